@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds into ${BUILD_DIR:-build}. SANITIZE=1 adds ASan and UBSan; CI turns warnings into errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+"$(dirname "$0")/setup.sh"
+build_dir=${BUILD_DIR:-build}
+opts=()
+[ "${SANITIZE:-0}" = 1 ] && opts+=(-DRULEGRID_SANITIZE=ON)
+[ "${CI:-}" = true ] || [ "${WERROR:-0}" = 1 ] && opts+=(-DRULEGRID_WERROR=ON)
+cmake -S . -B "$build_dir" "${opts[@]}" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" "$@"

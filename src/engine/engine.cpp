@@ -1,0 +1,147 @@
+#include "engine/engine.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace rg {
+
+namespace {
+
+std::unique_ptr<Engine> g_engine;
+
+std::string default_user_root() {
+    if (const char* h = std::getenv("RULEGRID_HOME"); h && *h) return h;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/rulegrid";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/rulegrid";
+    return ".rulegrid";
+}
+
+} // namespace
+
+Engine& engine() {
+    if (!g_engine) engine_reset();
+    return *g_engine;
+}
+
+void engine_reset(const EngineOptions& options) {
+    g_engine = std::make_unique<Engine>();
+    g_engine->options = options;
+    if (g_engine->options.user_root.empty()) g_engine->options.user_root = default_user_root();
+    g_engine->random.seed(options.seed);
+    g_engine->tilemap.resize(options.room_width, options.room_height);
+}
+
+// ---- Objects -----------------------------------------------------------------------------
+
+ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
+    ObjectId id = next_++;
+    auto rec = std::make_unique<ObjectRecord>(id, cls);
+    rec->values[21] = -1; // value slot ID: a new record has no game id yet
+    live_.emplace(id, std::move(rec));
+    order_.emplace(id, kind);
+    return id;
+}
+
+ObjectRecord* ObjectStore::get(ObjectId id) {
+    auto it = live_.find(id);
+    return it == live_.end() ? nullptr : it->second.get();
+}
+
+bool ObjectStore::remove(ObjectId id) {
+    auto it = live_.find(id);
+    if (it == live_.end()) return false;
+    graveyard_.push_back(std::move(it->second));
+    live_.erase(it);
+    order_.erase(id);
+    return true;
+}
+
+std::vector<ObjectId> ObjectStore::ids(std::optional<ObjectKind> kind) const {
+    std::vector<ObjectId> out;
+    for (const auto& [id, k] : order_)
+        if (!kind || *kind == k) out.push_back(id);
+    return out;
+}
+
+// ---- Tile map ----------------------------------------------------------------------------
+
+void EngineTileMap::resize(int w, int h) {
+    w_ = w > 0 ? w : 0;
+    h_ = h > 0 ? h : 0;
+    cells_.assign(static_cast<size_t>(w_ * h_ * TILE_LAYERS), TileCell{});
+}
+
+TileCell* EngineTileMap::at(int layer, int x, int y) {
+    if (layer < 0 || layer >= TILE_LAYERS || x < 0 || y < 0 || x >= w_ || y >= h_) return nullptr;
+    return &cells_[static_cast<size_t>((layer * h_ + y) * w_ + x)];
+}
+
+TileCell EngineTileMap::get(int layer, int x, int y) const {
+    auto* self = const_cast<EngineTileMap*>(this);
+    TileCell* c = self->at(layer, x, y);
+    return c ? *c : TileCell{};
+}
+
+void EngineTileMap::set(int layer, int x, int y, int col, int row) {
+    if (TileCell* c = at(layer, x, y)) {
+        c->col = col;
+        c->row = row;
+    }
+}
+
+void EngineTileMap::setdir(int layer, int x, int y, int dir) {
+    if (TileCell* c = at(layer, x, y)) c->dir = dir;
+}
+
+void EngineTileMap::clearcell(int layer, int x, int y) {
+    if (TileCell* c = at(layer, x, y)) *c = TileCell{};
+}
+
+// ---- Paths -------------------------------------------------------------------------------
+
+bool is_safe_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> resolve_game_path(const std::string& path, bool for_write) {
+    const std::string prefix = "Data/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string rest = path.substr(prefix.size());
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        size_t end = rest.find('/', pos);
+        if (end == std::string::npos) end = rest.size();
+        if (!is_safe_name(rest.substr(pos, end - pos))) return std::nullopt;
+        pos = end + 1;
+    }
+    const Engine& e = engine();
+    std::string user = e.options.user_root + "/" + rest;
+    if (for_write) return user;
+    std::error_code ec;
+    if (std::filesystem::exists(user, ec)) return user;
+    return e.options.data_root + "/" + rest;
+}
+
+void engine_registerstep(const std::string& name, StepFn fn) {
+    engine().steps[name] = std::move(fn);
+}
+
+int uniform_draw(std::mt19937& gen, int low, int high) {
+    if (low > high) std::swap(low, high);
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+    // Rejection keeps the draw uniform; 2^32 is a whole number of spans below the limit.
+    const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
+    uint64_t r;
+    do {
+        r = gen();
+    } while (r >= limit);
+    return static_cast<int>(low + static_cast<int64_t>(r % span));
+}
+
+} // namespace rg

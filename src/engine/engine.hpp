@@ -1,0 +1,104 @@
+// Our host engine: the object store, the tile map, the stores as files, file lists, the
+// named steps, the host's random source and the record of host_ calls. The front ends and
+// the tests drive the game through it; the game logic sees only src/host.
+#pragma once
+
+#include "engine/calllog.hpp"
+#include "engine/storefile.hpp"
+#include "host/host.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rg {
+
+struct EngineOptions {
+    // Shipped game content; game paths "Data/..." are read from here.
+    std::string data_root = RULEGRID_DATA_DIR;
+    // Writable folder for saves, settings and edited levels. Game paths are looked up here
+    // first, so a player's files stand over the shipped ones. Empty: the user's data folder.
+    std::string user_root;
+    unsigned seed = 1;         // seed of the host's random source
+    bool log_to_stderr = true; // alerts and notices also go to standard error
+    int room_width = 20;       // room of the first tile map, border ring included
+    int room_height = 15;
+    int tilesize = 24;
+};
+
+enum class ObjectKind { Unit, Special };
+
+class ObjectStore {
+  public:
+    ObjectId create(const std::string& cls, ObjectKind kind);
+    ObjectRecord* get(ObjectId id);
+    // Takes the object out of play; its record stays allocated until collect(), so a record
+    // held during the current host event never dangles.
+    bool remove(ObjectId id);
+    void collect() { graveyard_.clear(); }
+    // Live objects in creation order.
+    std::vector<ObjectId> ids(std::optional<ObjectKind> kind = {}) const;
+    size_t size() const { return live_.size(); }
+
+  private:
+    // Far above 2, and above every empty-cell key (200 + tile id), so ids never collide.
+    ObjectId next_ = 1000000;
+    std::unordered_map<ObjectId, std::unique_ptr<ObjectRecord>> live_;
+    std::map<ObjectId, ObjectKind> order_;
+    std::vector<std::unique_ptr<ObjectRecord>> graveyard_;
+};
+
+class EngineTileMap : public TileMap {
+  public:
+    void resize(int w, int h);
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    TileCell get(int layer, int x, int y) const override;
+    void set(int layer, int x, int y, int col, int row) override;
+    void setdir(int layer, int x, int y, int dir) override;
+    void clearcell(int layer, int x, int y) override;
+
+  private:
+    TileCell* at(int layer, int x, int y);
+    int w_ = 0, h_ = 0;
+    std::vector<TileCell> cells_;
+};
+
+using StepFn = std::function<void()>;
+
+struct Engine {
+    EngineOptions options;
+    ObjectStore objects;
+    EngineTileMap tilemap;
+    int tilemap_id = 1;
+    std::map<std::string, std::string> bindings;     // store name -> game path
+    std::map<std::string, StoreDocument> documents; // game path -> contents
+    std::map<std::string, StepFn> steps;
+    StepFn on_update; // the end-of-turn sequence run by host_update
+    std::mt19937 random;
+    CallLog calls;
+    std::vector<std::string> log; // alerts and notices, in order
+    std::vector<std::string> playlog;
+};
+
+// The one engine. engine_reset recreates it (tests start clean with it).
+Engine& engine();
+void engine_reset(const EngineOptions& options = {});
+
+// Maps a game path ("Data/...") to a file. Reading prefers the user's copy; writing always
+// goes to the user's folder. Refuses (nullopt) absolute paths, "..", "." and empty parts,
+// backslashes and control characters.
+std::optional<std::string> resolve_game_path(const std::string& path, bool for_write);
+bool is_safe_name(const std::string& name); // usable as one path part
+
+void engine_registerstep(const std::string& name, StepFn fn);
+
+// A uniform whole number in [low, high] from a 32-bit generator, the same on every platform.
+int uniform_draw(std::mt19937& gen, int low, int high);
+
+} // namespace rg

@@ -1,0 +1,278 @@
+// The host_ functions: each records itself with its arguments, then does its work.
+#include "engine/engine.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fnmatch.h>
+#include <iostream>
+
+namespace rg {
+
+namespace {
+
+[[maybe_unused]] HostArg arg(const std::string& s) { return s; }
+[[maybe_unused]] HostArg arg(const char* s) { return std::string(s); }
+[[maybe_unused]] HostArg arg(bool b) { return b; }
+[[maybe_unused]] HostArg arg(int v) { return static_cast<double>(v); }
+[[maybe_unused]] HostArg arg(double v) { return v; }
+
+template <typename... A> void record(const char* fn, const A&... a) {
+    engine().calls.add(HostCall{fn, {arg(a)...}});
+}
+
+void write_log(const std::string& line) {
+    Engine& e = engine();
+    e.log.push_back(line);
+    if (e.options.log_to_stderr) std::cerr << line << '\n';
+}
+
+ObjectRecord* unit_at_cell(ObjectId id, int x, int y) {
+    Engine& e = engine();
+    ObjectRecord* r = e.objects.get(id);
+    if (!r) return nullptr;
+    r->x = x * e.options.tilesize + e.options.tilesize / 2.0;
+    r->y = y * e.options.tilesize + e.options.tilesize / 2.0;
+    return r;
+}
+
+StoreDocument* bound_document(const std::string& store) {
+    Engine& e = engine();
+    auto b = e.bindings.find(store);
+    if (b == e.bindings.end()) return nullptr;
+    auto d = e.documents.find(b->second);
+    return d == e.documents.end() ? nullptr : &d->second;
+}
+
+} // namespace
+
+ObjectRecord* getobject(ObjectId id) { return engine().objects.get(id); }
+
+TileMap* host_gettilemap(int id) {
+    Engine& e = engine();
+    return id == e.tilemap_id ? &e.tilemap : nullptr;
+}
+
+ObjectId host_create(const std::string& cls) {
+    record("host_create", cls);
+    return engine().objects.create(cls, ObjectKind::Unit);
+}
+
+ObjectId host_emptycreate(const std::string& cls, int x, int y) {
+    record("host_emptycreate", cls, x, y);
+    ObjectId id = engine().objects.create(cls, ObjectKind::Unit);
+    unit_at_cell(id, x, y);
+    return id;
+}
+
+ObjectId host_specialcreate(const std::string& cls) {
+    record("host_specialcreate", cls);
+    return engine().objects.create(cls, ObjectKind::Special);
+}
+
+void host_remove(ObjectId id) {
+    record("host_remove", id);
+    engine().objects.remove(id);
+}
+
+void host_cleanremove(ObjectId id) {
+    record("host_cleanremove", id);
+    engine().objects.remove(id);
+}
+
+std::vector<ObjectId> host_getunits() {
+    record("host_getunits");
+    return engine().objects.ids(ObjectKind::Unit);
+}
+
+void host_setcolour(ObjectId id, int col, int row) {
+    record("host_setcolour", id, col, row);
+    if (ObjectRecord* r = getobject(id)) r->display.colour = PaletteColour{col, row};
+}
+
+void host_defaultcolour(ObjectId id) {
+    record("host_defaultcolour", id);
+    if (ObjectRecord* r = getobject(id)) r->display.colour.reset();
+}
+
+void host_changesprite(ObjectId id, const std::string& sprite, bool in_root) {
+    record("host_changesprite", id, sprite, in_root);
+    if (ObjectRecord* r = getobject(id)) {
+        r->display.sprite = sprite;
+        r->display.sprite_in_root = in_root;
+    }
+}
+
+void host_animframe(ObjectId id, int frame) {
+    record("host_animframe", id, frame);
+    if (ObjectRecord* r = getobject(id)) r->display.animframe = frame;
+}
+
+void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
+                    bool zoom) {
+    record("host_particles", kind, x, y, count, col, row, layer, zoom);
+}
+
+void host_intro() { record("host_intro"); }
+
+void host_playsound(const std::string& name) { record("host_playsound", name); }
+
+// ---- Stores --------------------------------------------------------------------------------
+
+void host_setfile(const std::string& store, const std::string& path) {
+    record("host_setfile", store, path);
+    Engine& e = engine();
+    auto file = resolve_game_path(path, false);
+    if (!file) {
+        e.bindings.erase(store);
+        write_log("Refused store path for " + store + ": " + path);
+        return;
+    }
+    // The file is read again on every binding, so changes made outside the game are seen.
+    std::string text;
+    e.documents[path] = read_file(*file, text) ? StoreDocument::parse(text) : StoreDocument{};
+    e.bindings[store] = path;
+}
+
+std::string host_read(const std::string& store, const std::string& section,
+                      const std::string& key) {
+    record("host_read", store, section, key);
+    const StoreDocument* d = bound_document(store);
+    return d ? d->get(section, key) : "";
+}
+
+void host_store(const std::string& store, const std::string& section, const std::string& key,
+                const std::string& value) {
+    record("host_store", store, section, key, value);
+    Engine& e = engine();
+    auto b = e.bindings.find(store);
+    if (b == e.bindings.end()) {
+        write_log("Store " + store + " is not bound; " + section + "/" + key + " not written");
+        return;
+    }
+    // Reads may come from the shipped copy; writes always land in the user's folder.
+    auto file = resolve_game_path(b->second, true);
+    if (!file) return;
+    StoreDocument doc = e.documents[b->second];
+    doc.set(section, key, value);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
+    if (!write_file_atomic(*file, doc.serialize())) {
+        write_log("Could not write " + *file + "; the old file is kept");
+        return;
+    }
+    e.documents[b->second] = std::move(doc);
+}
+
+std::vector<std::string> host_parsestring(const std::string& text) {
+    record("host_parsestring", text);
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(',', pos);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+namespace {
+
+// Names in a game folder, from the shipped content and the user's folder together.
+std::vector<std::string> list_folder(const std::string& folder, bool dirs,
+                                     const std::string& pattern) {
+    std::vector<std::string> out;
+    std::string f = folder;
+    while (!f.empty() && f.back() == '/') f.pop_back();
+    auto shipped = resolve_game_path(f, false);
+    auto user = resolve_game_path(f, true);
+    if (!shipped) return out;
+    for (const auto& root : {*shipped, *user}) {
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(root, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) != dirs) continue;
+            std::string name = it->path().filename().string();
+            if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) out.push_back(name);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> host_filelist(const std::string& folder, const std::string& pattern) {
+    record("host_filelist", folder, pattern);
+    return list_folder(folder, false, pattern);
+}
+
+std::vector<std::string> host_dirlist(const std::string& pattern) {
+    record("host_dirlist", pattern);
+    size_t slash = pattern.rfind('/');
+    std::string folder = slash == std::string::npos ? pattern : pattern.substr(0, slash);
+    std::string glob = slash == std::string::npos ? "*" : pattern.substr(slash + 1);
+    std::vector<std::string> out;
+    for (const auto& name : list_folder(folder, true, glob)) out.push_back("[" + name + "]");
+    return out;
+}
+
+bool host_findfile(const std::string& path) {
+    record("host_findfile", path);
+    auto file = resolve_game_path(path, false);
+    std::error_code ec;
+    return file && std::filesystem::is_regular_file(*file, ec);
+}
+
+std::string host_loadtext(const std::string& path) {
+    record("host_loadtext", path);
+    std::string text;
+    auto file = resolve_game_path(path, false);
+    if (!file || !read_file(*file, text)) return "";
+    return text;
+}
+
+// ---- Steps and flow --------------------------------------------------------------------------
+
+void host_loop(const std::string& step, int count) {
+    record("host_loop", step, count);
+    Engine& e = engine();
+    auto it = e.steps.find(step);
+    if (it == e.steps.end()) {
+        write_log("No host step named " + step);
+        return;
+    }
+    StepFn fn = it->second; // a step may register steps
+    for (int i = 0; i < count; ++i) fn();
+}
+
+void host_update() {
+    record("host_update");
+    StepFn fn = engine().on_update;
+    if (fn) fn();
+}
+
+void host_refreshfiles() { record("host_refreshfiles"); }
+
+void host_alert(const std::string& text) {
+    record("host_alert", text);
+    write_log(text);
+}
+
+void host_print(const std::string& text) {
+    record("host_print", text);
+    write_log(text);
+}
+
+void host_log(const std::string& type, const std::string& key, const std::string& details) {
+    record("host_log", type, key, details);
+    engine().playlog.push_back(type + "," + key + "," + details);
+}
+
+int host_random(int low, int high) {
+    record("host_random", low, high);
+    return uniform_draw(engine().random, low, high);
+}
+
+} // namespace rg

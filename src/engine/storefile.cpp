@@ -1,0 +1,241 @@
+#include "engine/storefile.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace rg {
+
+namespace {
+
+long write_fault_after = -1;
+
+enum class Part { Section, Key, Value };
+
+bool needs_escape(char c, Part part) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '\\') return true;
+    if (part == Part::Section) return c == ']' || c == '[';
+    if (part == Part::Key) return c == '=' || c == '[' || c == ']';
+    return false;
+}
+
+std::string escape(const std::string& s, Part part) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (!needs_escape(c, part)) {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        switch (c) {
+        case '\n': out += 'n'; break;
+        case '\r': out += 'r'; break;
+        case '\t': out += 't'; break;
+        case '\\': case '=': case '[': case ']': out += c; break;
+        default: {
+            auto u = static_cast<unsigned char>(c);
+            out += 'x';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+        }
+    }
+    return out;
+}
+
+int hexval(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes s[from, to); an unknown or cut escape keeps its characters as they stand.
+std::string unescape(const std::string& s, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) {
+        char c = s[i];
+        if (c != '\\' || i + 1 >= to) {
+            out += c;
+            continue;
+        }
+        char n = s[++i];
+        switch (n) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x':
+            if (i + 2 < to && hexval(s[i + 1]) >= 0 && hexval(s[i + 2]) >= 0) {
+                out += static_cast<char>(hexval(s[i + 1]) * 16 + hexval(s[i + 2]));
+                i += 2;
+            } else {
+                out += "\\x";
+            }
+            break;
+        default: out += n;
+        }
+    }
+    return out;
+}
+
+// Position of the first '=' not escaped by a backslash, or npos.
+size_t find_separator(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '=') return i;
+    }
+    return std::string::npos;
+}
+
+// "[name]" whose only unescaped "]" is the last character.
+bool is_section_line(const std::string& line) {
+    if (line.size() < 2 || line.front() != '[') return false;
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (line[i] == ']') return i == line.size() - 1;
+    }
+    return false;
+}
+
+} // namespace
+
+StoreDocument StoreDocument::parse(const std::string& text) {
+    StoreDocument doc;
+    std::string current;
+    bool insection = false;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (is_section_line(line)) {
+            current = unescape(line, 1, line.size() - 1);
+            insection = true;
+            if (!doc.find(current)) doc.sections_.push_back({current, {}});
+            continue;
+        }
+        size_t sep = find_separator(line);
+        if (!insection || sep == std::string::npos) continue;
+        doc.set(current, unescape(line, 0, sep), unescape(line, sep + 1, line.size()));
+    }
+    return doc;
+}
+
+std::string StoreDocument::serialize() const {
+    std::ostringstream out;
+    for (const auto& sec : sections_) {
+        out << '[' << escape(sec.name, Part::Section) << "]\n";
+        for (const auto& [k, v] : sec.entries)
+            out << escape(k, Part::Key) << '=' << escape(v, Part::Value) << '\n';
+    }
+    return out.str();
+}
+
+StoreDocument::Section* StoreDocument::find(const std::string& name) {
+    for (auto& s : sections_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const StoreDocument::Section* StoreDocument::find(const std::string& name) const {
+    for (const auto& s : sections_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string StoreDocument::get(const std::string& section, const std::string& key) const {
+    if (const Section* s = find(section))
+        for (const auto& [k, v] : s->entries)
+            if (k == key) return v;
+    return "";
+}
+
+bool StoreDocument::has(const std::string& section, const std::string& key) const {
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            if (e.first == key) return true;
+    return false;
+}
+
+void StoreDocument::set(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    Section* s = find(section);
+    if (!s) {
+        sections_.push_back({section, {}});
+        s = &sections_.back();
+    }
+    for (auto& e : s->entries)
+        if (e.first == key) {
+            e.second = value;
+            return;
+        }
+    s->entries.emplace_back(key, value);
+}
+
+void StoreDocument::erase(const std::string& section, const std::string& key) {
+    if (Section* s = find(section))
+        std::erase_if(s->entries, [&](const auto& e) { return e.first == key; });
+}
+
+void StoreDocument::erasesection(const std::string& section) {
+    std::erase_if(sections_, [&](const Section& s) { return s.name == section; });
+}
+
+std::vector<std::string> StoreDocument::sections() const {
+    std::vector<std::string> out;
+    for (const auto& s : sections_) out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> StoreDocument::keys(const std::string& section) const {
+    std::vector<std::string> out;
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries) out.push_back(e.first);
+    return out;
+}
+
+void set_write_fault_after(long bytes) { write_fault_after = bytes; }
+
+bool write_file_atomic(const std::string& path, const std::string& content) {
+    const std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    size_t len = content.size();
+    bool fault = write_fault_after >= 0;
+    if (fault && static_cast<size_t>(write_fault_after) < len)
+        len = static_cast<size_t>(write_fault_after);
+    write_fault_after = -1;
+    bool ok = std::fwrite(content.data(), 1, len, f) == len;
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (fault) return false; // the "crash": the rename never happens
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+} // namespace rg

@@ -1,0 +1,54 @@
+// Our store file format: a sectioned key and value text file.
+//
+//   [section]
+//   key=value
+//
+// Any text round-trips: backslash escapes protect "\", control characters (newlines
+// included), "=" and "[" "]" in keys and "]" in section names, so no value can add a key or
+// a section. Lines that are neither a section nor a key line are ignored when read.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rg {
+
+class StoreDocument {
+  public:
+    static StoreDocument parse(const std::string& text);
+    std::string serialize() const;
+
+    // "" when missing.
+    std::string get(const std::string& section, const std::string& key) const;
+    bool has(const std::string& section, const std::string& key) const;
+    void set(const std::string& section, const std::string& key, const std::string& value);
+    void erase(const std::string& section, const std::string& key);
+    void erasesection(const std::string& section);
+    std::vector<std::string> sections() const;
+    // Keys of a section in file order.
+    std::vector<std::string> keys(const std::string& section) const;
+
+  private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    Section* find(const std::string& name);
+    const Section* find(const std::string& name) const;
+    std::vector<Section> sections_;
+};
+
+// Writes beside the file and renames over it, so a failed write leaves the old file whole.
+// Returns false (and keeps the old file) when any step fails.
+bool write_file_atomic(const std::string& path, const std::string& content);
+
+// Test hook: the next atomic write stops after this many bytes, as a crash would.
+void set_write_fault_after(long bytes);
+
+// Whole file text; false when it cannot be read.
+bool read_file(const std::string& path, std::string& out);
+
+} // namespace rg

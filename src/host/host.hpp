@@ -1,0 +1,82 @@
+// Everything the game logic may ask of the host engine. The game logic includes this header
+// (and object.hpp, tilemap.hpp) and nothing of src/engine. Every call here is recorded with
+// its arguments, so tests can read what the game asked for.
+#pragma once
+
+#include "host/object.hpp"
+#include "host/tilemap.hpp"
+
+#include <string>
+#include <vector>
+
+namespace rg {
+
+// ---- Objects ---------------------------------------------------------------------------
+// Make an object of a class; the new record holds -1 in value slot ID and false in every flag.
+ObjectId host_create(const std::string& cls);
+// Make a unit object drawn on cell (x, y), so the host slides it to the cell written next.
+ObjectId host_emptycreate(const std::string& cls, int x, int y);
+// Make a non-unit object (particle, decoration, counter, letter holder); the caller fills it.
+ObjectId host_specialcreate(const std::string& cls);
+// Remove with the removal effect / at once without effect. Unknown ids are ignored.
+void host_remove(ObjectId id);
+void host_cleanremove(ObjectId id);
+// The host's unit objects in creation order (the debug rebuild of the registry reads them).
+std::vector<ObjectId> host_getunits();
+
+// ---- Display (recorded; the front end draws from the record) ---------------------------
+void host_setcolour(ObjectId id, int col, int row);
+void host_defaultcolour(ObjectId id);
+// Give an object's class its sprite; what is done to the class stays after the object goes.
+void host_changesprite(ObjectId id, const std::string& sprite, bool in_root);
+void host_animframe(ObjectId id, int frame);
+void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
+                    bool zoom);
+// Start the intro cutscene of the main pack.
+void host_intro();
+
+// ---- Sound (recorded) --------------------------------------------------------------------
+void host_playsound(const std::string& name);
+
+// ---- Stores and files ----------------------------------------------------------------------
+// Stores: "level", "world", "save", "settings", "lang". A store stays bound to the file it
+// was last bound to. Paths are game paths such as "Data/Worlds/<pack>/<level>.ld"; a path
+// that leaves the data folders is refused (the store is then unbound).
+void host_setfile(const std::string& store, const std::string& path);
+// The stored text, "" when the store, file, section or key is missing. Never fails.
+std::string host_read(const std::string& store, const std::string& section,
+                      const std::string& key);
+// Write one entry; the file is replaced atomically, so a failed write keeps the old file.
+void host_store(const std::string& store, const std::string& section, const std::string& key,
+                const std::string& value);
+// Split a comma list into its fields, leading zeros kept; a trailing empty field is dropped.
+std::vector<std::string> host_parsestring(const std::string& text);
+// File names (with extension) in a game folder that match a glob pattern, sorted.
+std::vector<std::string> host_filelist(const std::string& folder, const std::string& pattern);
+// Folder names matching a game path pattern such as "Data/Worlds/*", each wrapped in
+// one extra character at each end ("[name]"), sorted.
+std::vector<std::string> host_dirlist(const std::string& pattern);
+bool host_findfile(const std::string& path);
+// The whole text of a game content file ("" when missing), e.g. the object catalogue.
+std::string host_loadtext(const std::string& path);
+
+// ---- Steps and flow ------------------------------------------------------------------------
+// Run one of the host's named steps ("clear", "new", "transition", ...) count times.
+void host_loop(const std::string& step, int count);
+// The movement of a turn is done: the host runs its end-of-turn passes, ending with newundo.
+void host_update();
+// The host refreshes its file lists (mods may have added files).
+void host_refreshfiles();
+
+// ---- Log and random ------------------------------------------------------------------------
+// A developer alert (the host's log; standard error by default). Nothing depends on it.
+void host_alert(const std::string& text);
+// A developer notice that no code reads (the host's log, never standard output).
+void host_print(const std::string& text);
+// A play-log event: type "input", "event" or "change".
+void host_log(const std::string& type, const std::string& key, const std::string& details);
+// The host's own random source, low..high inclusive. It is not replayed by undo: game draws
+// that affect play go through fixedrandom instead.
+int host_random(int low, int high);
+
+} // namespace rg
