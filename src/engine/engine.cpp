@@ -24,7 +24,8 @@ Engine& engine() {
     return *g_engine;
 }
 
-void engine_reset(const EngineOptions& options) {
+void engine_reset(const EngineOptions& given) {
+    const EngineOptions options = given; // may point into the engine being replaced
     g_engine = std::make_unique<Engine>();
     g_engine->options = options;
     if (g_engine->options.user_root.empty()) g_engine->options.user_root = default_user_root();
@@ -109,7 +110,7 @@ bool is_safe_name(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> resolve_game_path(const std::string& path, bool for_write) {
+std::optional<std::string> game_relpath(const std::string& path) {
     const std::string prefix = "Data/";
     if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     std::string rest = path.substr(prefix.size());
@@ -120,28 +121,22 @@ std::optional<std::string> resolve_game_path(const std::string& path, bool for_w
         if (!is_safe_name(rest.substr(pos, end - pos))) return std::nullopt;
         pos = end + 1;
     }
+    return rest;
+}
+
+std::optional<std::string> resolve_game_path(const std::string& path, bool for_write) {
+    auto rest = game_relpath(path);
+    if (!rest) return std::nullopt;
     const Engine& e = engine();
-    std::string user = e.options.user_root + "/" + rest;
+    std::string user = e.options.user_root + "/" + *rest;
     if (for_write) return user;
     std::error_code ec;
     if (std::filesystem::exists(user, ec)) return user;
-    return e.options.data_root + "/" + rest;
+    return e.options.data_root + "/" + *rest;
 }
 
 void engine_registerstep(const std::string& name, StepFn fn) {
     engine().steps[name] = std::move(fn);
-}
-
-int uniform_draw(std::mt19937& gen, int low, int high) {
-    if (low > high) std::swap(low, high);
-    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
-    // Rejection keeps the draw uniform; 2^32 is a whole number of spans below the limit.
-    const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
-    uint64_t r;
-    do {
-        r = gen();
-    } while (r >= limit);
-    return static_cast<int>(low + static_cast<int64_t>(r % span));
 }
 
 } // namespace rg

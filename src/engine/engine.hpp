@@ -6,6 +6,7 @@
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
 #include "host/host.hpp"
+#include "host/uniform.hpp"
 
 #include <functional>
 #include <map>
@@ -76,10 +77,12 @@ struct Engine {
     ObjectStore objects;
     EngineTileMap tilemap;
     int tilemap_id = 1;
-    std::map<std::string, std::string> bindings;     // store name -> game path
+    std::map<std::string, std::string> bindings;    // store name -> game path
     std::map<std::string, StoreDocument> documents; // game path -> contents
     std::map<std::string, StepFn> steps;
     StepFn on_update; // the end-of-turn sequence run by host_update
+    // Sprites given to classes: what is done to a class through one object stays.
+    std::map<std::string, std::pair<std::string, bool>> class_sprites;
     std::mt19937 random;
     CallLog calls;
     std::vector<std::string> log; // alerts and notices, in order
@@ -94,11 +97,10 @@ void engine_reset(const EngineOptions& options = {});
 // goes to the user's folder. Refuses (nullopt) absolute paths, "..", "." and empty parts,
 // backslashes and control characters.
 std::optional<std::string> resolve_game_path(const std::string& path, bool for_write);
+// The checked part of a game path after "Data/", or nullopt.
+std::optional<std::string> game_relpath(const std::string& path);
 bool is_safe_name(const std::string& name); // usable as one path part
 
 void engine_registerstep(const std::string& name, StepFn fn);
-
-// A uniform whole number in [low, high] from a 32-bit generator, the same on every platform.
-int uniform_draw(std::mt19937& gen, int low, int high);
 
 } // namespace rg

@@ -10,11 +10,21 @@ namespace rg {
 
 namespace {
 
-[[maybe_unused]] HostArg arg(const std::string& s) { return s; }
-[[maybe_unused]] HostArg arg(const char* s) { return std::string(s); }
-[[maybe_unused]] HostArg arg(bool b) { return b; }
-[[maybe_unused]] HostArg arg(int v) { return static_cast<double>(v); }
-[[maybe_unused]] HostArg arg(double v) { return v; }
+[[maybe_unused]] HostArg arg(const std::string& s) {
+    return s;
+}
+[[maybe_unused]] HostArg arg(const char* s) {
+    return std::string(s);
+}
+[[maybe_unused]] HostArg arg(bool b) {
+    return b;
+}
+[[maybe_unused]] HostArg arg(int v) {
+    return static_cast<double>(v);
+}
+[[maybe_unused]] HostArg arg(double v) {
+    return v;
+}
 
 template <typename... A> void record(const char* fn, const A&... a) {
     engine().calls.add(HostCall{fn, {arg(a)...}});
@@ -45,7 +55,9 @@ StoreDocument* bound_document(const std::string& store) {
 
 } // namespace
 
-ObjectRecord* getobject(ObjectId id) { return engine().objects.get(id); }
+ObjectRecord* getobject(ObjectId id) {
+    return engine().objects.get(id);
+}
 
 TileMap* host_gettilemap(int id) {
     Engine& e = engine();
@@ -99,6 +111,7 @@ void host_changesprite(ObjectId id, const std::string& sprite, bool in_root) {
     if (ObjectRecord* r = getobject(id)) {
         r->display.sprite = sprite;
         r->display.sprite_in_root = in_root;
+        engine().class_sprites[r->className] = {sprite, in_root};
     }
 }
 
@@ -112,9 +125,17 @@ void host_particles(const std::string& kind, int x, int y, int count, int col, i
     record("host_particles", kind, x, y, count, col, row, layer, zoom);
 }
 
-void host_intro() { record("host_intro"); }
+void host_intro() {
+    record("host_intro");
+}
 
-void host_playsound(const std::string& name) { record("host_playsound", name); }
+void host_playsound(const std::string& name) {
+    record("host_playsound", name);
+}
+
+void host_musicstate(int state) {
+    record("host_musicstate", state);
+}
 
 // ---- Stores --------------------------------------------------------------------------------
 
@@ -183,11 +204,12 @@ std::vector<std::string> list_folder(const std::string& folder, bool dirs,
                                      const std::string& pattern) {
     std::vector<std::string> out;
     std::string f = folder;
-    while (!f.empty() && f.back() == '/') f.pop_back();
-    auto shipped = resolve_game_path(f, false);
-    auto user = resolve_game_path(f, true);
-    if (!shipped) return out;
-    for (const auto& root : {*shipped, *user}) {
+    while (!f.empty() && f.back() == '/')
+        f.pop_back();
+    auto rest = game_relpath(f);
+    if (!rest) return out;
+    const EngineOptions& o = engine().options;
+    for (const auto& root : {o.data_root + "/" + *rest, o.user_root + "/" + *rest}) {
         std::error_code ec;
         for (auto it = std::filesystem::directory_iterator(root, ec);
              !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -214,7 +236,8 @@ std::vector<std::string> host_dirlist(const std::string& pattern) {
     std::string folder = slash == std::string::npos ? pattern : pattern.substr(0, slash);
     std::string glob = slash == std::string::npos ? "*" : pattern.substr(slash + 1);
     std::vector<std::string> out;
-    for (const auto& name : list_folder(folder, true, glob)) out.push_back("[" + name + "]");
+    for (const auto& name : list_folder(folder, true, glob))
+        out.push_back("[" + name + "]");
     return out;
 }
 
@@ -244,7 +267,8 @@ void host_loop(const std::string& step, int count) {
         return;
     }
     StepFn fn = it->second; // a step may register steps
-    for (int i = 0; i < count; ++i) fn();
+    for (int i = 0; i < count; ++i)
+        fn();
 }
 
 void host_update() {
@@ -253,7 +277,9 @@ void host_update() {
     if (fn) fn();
 }
 
-void host_refreshfiles() { record("host_refreshfiles"); }
+void host_refreshfiles() {
+    record("host_refreshfiles");
+}
 
 void host_alert(const std::string& text) {
     record("host_alert", text);

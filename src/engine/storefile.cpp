@@ -32,10 +32,21 @@ std::string escape(const std::string& s, Part part) {
         }
         out += '\\';
         switch (c) {
-        case '\n': out += 'n'; break;
-        case '\r': out += 'r'; break;
-        case '\t': out += 't'; break;
-        case '\\': case '=': case '[': case ']': out += c; break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        case '\\':
+        case '=':
+        case '[':
+        case ']':
+            out += c;
+            break;
         default: {
             auto u = static_cast<unsigned char>(c);
             out += 'x';
@@ -65,9 +76,15 @@ std::string unescape(const std::string& s, size_t from, size_t to) {
         }
         char n = s[++i];
         switch (n) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x':
             if (i + 2 < to && hexval(s[i + 1]) >= 0 && hexval(s[i + 2]) >= 0) {
                 out += static_cast<char>(hexval(s[i + 1]) * 16 + hexval(s[i + 2]));
@@ -76,7 +93,8 @@ std::string unescape(const std::string& s, size_t from, size_t to) {
                 out += "\\x";
             }
             break;
-        default: out += n;
+        default:
+            out += n;
         }
     }
     return out;
@@ -195,18 +213,22 @@ void StoreDocument::erasesection(const std::string& section) {
 
 std::vector<std::string> StoreDocument::sections() const {
     std::vector<std::string> out;
-    for (const auto& s : sections_) out.push_back(s.name);
+    for (const auto& s : sections_)
+        out.push_back(s.name);
     return out;
 }
 
 std::vector<std::string> StoreDocument::keys(const std::string& section) const {
     std::vector<std::string> out;
     if (const Section* s = find(section))
-        for (const auto& e : s->entries) out.push_back(e.first);
+        for (const auto& e : s->entries)
+            out.push_back(e.first);
     return out;
 }
 
-void set_write_fault_after(long bytes) { write_fault_after = bytes; }
+void set_write_fault_after(long bytes) {
+    write_fault_after = bytes;
+}
 
 bool write_file_atomic(const std::string& path, const std::string& content) {
     const std::string tmp = path + ".tmp";

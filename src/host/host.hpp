@@ -37,6 +37,8 @@ void host_intro();
 
 // ---- Sound (recorded) --------------------------------------------------------------------
 void host_playsound(const std::string& name);
+// The music's state: 1 is the no-player state.
+void host_musicstate(int state);
 
 // ---- Stores and files ----------------------------------------------------------------------
 // Stores: "level", "world", "save", "settings", "lang". A store stays bound to the file it
@@ -44,8 +46,7 @@ void host_playsound(const std::string& name);
 // that leaves the data folders is refused (the store is then unbound).
 void host_setfile(const std::string& store, const std::string& path);
 // The stored text, "" when the store, file, section or key is missing. Never fails.
-std::string host_read(const std::string& store, const std::string& section,
-                      const std::string& key);
+std::string host_read(const std::string& store, const std::string& section, const std::string& key);
 // Write one entry; the file is replaced atomically, so a failed write keeps the old file.
 void host_store(const std::string& store, const std::string& section, const std::string& key,
                 const std::string& value);

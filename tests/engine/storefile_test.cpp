@@ -1,5 +1,182 @@
+#include "engine/engine.hpp"
 #include "engine/storefile.hpp"
 
 #include <gtest/gtest.h>
 
-TEST(StoreFile, Placeholder) { EXPECT_EQ(rg::StoreDocument::parse("[a]\nb=c\n").get("a", "b"), "c"); }
+#include <filesystem>
+#include <fstream>
+
+namespace rg {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh engine over an empty data folder and an empty user folder.
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("rulegrid_store_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "user");
+        EngineOptions o;
+        o.data_root = (root / "data").string();
+        o.user_root = (root / "user").string();
+        o.log_to_stderr = false;
+        engine_reset(o);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    fs::path root;
+};
+
+TEST(StoreDocument, HostileTextRoundTripsExactly) {
+    const std::vector<std::string> texts = {
+        "plain",
+        "a=b",
+        "[section]",
+        "]",
+        "[",
+        "line\nbreak",
+        "cr\r\nlf",
+        "tab\there",
+        "back\\slash",
+        "\\n not a newline",
+        "ends with \\",
+        "comma,list,",
+        "Ünïcödé ✓ 字",
+        "",
+        "  padded  ",
+        std::string("nul\0byte", 8),
+        "=leading",
+        "trailing=",
+        "\x7f\x01",
+    };
+    StoreDocument doc;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        doc.set(texts[i], texts[i], texts[i]); // as section, key and value at once
+        doc.set("general", "k" + std::to_string(i), texts[i]);
+    }
+    const StoreDocument back = StoreDocument::parse(doc.serialize());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(back.get(texts[i], texts[i]), texts[i]) << "text " << i;
+        EXPECT_EQ(back.get("general", "k" + std::to_string(i)), texts[i]) << "text " << i;
+    }
+    EXPECT_EQ(back.sections().size(), doc.sections().size());
+    EXPECT_EQ(back.keys("general").size(), texts.size());
+}
+
+TEST(StoreDocument, ValueCannotAddKeyOrSection) {
+    StoreDocument doc;
+    doc.set("general", "name", "x\n[tiles]\nobject000_name=evil\nother=1");
+    const StoreDocument back = StoreDocument::parse(doc.serialize());
+    EXPECT_EQ(back.sections(), std::vector<std::string>{"general"});
+    EXPECT_EQ(back.keys("general"), std::vector<std::string>{"name"});
+    EXPECT_EQ(back.get("tiles", "object000_name"), "");
+}
+
+TEST(StoreDocument, DamagedTextReadsAsMissingKeys) {
+    const std::string good =
+        "[general]\nname=First steps\nleveltype=1\n[tiles]\nchanged=object001,\n";
+    // Cut at every byte, and add lines that are not section or key lines.
+    for (size_t cut = 0; cut <= good.size(); ++cut) {
+        StoreDocument d = StoreDocument::parse(good.substr(0, cut));
+        std::string name = d.get("general", "name");
+        EXPECT_TRUE(name.empty() || std::string("First steps").rfind(name, 0) == 0);
+    }
+    StoreDocument junk = StoreDocument::parse("garbage\n=orphan\n[general\nname=x\n[]\nk=v\n\\");
+    EXPECT_EQ(junk.get("general", "name"), "");
+    EXPECT_EQ(junk.get("", "k"), "v");
+    EXPECT_EQ(StoreDocument::parse("").sections().size(), 0u);
+}
+
+TEST_F(StoreTest, ReadsWritesAndMissingKeys) {
+    host_setfile("level", "Data/Worlds/pack/level1.ld");
+    EXPECT_EQ(host_read("level", "general", "name"), ""); // no file yet
+    host_store("level", "general", "name", "Tricky = [name], with commas");
+    EXPECT_EQ(host_read("level", "general", "name"), "Tricky = [name], with commas");
+    host_setfile("level", "Data/Worlds/pack/level1.ld"); // read back from disk
+    EXPECT_EQ(host_read("level", "general", "name"), "Tricky = [name], with commas");
+    EXPECT_EQ(host_read("level", "general", "missing"), "");
+    EXPECT_EQ(host_read("level", "nosection", "name"), "");
+    EXPECT_EQ(host_read("world", "general", "name"), ""); // never bound
+    EXPECT_TRUE(fs::exists(root / "user/Worlds/pack/level1.ld"));
+}
+
+TEST_F(StoreTest, WritesGoToTheUserFolderOverShippedFiles) {
+    write(root / "data/Worlds/pack/world_data.txt", "[general]\nfirstlevel=a\nstart=map\n");
+    host_setfile("world", "Data/Worlds/pack/world_data.txt");
+    EXPECT_EQ(host_read("world", "general", "firstlevel"), "a");
+    host_store("world", "general", "firstlevel", "b");
+    EXPECT_EQ(host_read("world", "general", "start"), "map");
+    std::string shipped;
+    ASSERT_TRUE(read_file((root / "data/Worlds/pack/world_data.txt").string(), shipped));
+    EXPECT_NE(shipped.find("firstlevel=a"), std::string::npos);
+    host_setfile("world", "Data/Worlds/pack/world_data.txt"); // the user's copy wins now
+    EXPECT_EQ(host_read("world", "general", "firstlevel"), "b");
+}
+
+TEST_F(StoreTest, InterruptedWriteKeepsTheOldFile) {
+    host_setfile("save", "Data/Saves/0qo.qo");
+    host_store("save", "pack", "level1", "3");
+    host_store("save", "pack", "level2", "2");
+    std::string before;
+    ASSERT_TRUE(read_file((root / "user/Saves/0qo.qo").string(), before));
+
+    set_write_fault_after(5); // the process "dies" five bytes into the next write
+    host_store("save", "pack", "level3", "3");
+    std::string after;
+    ASSERT_TRUE(read_file((root / "user/Saves/0qo.qo").string(), after));
+    EXPECT_EQ(after, before);
+    host_setfile("save", "Data/Saves/0qo.qo");
+    EXPECT_EQ(host_read("save", "pack", "level1"), "3");
+    EXPECT_EQ(host_read("save", "pack", "level2"), "2");
+    // The next write goes through whole, despite the partial file left beside.
+    host_store("save", "pack", "level3", "3");
+    host_setfile("save", "Data/Saves/0qo.qo");
+    EXPECT_EQ(host_read("save", "pack", "level3"), "3");
+}
+
+TEST_F(StoreTest, UnsafePathsAreRefused) {
+    const char* bad[] = {
+        "Data/../escape.txt", "/etc/passwd", "Data/Worlds/../../x", "Data//x", "Data/Worlds/a\\b",
+        "Worlds/x.ld",        "Data/./x",    "Data/x\n.ld"};
+    for (const char* p : bad) {
+        EXPECT_FALSE(resolve_game_path(p, true)) << p;
+        host_setfile("level", p);
+        host_store("level", "general", "name", "x");
+        EXPECT_EQ(host_read("level", "general", "name"), "") << p;
+    }
+    EXPECT_FALSE(fs::exists(root / "escape.txt"));
+    EXPECT_TRUE(resolve_game_path("Data/Worlds/pack/level.ld", false));
+    EXPECT_FALSE(is_safe_name(".."));
+    EXPECT_FALSE(is_safe_name("a/b"));
+    EXPECT_TRUE(is_safe_name("level 1"));
+}
+
+TEST_F(StoreTest, ParsestringKeepsLeadingZerosAndDropsTheTrailingField) {
+    EXPECT_EQ(host_parsestring("001,020,3,"), (std::vector<std::string>{"001", "020", "3"}));
+    EXPECT_EQ(host_parsestring("a,,b"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(host_parsestring("").empty());
+}
+
+TEST_F(StoreTest, FileAndFolderListsMergeBothFolders) {
+    write(root / "data/Worlds/pack/b.ld", "");
+    write(root / "data/Worlds/pack/a.l", "");
+    write(root / "user/Worlds/pack/c.ld", "");
+    write(root / "user/Worlds/mine/world_data.txt", "");
+    EXPECT_EQ(host_filelist("Data/Worlds/pack/", "*.ld"),
+              (std::vector<std::string>{"b.ld", "c.ld"}));
+    EXPECT_EQ(host_dirlist("Data/Worlds/*"), (std::vector<std::string>{"[mine]", "[pack]"}));
+    EXPECT_TRUE(host_findfile("Data/Worlds/pack/a.l"));
+    EXPECT_FALSE(host_findfile("Data/Worlds/pack/zzz.l"));
+    EXPECT_TRUE(host_filelist("Data/../", "*").empty());
+}
+
+} // namespace
+} // namespace rg

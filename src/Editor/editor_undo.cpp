@@ -1,0 +1,7 @@
+#include "Editor/editor_undo.hpp"
+
+namespace rg {
+
+EditorUndoState g_editorundo;
+
+} // namespace rg

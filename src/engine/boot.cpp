@@ -1,0 +1,35 @@
+#include "engine/boot.hpp"
+
+#include "engine/engine.hpp"
+#include "level/load.hpp"
+
+namespace rg {
+
+BootIds engine_boot() {
+    Engine& e = engine();
+    ObjectStore& o = e.objects;
+    BootIds ids;
+    const char* gd[] = {"generaldata", "generaldata2", "generaldata3", "generaldata4",
+                        "generaldata5"};
+    for (int i = 0; i < 5; ++i)
+        ids.generaldata[i] = o.create(gd[i], ObjectKind::Special);
+    ids.spritedata = o.create("spritedata", ObjectKind::Special);
+    ids.vardata = o.create("vardata", ObjectKind::Special);
+    const char* ed[] = {"editor", "editor2", "editor3", "editor4"};
+    for (int i = 0; i < 4; ++i)
+        ids.editor[i] = o.create(ed[i], ObjectKind::Special);
+    ids.selector = o.create("editor_selector", ObjectKind::Special);
+    ids.placer = o.create("editor_placer", ObjectKind::Special);
+
+    const EngineOptions& opt = e.options;
+    e.tilemap.resize(opt.room_width, opt.room_height);
+    const int screenw = opt.room_width * opt.tilesize;
+    const int screenh = opt.room_height * opt.tilesize;
+    init(e.tilemap_id, opt.room_width, opt.room_height, opt.tilesize, 0, 0, ids.generaldata[0],
+         ids.generaldata[1], ids.generaldata[2], ids.generaldata[3], ids.generaldata[4],
+         ids.spritedata, ids.vardata, screenw, screenh);
+    setupmenu(ids.editor[0], ids.editor[1], ids.editor[2], ids.editor[3], ids.selector, ids.placer);
+    return ids;
+}
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "level/colours.hpp"
+
+namespace rg {
+
+ColoursState g_colours;
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "level/dynamictiling.hpp"
+
+namespace rg {
+
+TilingState g_tiling;
+
+} // namespace rg

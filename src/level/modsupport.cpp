@@ -1,0 +1,7 @@
+#include "level/modsupport.hpp"
+
+namespace rg {
+
+ModState g_mods;
+
+} // namespace rg

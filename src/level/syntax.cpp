@@ -1,0 +1,7 @@
+#include "level/syntax.hpp"
+
+namespace rg {
+
+SyntaxState g_syntax;
+
+} // namespace rg

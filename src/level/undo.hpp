@@ -1,0 +1,143 @@
+// The undo journal: every change a turn makes is written as an undo line into the open
+// record; newundo keeps or drops it at the end of the turn and opens the next one.
+#pragma once
+
+#include "host/object.hpp"
+
+#include <deque>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace rg {
+
+// Units are named by game id, which survives removal and recreation; object ids do not.
+struct UndoUpdate {
+    std::string name;
+    int oldx = 0, oldy = 0, olddir = 0;
+    int newx = 0, newy = 0, newdir = 0;
+    int gameid = 0;
+};
+struct UndoRemove {
+    std::string name;
+    int x = 0, y = 0, dir = 0;
+    int gameid = 0;
+    int gameid2 = 0;
+    std::string levelfile, levelname;
+    double visuallevel = 0, completed = 0, visualstyle = 0;
+    bool maplevel = false;
+    std::string colour, clearcolour;
+    int followed = -1;
+    int back_init = 0;
+    std::string originalname;
+    std::string signtext;
+};
+struct UndoCreate {
+    std::string name;
+    int gameid = 0;
+    int basegameid = -1;
+    std::string source; // "create", "convert", "emptyconvert" or "back"
+    int x = 0, y = 0, dir = 0;
+};
+struct UndoConvert {
+    std::string source, target;
+    int productid = 0, sourceid = 0;
+    int x = 0, y = 0, dir = 0;
+};
+struct UndoBackset {
+    std::string name;
+    int gameid = 0;
+    int back_init = 0;
+};
+struct UndoDone {
+    std::string name;
+    int x = 0, y = 0, dir = 0;
+    int gameid = 0;
+    ObjectId objectid = 0; // the flying unit's object is kept, so undo takes it back
+    double floatbefore = 0;
+    std::string originalname;
+};
+struct UndoFloat {
+    std::string name;
+    int gameid = 0;
+    double before = 0, after = 0;
+};
+struct UndoLevelUpdate {
+    double oldx = 0, oldy = 0, newx = 0, newy = 0;
+    int mapdir = 3;
+    int dir = 0;
+};
+struct UndoMapRotation {
+    int before = 0, after = 0;
+    int mapdir = 3;
+};
+struct UndoMapDir {
+    int before = 3, after = 3;
+};
+struct UndoMapCursor {
+    double onlevelbefore = 0;
+    int oldx = 0, oldy = 0, olddir = 0;
+    double onlevelafter = 0;
+    int newx = 0, newy = 0, newdir = 0;
+    int gameid = 0;
+};
+struct UndoBroken {
+    int state = 0;
+    int gameid = 0;
+    std::string name;
+};
+struct UndoBonus {
+    int value = 1;
+};
+struct UndoFollowed {
+    int gameid = 0;
+    int before = -1, after = -1;
+    std::string name;
+};
+struct UndoHolder {
+    int gameid = 0;
+    int before = 0, after = 0;
+};
+struct UndoStartVision {
+    double target = 0; // game id, or 0.5 for a free camera
+};
+struct UndoStopVision {
+    double camtarget = 0, xcamera = 0, ycamera = 0, camdir = 0;
+};
+struct UndoVisionTarget {
+    double before = 0, after = 0;
+};
+
+using UndoLine =
+    std::variant<UndoUpdate, UndoRemove, UndoCreate, UndoConvert, UndoBackset, UndoDone, UndoFloat,
+                 UndoLevelUpdate, UndoMapRotation, UndoMapDir, UndoMapCursor, UndoBroken, UndoBonus,
+                 UndoFollowed, UndoHolder, UndoStartVision, UndoStopVision, UndoVisionTarget>;
+
+// The kind word of a line ("update", "remove", ...).
+const char* undokind(const UndoLine& line);
+
+struct UndoRecord {
+    std::vector<UndoLine> lines; // newest first
+    int key = 0;
+    int fixedseed = 100;
+    std::vector<int> wordunits;        // game ids
+    std::vector<int> wordrelatedunits; // game ids
+    std::vector<int> visiontargets;    // game ids
+};
+
+struct UndoState {
+    std::deque<UndoRecord> undobuffer; // newest first; element 0 is the open record
+    bool doundo = true;
+    bool updateundo = true;
+    bool logevents = true;
+};
+extern UndoState g_undo;
+
+// Keeps the open record when the turn changed something worth keeping (and recording is
+// on), drops it otherwise, then opens a fresh record stamped with the last key, the fixed
+// seed and the WORD and 3D snapshots.
+void newundo();
+// Puts a copy of the line in front of the open record's lines (nothing when recording is off).
+void addundo(const UndoLine& line);
+
+} // namespace rg

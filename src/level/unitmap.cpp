@@ -1,0 +1,7 @@
+#include "level/unitmap.hpp"
+
+namespace rg {
+
+UnitMapState g_unitmap;
+
+} // namespace rg

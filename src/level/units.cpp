@@ -1,0 +1,7 @@
+#include "level/units.hpp"
+
+namespace rg {
+
+UnitsState g_units;
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "level/update.hpp"
+
+namespace rg {
+
+UpdateState g_update;
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "menus/menu.hpp"
+
+namespace rg {
+
+MenuState g_menu;
+
+} // namespace rg

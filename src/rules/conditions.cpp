@@ -1,0 +1,7 @@
+#include "rules/conditions.hpp"
+
+namespace rg {
+
+ConditionState g_conditions;
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "rules/letterunits.hpp"
+
+namespace rg {
+
+LetterUnitsState g_letterunits;
+
+} // namespace rg

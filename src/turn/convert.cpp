@@ -1,0 +1,7 @@
+#include "turn/convert.hpp"
+
+namespace rg {
+
+ConvertState g_convert;
+
+} // namespace rg

@@ -1,0 +1,7 @@
+#include "turn/effects.hpp"
+
+namespace rg {
+
+EffectsState g_effects;
+
+} // namespace rg

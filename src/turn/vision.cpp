@@ -1,0 +1,7 @@
+#include "turn/vision.hpp"
+
+namespace rg {
+
+VisionState g_vision;
+
+} // namespace rg

@@ -1,0 +1,130 @@
+#include "engine/engine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace rg {
+namespace {
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineOptions o;
+        o.log_to_stderr = false;
+        engine_reset(o);
+    }
+};
+
+TEST_F(EngineTest, NewRecordsHaveNoGameIdAndNoFlags) {
+    ObjectId id = host_create("object000");
+    ObjectRecord* r = getobject(id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->values[21], -1);
+    for (int f = 1; f <= FLAG_SLOTS; ++f)
+        EXPECT_FALSE(r->flags[f]);
+    EXPECT_EQ(r->fixed, id);
+    EXPECT_EQ(r->className, "object000");
+}
+
+TEST_F(EngineTest, IdsAvoidTheReservedRange) {
+    // 0, 1, 2, -1 and 200 + tile id name other things; ids must never fall there.
+    for (int i = 0; i < 500; ++i) {
+        ObjectId id = i % 2 ? host_create("object001") : host_specialcreate("Level_particle");
+        EXPECT_FALSE(id >= -1 && id <= 2);
+        EXPECT_FALSE(id >= 200 && id < 200 + 512 * 512) << "collides with an empty-cell key";
+    }
+}
+
+TEST_F(EngineTest, SameRecordForLifeAndNoneAfterRemoval) {
+    ObjectId a = host_emptycreate("object002", 3, 4);
+    ObjectRecord* r = getobject(a);
+    r->unit.originalname = "rock";
+    host_create("object003");
+    EXPECT_EQ(getobject(a), r);
+    EXPECT_EQ(getobject(a)->unit.originalname, "rock");
+    EXPECT_DOUBLE_EQ(r->x, 3 * 24 + 12);
+    host_remove(a);
+    EXPECT_EQ(getobject(a), nullptr);
+    EXPECT_EQ(getobject(0), nullptr);
+    EXPECT_EQ(getobject(-1), nullptr);
+    host_cleanremove(a); // removing twice is harmless
+    EXPECT_EQ(host_getunits().size(), 1u);
+}
+
+TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {
+    ObjectId id = host_create("object004");
+    host_setcolour(id, 2, 3);
+    host_particles("bling", 5, 6, 10, 1, 2, 1, true);
+    host_playsound("push3");
+    const CallLog& log = engine().calls;
+    ASSERT_EQ(log.count("host_setcolour"), 1u);
+    HostCall c = log.of("host_setcolour")[0];
+    EXPECT_EQ(c.num(0), id);
+    EXPECT_EQ(c.num(1), 2);
+    EXPECT_EQ(c.num(2), 3);
+    EXPECT_EQ(getobject(id)->display.colour, (PaletteColour{2, 3}));
+    EXPECT_EQ(log.of("host_particles")[0].text(0), "bling");
+    EXPECT_EQ(log.of("host_particles")[0].args.size(), 8u);
+    EXPECT_EQ(log.of("host_playsound")[0].text(0), "push3");
+    size_t mark = log.mark();
+    host_alert("careful");
+    ASSERT_EQ(log.since(mark).size(), 1u);
+    EXPECT_EQ(engine().log.back(), "careful");
+}
+
+TEST_F(EngineTest, ClassSpriteOutlivesTheObjectThatSetIt) {
+    ObjectId tmp = host_create("object005");
+    host_changesprite(tmp, "rock", true);
+    host_cleanremove(tmp);
+    auto it = engine().class_sprites.find("object005");
+    ASSERT_NE(it, engine().class_sprites.end());
+    EXPECT_EQ(it->second.first, "rock");
+    EXPECT_TRUE(it->second.second);
+}
+
+TEST_F(EngineTest, TileMapLayersAndBounds) {
+    TileMap* m = host_gettilemap(engine().tilemap_id);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(host_gettilemap(engine().tilemap_id + 1), nullptr);
+    EXPECT_TRUE(m->get(0, 1, 1).empty());
+    m->set(2, 1, 1, 4, 7);
+    m->setdir(2, 1, 1, 3);
+    EXPECT_EQ(m->get(2, 1, 1).col, 4);
+    EXPECT_EQ(m->get(2, 1, 1).row, 7);
+    EXPECT_EQ(m->get(2, 1, 1).dir, 3);
+    EXPECT_TRUE(m->get(1, 1, 1).empty());
+    m->set(3, 1, 1, 1, 1);  // no such layer
+    m->set(0, -1, 0, 1, 1); // outside
+    EXPECT_TRUE(m->get(3, 1, 1).empty());
+    EXPECT_TRUE(m->get(0, 999, 0).empty());
+    m->clearcell(2, 1, 1);
+    EXPECT_TRUE(m->get(2, 1, 1).empty());
+}
+
+TEST_F(EngineTest, StepsRunTheirCountAndUnknownStepsAlert) {
+    int runs = 0;
+    engine_registerstep("clear", [&] { ++runs; });
+    host_loop("clear", 3);
+    EXPECT_EQ(runs, 3);
+    host_loop("nosuchstep", 1);
+    EXPECT_EQ(engine().log.back(), "No host step named nosuchstep");
+}
+
+TEST_F(EngineTest, HostRandomIsSeededAndInRange) {
+    std::vector<int> first;
+    for (int i = 0; i < 50; ++i)
+        first.push_back(host_random(1, 6));
+    engine_reset(engine().options);
+    for (int i = 0; i < 50; ++i) {
+        int v = host_random(1, 6);
+        EXPECT_EQ(v, first[static_cast<size_t>(i)]);
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 6);
+    }
+    EXPECT_EQ(host_random(5, 5), 5);
+    int swapped = host_random(9, 3);
+    EXPECT_GE(swapped, 3);
+    EXPECT_LE(swapped, 9);
+}
+
+} // namespace
+} // namespace rg

@@ -1,0 +1,45 @@
+// A clean game for tests: a fresh engine over the shipped content, with the player's files
+// in a temporary folder, started up as the host starts it.
+#pragma once
+
+#include "engine/boot.hpp"
+#include "engine/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace rg {
+
+class GameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        user = std::filesystem::temp_directory_path() /
+               ("rulegrid_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                info->name());
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(user);
+        EngineOptions o;
+        o.user_root = user.string();
+        o.log_to_stderr = false;
+        configure(o);
+        engine_reset(o);
+        ids = engine_boot();
+    }
+    void TearDown() override { std::filesystem::remove_all(user); }
+    // Tests change the engine's options here (room size, seed) before start-up.
+    virtual void configure(EngineOptions&) {}
+    // Writes a file under the player's folder, e.g. "Worlds/pack/world_data.txt".
+    void writeuserfile(const std::string& rel, const std::string& text) {
+        auto p = user / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::filesystem::path user;
+    BootIds ids;
+};
+
+} // namespace rg
