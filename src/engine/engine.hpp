@@ -80,7 +80,9 @@ struct Engine {
     std::map<std::string, std::string> bindings;    // store name -> game path
     std::map<std::string, StoreDocument> documents; // game path -> contents
     std::map<std::string, StepFn> steps;
-    StepFn on_update; // the end-of-turn sequence run by host_update
+    StepFn on_update;  // the end-of-turn sequence run by host_update
+    StepFn on_restart; // rebuilds the level for host_restart
+    std::vector<std::string> events; // flow calls: "win", "end", "restart", "destroy:STYLE", ...
     // Sprites given to classes: what is done to a class through one object stays.
     std::map<std::string, std::pair<std::string, bool>> class_sprites;
     std::mt19937 random;

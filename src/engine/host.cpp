@@ -301,4 +301,15 @@ int host_random(int low, int high) {
     return uniform_draw(engine().random, low, high);
 }
 
+void host_restart(bool instant) {
+    record("host_restart", instant);
+    StepFn fn = engine().on_restart;
+    if (fn) fn();
+}
+
+void host_win() {
+    record("host_win");
+    engine().events.push_back("win");
+}
+
 } // namespace rg

@@ -66,6 +66,10 @@ std::string host_loadtext(const std::string& path);
 void host_loop(const std::string& step, int count);
 // The movement of a turn is done: the host runs its end-of-turn passes, ending with newundo.
 void host_update();
+// Restart the level (instant: without the screen wipe).
+void host_restart(bool instant);
+// The level is won: the host plays its win sequence.
+void host_win();
 // The host refreshes its file lists (mods may have added files).
 void host_refreshfiles();
 

@@ -19,6 +19,11 @@ std::string getactualdata_objlist(const std::string& cls, const std::string& fie
     return "";
 }
 
+void dochanges(int) {
+    // Overrides are read from level files with the object-override work; until then no
+    // level carries change records, so there is nothing to apply.
+}
+
 void restoredefaults() {
     g_changes = ChangesState{};
 }

@@ -32,6 +32,8 @@ extern ChangesState g_changes;
 // The class's current value of a field ("name", "image", ...): the override when there is
 // one, else the definition's; "" when neither has it.
 std::string getactualdata_objlist(const std::string& cls, const std::string& field);
+// Applies the class's change record to a newly registered unit (nothing without one).
+void dochanges(int id);
 // Puts every overridden class back to its definition and empties the change records.
 void restoredefaults();
 

@@ -4,4 +4,6 @@ namespace rg {
 
 VisionState g_vision;
 
+void changevisiontarget(ObjectId) {}
+
 } // namespace rg
