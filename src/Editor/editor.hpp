@@ -28,8 +28,16 @@ struct CatalogueEntry {
     std::vector<std::string> tags;
 };
 
+// An entry of the level's palette: the object class and the catalogue key of its entry.
+struct PaletteEntry {
+    std::string object;
+    std::string id;
+    std::string name;
+};
+
 struct EditorState {
     std::map<std::string, CatalogueEntry> editor_objlist; // catalogue key -> entry
+    std::vector<PaletteEntry> editor_currobjlist;         // the level's palette, in order
     std::vector<std::string> editor_objlist_order;
     std::map<std::string, std::string> editor_objlist_reference; // name -> catalogue key
     SelectionRect selectionrect;

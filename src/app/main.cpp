@@ -1,43 +1,128 @@
-// The rulegrid command: starts the game and offers its modes.
+// The rulegrid command: terminal play, headless runs and small listings.
+#include "app/app.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
+#include "engine/run.hpp"
 #include "level/metadata.hpp"
+#include "level/stores.hpp"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char* usage = R"(usage: rulegrid [command]
 
-commands:
-  objects     list the object catalogue (class, name, word type)
-  --help      show this text
+  rulegrid                 play the first level of the demo pack in the terminal
+  rulegrid play LEVEL      play a level in the terminal
+  rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--json]
+                           play keys without a screen and print the final state
+  rulegrid objects         list the object catalogue (class, name, word type)
+  rulegrid --help          show this text
+
+LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
+Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
+In the terminal: arrows or WASD move, space waits, z undoes, r restarts, q quits.
 )";
 
-int listobjects() {
-    for (const auto& [cls, def] : rg::g_metadata.tileslist)
-        std::printf("%s %s %d\n", cls.c_str(), def.name_or_default().c_str(), def.type);
+int fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+}
+
+void start() {
+    rg::engine_reset(rg::EngineOptions{});
+    rg::engine_boot();
+    rg::engine_installlevelsteps();
+}
+
+std::optional<rg::LevelSource> load(const std::string& path) {
+    std::string error;
+    auto level = rg::readlevel(path, error);
+    if (!level) fail(error);
+    return level;
+}
+
+// The demo pack's first level, as named by its pack file.
+std::optional<rg::LevelSource> demolevel() {
+    const std::string folder = rg::engine().options.data_root + "/Worlds/demo/";
+    rg::host_setfile("world", "Data/Worlds/demo/world_data.txt");
+    const std::string first = rg::host_read("world", "general", "firstlevel");
+    if (first.empty() || !rg::is_safe_name(first)) {
+        fail(folder + "world_data.txt: no first level named");
+        return std::nullopt;
+    }
+    auto level = load(folder + first + ".ld");
+    if (level) {
+        level->pack = "demo";
+        level->level = first;
+    }
+    return level;
+}
+
+int run(const std::vector<std::string>& args) {
+    if (args.empty()) return fail("rulegrid run: which level?");
+    std::vector<rg::RunKey> keys;
+    std::vector<std::array<std::string, 3>> asks;
+    bool json = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+        } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (a == "--keys") {
+                std::string error;
+                auto k = rg::parsekeys(v, error);
+                if (!k) return fail("rulegrid run: " + error);
+                keys.insert(keys.end(), k->begin(), k->end());
+            } else {
+                auto ask = rg::parseask(v);
+                if (!ask)
+                    return fail("rulegrid run: --ask wants TARGET,VERB,EFFECT, not \"" + v + "\"");
+                asks.push_back(*ask);
+            }
+        } else {
+            return fail("rulegrid run: unknown argument \"" + a + "\"");
+        }
+    }
+    start();
+    auto level = load(args[0]);
+    if (!level) return 2;
+    rg::engine_playlevel(*level);
+    for (const rg::RunKey& k : keys)
+        rg::playkey(k);
+    if (json)
+        std::cout << rg::statejson(static_cast<int>(keys.size()), asks).dump() << '\n';
+    else
+        std::cout << rg::statetext(static_cast<int>(keys.size()));
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string cmd = argc > 1 ? argv[1] : "";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string cmd = args.empty() ? "" : args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(usage, stdout);
         return 0;
     }
-    rg::EngineOptions options;
-    rg::engine_reset(options);
-    rg::engine_boot();
-    if (cmd == "objects") return listobjects();
-    if (!cmd.empty()) {
-        std::fprintf(stderr, "rulegrid: unknown command %s\n%s", cmd.c_str(), usage);
-        return 2;
+    if (cmd == "run") return run({args.begin() + 1, args.end()});
+    if (cmd == "objects") {
+        start();
+        for (const auto& [cls, def] : rg::g_metadata.tileslist)
+            std::printf("%s %s %d\n", cls.c_str(), def.name_or_default().c_str(), def.type);
+        return 0;
     }
-    std::printf("rulegrid started: %zu object kinds in the catalogue.\n",
-                rg::g_metadata.tileslist.size());
-    return 0;
+    if (cmd == "play" || cmd.empty()) {
+        if (cmd == "play" && args.size() != 2) return fail("rulegrid play: which level?");
+        start();
+        auto level = cmd.empty() ? demolevel() : load(args[1]);
+        if (!level) return 2;
+        return rg::playterminal(*level);
+    }
+    return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");
 }

@@ -1,6 +1,7 @@
 #include "engine/boot.hpp"
 
 #include "engine/engine.hpp"
+#include "level/constants.hpp"
 #include "level/load.hpp"
 
 namespace rg {
@@ -20,6 +21,13 @@ BootIds engine_boot() {
         ids.editor[i] = o.create(ed[i], ObjectKind::Special);
     ids.selector = o.create("editor_selector", ObjectKind::Special);
     ids.placer = o.create("editor_placer", ObjectKind::Special);
+
+    // The view starts unscaled and unzoomed; cells are tilesize pixels.
+    ObjectRecord* sprites = o.get(ids.spritedata);
+    sprites->values[SPRITEMULT] = 1;
+    sprites->values[TILEMULT] = 1;
+    sprites->values[SPRITESIZE] = e.options.tilesize;
+    o.get(ids.generaldata[1])->values[ZOOM] = 1;
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);

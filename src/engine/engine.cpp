@@ -101,15 +101,6 @@ void EngineTileMap::clearcell(int layer, int x, int y) {
 
 // ---- Paths -------------------------------------------------------------------------------
 
-bool is_safe_name(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> game_relpath(const std::string& path) {
     const std::string prefix = "Data/";
     if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;

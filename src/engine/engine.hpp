@@ -6,6 +6,7 @@
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
 #include "host/host.hpp"
+#include "host/names.hpp"
 #include "host/uniform.hpp"
 
 #include <functional>
@@ -79,9 +80,12 @@ struct Engine {
     int tilemap_id = 1;
     std::map<std::string, std::string> bindings;    // store name -> game path
     std::map<std::string, StoreDocument> documents; // game path -> contents
+    // Files that live in memory only (a level read from a sketch or from a path outside the
+    // data folders): binding reads them, writing changes them, nothing reaches the disk.
+    std::map<std::string, StoreDocument> memoryfiles;
     std::map<std::string, StepFn> steps;
-    StepFn on_update;  // the end-of-turn sequence run by host_update
-    StepFn on_restart; // rebuilds the level for host_restart
+    StepFn on_update;                // the end-of-turn sequence run by host_update
+    StepFn on_restart;               // rebuilds the level for host_restart
     std::vector<std::string> events; // flow calls: "win", "end", "restart", "destroy:STYLE", ...
     // Sprites given to classes: what is done to a class through one object stays.
     std::map<std::string, std::pair<std::string, bool>> class_sprites;
@@ -101,7 +105,6 @@ void engine_reset(const EngineOptions& options = {});
 std::optional<std::string> resolve_game_path(const std::string& path, bool for_write);
 // The checked part of a game path after "Data/", or nullopt.
 std::optional<std::string> game_relpath(const std::string& path);
-bool is_safe_name(const std::string& name); // usable as one path part
 
 void engine_registerstep(const std::string& name, StepFn fn);
 

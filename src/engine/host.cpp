@@ -1,7 +1,10 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/engine.hpp"
+#include "level/constants.hpp"
+#include "level/unitmap.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fnmatch.h>
 #include <iostream>
@@ -93,7 +96,13 @@ void host_cleanremove(ObjectId id) {
 
 std::vector<ObjectId> host_getunits() {
     record("host_getunits");
-    return engine().objects.ids(ObjectKind::Unit);
+    // Border pieces and the kept objects of units that flew away as DONE are not units.
+    std::vector<ObjectId> out;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+        const ObjectRecord* r = engine().objects.get(id);
+        if (r->className != "edge" && !r->flags[DEAD]) out.push_back(id);
+    }
+    return out;
 }
 
 void host_setcolour(ObjectId id, int col, int row) {
@@ -125,8 +134,55 @@ void host_particles(const std::string& kind, int x, int y, int count, int col, i
     record("host_particles", kind, x, y, count, col, row, layer, zoom);
 }
 
+ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double y,
+                       const std::string& group, bool centred, int layer, int col, int row,
+                       int size) {
+    record("host_drawtext", text, owner, x, y, group, centred, layer, col, row, size);
+    ObjectId id = engine().objects.create("Hud_customtext", ObjectKind::Special);
+    ObjectRecord* r = getobject(id);
+    r->strings[1] = text;
+    r->strings[2] = group;
+    r->x = x;
+    r->y = y;
+    r->layer = layer;
+    r->display.colour = PaletteColour{col, row};
+    return id;
+}
+
+void host_letterclear(const std::string& group) {
+    record("host_letterclear", group);
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        ObjectRecord* r = e.objects.get(id);
+        if (r->className == "Hud_customtext" && r->strings[2] == group) e.objects.remove(id);
+    }
+}
+
 void host_intro() {
     record("host_intro");
+}
+
+void host_setbackcolour() {
+    // The front end draws the background from the record, in the `background` colour.
+    record("host_setbackcolour");
+}
+
+void host_updatelevelcolour(ObjectId id) {
+    record("host_updatelevelcolour", id);
+    ObjectRecord* r = getobject(id);
+    if (!r) return;
+    // Map state 3 is a cleared level.
+    const std::string& text =
+        r->values[COMPLETED] >= 3 ? r->strings[CLEARCOLOUR] : r->strings[COLOUR];
+    size_t comma = text.find(',');
+    if (comma == std::string::npos) return;
+    char* end = nullptr;
+    long col = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + comma) return;
+    const char* rowtext = text.c_str() + comma + 1;
+    long row = std::strtol(rowtext, &end, 10);
+    if (end == rowtext || *end != '\0') return;
+    r->display.colour = PaletteColour{static_cast<int>(col), static_cast<int>(row)};
 }
 
 void host_playsound(const std::string& name) {
@@ -137,11 +193,21 @@ void host_musicstate(int state) {
     record("host_musicstate", state);
 }
 
+// Mod sounds: nothing is played here, so loading is only recorded.
+void host_loadsound(const std::string& name) {
+    record("host_loadsound", name);
+}
+
 // ---- Stores --------------------------------------------------------------------------------
 
 void host_setfile(const std::string& store, const std::string& path) {
     record("host_setfile", store, path);
     Engine& e = engine();
+    if (auto m = e.memoryfiles.find(path); m != e.memoryfiles.end()) {
+        e.documents[path] = m->second;
+        e.bindings[store] = path;
+        return;
+    }
     auto file = resolve_game_path(path, false);
     if (!file) {
         e.bindings.erase(store);
@@ -168,6 +234,11 @@ void host_store(const std::string& store, const std::string& section, const std:
     auto b = e.bindings.find(store);
     if (b == e.bindings.end()) {
         write_log("Store " + store + " is not bound; " + section + "/" + key + " not written");
+        return;
+    }
+    if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
+        m->second.set(section, key, value);
+        e.documents[b->second] = m->second;
         return;
     }
     // Reads may come from the shipped copy; writes always land in the user's folder.
@@ -310,6 +381,165 @@ void host_restart(bool instant) {
 void host_win() {
     record("host_win");
     engine().events.push_back("win");
+}
+
+// ---- Undo's host side ------------------------------------------------------------------------
+
+void host_setroomoffset(double x, double y) {
+    record("host_setroomoffset", x, y);
+    updatescreen(x, y);
+}
+
+void host_levelrotation(double degrees) {
+    record("host_levelrotation", degrees);
+}
+
+void host_updatevision(double dir) {
+    record("host_updatevision", dir);
+}
+
+void host_updatevisionpos(double x, double y) {
+    record("host_updatevisionpos", x, y);
+}
+
+void host_bonus(int value) {
+    record("host_bonus", value);
+}
+
+void host_setcolourfromstring(ObjectId id, const std::string& colour) {
+    record("host_setcolourfromstring", id, colour);
+    ObjectRecord* r = getobject(id);
+    size_t comma = colour.find(',');
+    if (!r || comma == 0 || comma == std::string::npos || comma + 1 == colour.size()) return;
+    const std::string coltext = colour.substr(0, comma), rowtext = colour.substr(comma + 1);
+    auto digits = [](const std::string& t) {
+        return t.size() <= 3 &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(coltext) || !digits(rowtext)) return;
+    r->display.colour = PaletteColour{std::stoi(coltext), std::stoi(rowtext)};
+}
+
+ObjectId host_getfixed(int gameid) {
+    record("host_getfixed", gameid);
+    if (gameid <= 0) return 0;
+    // A DONE unit's object is kept for undo, flagged DEAD: it is no live unit.
+    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+        const ObjectRecord* r = getobject(id);
+        if (r && !r->flags[DEAD] && r->values[ID] == gameid) return id;
+    }
+    return 0;
+}
+
+std::vector<ObjectId> host_findpaths(int x, int y) {
+    record("host_findpaths", x, y);
+    return {};
+}
+
+void host_setupvision_single(ObjectId id) {
+    record("host_setupvision_single", id);
+}
+
+void host_resizetilemap(int w, int h) {
+    record("host_resizetilemap", w, h);
+    EngineTileMap& m = engine().tilemap;
+    if (m.width() == w && m.height() == h) return;
+    const EngineTileMap old = m;
+    m.resize(w, h);
+    for (int layer = 0; layer < TILE_LAYERS; ++layer)
+        for (int y = 0; y < std::min(h, old.height()); ++y)
+            for (int x = 0; x < std::min(w, old.width()); ++x) {
+                const TileCell c = old.get(layer, x, y);
+                if (!c.empty()) m.set(layer, x, y, c.col, c.row);
+                if (c.dir != 0) m.setdir(layer, x, y, c.dir);
+            }
+}
+
+// ---- Level wipe ------------------------------------------------------------------------------
+
+void host_removeblockeffect(ObjectId id) {
+    record("host_removeblockeffect", id);
+    Engine& e = engine();
+    for (ObjectId o : e.objects.ids(ObjectKind::Special)) {
+        ObjectRecord* r = e.objects.get(o);
+        if (r->className == "Ingame_blocked" && (id == 0 || r->values[TYPE] == id))
+            e.objects.remove(o);
+    }
+}
+
+void host_destroyed(const std::string& style) {
+    record("host_destroyed", style);
+    engine().events.push_back("destroy:" + style);
+}
+
+// ---- Object overrides' host side -----------------------------------------------------------
+
+void host_restoredefaults(ObjectId id, const std::string& sprite, bool in_root) {
+    record("host_restoredefaults", id, sprite, in_root);
+    if (ObjectRecord* r = getobject(id)) {
+        r->display.sprite = sprite;
+        r->display.sprite_in_root = in_root;
+        engine().class_sprites[r->className] = {sprite, in_root};
+    }
+}
+
+void host_defaultsprite(ObjectId id, int kind, int index, const std::string& group) {
+    // Custom level-number icons are drawn by the front end from the record.
+    record("host_defaultsprite", id, kind, index, group);
+}
+
+void host_updateobjlistname_hack(const std::string& id, const std::string& name) {
+    record("host_updateobjlistname_hack", id, name);
+}
+
+void host_erasekey(const std::string& store, const std::string& section, const std::string& key) {
+    record("host_erasekey", store, section, key);
+    Engine& e = engine();
+    auto b = e.bindings.find(store);
+    if (b == e.bindings.end()) {
+        write_log("Store " + store + " is not bound; " + section + "/" + key + " not erased");
+        return;
+    }
+    if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
+        m->second.erase(section, key);
+        e.documents[b->second] = m->second;
+        return;
+    }
+    auto file = resolve_game_path(b->second, true);
+    if (!file) return;
+    StoreDocument doc = e.documents[b->second];
+    if (!doc.has(section, key)) return;
+    doc.erase(section, key);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
+    if (!write_file_atomic(*file, doc.serialize())) {
+        write_log("Could not write " + *file + "; the old file is kept");
+        return;
+    }
+    e.documents[b->second] = std::move(doc);
+}
+
+// ---- Sprites --------------------------------------------------------------------------------
+
+bool host_findsprite(const std::string& file, bool root) {
+    record("host_findsprite", file, root);
+    std::string folder = "Data/Sprites/";
+    if (!root) {
+        // The current pack is what the game wrote into its generaldata record.
+        std::string pack;
+        for (ObjectId id : engine().objects.ids(ObjectKind::Special)) {
+            const ObjectRecord* r = getobject(id);
+            if (r && r->className == "generaldata") {
+                pack = r->strings[WORLD];
+                break;
+            }
+        }
+        folder = "Data/Worlds/" + pack + "/Sprites/";
+    }
+    // The file must be a single path part; the path check refuses anything else.
+    auto path = resolve_game_path(folder + file, false);
+    std::error_code ec;
+    return path && is_safe_name(file) && std::filesystem::is_regular_file(*path, ec);
 }
 
 } // namespace rg

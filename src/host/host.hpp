@@ -32,13 +32,27 @@ void host_changesprite(ObjectId id, const std::string& sprite, bool in_root);
 void host_animframe(ObjectId id, int frame);
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
                     bool zoom);
+// A line of text drawn as one text object (class "Hud_customtext": string 1 the text, string
+// 2 the group), so that the group's owner can remove it. Returns its id.
+ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double y,
+                       const std::string& group, bool centred, int layer, int col, int row,
+                       int size);
+// Removes the text objects of a group.
+void host_letterclear(const std::string& group);
 // Start the intro cutscene of the main pack.
 void host_intro();
+// Colour the room's background from the `background` interface colour.
+void host_setbackcolour();
+// Colour a level icon from its own colour texts: the cleared colour once its level is cleared.
+void host_updatelevelcolour(ObjectId id);
 
 // ---- Sound (recorded) --------------------------------------------------------------------
 void host_playsound(const std::string& name);
 // The music's state: 1 is the no-player state.
 void host_musicstate(int state);
+// Load a sound of the current pack's own sound folder under its name (a mod's sound), so
+// host_playsound can play it. The name is one safe path part.
+void host_loadsound(const std::string& name);
 
 // ---- Stores and files ----------------------------------------------------------------------
 // Stores: "level", "world", "save", "settings", "lang". A store stays bound to the file it
@@ -83,5 +97,50 @@ void host_log(const std::string& type, const std::string& key, const std::string
 // The host's own random source, low..high inclusive. It is not replayed by undo: game draws
 // that affect play go through fixedrandom instead.
 int host_random(int low, int high);
+
+// ---- Undo's host side (the front end draws from the record) --------------------------------
+// Draw the room from this screen offset in pixels; the host then calls updatescreen with it.
+void host_setroomoffset(double x, double y);
+// Turn the view of the level to the rotation in degrees (0, 90, 180, 270).
+void host_levelrotation(double degrees);
+// Turn / move the 3D camera to a facing / a cell.
+void host_updatevision(double dir);
+void host_updatevisionpos(double x, double y);
+// Credit one bonus of the level (1) or take it back (0).
+void host_bonus(int value);
+// Colour an object from a palette colour text "col,row"; other texts change nothing.
+void host_setcolourfromstring(ObjectId id, const std::string& colour);
+// The object id of the first live unit object carrying the game id, 0 when there is none.
+ObjectId host_getfixed(int gameid);
+
+// ---- Registry's host side -------------------------------------------------------------------
+// Path objects standing on a cell (map paths are not units); none until the map has paths.
+std::vector<ObjectId> host_findpaths(int x, int y);
+// Prepare a unit for the 3D view.
+void host_setupvision_single(ObjectId id);
+// Give the tile map a new size in cells; the cells both sizes share keep their tiles.
+void host_resizetilemap(int w, int h);
+
+// ---- Level wipe ----------------------------------------------------------------------------
+// Remove the blocked-rule overlays ("Ingame_blocked"): all of them for 0, else the one over
+// the text unit with that object id.
+void host_removeblockeffect(ObjectId id);
+// The level was wiped (style "", "infinity", "toocomplex", "empty" or "bonus").
+void host_destroyed(const std::string& style);
+
+// ---- Object overrides' host side -----------------------------------------------------------
+// Give an object's class back its definition sprite (the class keeps it after the object goes).
+void host_restoredefaults(ObjectId id, const std::string& sprite, bool in_root);
+// Give a custom level-number icon its default image (through an "Editor_levelnum" object).
+void host_defaultsprite(ObjectId id, int kind, int index, const std::string& group);
+// Relabel the editor palette entry with that id.
+void host_updateobjlistname_hack(const std::string& id, const std::string& name);
+// Remove one key from the file the store is bound to; the file is written at once.
+void host_erasekey(const std::string& store, const std::string& section, const std::string& key);
+
+// ---- Sprites --------------------------------------------------------------------------------
+// Whether a sprite file (name with extension, e.g. "rock_0_1.png") lies in the game's own
+// sprite folder "Data/Sprites/" (root) or in the current pack's "Data/Worlds/<pack>/Sprites/".
+bool host_findsprite(const std::string& file, bool root);
 
 } // namespace rg

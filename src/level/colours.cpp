@@ -1,7 +1,165 @@
 #include "level/colours.hpp"
 
+#include "host/host.hpp"
+#include "level/constants.hpp"
+#include "level/metadata.hpp"
+#include "level/units.hpp"
+#include "level/values.hpp"
+#include "rules/rules.hpp"
+
 namespace rg {
 
 ColoursState g_colours;
+
+namespace {
+
+constexpr PaletteColour NO_COLOUR{-1, -1};
+constexpr PaletteColour DEFAULT_COLOUR{0, 3};
+
+struct Resolved {
+    PaletteColour pair;
+    bool fallback = false; // no source held a colour: the fixed default
+};
+
+const ColourOverride* findoverride(const std::string& cls) {
+    auto it = g_colours.objectcolours.find(cls);
+    return it == g_colours.objectcolours.end() ? nullptr : &it->second;
+}
+
+const ObjectDefinition* finddefinition(const std::string& cls) {
+    auto it = g_metadata.tileslist.find(cls);
+    return it == g_metadata.tileslist.end() ? nullptr : &it->second;
+}
+
+// An override pair with -1 in it stands for "no colour".
+bool usable(const std::optional<PaletteColour>& p) {
+    return p && p->col != -1 && p->row != -1;
+}
+
+// Override field, then (for "active" only when the definition cannot answer) the override's
+// normal colour, then the definition, then the default.
+Resolved resolve(const std::string& cls, const std::string& field) {
+    const bool active = field == "active";
+    const ColourOverride* ov = findoverride(cls);
+    const ObjectDefinition* def = finddefinition(cls);
+    const std::optional<PaletteColour>* own = ov ? (active ? &ov->active : &ov->colour) : nullptr;
+    bool todefinition = false;
+    if (own && *own) {
+        if (usable(*own)) return {**own};
+        todefinition = true;
+    }
+    if (!todefinition && ov && ov->colour && (!active || !def || !def->active)) {
+        if (usable(ov->colour)) return {*ov->colour};
+    }
+    if (def) {
+        std::optional<PaletteColour> p = active ? def->active_or_colour() : def->colour;
+        if (p) return {*p};
+    }
+    return {DEFAULT_COLOUR, true};
+}
+
+PaletteColour defaultuicolour() {
+    const PaletteColour* c = find_uicolour("default");
+    return c ? *c : DEFAULT_COLOUR;
+}
+
+bool istext(const ObjectRecord& unit) {
+    return unit.strings[UNITTYPE] == "text";
+}
+
+} // namespace
+
+PaletteColour setcolour(ObjectId id, const std::string& field) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit || unit->className == "level" || unit->className == "path") return NO_COLOUR;
+    Resolved r = resolve(unit->className, field);
+    unit->unit.colour = r.pair;
+    if (r.fallback)
+        host_defaultcolour(id);
+    else
+        host_setcolour(id, r.pair.col, r.pair.row);
+    return r.pair;
+}
+
+PaletteColour getcolour(ObjectId id, const std::string& field) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) return defaultuicolour();
+    Resolved r = resolve(unit->className, field);
+    return r.fallback ? defaultuicolour() : r.pair;
+}
+
+PaletteColour getobjectcolour(ObjectId id, const std::string& field) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) return NO_COLOUR;
+    const bool active = field == "active";
+    if (const ColourOverride* ov = findoverride(unit->className)) {
+        const std::optional<PaletteColour>& p = active ? ov->active : ov->colour;
+        if (p) return *p;
+    }
+    if (const ObjectDefinition* def = finddefinition(unit->className)) {
+        const std::optional<PaletteColour>& p = active ? def->active : def->colour;
+        if (p) return *p;
+    }
+    return NO_COLOUR;
+}
+
+void addobjectcolour(const std::string& cls, const std::string& field, int col, int row) {
+    if (field != "colour" && field != "active") {
+        host_alert("Unknown colour field " + field + " for " + cls);
+        return;
+    }
+    ColourOverride& ov = g_colours.objectcolours[cls];
+    (field == "active" ? ov.active : ov.colour) = PaletteColour{col, row};
+}
+
+void updateunitcolour(ObjectId id, bool edit) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit || unit->strings[NAME] == "level") return;
+    setcolour(id, istext(*unit) && edit ? "active" : "colour");
+}
+
+void updatecolours(bool edit) {
+    host_setbackcolour();
+    // A copy: recolouring never registers units, but the list is not ours to hold.
+    const std::vector<ObjectRecord*> units = g_units.units;
+    for (ObjectRecord* unit : units) {
+        if (!unit) continue;
+        if (unit->strings[NAME] == "level")
+            host_updatelevelcolour(unit->fixed);
+        else
+            updateunitcolour(unit->fixed, edit);
+    }
+    // The rebuild gives the text of working rules its active colour again.
+    g_rules.updatecode = 1;
+    code();
+}
+
+void updateallcolours() {
+    const std::vector<ObjectRecord*> units = g_units.units;
+    for (ObjectRecord* unit : units) {
+        if (!unit) continue;
+        updateunitcolour(unit->fixed, true);
+        if (const ObjectDefinition* def = finddefinition(unit->className))
+            unit->values[ZLAYER] = def->layer;
+    }
+}
+
+PaletteColour getuicolour(const std::string& key, const std::string& sub) {
+    const PaletteColour* c = find_uicolour(key, sub);
+    return c ? *c : defaultuicolour();
+}
+
+void setthisuicolour(ObjectId id, const std::string& key, const std::string& sub) {
+    const PaletteColour* c = find_uicolour(key, sub);
+    if (!c) {
+        host_print("No colour at " + key + ", " + (sub.empty() ? "nil" : sub));
+        return;
+    }
+    host_setcolour(id, c->col, c->row);
+}
+
+void setbackcolour() {
+    host_setbackcolour();
+}
 
 } // namespace rg

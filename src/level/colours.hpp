@@ -19,4 +19,22 @@ struct ColoursState {
 };
 extern ColoursState g_colours;
 
+// Resolves the unit's colour for the field ("colour" or "active"), stores it in the unit's
+// `colour` and colours the object; (-1, -1) and no change for units of class "level" or "path".
+PaletteColour setcolour(ObjectId id, const std::string& field = "colour");
+// The same pair without any effect; "level" and "path" are looked up like any other class.
+PaletteColour getcolour(ObjectId id, const std::string& field = "colour");
+// The class override's pair for the field, else the definition's, else (-1, -1).
+PaletteColour getobjectcolour(ObjectId id, const std::string& field);
+void addobjectcolour(const std::string& cls, const std::string& field, int col, int row);
+// Objects get their normal colour; text its active colour in the editor, else its normal one.
+void updateunitcolour(ObjectId id, bool edit = false);
+// Recolours the background and every unit, then rebuilds the rules so working text lights up.
+void updatecolours(bool edit = false);
+void updateallcolours();
+// The entry of `colours` (inside a group with a sub-key); the `default` pair when absent.
+PaletteColour getuicolour(const std::string& key, const std::string& sub = "");
+void setthisuicolour(ObjectId id, const std::string& key, const std::string& sub = "");
+void setbackcolour();
+
 } // namespace rg

@@ -1,9 +1,602 @@
 #include "level/modsupport.hpp"
 
+#include "Editor/editor.hpp"
+#include "host/host.hpp"
+#include "host/names.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/luasandbox.hpp"
+#include "level/units.hpp"
+#include "menus/menu.hpp"
+#include "rules/features.hpp"
+#include "rules/queries.hpp"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+// Lua reports errors with longjmp. Every function here that runs in protected mode or is
+// called by a script therefore keeps its C++ objects (strings, containers) in blocks that
+// make no Lua call able to fail, and checks its arguments before it builds any.
+
 namespace rg {
 
 ModState g_mods;
 
-bool do_mod_hook(const std::string&, const std::vector<ModArg>&) { return false; }
+namespace {
+
+constexpr const char* HOOK_TABLE = "mod_hook_functions";
+constexpr const char* BUTTON_TABLE = "buttonclick_list";
+constexpr const char* GAME_TABLE = "game table"; // what getmetatable shows of a proxy
+
+void pushtext(lua_State* L, const std::string& s) {
+    lua_pushlstring(L, s.data(), s.size());
+}
+
+void pushtextlist(lua_State* L, const std::vector<std::string>& list) {
+    lua_createtable(L, static_cast<int>(list.size()), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        pushtext(L, list[i]);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+}
+
+void pushnumber(lua_State* L, double v) {
+    if (std::nearbyint(v) == v && std::fabs(v) < 9.0e15)
+        lua_pushinteger(L, static_cast<lua_Integer>(v));
+    else
+        lua_pushnumber(L, v);
+}
+
+// Raises unless the value at idx is nil or a list whose first rawlen entries are texts.
+void checktextlist(lua_State* L, int idx, const char* what) {
+    if (lua_isnoneornil(L, idx)) return;
+    if (lua_type(L, idx) != LUA_TTABLE) luaL_error(L, "%s must be a list of texts", what);
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        const int t = lua_rawgeti(L, idx, i);
+        lua_pop(L, 1);
+        if (t != LUA_TSTRING) luaL_error(L, "%s must be a list of texts", what);
+    }
+}
+
+// Reads a list that checktextlist accepted; makes no Lua call that can fail.
+std::vector<std::string> readtextlist(lua_State* L, int idx) {
+    std::vector<std::string> out;
+    if (lua_type(L, idx) != LUA_TTABLE) return out;
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, idx, i);
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        out.emplace_back(s, len);
+        lua_pop(L, 1);
+    }
+    return out;
+}
+
+// ---- The editor's catalogue, seen live through two proxy tables --------------------------
+
+// Pushes the text key of a catalogue key at idx: whole numbers become their digits, as the
+// catalogue's own keys are.
+const char* catalogue_key(lua_State* L, int idx, size_t* len) {
+    if (lua_type(L, idx) == LUA_TSTRING) {
+        lua_pushvalue(L, idx);
+        return lua_tolstring(L, -1, len);
+    }
+    if (lua_isinteger(L, idx)) {
+        lua_pushfstring(L, "%I", static_cast<LUAI_UACINT>(lua_tointeger(L, idx)));
+        return lua_tolstring(L, -1, len);
+    }
+    luaL_error(L, "editor_objlist keys are texts or whole numbers");
+    return nullptr;
+}
+
+void pushentry(lua_State* L, const CatalogueEntry& e) {
+    lua_createtable(L, 0, 2);
+    pushtext(L, e.name);
+    lua_setfield(L, -2, "name");
+    pushtextlist(L, e.tags);
+    lua_setfield(L, -2, "tags");
+}
+
+int objlist_index(lua_State* L) {
+    size_t len = 0;
+    const char* key = catalogue_key(L, 2, &len);
+    const auto& list = g_editor.editor_objlist;
+    const auto it = list.find(std::string(key, len));
+    if (it == list.end()) return 0;
+    pushentry(L, it->second);
+    return 1;
+}
+
+// editor_objlist[key] = entry: the game takes the entry's fields when it is assigned; nil
+// removes the entry.
+int objlist_newindex(lua_State* L) {
+    lua_settop(L, 3);
+    size_t len = 0;
+    const char* key = catalogue_key(L, 2, &len);
+    const int keyidx = lua_gettop(L);
+    if (lua_isnil(L, 3)) {
+        g_editor.editor_objlist.erase(std::string(key, len));
+        return 0;
+    }
+    if (lua_type(L, 3) != LUA_TTABLE) return luaL_error(L, "a catalogue entry is a table");
+    if (lua_getfield(L, 3, "name") != LUA_TSTRING)
+        return luaL_error(L, "a catalogue entry needs a name (a text)");
+    const int nameidx = lua_gettop(L);
+    lua_getfield(L, 3, "tags");
+    const int tagsidx = lua_gettop(L);
+    checktextlist(L, tagsidx, "the tags of a catalogue entry");
+    {
+        CatalogueEntry entry;
+        size_t n = 0;
+        const char* name = lua_tolstring(L, nameidx, &n);
+        entry.name.assign(name, n);
+        entry.tags = readtextlist(L, tagsidx);
+        const char* k = lua_tolstring(L, keyidx, &len);
+        g_editor.editor_objlist[std::string(k, len)] = std::move(entry);
+    }
+    return 0;
+}
+
+int objlist_next(lua_State* L) {
+    const auto& list = g_editor.editor_objlist;
+    auto it = list.begin();
+    if (!lua_isnoneornil(L, 2)) {
+        size_t len = 0;
+        const char* key = catalogue_key(L, 2, &len);
+        it = list.upper_bound(std::string(key, len));
+    }
+    if (it == list.end()) return 0;
+    pushtext(L, it->first);
+    pushentry(L, it->second);
+    return 2;
+}
+
+int objlist_pairs(lua_State* L) {
+    lua_pushcfunction(L, objlist_next);
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
+}
+
+int order_index(lua_State* L) {
+    const auto& order = g_editor.editor_objlist_order;
+    if (!lua_isinteger(L, 2)) return 0;
+    const lua_Integer i = lua_tointeger(L, 2);
+    if (i < 1 || i > static_cast<lua_Integer>(order.size())) return 0;
+    pushtext(L, order[static_cast<size_t>(i - 1)]);
+    return 1;
+}
+
+// Names are set in place or appended at the end; nil takes a name out, closing the gap.
+int order_newindex(lua_State* L) {
+    auto& order = g_editor.editor_objlist_order;
+    const lua_Integer n = static_cast<lua_Integer>(order.size());
+    if (!lua_isinteger(L, 2))
+        return luaL_error(L, "editor_objlist_order positions are whole numbers");
+    const lua_Integer i = lua_tointeger(L, 2);
+    if (lua_isnil(L, 3)) {
+        if (i >= 1 && i <= n) order.erase(order.begin() + (i - 1));
+        return 0;
+    }
+    if (lua_type(L, 3) != LUA_TSTRING)
+        return luaL_error(L, "editor_objlist_order holds names (texts)");
+    if (i < 1 || i > n + 1) return luaL_error(L, "editor_objlist_order has no gaps");
+    size_t len = 0;
+    const char* name = lua_tolstring(L, 3, &len);
+    if (i == n + 1)
+        order.emplace_back(name, len);
+    else
+        order[static_cast<size_t>(i - 1)].assign(name, len);
+    return 0;
+}
+
+int order_len(lua_State* L) {
+    lua_pushinteger(L, static_cast<lua_Integer>(g_editor.editor_objlist_order.size()));
+    return 1;
+}
+
+int order_next(lua_State* L) {
+    const lua_Integer i = luaL_checkinteger(L, 2) + 1;
+    if (i > static_cast<lua_Integer>(g_editor.editor_objlist_order.size())) return 0;
+    lua_pushinteger(L, i);
+    pushtext(L, g_editor.editor_objlist_order[static_cast<size_t>(i - 1)]);
+    return 2;
+}
+
+int order_pairs(lua_State* L) {
+    lua_pushcfunction(L, order_next);
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 0);
+    return 3;
+}
+
+void setproxy(lua_State* L, const char* global, const luaL_Reg* meta) {
+    lua_newtable(L);
+    lua_newtable(L);
+    luaL_setfuncs(L, meta, 0);
+    lua_pushstring(L, GAME_TABLE);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, global);
+}
+
+// ---- Game operations for scripts ------------------------------------------------------------
+
+int l_formatobjlist(lua_State*) {
+    formatobjlist();
+    return 0;
+}
+
+// A condition list of a script: { {word, {param, ...}}, ... }; raises when it is not one.
+void checkconds(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return;
+    luaL_checktype(L, idx, LUA_TTABLE);
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        if (lua_rawgeti(L, idx, i) != LUA_TTABLE)
+            luaL_error(L, "a condition is a list {word, {params}}");
+        const int cond = lua_gettop(L);
+        if (lua_rawgeti(L, cond, 1) != LUA_TSTRING)
+            luaL_error(L, "a condition starts with its word");
+        lua_rawgeti(L, cond, 2);
+        checktextlist(L, lua_gettop(L), "the parameters of a condition");
+        lua_settop(L, cond - 1);
+    }
+}
+
+CondList readconds(lua_State* L, int idx) {
+    CondList out;
+    if (lua_type(L, idx) != LUA_TTABLE) return out;
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, idx, i);
+        const int cond = lua_gettop(L);
+        lua_rawgeti(L, cond, 1);
+        Condition c;
+        size_t len = 0;
+        const char* word = lua_tolstring(L, -1, &len);
+        c.word.assign(word, len);
+        lua_rawgeti(L, cond, 2);
+        c.params = readtextlist(L, lua_gettop(L));
+        out.push_back(std::move(c));
+        lua_settop(L, cond - 1);
+    }
+    return out;
+}
+
+void pushconds(lua_State* L, const CondList& conds) {
+    lua_createtable(L, static_cast<int>(conds.size()), 0);
+    for (size_t i = 0; i < conds.size(); ++i) {
+        lua_createtable(L, 2, 0);
+        pushtext(L, conds[i].word);
+        lua_rawseti(L, -2, 1);
+        pushtextlist(L, conds[i].params);
+        lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+}
+
+std::string argtext(lua_State* L, int idx) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, idx, &len);
+    return std::string(s, len);
+}
+
+int l_addbaserule(lua_State* L) {
+    for (int i = 1; i <= 3; ++i)
+        luaL_checktype(L, i, LUA_TSTRING);
+    checkconds(L, 4);
+    addbaserule(argtext(L, 1), argtext(L, 2), argtext(L, 3), readconds(L, 4));
+    return 0;
+}
+
+int l_timedmessage(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TSTRING);
+    const double x = luaL_optnumber(L, 2, 0);
+    const double y = luaL_optnumber(L, 3, 0);
+    timedmessage(argtext(L, 1), x, y);
+    return 0;
+}
+
+// A sound name becomes part of a path on the host's side: refused unless it is a safe name.
+bool safesoundname(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TSTRING);
+    if (is_safe_name(argtext(L, 1))) return true;
+    host_alert("Mod sound name refused: " + argtext(L, 1));
+    return false;
+}
+
+int l_loadsound(lua_State* L) {
+    if (safesoundname(L)) host_loadsound(argtext(L, 1));
+    return 0;
+}
+
+int l_playsound(lua_State* L) {
+    if (safesoundname(L)) host_playsound(argtext(L, 1));
+    return 0;
+}
+
+int l_getfeatures(lua_State* L) {
+    const auto& rules = g_features.features;
+    lua_createtable(L, static_cast<int>(rules.size()), 0);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const Rule& r = *rules[i];
+        lua_createtable(L, 0, 5);
+        pushtext(L, r.triple[0]);
+        lua_setfield(L, -2, "target");
+        pushtext(L, r.triple[1]);
+        lua_setfield(L, -2, "verb");
+        pushtext(L, r.triple[2]);
+        lua_setfield(L, -2, "effect");
+        pushconds(L, r.conds);
+        lua_setfield(L, -2, "conds");
+        pushtextlist(L, r.tags);
+        lua_setfield(L, -2, "tags");
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    return 1;
+}
+
+int l_getunits(lua_State* L) {
+    const auto& units = g_units.units;
+    lua_createtable(L, static_cast<int>(units.size()), 0);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const ObjectRecord& u = *units[i];
+        lua_createtable(L, 0, 6);
+        lua_pushinteger(L, u.fixed);
+        lua_setfield(L, -2, "id");
+        pushnumber(L, u.values[ID]);
+        lua_setfield(L, -2, "gameid");
+        pushtext(L, u.strings[UNITNAME]);
+        lua_setfield(L, -2, "name");
+        pushnumber(L, u.values[XPOS]);
+        lua_setfield(L, -2, "x");
+        pushnumber(L, u.values[YPOS]);
+        lua_setfield(L, -2, "y");
+        pushnumber(L, u.values[DIR]);
+        lua_setfield(L, -2, "dir");
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    return 1;
+}
+
+int l_hasfeature(lua_State* L) {
+    for (int i = 1; i <= 3; ++i)
+        luaL_checktype(L, i, LUA_TSTRING);
+    const auto id = static_cast<ObjectId>(luaL_checkinteger(L, 4));
+    const auto x = static_cast<int>(luaL_optinteger(L, 5, 0));
+    const auto y = static_cast<int>(luaL_optinteger(L, 6, 0));
+    const bool holds = hasfeature(argtext(L, 1), argtext(L, 2), argtext(L, 3), id, x, y);
+    lua_pushboolean(L, holds);
+    return 1;
+}
+
+int install_game(lua_State* L) {
+    lua_createtable(L, 0, static_cast<int>(mod_hook_names.size()));
+    for (const char* hook : mod_hook_names) {
+        lua_newtable(L);
+        lua_setfield(L, -2, hook);
+    }
+    lua_setglobal(L, HOOK_TABLE);
+    lua_newtable(L);
+    lua_setglobal(L, BUTTON_TABLE);
+
+    const luaL_Reg objlist[] = {{"__index", objlist_index},
+                                {"__newindex", objlist_newindex},
+                                {"__pairs", objlist_pairs},
+                                {nullptr, nullptr}};
+    setproxy(L, "editor_objlist", objlist);
+    const luaL_Reg order[] = {{"__index", order_index},
+                              {"__newindex", order_newindex},
+                              {"__len", order_len},
+                              {"__pairs", order_pairs},
+                              {nullptr, nullptr}};
+    setproxy(L, "editor_objlist_order", order);
+
+    const luaL_Reg functions[] = {{"formatobjlist", l_formatobjlist},
+                                  {"addbaserule", l_addbaserule},
+                                  {"timedmessage", l_timedmessage},
+                                  {"host_loadsound", l_loadsound},
+                                  {"host_playsound", l_playsound},
+                                  {"getfeatures", l_getfeatures},
+                                  {"getunits", l_getunits},
+                                  {"hasfeature", l_hasfeature},
+                                  {nullptr, nullptr}};
+    lua_pushglobaltable(L);
+    luaL_setfuncs(L, functions, 0);
+    lua_pop(L, 1);
+    return 0;
+}
+
+LuaSandbox* modenvironment() {
+    if (g_mods.lua) return g_mods.lua.get();
+    auto box = std::make_shared<LuaSandbox>();
+    std::string error = box->protect(install_game, nullptr);
+    if (!error.empty()) {
+        host_alert("Mods cannot run: " + error);
+        return nullptr;
+    }
+    g_mods.lua = std::move(box);
+    return g_mods.lua.get();
+}
+
+// ---- Running files and callbacks -----------------------------------------------------------
+
+std::string errortext(lua_State* L) {
+    return lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
+}
+
+struct FileRun {
+    std::string chunkname; // "@" + path: Lua then names the file in its messages
+    std::string text;
+    std::string error;
+};
+
+int runfile(lua_State* L) {
+    auto* run = static_cast<FileRun*>(lua_touserdata(L, 1));
+    if (!LuaSandbox::of(L)->run(run->text.data(), run->text.size(), run->chunkname.c_str(),
+                                MOD_FILE_BUDGET))
+        run->error = errortext(L);
+    return 0;
+}
+
+void runmodfile(LuaSandbox& box, const std::string& path) {
+    FileRun run{"@" + path, host_loadtext(path), ""};
+    std::string escaped = box.protect(runfile, &run);
+    if (run.error.empty()) run.error = escaped;
+    if (run.error.empty()) return;
+    // Compile errors and runtime errors name the file already; a refused binary chunk or a
+    // lack of memory does not.
+    if (run.error.compare(0, path.size() + 1, path + ":") == 0)
+        host_alert("Mod error: " + run.error);
+    else
+        host_alert("Mod error: " + path + ": " + run.error);
+}
+
+void runmodfolder(const std::string& folder, const std::string& pack) {
+    std::vector<std::string> names = host_filelist(folder, "*.lua");
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end()); // by character code, whatever the host's order
+    LuaSandbox* box = modenvironment();
+    if (!box) return;
+    for (const std::string& name : names) {
+        if (!is_safe_name(name)) {
+            host_alert("Mod file name refused: " + name);
+            continue;
+        }
+        host_print(pack.empty() ? "Loading mod " + name
+                                : "Loading mod " + name + " of pack " + pack);
+        runmodfile(*box, folder + name);
+    }
+}
+
+struct CallbackRun {
+    const char* kind = "hook"; // or "button"
+    const std::string* name = nullptr;
+    const std::vector<ModArg>* args = nullptr; // nullptr: the callback takes no argument
+    bool ran = false;
+    std::vector<std::string> errors;
+};
+
+void pushextralist(lua_State* L, const std::vector<ModArg>& args) {
+    lua_createtable(L, static_cast<int>(args.size()), 0);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (const double* d = std::get_if<double>(&args[i]))
+            pushnumber(L, *d);
+        else if (const std::string* s = std::get_if<std::string>(&args[i]))
+            pushtext(L, *s);
+        else
+            lua_pushboolean(L, std::get<bool>(args[i]));
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+}
+
+// Calls the function on top of the stack and notes how it went.
+void callback(lua_State* L, CallbackRun& run) {
+    lua_Debug ar;
+    lua_pushvalue(L, -1);
+    lua_getinfo(L, ">S", &ar);
+    int nargs = 0;
+    if (run.args) {
+        pushextralist(L, *run.args);
+        nargs = 1;
+    }
+    if (LuaSandbox::of(L)->call(nargs, MOD_CALLBACK_BUDGET)) {
+        run.ran = true;
+        return;
+    }
+    run.errors.push_back(errortext(L));
+    std::string& e = run.errors.back();
+    if (!has_script_position(e))
+        e += std::string(" (callback defined at ") + ar.short_src + ":" +
+             std::to_string(ar.linedefined) + ")";
+    e = std::string("Mod error in ") + run.kind + " " + *run.name + ": " + e;
+    lua_pop(L, 1);
+}
+
+// Pushes global[table][key] and returns its type, without running any script metamethod.
+int rawglobal(lua_State* L, const char* table, const std::string& key) {
+    lua_pushglobaltable(L);
+    lua_pushstring(L, table);
+    if (lua_rawget(L, -2) != LUA_TTABLE) return LUA_TNIL;
+    pushtext(L, key);
+    return lua_rawget(L, -2);
+}
+
+int firehook(lua_State* L) {
+    auto* run = static_cast<CallbackRun*>(lua_touserdata(L, 1));
+    if (rawglobal(L, HOOK_TABLE, *run->name) != LUA_TTABLE) return 0;
+    const int list = lua_gettop(L);
+    // Callbacks added while the hook runs wait for the next firing.
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        if (lua_rawgeti(L, list, i) != LUA_TFUNCTION) {
+            lua_pop(L, 1);
+            continue;
+        }
+        callback(L, *run);
+    }
+    return 0;
+}
+
+int firebutton(lua_State* L) {
+    auto* run = static_cast<CallbackRun*>(lua_touserdata(L, 1));
+    if (rawglobal(L, BUTTON_TABLE, *run->name) == LUA_TFUNCTION) callback(L, *run);
+    return 0;
+}
+
+bool runcallbacks(int (*fire)(lua_State*), CallbackRun& run) {
+    std::string escaped = g_mods.lua->protect(fire, &run);
+    if (!escaped.empty())
+        run.errors.push_back("Mod error in " + std::string(run.kind) + " " + *run.name + ": " +
+                             escaped);
+    for (const std::string& e : run.errors)
+        host_alert(e);
+    return run.ran;
+}
+
+} // namespace
+
+bool do_mod_hook(const std::string& name, const std::vector<ModArg>& args) {
+    if (!g_mods.lua) return false;
+    CallbackRun run;
+    run.name = &name;
+    run.args = &args;
+    return runcallbacks(firehook, run);
+}
+
+void buttonclicked(const std::string& name) {
+    if (name.empty() || !g_mods.lua) return;
+    CallbackRun run;
+    run.kind = "button";
+    run.name = &name;
+    runcallbacks(firebutton, run);
+}
+
+void setupmods_global() {
+    runmodfolder("Data/Lua/", "");
+}
+
+void setupmods_levelpack() {
+    const std::string pack = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+    if (is_safe_name(pack))
+        runmodfolder("Data/Worlds/" + pack + "/Lua/", pack);
+    else
+        host_alert("Mods of pack refused, the pack folder is no safe name: " + pack);
+    g_mods.modsinuse = true;
+}
+
+void timedmessage(const std::string& text, double x, double y) {
+    const double tile = g_load.f_tilesize;
+    TextStyle style;
+    style.centred = false;
+    style.layer = 3;
+    style.absolute = true;
+    writetext(text, -1, tile * (0.5 + x), tile * (1.5 + y), "timedmessage", style);
+}
 
 } // namespace rg

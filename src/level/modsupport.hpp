@@ -1,21 +1,58 @@
-// Mod scripts and their hooks.
+// Mod scripts and their hooks, and the one-line on-screen warning.
+//
+// Mods are Lua files in "Data/Lua/" (global) and "Data/Worlds/<pack>/Lua/" (per pack). They
+// register callbacks in the script table `mod_hook_functions` (hook name -> list) and
+// `buttonclick_list` (button name -> callback); the game fires them through do_mod_hook and
+// buttonclicked. Every file and callback runs sandboxed with an instruction budget; a failure
+// is reported with host_alert and the game goes on. docs/mods.md lists what a mod can call.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace rg {
 
+class LuaSandbox;
+
 struct ModState {
     bool modsinuse = false;
+    // The scripting environment every mod shares; made when the first mod file runs, so
+    // without mods no hook costs more than a null check.
+    std::shared_ptr<LuaSandbox> lua;
 };
 extern ModState g_mods;
 
 using ModArg = std::variant<double, std::string, bool>;
 
-// Runs every callback registered under the hook name; true when any ran. Until mod scripts
-// can be loaded no callback is registered, so nothing runs.
+// The hooks of `mod_hook_functions`; each list starts empty.
+inline constexpr std::array<const char*, 19> mod_hook_names = {
+    "level_start",  "level_end",      "level_win",         "level_win_after", "level_restart",
+    "rule_update",  "rule_baserules", "rule_update_after", "command_given",   "turn_auto",
+    "turn_end",     "always",         "effect_once",       "effect_always",   "undoed",
+    "undoed_after", "levelpack_end",  "levelpack_done",    "text_input_ok"};
+
+// Instructions a mod file may run while it loads, and a callback each time it is called.
+inline constexpr long MOD_FILE_BUDGET = 10'000'000;
+inline constexpr long MOD_CALLBACK_BUDGET = 1'000'000;
+
+// Calls every callback of the hook, in registration order, each with its own copy of the
+// extra list; entries that are not functions are skipped. True when at least one callback
+// ran to its end (a failed one is reported and does not count), false also for an unknown
+// hook.
 bool do_mod_hook(const std::string& name, const std::vector<ModArg>& args = {});
+// Host entry for a button a mod registered: runs buttonclick_list[name] with no arguments.
+void buttonclicked(const std::string& name);
+// Host entry at start-up: runs the mod files of "Data/Lua/" in name order.
+void setupmods_global();
+// Host entry when a pack with mods starts, before worldinit: runs the mod files of
+// "Data/Worlds/" + pack folder + "/Lua/" in name order, then sets modsinuse.
+void setupmods_levelpack();
+
+// A one-line warning near the top left of the screen, x and y offsets in tiles; the host
+// removes the letter group "timedmessage" after a while.
+void timedmessage(const std::string& text, double x = 0, double y = 0);
 
 } // namespace rg

@@ -1,11 +1,23 @@
 #include "level/undo.hpp"
 
+#include "host/host.hpp"
 #include "level/constants.hpp"
+#include "level/dynamictiling.hpp"
 #include "level/load.hpp"
+#include "level/modsupport.hpp"
 #include "level/random.hpp"
 #include "level/syntax.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
 #include "rules/rules.hpp"
+#include "turn/movement.hpp"
 #include "turn/vision.hpp"
+#include "worldmap/mapcursor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 namespace rg {
 
@@ -39,6 +51,268 @@ int gameid_of(ObjectId id) {
     return r ? static_cast<int>(r->values[ID]) : 0;
 }
 
+// Whole numbers without a decimal point, so a cell reads "5" and not "5.000000".
+std::string numtext(double v) {
+    if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+template <typename... T> std::string joined(const T&... fields) {
+    std::string out;
+    auto add = [&out](const std::string& f) {
+        if (!out.empty()) out += ':';
+        out += f;
+    };
+    (add(fields), ...);
+    return out;
+}
+
+// The details of a line's "change" play event.
+struct Details {
+    std::string operator()(const UndoUpdate& l) const {
+        return joined(l.name, numtext(l.newx), numtext(l.newy), numtext(l.newdir));
+    }
+    std::string operator()(const UndoRemove& l) const {
+        return joined(l.name, numtext(l.x), numtext(l.y), numtext(l.dir));
+    }
+    std::string operator()(const UndoCreate& l) const {
+        return joined(l.name, numtext(l.x), numtext(l.y), numtext(l.dir));
+    }
+    std::string operator()(const UndoFloat& l) const {
+        return joined(l.name, numtext(l.before), numtext(l.after));
+    }
+    std::string operator()(const UndoLevelUpdate& l) const {
+        return joined(numtext(l.newx), numtext(l.newy));
+    }
+    std::string operator()(const UndoMapRotation& l) const {
+        return joined(numtext(l.after), numtext(l.mapdir));
+    }
+    // The cursor's event carries its row, facing and game id after the move.
+    std::string operator()(const UndoMapCursor& l) const {
+        return joined(numtext(l.newy), numtext(l.newdir), numtext(l.gameid));
+    }
+    std::string operator()(const UndoBroken& l) const { return joined(l.name, numtext(l.state)); }
+    std::string operator()(const UndoFollowed& l) const {
+        return joined(l.name, numtext(l.before));
+    }
+    template <typename Other> std::string operator()(const Other&) const { return ""; }
+};
+
+bool visionon() {
+    return g_load.spritedata && g_load.spritedata->values[VISION] == 1;
+}
+
+// The registered unit with the game id, or nullptr (getunitid alerts then).
+ObjectRecord* unitbygameid(int gameid) {
+    return getobject(getunitid(gameid));
+}
+
+// A camera target of a vision line as an object id: 0 (the first 3D unit) and 0.5 (a free
+// camera) stand for themselves, anything else is a game id.
+double visiontarget(double target) {
+    if (target == 0 || target == 0.5) return target;
+    return getunitid(static_cast<int>(target));
+}
+
+VisionCamera camera(const UndoStopVision& l) {
+    return {static_cast<int>(std::lround(l.xcamera)), static_cast<int>(std::lround(l.ycamera)),
+            static_cast<int>(std::lround(l.camdir))};
+}
+
+// Reverts one line of the record being undone.
+struct Revert {
+    const UndoRecord& rec;
+
+    // Rule refresh test: text, or a unit that WORD rules involve, changes the rules.
+    void refresh(bool text, int gameid) const {
+        auto in = [gameid](const std::vector<int>& ids) {
+            return std::find(ids.begin(), ids.end(), gameid) != ids.end();
+        };
+        if (text || in(rec.wordunits) || in(rec.wordrelatedunits)) g_rules.updatecode = 1;
+    }
+    void refresh(const ObjectRecord& unit) const {
+        refresh(unit.strings[UNITTYPE] == "text", static_cast<int>(unit.values[ID]));
+    }
+
+    void operator()(const UndoUpdate& l) const {
+        ObjectRecord* unit = unitbygameid(l.gameid);
+        if (!unit) return;
+        const int x = static_cast<int>(unit->values[XPOS]);
+        const int y = static_cast<int>(unit->values[YPOS]);
+        unit->values[XPOS] = l.oldx;
+        unit->values[YPOS] = l.oldy;
+        unit->values[DIR] = l.olddir;
+        unit->values[POSITIONING] = 0;
+        updateunitmap(unit->fixed, x, y, l.oldx, l.oldy, unit->strings[UNITNAME]);
+        dynamic(unit->fixed);
+        dynamicat(x, y);
+        if (g_load.spritedata && g_load.spritedata->values[CAMTARGET] == l.gameid)
+            host_updatevision(l.olddir);
+        // A walking unit that steps back one cell also steps back one frame of its walk.
+        if (unit->values[TILING] == 2 && std::abs(x - l.oldx) + std::abs(y - l.oldy) == 1) {
+            const int step = (static_cast<int>(unit->values[VISUALDIR]) + 3) % 4;
+            unit->values[VISUALDIR] = step;
+            unit->direction = l.olddir * 8 + step;
+        }
+        refresh(*unit);
+    }
+
+    void operator()(const UndoRemove& l) const {
+        ObjectRecord* unit = getobject(host_emptycreate(unitclass(l.name), l.x, l.y));
+        if (!unit) return;
+        unit->values[ONLINE] = 1;
+        unit->values[XPOS] = l.x;
+        unit->values[YPOS] = l.y;
+        unit->values[DIR] = l.dir;
+        unit->values[ID] = l.gameid;
+        unit->flags[UNIT_MADE_IN_PLAY] = true;
+        unit->strings[U_LEVELFILE] = l.levelfile;
+        unit->strings[U_LEVELNAME] = l.levelname;
+        unit->flags[MAPLEVEL] = l.maplevel;
+        unit->values[VISUALLEVEL] = l.visuallevel;
+        unit->values[VISUALSTYLE] = l.visualstyle;
+        unit->values[COMPLETED] = l.completed;
+        unit->strings[COLOUR] = l.colour;
+        unit->strings[CLEARCOLOUR] = l.clearcolour;
+        unit->strings[UNITSIGNTEXT] = l.signtext;
+        if (unit->className == "level") host_setcolourfromstring(unit->fixed, l.colour);
+        addunit(unit->fixed, true);
+        addunitmap(unit->fixed, l.x, l.y, l.name);
+        dynamic(unit->fixed);
+        // Registration resets these; the unit takes back what it had.
+        unit->unit.followed = l.followed;
+        unit->unit.back_init = l.back_init;
+        unit->unit.originalname = l.originalname;
+        refresh(*unit);
+        // Units brought back while the 3D view is on wait off screen until it places them.
+        if (visionon()) {
+            unit->x = -24;
+            unit->y = -24;
+        }
+    }
+
+    // The class of a removed unit's name. The level's own class is repaired when the
+    // mapping was lost; an unknown name is made as "error", as create does.
+    static std::string unitclass(const std::string& name) {
+        auto it = g_load.unitreference.find(name);
+        if (name == "level" && (it == g_load.unitreference.end() || it->second != "level")) {
+            g_load.unitreference["level"] = "level";
+            host_alert("ALERT! Unitreference for level was wrong!");
+            return "level";
+        }
+        if (it != g_load.unitreference.end()) return it->second;
+        host_alert("Couldn't find object for " + name + "!");
+        return "error";
+    }
+
+    void operator()(const UndoCreate& l) const {
+        ObjectRecord* unit = unitbygameid(l.gameid);
+        if (!unit) return;
+        const ObjectId id = unit->fixed;
+        const int x = static_cast<int>(unit->values[XPOS]);
+        const int y = static_cast<int>(unit->values[YPOS]);
+        const bool text = unit->strings[UNITTYPE] == "text";
+        delunit(id);
+        host_remove(id);
+        dynamicat(x, y);
+        refresh(text, l.gameid);
+    }
+
+    void operator()(const UndoBackset& l) const {
+        if (ObjectRecord* unit = unitbygameid(l.gameid)) unit->unit.back_init = l.back_init;
+    }
+
+    void operator()(const UndoDone& l) const {
+        // The flying unit's object was kept, unregistered and flagged DEAD.
+        ObjectRecord* unit = getobject(l.objectid);
+        if (!unit) return;
+        unit->values[FLOAT] = l.floatbefore;
+        unit->angle = 0;
+        unit->values[POSITIONING] = 0;
+        unit->values[A] = 0;
+        unit->values[VISUALLEVEL] = 0;
+        unit->flags[DEAD] = false;
+        addunit(unit->fixed, true);
+        unit->unit.originalname = l.originalname;
+        if (unit->values[TILING] == 1) dynamic(unit->fixed);
+    }
+
+    void operator()(const UndoFloat& l) const {
+        if (ObjectRecord* unit = unitbygameid(l.gameid)) unit->values[FLOAT] = l.before;
+    }
+
+    void operator()(const UndoLevelUpdate& l) const {
+        host_setroomoffset(l.oldx, l.oldy);
+        g_movement.mapdir = l.mapdir;
+    }
+
+    void operator()(const UndoMapRotation& l) const {
+        g_movement.maprotation = l.before;
+        host_levelrotation(l.before);
+    }
+
+    void operator()(const UndoMapDir& l) const { g_movement.mapdir = l.before; }
+
+    void operator()(const UndoMapCursor& l) const {
+        ObjectRecord* cursor = unitbygameid(l.gameid);
+        if (!cursor) return;
+        mapcursor_set(l.oldx, l.oldy, l.olddir, l.gameid);
+        refresh(*cursor);
+    }
+
+    void operator()(const UndoBroken& l) const {
+        if (ObjectRecord* unit = unitbygameid(l.gameid)) unit->unit.broken = 1 - l.state;
+    }
+
+    void operator()(const UndoBonus& l) const { host_bonus(1 - l.value); }
+
+    void operator()(const UndoFollowed& l) const {
+        if (ObjectRecord* unit = unitbygameid(l.gameid)) unit->unit.followed = l.before;
+    }
+
+    void operator()(const UndoHolder& l) const {
+        if (ObjectRecord* unit = unitbygameid(l.gameid)) unit->unit.holder = l.before;
+    }
+
+    void operator()(const UndoStartVision& l) const { visionmode(0, visiontarget(l.target), true); }
+
+    void operator()(const UndoStopVision& l) const {
+        visionmode(1, visiontarget(l.camtarget), true, camera(l));
+    }
+
+    void operator()(const UndoVisionTarget& l) const {
+        const double before = l.before;
+        if (!visionon() || before <= 0 || before != std::floor(before)) return;
+        ObjectRecord* unit = unitbygameid(static_cast<int>(before));
+        if (!unit) return;
+        host_updatevision(unit->values[DIR]);
+        host_updatevisionpos(unit->values[XPOS], unit->values[YPOS]);
+        g_load.spritedata->values[CAMTARGET] = before;
+    }
+
+    // A conversion's own line only reaches the play log; the create and remove lines beside
+    // it do the work.
+    void operator()(const UndoConvert&) const {}
+};
+
+// The open record takes the reverted turn's stamps, so the next undo and the next newundo
+// start from the state in which that turn began.
+void handon(const UndoRecord& rec) {
+    UndoRecord& open = g_undo.undobuffer.front();
+    open.wordunits = rec.wordunits;
+    open.wordrelatedunits = rec.wordrelatedunits;
+    open.visiontargets.clear();
+    open.fixedseed = g_random.Fixedseed;
+    if (rec.visiontargets.empty()) return;
+    g_vision.visiontargets.clear();
+    for (int gameid : rec.visiontargets) {
+        open.visiontargets.push_back(gameid);
+        if (ObjectId id = host_getfixed(gameid)) g_vision.visiontargets.push_back(id);
+    }
+}
+
 } // namespace
 
 const char* undokind(const UndoLine& line) {
@@ -65,9 +339,38 @@ void newundo() {
 }
 
 void addundo(const UndoLine& line) {
+    // Before a level's first record is opened there is no turn to undo.
     if (!g_undo.doundo || g_undo.undobuffer.empty()) return;
     auto& lines = g_undo.undobuffer.front().lines;
-    lines.insert(lines.begin(), line);
+    lines.push_front(line);
+    if (g_undo.logevents && g_load.generaldata && g_load.generaldata->flags[LOGGING])
+        dolog(undokind(line), "change", std::visit(Details{}, line));
+}
+
+int undo() {
+    g_rules.HACK_INFINITY = 0;
+    g_undo.logevents = false;
+    int result = 0;
+    if (g_undo.undobuffer.size() >= 2) {
+        result = 1;
+        do_mod_hook("undoed");
+        // A copy: reverting may touch the open record (delunit notes WORD units there).
+        const UndoRecord rec = g_undo.undobuffer[1];
+        g_syntax.last_key = rec.key;
+        g_random.Fixedseed = rec.fixedseed;
+        const Revert revert{rec};
+        for (const UndoLine& line : rec.lines)
+            std::visit(revert, line);
+        handon(rec);
+        g_undo.undobuffer.erase(g_undo.undobuffer.begin() + 1);
+    }
+    do_mod_hook("undoed_after");
+    g_undo.logevents = true;
+    return result;
+}
+
+void undostate(std::optional<bool> state) {
+    if (state) g_undo.doundo = *state;
 }
 
 } // namespace rg

@@ -5,6 +5,7 @@
 #include "host/object.hpp"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -113,13 +114,17 @@ using UndoLine =
                  UndoLevelUpdate, UndoMapRotation, UndoMapDir, UndoMapCursor, UndoBroken, UndoBonus,
                  UndoFollowed, UndoHolder, UndoStartVision, UndoStopVision, UndoVisionTarget>;
 
+// Newest first: lines are put in front as they are written.
+using UndoLines = std::deque<UndoLine>;
+
 // The kind word of a line ("update", "remove", ...).
 const char* undokind(const UndoLine& line);
 
+// The defaults of key and fixedseed are what undo restores for a record stamped without them.
 struct UndoRecord {
-    std::vector<UndoLine> lines; // newest first
-    int key = 0;
-    int fixedseed = 100;
+    UndoLines lines;                   // newest first
+    int key = 0;                       // last_key when the record was opened
+    int fixedseed = 100;               // Fixedseed when the record was opened
     std::vector<int> wordunits;        // game ids
     std::vector<int> wordrelatedunits; // game ids
     std::vector<int> visiontargets;    // game ids
@@ -137,7 +142,13 @@ extern UndoState g_undo;
 // on), drops it otherwise, then opens a fresh record stamped with the last key, the fixed
 // seed and the WORD and 3D snapshots.
 void newundo();
-// Puts a copy of the line in front of the open record's lines (nothing when recording is off).
+// Puts a copy of the line in front of the open record's lines (nothing when recording is off)
+// and, while logging is on, reports it to the play log as a "change" event.
 void addundo(const UndoLine& line);
+// Reverts the last kept turn and removes its record; 1 when there was one to revert. The
+// rules are not rebuilt here: updatecode tells the caller whether they must be.
+int undo();
+// Switches recording on or off; no state leaves it as it is.
+void undostate(std::optional<bool> state = {});
 
 } // namespace rg

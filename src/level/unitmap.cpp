@@ -1,7 +1,225 @@
 #include "level/unitmap.hpp"
 
+#include "host/host.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/dynamictiling.hpp"
+#include "level/load.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace rg {
 
 UnitMapState g_unitmap;
+
+namespace {
+
+double spritevalue(int slot) {
+    return g_load.spritedata ? g_load.spritedata->values[slot] : 0;
+}
+
+std::string gdstring(int slot) {
+    return g_load.generaldata ? g_load.generaldata->strings[slot] : "";
+}
+
+// How many units of one name setunitmap lets share a cell. Two levels of the game's own
+// packs are built around a lower limit.
+int samenamelimit() {
+    const std::string world = gdstring(WORLD), level = gdstring(CURRLEVEL);
+    if (level != "89level" && level != "33level") return 6;
+    if (world == "tovi_m") return 2;
+    if (world == gdstring(BASEWORLD)) return 3;
+    return 6;
+}
+
+// The middle cell of a room side: a whole cell when the side is odd, between two when even.
+double centrecell(int size) {
+    const double half = std::floor(size / 2.0);
+    return size % 2 == 1 ? half : half - 0.5;
+}
+
+} // namespace
+
+int tileid(int x, int y) {
+    return x + y * g_load.roomsizex;
+}
+
+void addunitmap(ObjectId id, int x, int y, const std::string& name) {
+    const int tid = tileid(x, y);
+    std::vector<ObjectId>& list = g_unitmap.unitmap[tid];
+    if (std::find(list.begin(), list.end(), id) != list.end()) return;
+    list.push_back(id);
+    ++g_unitmap.unittypeshere[tid][name];
+}
+
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
+    const int old = tileid(oldx, oldy);
+    if (auto cell = g_unitmap.unitmap.find(old); cell != g_unitmap.unitmap.end()) {
+        auto it = std::find(cell->second.begin(), cell->second.end(), id);
+        if (it != cell->second.end()) {
+            // The emptied list stays: a cell a unit just left keeps its entry.
+            cell->second.erase(it);
+            if (auto counts = g_unitmap.unittypeshere.find(old);
+                counts != g_unitmap.unittypeshere.end()) {
+                auto c = counts->second.find(name);
+                if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
+            }
+        }
+    }
+    addunitmap(id, x, y, name);
+}
+
+void setunitmap() {
+    g_unitmap.unitmap.clear();
+    g_unitmap.unittypeshere.clear();
+    const int limit = samenamelimit();
+
+    std::vector<ObjectId> excess;
+    for (const ObjectRecord* unit : g_units.units) {
+        const int tid = tileid(static_cast<int>(std::floor(unit->values[XPOS])),
+                               static_cast<int>(std::floor(unit->values[YPOS])));
+        std::vector<ObjectId>& list = g_unitmap.unitmap[tid];
+        const std::string& name = unit->strings[UNITNAME];
+        auto& counts = g_unitmap.unittypeshere[tid];
+        auto c = counts.find(name);
+        const int count = c == counts.end() ? 0 : c->second;
+        // Level entrances are never removed for the limit.
+        if (count < limit || !unit->strings[U_LEVELFILE].empty()) {
+            list.push_back(unit->fixed);
+            counts[name] = count + 1;
+        } else {
+            excess.push_back(unit->fixed);
+        }
+        if (counts.empty()) g_unitmap.unittypeshere.erase(tid);
+    }
+
+    for (ObjectId id : excess) {
+        const ObjectRecord* unit = getobject(id);
+        if (unit) addundo(removeundoline(*unit));
+        delunit(id);
+        host_remove(id);
+    }
+}
+
+int mapcells() {
+    return static_cast<int>(std::count_if(g_unitmap.unitmap.begin(), g_unitmap.unitmap.end(),
+                                          [](const auto& cell) { return !cell.second.empty(); }));
+}
+
+void levelborder(bool absolute, double ox, double oy) {
+    g_unitmap.edgetiles.clear();
+    const double cornerx = absolute ? ox : g_load.Xoffset;
+    const double cornery = absolute ? oy : g_load.Yoffset;
+    const double cell = g_load.tilesize * spritevalue(TILEMULT);
+    const double scale = spritevalue(SPRITEMULT) * spritevalue(TILEMULT);
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            if (x != 0 && y != 0 && x != w - 1 && y != h - 1) continue;
+            const ObjectId id = host_create("edge");
+            g_unitmap.edgetiles.push_back(id);
+            if (ObjectRecord* edge = getobject(id)) {
+                edge->layer = 1;
+                edge->values[ONLINE] = 1;
+                edge->values[XPOS] = x;
+                edge->values[YPOS] = y;
+                edge->values[POSITIONING] = 20; // placed, not slid
+                edge->x = cornerx + (x + 0.5) * cell;
+                edge->y = cornery + (y + 0.5) * cell;
+                edge->scaleX = edge->scaleY = scale;
+            }
+            // The tile makes the ring a wall for findobstacle and never empty for findempty.
+            if (g_load.map) g_load.map->set(0, x, y, 0, 0);
+        }
+
+    const PaletteColour colour = getuicolour("edge");
+    for (ObjectId id : g_unitmap.edgetiles) {
+        ObjectRecord* edge = getobject(id);
+        if (!edge) continue;
+        edge->direction = dynamictile(id, static_cast<int>(edge->values[XPOS]),
+                                      static_cast<int>(edge->values[YPOS]), "edge")
+                              .first;
+        host_setcolour(id, colour.col, colour.row);
+    }
+}
+
+void updatescreen(double x, double y) {
+    g_load.Xoffset = x;
+    g_load.Yoffset = y;
+}
+
+void updateroomsize(std::optional<int> tilesize, std::optional<int> roomsizex,
+                    std::optional<int> roomsizey) {
+    if (tilesize) g_load.tilesize = *tilesize;
+    if (roomsizex) g_load.roomsizex = *roomsizex;
+    if (roomsizey) g_load.roomsizey = *roomsizey;
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    host_resizetilemap(w, h);
+
+    std::vector<ObjectRecord*> outside;
+    for (ObjectRecord* unit : g_units.units) {
+        const int x = static_cast<int>(unit->values[XPOS]),
+                  y = static_cast<int>(unit->values[YPOS]);
+        if (x >= w - 1 || y >= h - 1) {
+            outside.push_back(unit);
+        } else if (g_load.map) {
+            g_load.map->setdir(static_cast<int>(unit->values[LAYER]), x, y,
+                               static_cast<int>(unit->values[DIR]));
+        }
+    }
+
+    const bool editing = g_load.generaldata && g_load.generaldata->values[MODE] == 5;
+    for (ObjectRecord* unit : outside) {
+        const ObjectId id = unit->fixed;
+        if (editing) {
+            // In the editor the placed tile goes with the unit.
+            if (g_load.map)
+                g_load.map->clearcell(static_cast<int>(unit->values[LAYER]),
+                                      static_cast<int>(unit->values[XPOS]),
+                                      static_cast<int>(unit->values[YPOS]));
+            delunit(id);
+            host_remove(id);
+        } else {
+            delunit(id);
+        }
+    }
+    setunitmap();
+}
+
+void poscorrect(ObjectId id, double rotation, double zoom, double offset) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) {
+        host_alert("Poscorrect: unitid " + std::to_string(id) + " isn't valid!");
+        return;
+    }
+    const bool vision = spritevalue(VISION) != 0;
+    if (vision && !(unit->values[ZLAYER] >= 21 && spritevalue(DOPOSCORRECT) == 0)) return;
+
+    const double cell = g_load.tilesize * spritevalue(TILEMULT);
+    const double midx = g_load.roomsizex * cell * 0.5, midy = g_load.roomsizey * cell * 0.5;
+    const double dx = unit->values[XPOS] - centrecell(g_load.roomsizex);
+    const double dy = unit->values[YPOS] - centrecell(g_load.roomsizey);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double a = rotation * std::numbers::pi / 180.0 - std::atan2(dy, dx);
+    const double nx = g_load.Xoffset + midx + std::cos(a) * d * zoom * cell;
+    const double ny = g_load.Yoffset + midy - std::sin(a) * d * zoom * cell;
+
+    const double layer = unit->values[FLOAT];
+    if (layer == 0) {
+        unit->x = nx;
+        unit->y = ny + offset * spritevalue(TILEMULT);
+    } else if (layer == 1) {
+        unit->x = nx;
+    }
+}
+
+bool stringintable(const std::string& text, const std::vector<std::string>& list) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
 
 } // namespace rg

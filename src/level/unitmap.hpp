@@ -4,6 +4,7 @@
 #include "host/object.hpp"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,5 +17,22 @@ struct UnitMapState {
     std::vector<ObjectId> edgetiles; // edge objects of the last border
 };
 extern UnitMapState g_unitmap;
+
+// x + y * roomsizex, border ring included.
+int tileid(int x, int y);
+void addunitmap(ObjectId id, int x, int y, const std::string& name);
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name);
+// Rebuilds the unit map from the unit list, removing units beyond the same-name limit.
+void setunitmap();
+// Cells that hold at least one unit.
+int mapcells();
+// Makes the ring of edge objects around the playfield.
+void levelborder(bool absolute = false, double ox = 0, double oy = 0);
+void updatescreen(double x, double y);
+void updateroomsize(std::optional<int> tilesize = {}, std::optional<int> roomsizex = {},
+                    std::optional<int> roomsizey = {});
+// Places a unit on screen for a rotated or zoomed room.
+void poscorrect(ObjectId id, double rotation, double zoom, double offset);
+bool stringintable(const std::string& text, const std::vector<std::string>& list);
 
 } // namespace rg

@@ -1,7 +1,664 @@
 #include "level/units.hpp"
 
+#include "host/host.hpp"
+#include "level/changes.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/dynamictiling.hpp"
+#include "level/load.hpp"
+#include "level/metadata.hpp"
+#include "level/random.hpp"
+#include "level/syntax.hpp"
+#include "level/tools.hpp"
+#include "level/undo.hpp"
+#include "level/unitmap.hpp"
+#include "level/update.hpp"
+#include "rules/conditions.hpp"
+#include "rules/queries.hpp"
+#include "rules/rules.hpp"
+#include "turn/blocks.hpp"
+#include "turn/convert.hpp"
+#include "turn/vision.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace rg {
 
 UnitsState g_units;
+
+namespace {
+
+const std::string TEXT_PREFIX = "text_";
+
+bool startswith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool istext(const ObjectRecord& unit) {
+    return unit.strings[UNITTYPE] == "text";
+}
+
+int cellx(const ObjectRecord& unit) {
+    return static_cast<int>(std::floor(unit.values[XPOS]));
+}
+int celly(const ObjectRecord& unit) {
+    return static_cast<int>(std::floor(unit.values[YPOS]));
+}
+int gameidof(const ObjectRecord& unit) {
+    return static_cast<int>(unit.values[ID]);
+}
+
+template <typename T> void erasefirst(std::vector<T>& list, const T& value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+void eraseall(std::vector<ObjectId>& list, ObjectId id) {
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+bool visionon() {
+    return g_load.spritedata && g_load.spritedata->values[VISION] == 1;
+}
+
+double camtarget() {
+    return g_load.spritedata ? g_load.spritedata->values[CAMTARGET] : 0;
+}
+
+// "text" asks for every text unit; any other name for the units of exactly that name.
+bool matchesname(const ObjectRecord& unit, const std::string& name) {
+    if (name == "text") return istext(unit);
+    return unit.strings[UNITNAME] == name;
+}
+
+// Takes a unit out of a WORD list; true when it stood there.
+bool dropword(std::vector<WordUnit>& list, ObjectId id) {
+    const auto before = list.size();
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [id](const WordUnit& w) { return w.id == id; }),
+        list.end());
+    return list.size() != before;
+}
+
+void applycolourtext(ObjectId id, const std::string& text) {
+    const std::vector<std::string> parts = host_parsestring(text);
+    if (parts.size() < 2) return;
+    host_setcolour(id, std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()));
+}
+
+void applyleveldata(ObjectRecord& unit, const LevelIconData& d) {
+    unit.strings[U_LEVELFILE] = d.levelfile;
+    unit.strings[U_LEVELNAME] = d.levelname;
+    unit.flags[MAPLEVEL] = d.maplevel;
+    unit.values[VISUALLEVEL] = d.visuallevel;
+    unit.values[VISUALSTYLE] = d.visualstyle;
+    unit.values[COMPLETED] = d.completed;
+    unit.strings[COLOUR] = d.colour;
+    unit.strings[CLEARCOLOUR] = d.clearcolour;
+}
+
+// A level entrance always shows a state and colours: one made without a file is revealed,
+// one with a file open.
+void setuplevelentrance(ObjectRecord& unit, const LevelIconData& d) {
+    const double least = d.levelfile.empty() ? 1 : 2;
+    unit.values[COMPLETED] = std::max(d.completed, least);
+    if (d.colour.empty() || d.clearcolour.empty()) {
+        unit.strings[COLOUR] = "1,2";
+        unit.strings[CLEARCOLOUR] = "1,3";
+        host_setcolour(unit.fixed, 1, 2);
+    } else {
+        applycolourtext(unit.fixed, d.colour);
+    }
+}
+
+// The level build names no class for entrances; they are all "level".
+void namelevelentrance(ObjectRecord& unit) {
+    if (unit.className != "level" || !unit.strings[UNITNAME].empty()) return;
+    unit.strings[UNITNAME] = "level";
+    unit.strings[NAME] = "level";
+    unit.strings[UNITTYPE] = "object";
+}
+
+void listunit(ObjectRecord& unit) {
+    const ObjectId id = unit.fixed;
+    const std::string& name = unit.strings[UNITNAME];
+    const std::string listname = getname(unit);
+    unit.unit.originalname = name;
+    std::vector<ObjectId>& list = g_units.unitlists[listname];
+    if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
+    list.push_back(id);
+    if (name != listname) g_units.unitlists[name].push_back(id);
+
+    const int type = static_cast<int>(unit.values[TYPE]);
+    if (!istext(unit) || type == 0) g_units.objectlist[unit.strings[NAME]] = 1;
+    if (istext(unit)) {
+        g_units.codeunits.push_back(id);
+        g_rules.updatecode = 1;
+        if (type == 0 && startswith(name, TEXT_PREFIX))
+            g_units.unitlists[name.substr(TEXT_PREFIX.size())];
+        if (type == 5) g_units.letterunits.push_back(id);
+    }
+}
+
+void setupvision(ObjectRecord& unit, bool undoing) {
+    if (!visionon()) return;
+    const ObjectId id = unit.fixed;
+    const int x = static_cast<int>(unit.values[XPOS]), y = static_cast<int>(unit.values[YPOS]);
+    if (!undoing) {
+        if (hasfeature(getname(unit), "is", "3d", id, x, y)) {
+            g_vision.visiontargets.push_back(id);
+        } else if (camtarget() == gameidof(unit)) {
+            visionmode(0, 0, false, VisionCamera{x, y, static_cast<int>(unit.values[DIR])});
+        }
+    }
+    if (visionon() && camtarget() != gameidof(unit) && unit.values[ZLAYER] <= 15) {
+        if (unit.values[ZLAYER] > 10) setupvision_wall(id);
+        host_setupvision_single(id);
+    }
+}
+
+void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
+    const ObjectRecord* gd = g_load.generaldata;
+    if (!gd || !gd->flags[LOGGING] || gd->flags[RESTARTED]) return;
+    const std::string details = unit.strings[UNITNAME] + ":" +
+                                std::to_string(static_cast<int>(unit.values[XPOS])) + ":" +
+                                std::to_string(static_cast<int>(unit.values[YPOS]));
+    if (levelstart)
+        dolog("init_object", "event", details);
+    else if (!undoing)
+        dolog("new_object", "event", details);
+}
+
+UndoRemove removeline(const ObjectRecord& unit) {
+    UndoRemove l;
+    l.name = unit.strings[UNITNAME];
+    l.x = cellx(unit);
+    l.y = celly(unit);
+    l.dir = static_cast<int>(unit.values[DIR]);
+    l.gameid = l.gameid2 = gameidof(unit);
+    l.levelfile = unit.strings[U_LEVELFILE];
+    l.levelname = unit.strings[U_LEVELNAME];
+    l.visuallevel = unit.values[VISUALLEVEL];
+    l.completed = unit.values[COMPLETED];
+    l.visualstyle = unit.values[VISUALSTYLE];
+    l.maplevel = unit.flags[MAPLEVEL];
+    l.colour = unit.strings[COLOUR];
+    l.clearcolour = unit.strings[CLEARCOLOUR];
+    l.followed = unit.unit.followed;
+    l.back_init = unit.unit.back_init;
+    l.originalname = unit.unit.originalname;
+    l.signtext = unit.strings[UNITSIGNTEXT];
+    return l;
+}
+
+ObjectRecord* registered(ObjectId id) {
+    for (ObjectRecord* r : g_units.units)
+        if (r->fixed == id) return r;
+    return nullptr;
+}
+
+} // namespace
+
+UndoRemove removeundoline(const ObjectRecord& unit) {
+    return removeline(unit);
+}
+
+std::optional<LevelIconData> leveliconof(const ObjectRecord& unit) {
+    LevelIconData d;
+    d.levelfile = unit.strings[U_LEVELFILE];
+    d.levelname = unit.strings[U_LEVELNAME];
+    d.maplevel = unit.flags[MAPLEVEL];
+    d.visuallevel = unit.values[VISUALLEVEL];
+    d.visualstyle = unit.values[VISUALSTYLE];
+    d.completed = unit.values[COMPLETED];
+    d.colour = unit.strings[COLOUR];
+    d.clearcolour = unit.strings[CLEARCOLOUR];
+    const bool none = d.levelfile.empty() && d.levelname.empty() && !d.maplevel &&
+                      d.visuallevel == 0 && d.visualstyle == 0 && d.completed == 0 &&
+                      d.colour.empty() && d.clearcolour.empty();
+    if (none) return std::nullopt;
+    return d;
+}
+
+// ---- Registration ----------------------------------------------------------------------------
+
+void addunit(ObjectId id, bool undoing, bool levelstart) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) {
+        host_alert("addunit(): no object found with id " + std::to_string(id));
+        return;
+    }
+    g_units.units.push_back(unit);
+    getmetadata(*unit);
+    namelevelentrance(*unit);
+    dochanges(id);
+    if (unit->values[ID] == -1) unit->values[ID] = newid();
+
+    const int x = static_cast<int>(unit->values[XPOS]), y = static_cast<int>(unit->values[YPOS]);
+    if (x > 0 && y > 0) addunitmap(id, x, y, unit->strings[UNITNAME]);
+
+    const int tiling = static_cast<int>(unit->values[TILING]);
+    if (tiling == 1) g_units.tiledunits.push_back(id);
+    if (tiling > 1) g_units.animunits.push_back(id);
+
+    listunit(*unit);
+
+    unit->unit.colour.reset();
+    if (unit->strings[UNITNAME] != "level" && unit->className != "specialobject")
+        unit->unit.colour = setcolour(id);
+    unit->unit.back_init = 0;
+    unit->unit.broken = 0;
+
+    if (unit->className != "path" && unit->className != "specialobject") {
+        statusblock({id}, undoing);
+        // Cosmetic: the start frame is not replayed by undo, so it does not use fixedrandom.
+        host_animframe(id, plainrandom(0, 2));
+    }
+
+    unit->unit.active = false;
+    unit->unit.isnew = true;
+    unit->unit.colours.clear();
+    unit->unit.currcolour = 0;
+    unit->unit.followed = -1;
+    unit->unit.holder = 0;
+    unit->unit.xpos = x;
+    unit->unit.ypos = y;
+
+    setupvision(*unit, undoing);
+    logunit(*unit, undoing, levelstart);
+}
+
+void delunit(ObjectId id) {
+    if (ObjectRecord* unit = getobject(id)) {
+        const std::string& name = unit->strings[UNITNAME];
+        const std::string listname = getname(*unit);
+        if (istext(*unit)) g_rules.updatecode = 1;
+
+        if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
+            erasefirst(l->second, id);
+        if (name != listname)
+            if (auto l = g_units.unitlists.find(name); l != g_units.unitlists.end())
+                erasefirst(l->second, id);
+
+        const int tid = tileid(cellx(*unit), celly(*unit));
+        if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
+            auto it = std::find(cell->second.begin(), cell->second.end(), id);
+            if (it != cell->second.end()) {
+                cell->second.erase(it);
+                if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
+                auto counts = g_unitmap.unittypeshere.find(tid);
+                if (counts != g_unitmap.unittypeshere.end()) {
+                    auto c = counts->second.find(name);
+                    if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
+                }
+            }
+        }
+
+        if (istext(*unit)) {
+            eraseall(g_units.codeunits, id);
+            if (unit->values[TYPE] == 5) eraseall(g_units.letterunits, id);
+        }
+        const int tiling = static_cast<int>(unit->values[TILING]);
+        if (tiling > 1) eraseall(g_units.animunits, id);
+        if (tiling == 1) eraseall(g_units.tiledunits, id);
+
+        UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
+        if (!istext(*unit) && dropword(g_rules.wordunits, id)) {
+            if (open) open->wordunits.push_back(gameidof(*unit));
+            g_rules.updatecode = 1;
+        }
+        if (dropword(g_rules.wordrelatedunits, id)) {
+            if (open) open->wordrelatedunits.push_back(gameidof(*unit));
+            g_rules.updatecode = 1;
+        }
+        eraseall(g_vision.visiontargets, id);
+    } else {
+        host_alert("delunit(): no object found with id " + std::to_string(id));
+    }
+
+    auto& units = g_units.units;
+    auto it = std::find_if(units.begin(), units.end(),
+                           [id](const ObjectRecord* r) { return r->fixed == id; });
+    if (it != units.end()) units.erase(it);
+    for (Action& a : g_update.updatelist)
+        if (a.subject == id && a.kind != "convert") a.kind = "DELETED";
+}
+
+int newid() {
+    ObjectRecord* gd = g_load.generaldata;
+    if (!gd) return 0;
+    const int id = static_cast<int>(gd->values[CURRID]);
+    gd->values[CURRID] = id + 1;
+    return id;
+}
+
+ObjectId getunitid(int gameid) {
+    for (const ObjectRecord* r : g_units.units)
+        if (gameidof(*r) == gameid) return r->fixed;
+    host_alert("No valid unitid found for this ID: " + std::to_string(gameid));
+    return 0;
+}
+
+// ---- Creation and removal --------------------------------------------------------------------
+
+std::pair<ObjectId, int> create(const std::string& name, int x, int y, int dir,
+                                std::optional<int> oldx, std::optional<int> oldy, int float_,
+                                bool skipundo, const std::optional<LevelIconData>& leveldata) {
+    std::string cls = "error";
+    if (auto it = g_load.unitreference.find(name); it != g_load.unitreference.end())
+        cls = it->second;
+    else
+        host_alert("Couldn't find object for " + name + "!");
+
+    // Made on the old cell, so the host slides it to the new one.
+    const ObjectId id = host_emptycreate(cls, oldx.value_or(x), oldy.value_or(y));
+    ObjectRecord* unit = getobject(id);
+    if (!unit) return {0, 0};
+    const int gameid = newid();
+    unit->values[ONLINE] = 1;
+    unit->values[XPOS] = x;
+    unit->values[YPOS] = y;
+    unit->values[DIR] = dir;
+    unit->values[ID] = gameid;
+    unit->values[FLOAT] = float_;
+    unit->flags[CONVERTED] = true;
+
+    if (leveldata) applyleveldata(*unit, *leveldata);
+    if (cls == "level")
+        setuplevelentrance(*unit, leveldata.value_or(LevelIconData{}));
+    else if (leveldata && !leveldata->colour.empty())
+        applycolourtext(id, leveldata->colour);
+    unit->flags[UNIT_MADE_IN_PLAY] = true;
+
+    if (!skipundo) addundo(UndoCreate{name, gameid, -1, "create", x, y, dir});
+
+    addunit(id);
+    addunitmap(id, x, y, unit->strings[UNITNAME]);
+    dynamic(id);
+
+    if (hasfeature(getname(*unit), "is", "word", id, x, y)) g_rules.updatecode = 1;
+    return {id, gameid};
+}
+
+ObjectId copy(ObjectId id, int x, int y) {
+    const ObjectRecord* unit = registered(id);
+    if (!unit) return 0;
+    return create(unit->strings[UNITNAME], x, y, static_cast<int>(unit->values[DIR]), cellx(*unit),
+                  celly(*unit), static_cast<int>(unit->values[FLOAT]), false, leveliconof(*unit))
+        .first;
+}
+
+void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
+    const bool empty = id == 2;
+    const int key = empty ? 200 + tileid(x, y) : id;
+    if (g_units.deleted.count(key)) {
+        host_alert("already deleted");
+        return;
+    }
+    ObjectRecord* unit = empty ? nullptr : getobject(id);
+    if (!empty && !unit) {
+        // Nothing left to remove: only the lists are cleaned of the id.
+        delunit(id);
+        g_units.deleted.insert(key);
+        return;
+    }
+
+    const int cx = empty ? x : cellx(*unit);
+    const int cy = empty ? y : celly(*unit);
+    const bool inside_ring = inbounds(cx, cy, 1);
+    if (!total && !noinside && inside_ring) {
+        // An empty cell faces none until empty cells can take facing rules.
+        if (empty)
+            inside("empty", cx, cy, 4, 2, std::nullopt);
+        else
+            inside(getname(*unit), cx, cy, static_cast<int>(unit->values[DIR]), id,
+                   leveliconof(*unit));
+    }
+
+    if (!empty) {
+        if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
+        addundo(removeline(*unit));
+        delunit(id);
+        host_remove(id);
+        if (inside_ring) dynamicat(cx, cy);
+    }
+    g_units.deleted.insert(key);
+}
+
+void handleinside(ObjectId id, int x, int y) {
+    if (id == 2) {
+        if (inbounds(x, y, 1)) inside("empty", x, y, 4, 2, std::nullopt);
+        return;
+    }
+    const ObjectRecord* unit = getobject(id);
+    if (!unit) return;
+    const int cx = cellx(*unit), cy = celly(*unit);
+    if (inbounds(cx, cy, 1))
+        inside(getname(*unit), cx, cy, static_cast<int>(unit->values[DIR]), id, leveliconof(*unit));
+}
+
+void inside(const std::string& holder, int x, int y, int dir, ObjectId id,
+            const std::optional<LevelIconData>& leveldata) {
+    // Drawn once, before anything is known to spawn, so the chain advances the same way
+    // whatever the rules are.
+    if (dir == 4) dir = fixedrandom(0, 3);
+
+    std::vector<RulePtr> rules;
+    if (auto it = g_features.featureindex.find(holder); it != g_features.featureindex.end())
+        for (const RulePtr& r : it->second) {
+            const auto& [target, verb, object] = r->triple;
+            if (target != holder || verb != "has") continue;
+            const bool known =
+                findnoun(object, NounList::Short) || g_load.unitreference.count(object);
+            // A rule filed twice under one word still spawns once.
+            if (known && std::find(rules.begin(), rules.end(), r) == rules.end())
+                rules.push_back(r);
+        }
+
+    for (const RulePtr& r : rules) {
+        if (!testcond(r->conds, id, x, y)) continue;
+        const std::string& object = r->triple[2];
+        if (object == "text") {
+            create(TEXT_PREFIX + holder, x, y, dir, {}, {}, 0, false, leveldata);
+        } else if (object == "empty" || startswith(object, "group")) {
+            continue;
+        } else if (object == "all") {
+            if (g_units.objectlist.count("all"))
+                createall("all", r->conds, x, y, id, false, leveldata, dir);
+        } else if (g_units.objectlist.count(object)) {
+            create(object, x, y, dir, {}, {}, 0, false, leveldata);
+        }
+    }
+}
+
+// ---- Moving and turning ----------------------------------------------------------------------
+
+void update(ObjectId id, int x, int y, std::optional<int> dir) {
+    ObjectRecord* unit = id ? getobject(id) : nullptr;
+    if (!unit) {
+        host_alert("Tried to update a nil unit");
+        return;
+    }
+    const int ox = static_cast<int>(unit->values[XPOS]), oy = static_cast<int>(unit->values[YPOS]);
+    const int odir = static_cast<int>(unit->values[DIR]);
+    const int ndir = dir.value_or(odir);
+    if (x == ox && y == oy && ndir == odir) return;
+    const std::string& name = unit->strings[UNITNAME];
+
+    g_undo.updateundo = true;
+    addundo(UndoUpdate{name, ox, oy, odir, x, y, ndir, gameidof(*unit)});
+
+    const int dx = x - ox, dy = y - oy;
+    if (std::abs(dx) + std::abs(dy) == 1 && unit->values[MOVED] == 0) {
+        // A quarter-cell head start; the host animates the rest of the slide.
+        const double tilemult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
+        const double zoom = g_load.generaldata2 ? g_load.generaldata2->values[ZOOM] : 1;
+        const double step = g_load.tilesize * tilemult * zoom * 0.25;
+        unit->x += dx * step;
+        unit->y += dy * step;
+    }
+    unit->values[XPOS] = x;
+    unit->values[YPOS] = y;
+    unit->values[DIR] = ndir;
+    unit->values[MOVED] = 1;
+    unit->values[POSITIONING] = 0;
+    updateunitmap(id, ox, oy, x, y, name);
+
+    if (unit->values[TILING] == 1) {
+        dynamic(id);
+        dynamicat(ox, oy);
+    }
+    if (istext(*unit)) g_rules.updatecode = 1;
+    if (g_features.featureindex.count("word")) {
+        // A unit that acts as text, or is named by a WORD rule's conditions, may change the
+        // rules by moving.
+        auto listed = [id](const std::vector<WordUnit>& l) {
+            return std::any_of(l.begin(), l.end(), [id](const WordUnit& w) { return w.id == id; });
+        };
+        if (listed(g_rules.wordunits) || listed(g_rules.wordrelatedunits)) g_rules.updatecode = 1;
+    }
+}
+
+void updatedir(ObjectId id, int dir, bool noundo) {
+    ObjectRecord* unit = id ? getobject(id) : nullptr;
+    if (!unit) {
+        host_alert("Tried to updatedir a nil unit");
+        return;
+    }
+    const int odir = static_cast<int>(unit->values[DIR]);
+    if (dir == odir) return;
+    if (!noundo) {
+        g_undo.updateundo = true;
+        const int x = static_cast<int>(unit->values[XPOS]),
+                  y = static_cast<int>(unit->values[YPOS]);
+        addundo(UndoUpdate{unit->strings[UNITNAME], x, y, odir, x, y, dir, gameidof(*unit)});
+    }
+    unit->values[DIR] = dir;
+    if (istext(*unit)) g_rules.updatecode = 1;
+}
+
+// ---- Finders ---------------------------------------------------------------------------------
+
+std::vector<ObjectId> findall(const std::string& name, const CondList& conds, bool ignorebroken,
+                              bool just_testing) {
+    std::vector<ObjectId> list;
+    if (name == "text") {
+        list = g_units.codeunits;
+    } else if (auto it = g_units.unitlists.find(name); it != g_units.unitlists.end()) {
+        list = it->second;
+    }
+    std::vector<ObjectId> out;
+    for (ObjectId id : list) {
+        ObjectRecord* unit = getobject(id);
+        if (!unit || !matchesname(*unit, name)) continue;
+        const int broken = unit->unit.broken;
+        if (ignorebroken) unit->unit.broken = 0;
+        const bool holds = testcond(conds, id);
+        unit->unit.broken = broken;
+        if (!holds) continue;
+        out.push_back(id);
+        if (just_testing) break;
+    }
+    return out;
+}
+
+std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, int x, int y,
+                               ObjectId unitid, bool just_testing) {
+    std::vector<ObjectId> out;
+    auto cell = g_unitmap.unitmap.find(tileid(x, y));
+    if (cell == g_unitmap.unitmap.end()) return out;
+    const std::vector<ObjectId> list = cell->second;
+    for (ObjectId id : list) {
+        if (id == unitid) continue;
+        const ObjectRecord* unit = getobject(id);
+        if (!unit || !matchesname(*unit, name) || !testcond(conds, id, x, y)) continue;
+        out.push_back(id);
+        if (just_testing) break;
+    }
+    return out;
+}
+
+std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude, bool fpaths) {
+    std::vector<ObjectId> out;
+    if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
+        for (ObjectId id : cell->second)
+            if (id != exclude) out.push_back(id);
+    if (fpaths)
+        for (ObjectId id : host_findpaths(x, y))
+            out.push_back(id);
+    return out;
+}
+
+std::vector<ObjectId> findtext(int x, int y) {
+    std::vector<ObjectId> out;
+    if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
+        for (ObjectId id : cell->second)
+            if (const ObjectRecord* unit = getobject(id); unit && istext(*unit)) out.push_back(id);
+    return out;
+}
+
+std::vector<int> findobstacle(int x, int y) {
+    if (!inbounds(x, y, 0)) return {-1};
+    std::vector<int> out;
+    if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
+    if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
+        for (ObjectId id : cell->second) {
+            const ObjectRecord* unit = getobject(id);
+            if (!unit) continue;
+            if (unit->flags[DEAD]) {
+                host_alert("Unitmap: found removed unit " + unit->strings[UNITNAME]);
+                continue;
+            }
+            out.push_back(id);
+        }
+    return out;
+}
+
+std::vector<int> findempty(const CondList& conds, bool checkonly) {
+    std::set<int> occupied;
+    for (const ObjectRecord* unit : g_units.units)
+        occupied.insert(tileid(cellx(*unit), celly(*unit)));
+    std::vector<int> out;
+    for (int x = 0; x < g_load.roomsizex; ++x)
+        for (int y = 0; y < g_load.roomsizey; ++y) {
+            const int tid = tileid(x, y);
+            if (g_load.map && !g_load.map->get(0, x, y).empty()) continue;
+            if (occupied.count(tid) || !testcond(conds, 2, x, y)) continue;
+            out.push_back(tid);
+            if (checkonly) return out;
+        }
+    return out;
+}
+
+bool isthis(const std::vector<RulePtr>& rules, const std::string& effect) {
+    return std::any_of(rules.begin(), rules.end(), [&](const RulePtr& r) {
+        return r->triple[1] == "is" && r->triple[2] == effect;
+    });
+}
+
+std::vector<std::string> xthis(const std::vector<RulePtr>& rules, const std::string& name,
+                               const std::string& verb) {
+    std::vector<std::string> out;
+    for (const RulePtr& r : rules)
+        if (r->triple[0] == name && r->triple[1] == verb) out.push_back(r->triple[2]);
+    return out;
+}
+
+int rotate(int dir) {
+    switch (dir) {
+    case 0:
+        return 2;
+    case 1:
+        return 3;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    default:
+        return dir;
+    }
+}
 
 } // namespace rg

@@ -1,11 +1,16 @@
-// The unit registry: the lists through which every part of the game finds units.
+// The unit registry: the lists through which every part of the game finds units, and the
+// operations that make, move, turn, remove and search them.
 #pragma once
 
 #include "host/object.hpp"
+#include "level/undo.hpp"
+#include "rules/features.hpp"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -18,5 +23,61 @@ struct UnitsState {
     std::set<int> deleted; // removed this turn: object ids, or 200 + tile id for empty cells
 };
 extern UnitsState g_units;
+
+// What a level entrance hands on to whatever it leaves behind.
+struct LevelIconData {
+    std::string levelfile, levelname;
+    bool maplevel = false;
+    double visuallevel = 0, visualstyle = 0, completed = 0;
+    std::string colour, clearcolour;
+};
+
+// Registers an object the host already made as a unit of the level.
+void addunit(ObjectId id, bool undoing = false, bool levelstart = false);
+// Takes a unit out of every list and the unit map; the host object is left to the caller.
+void delunit(ObjectId id);
+// The next game id of the level.
+int newid();
+// The first registered unit carrying the game id; 0 (with an alert) when none does.
+ObjectId getunitid(int gameid);
+// Makes and registers a unit; returns its object id and game id.
+std::pair<ObjectId, int> create(const std::string& name, int x, int y, int dir,
+                                std::optional<int> oldx = {}, std::optional<int> oldy = {},
+                                int float_ = 0, bool skipundo = false,
+                                const std::optional<LevelIconData>& leveldata = {});
+// A unit of the same name, facing, float layer and level data on another cell; 0 when the id
+// is not registered.
+ObjectId copy(ObjectId id, int x, int y);
+// Removes a unit (or marks an empty cell, id 2) for the rest of the turn, playing HAS first.
+void delete_(ObjectId id, int x = 0, int y = 0, bool total = false, bool noinside = false);
+// Plays only the HAS spawning of a removal.
+void handleinside(ObjectId id, int x = 0, int y = 0);
+// Spawns what the holder HAS on its cell.
+void inside(const std::string& holder, int x, int y, int dir, ObjectId id,
+            const std::optional<LevelIconData>& leveldata);
+// Moves (and turns) a unit, with its undo line.
+void update(ObjectId id, int x, int y, std::optional<int> dir = {});
+// Turns a unit in place.
+void updatedir(ObjectId id, int dir, bool noundo = false);
+
+std::vector<ObjectId> findall(const std::string& name, const CondList& conds,
+                              bool ignorebroken = false, bool just_testing = false);
+std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, int x, int y,
+                               ObjectId unitid = 0, bool just_testing = false);
+std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude = 0, bool fpaths = false);
+std::vector<ObjectId> findtext(int x, int y);
+// -1 for a tile or outside the room, then the live units of the cell.
+std::vector<int> findobstacle(int x, int y);
+// Tile ids of the empty cells, column by column.
+std::vector<int> findempty(const CondList& conds = {}, bool checkonly = false);
+bool isthis(const std::vector<RulePtr>& rules, const std::string& effect);
+std::vector<std::string> xthis(const std::vector<RulePtr>& rules, const std::string& name,
+                               const std::string& verb);
+// The opposite facing; 4 (none) stays 4.
+int rotate(int dir);
+// The unit's level icon data; empty when it carries none.
+std::optional<LevelIconData> leveliconof(const ObjectRecord& unit);
+// The "remove" undo line that holds everything needed to bring the unit back.
+UndoRemove removeundoline(const ObjectRecord& unit);
 
 } // namespace rg

@@ -1,7 +1,95 @@
 #include "level/update.hpp"
 
+#include "host/host.hpp"
+#include "level/constants.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "rules/rules.hpp"
+#include "turn/convert.hpp"
+
+#include <algorithm>
+
 namespace rg {
 
 UpdateState g_update;
+
+namespace {
+
+// A record keeps its arguments up to the first absent one, as a list would.
+void truncate(Action& a) {
+    if (a.kind == "update") {
+        if (!a.x) a.y.reset();
+        if (!a.y) a.dir.reset();
+    } else if (a.kind == "dofloat") {
+        if (!a.floatbefore) a.floatafter.reset();
+    }
+}
+
+bool wordsubject(int subject) {
+    auto has = [subject](const std::vector<WordUnit>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [subject](const WordUnit& w) { return w.id == subject; });
+    };
+    return has(g_rules.wordunits) || has(g_rules.wordrelatedunits);
+}
+
+void dofloat(const Action& a) {
+    ObjectRecord* unit = getobject(a.objectid);
+    if (!unit) return;
+    unit->values[FLOAT] = *a.floatafter;
+    addundo(UndoFloat{a.name, a.gameid, *a.floatbefore, *a.floatafter});
+}
+
+// False when the record lacks an argument its kind needs.
+bool apply(const Action& a) {
+    if (a.kind == "update") {
+        if (!a.x || !a.y) return false;
+        update(a.subject, *a.x, *a.y, a.dir);
+    } else if (a.kind == "updatedir") {
+        if (!a.dir) return false;
+        updatedir(a.subject, *a.dir);
+    } else if (a.kind == "convert" || a.kind == "emptyconvert") {
+        if (!a.conversions) return false;
+        doconvert(a);
+    } else if (a.kind == "dofloat") {
+        if (!a.floatbefore || !a.floatafter) return false;
+        dofloat(a);
+    }
+    // "DELETED" and unknown kinds do nothing.
+    return true;
+}
+
+} // namespace
+
+void addaction(int subject, const Action& data) {
+    if (subject > 0 && subject != 2) {
+        ObjectRecord* unit = getobject(subject);
+        if (unit && unit->flags[DEAD]) return;
+    }
+    Action a = data;
+    a.subject = subject;
+    truncate(a);
+    g_update.updatelist.push_back(std::move(a));
+}
+
+void doupdate() {
+    // Applying an action may queue more (a unit made by conversion may float), and delunit
+    // may rename later ones; so each record is read afresh by index as the queue grows.
+    for (size_t i = 0; i < g_update.updatelist.size(); ++i) {
+        const Action a = g_update.updatelist[i];
+        if (wordsubject(a.subject)) g_rules.updatecode = 1;
+        if (!apply(a))
+            host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
+                       a.kind);
+    }
+    g_update.updatelist.clear();
+}
+
+std::vector<Action> findupdate(int subject, const std::string& kind) {
+    std::vector<Action> out;
+    for (const Action& a : g_update.updatelist)
+        if (a.subject == subject && a.kind == kind) out.push_back(a);
+    return out;
+}
 
 } // namespace rg

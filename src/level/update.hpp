@@ -1,4 +1,5 @@
-// Deferred actions: decisions within a phase are queued and applied together.
+// Deferred actions: decisions within a phase are queued and applied together, so every
+// decision of the phase sees the level as it stood when the phase began.
 #pragma once
 
 #include "host/object.hpp"
@@ -15,21 +16,31 @@ struct ActionConversion {
     int b = 0; // game id of the source, or y for an empty cell
 };
 
+// One queued action. The arguments a kind needs are optional so that a record built without
+// them can be told apart and reported instead of applied with made-up values.
 struct Action {
     int subject = 0;  // object id, 1 the level, 2 an empty cell
     std::string kind; // "update", "updatedir", "convert", "emptyconvert", "dofloat", "DELETED"
-    int x = 0, y = 0;
-    std::optional<int> dir;
-    std::vector<ActionConversion> conversions;
-    double floatbefore = 0, floatafter = 0;
-    int gameid = 0;
-    ObjectId objectid = 0;
-    std::string name;
+    std::optional<int> x, y; // "update"
+    std::optional<int> dir;  // "update" (absent: kept), "updatedir"
+    std::optional<std::vector<ActionConversion>> conversions; // "convert", "emptyconvert"
+    std::optional<double> floatbefore, floatafter;            // "dofloat"
+    int gameid = 0;                                           // "dofloat"
+    ObjectId objectid = 0;                                    // "dofloat"
+    std::string name;                                         // "dofloat"
 };
 
 struct UpdateState {
-    std::vector<Action> updatelist;
+    std::vector<Action> updatelist; // in queue order
 };
 extern UpdateState g_update;
+
+// Queues an action for the subject (data.subject is ignored). Actions for a unit already
+// flagged DEAD are dropped; the level (1) and empty cells (2) are always accepted.
+void addaction(int subject, const Action& data);
+// Applies the queue in order, including actions queued while it runs, then empties it.
+void doupdate();
+// The queued actions of the subject with the kind, in queue order.
+std::vector<Action> findupdate(int subject, const std::string& kind);
 
 } // namespace rg

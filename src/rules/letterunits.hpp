@@ -24,4 +24,7 @@ struct LetterUnitsState {
 };
 extern LetterUnitsState g_letterunits;
 
+// Rebuilds the letter map from the letter units of the level.
+void formlettermap();
+
 } // namespace rg

@@ -1,7 +1,12 @@
 // Conversion: X IS Y and the level turning into objects.
 #pragma once
 
+#include "level/units.hpp"
+#include "level/update.hpp"
+#include "rules/features.hpp"
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +21,16 @@ struct ConvertState {
     std::map<int, EmptyData> emptydata; // tile id -> record
 };
 extern ConvertState g_convert;
+
+// Makes one unit of every noun of the level on the cell (x, y). name "all" is the HAS ALL
+// of the removed holder `id`: the holder itself does not count as already there. The units
+// face `dir`, else the holder's facing.
+void createall(const std::string& name, const CondList& conds, int x, int y, ObjectId id,
+               bool dolevels, const std::optional<LevelIconData>& leveldata,
+               std::optional<int> dir = {});
+
+// Carries out a queued "convert" (the subject unit becomes each listed target, keeping the
+// listed game ids) or "emptyconvert" (each listed empty cell gets its target).
+void doconvert(const Action& action);
 
 } // namespace rg

@@ -1,0 +1,3 @@
+[general]
+name=Rock and wall
+author=rulegrid

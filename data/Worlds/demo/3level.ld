@@ -1,0 +1,3 @@
+[general]
+name=Rewrite
+author=rulegrid

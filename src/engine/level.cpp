@@ -1,0 +1,221 @@
+#include "engine/level.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/sketch.hpp"
+#include "level/changes.hpp"
+#include "level/clears.hpp"
+#include "level/constants.hpp"
+#include "level/destroy.hpp"
+#include "level/dynamictiling.hpp"
+#include "level/load.hpp"
+#include "level/metadata.hpp"
+#include "level/modsupport.hpp"
+#include "level/random.hpp"
+#include "level/syntax.hpp"
+#include "level/undo.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+#include "rules/rules.hpp"
+
+#include <filesystem>
+
+namespace rg {
+
+namespace {
+
+std::optional<LevelSource> g_current;
+
+std::string stem(const std::string& file) {
+    return std::filesystem::path(file).stem().string();
+}
+
+// Sketch names become tile-sheet positions, as a level map names its objects.
+std::optional<LevelMap> sketchmap(const Sketch& sk, const std::string& file, std::string& error) {
+    std::map<std::string, Vec2> tiles;
+    for (const auto& [cls, def] : g_metadata.tileslist)
+        if (def.name && !tiles.count(*def.name)) tiles[*def.name] = def.tile;
+    LevelMap map;
+    map.width = sk.width;
+    map.height = sk.height;
+    for (const SketchObject& o : sk.objects) {
+        auto it = tiles.find(o.name);
+        if (it == tiles.end()) {
+            error = file + ":" + std::to_string(o.line) + ": unknown object \"" + o.name + "\"";
+            return std::nullopt;
+        }
+        map.objects.push_back({o.x, o.y, 0, o.dir, it->second.x, it->second.y, o.name});
+    }
+    return map;
+}
+
+std::string where(const std::string& file, const ParseError& e) {
+    return e.line > 0 ? file + ":" + std::to_string(e.line) + ": " + e.message
+                      : file + ": " + e.message;
+}
+
+// Everything the level left on the host's side goes when a level is left.
+void clearstep() {
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Unit))
+        e.objects.remove(id);
+    e.objects.collect();
+    clear();
+}
+
+void newstep() {
+    if (!g_current) return;
+    const LevelSource& L = *g_current;
+    // The level's object overrides and custom words come first: units take them as they
+    // register.
+    loadcustomobjects(host_read("level", "general", "customwords"));
+    // Overrides go through a short-lived object of each changed class; they come after the
+    // custom words (an override of them wins) and before anything reads class names.
+    for (const std::string& cls : listedchanges()) {
+        const ObjectId tmp = host_create(cls);
+        addchange(tmp);
+        host_cleanremove(tmp);
+    }
+    handleobjectchanges();
+    createcobjectlist();
+    createobjectpalette();
+    loadpathgate();
+    updateroomsize(g_load.tilesize, L.map.width, L.map.height);
+    for (const MapObject& o : L.map.objects) {
+        const std::string cls = loadtile(o.col, o.row);
+        if (cls.empty() || cls == "error") continue;
+        ObjectId id = host_create(cls);
+        ObjectRecord* r = getobject(id);
+        r->values[ONLINE] = 1;
+        r->values[XPOS] = o.x;
+        r->values[YPOS] = o.y;
+        r->values[DIR] = o.dir;
+        r->x = g_load.Xoffset + (o.x + 0.5) * g_load.tilesize;
+        r->y = g_load.Yoffset + (o.y + 0.5) * g_load.tilesize;
+        addunit(id, false, true);
+    }
+    levelborder();
+    code();
+    dynamictiling();
+    // The seed chain starts from the level's name, so a level replays the same every time.
+    setseedingtype(readseedingtype());
+    setfixedrandom(L.level);
+    overrideundoseeding();
+    do_mod_hook("level_start");
+}
+
+} // namespace
+
+int readseedingtype() {
+    const std::string v = host_read("level", "general", "seedingtype");
+    if (v == "0" || v == "1") return v[0] - '0';
+    return 2;
+}
+
+std::optional<LevelSource> readlevelsource(const std::string& file, const std::string& text,
+                                           const std::optional<std::string>& maptext,
+                                           std::string& error) {
+    LevelSource L;
+    L.file = file;
+    L.pack = "levels";
+    L.level = stem(file);
+    ParseError pe;
+    if (issketch(text)) {
+        auto sk = parsesketch(text, pe);
+        if (!sk) {
+            error = where(file, pe);
+            return std::nullopt;
+        }
+        for (const auto& [k, v] : sk->general)
+            L.ld.set("general", k, v);
+        auto map = sketchmap(*sk, file, error);
+        if (!map) return std::nullopt;
+        L.map = std::move(*map);
+        return L;
+    }
+    if (!maptext) {
+        error = file + ": the map file beside it is missing";
+        return std::nullopt;
+    }
+    L.ld = StoreDocument::parse(text);
+    auto map = parsemap(*maptext, pe);
+    if (!map) {
+        std::filesystem::path mp(file);
+        error = where(mp.replace_extension(".l").string(), pe);
+        return std::nullopt;
+    }
+    L.map = std::move(*map);
+    return L;
+}
+
+std::optional<LevelSource> readlevel(const std::string& path, std::string& error) {
+    std::string text;
+    if (!read_file(path, text)) {
+        error = path + ": cannot read the level";
+        return std::nullopt;
+    }
+    std::optional<std::string> maptext;
+    if (!issketch(text)) {
+        std::filesystem::path mp(path);
+        std::string m;
+        if (read_file(mp.replace_extension(".l").string(), m)) maptext = m;
+    }
+    return readlevelsource(path, text, maptext, error);
+}
+
+void engine_installlevelsteps() {
+    Engine& e = engine();
+    e.steps["clear"] = clearstep;
+    e.steps["new"] = newstep;
+    e.on_update = engine_endturn;
+    e.on_restart = [] {
+        engine().events.push_back("restart");
+        if (g_current) engine_playlevel(LevelSource(*g_current));
+    };
+}
+
+void engine_playlevel(const LevelSource& level) {
+    g_current = level;
+    Engine& e = engine();
+    const std::string levelpath = "Data/Worlds/" + level.pack + "/" + level.level + ".ld";
+    e.memoryfiles[levelpath] = level.ld;
+    ObjectRecord* gd = g_load.generaldata;
+    gd->strings[WORLD] = level.pack;
+    gd->strings[CURRLEVEL] = level.level;
+    gd->strings[LEVELNAME] = level.ld.get("general", "name");
+    host_setfile("level", levelpath);
+    host_setfile("world", "Data/Worlds/" + level.pack + "/world_data.txt");
+    clearunits();
+    host_loop("clear", 1);
+    host_loop("new", 1);
+}
+
+const LevelSource* engine_currentlevel() {
+    return g_current ? &*g_current : nullptr;
+}
+
+void engine_endturn() {
+    // The host's end of a turn. The interaction passes of turn resolution come first once they
+    // exist; then a wipe the turn asked for (while HACK_INFINITY still holds this turn's
+    // count), the per-turn resets, the effect history and the turn sound (which reads whether
+    // the turn is kept), the flags the host owns, and last newundo: it must come after the
+    // turn's last undo line and before the next key.
+    if (g_rules.destroylevel_check) destroylevel_do();
+    smallclear();
+    cleanup();
+    update_cleanup();
+    updateeffecthistory();
+    checkturnsound();
+    do_mod_hook("turn_end");
+    for (ObjectRecord* u : g_units.units) {
+        u->flags[CONVERTED] = false;
+        u->values[MOVED] = 0;
+    }
+    newundo();
+}
+
+void engine_undo() {
+    undo();
+    if (g_rules.updatecode == 1) code();
+}
+
+} // namespace rg

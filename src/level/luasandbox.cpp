@@ -1,0 +1,224 @@
+#include "level/luasandbox.hpp"
+
+#include "host/host.hpp"
+
+#include <lua.hpp>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace rg {
+
+namespace {
+
+// The count hook runs every this many instructions; the budget is spent in these steps.
+constexpr int HOOK_STEP = 1000;
+
+void* sandbox_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* box = static_cast<LuaSandbox*>(ud);
+    const size_t old = ptr ? osize : 0; // without a block osize is a type code
+    if (nsize == 0) {
+        std::free(ptr);
+        box->used -= old;
+        return nullptr;
+    }
+    // Shrinking is never refused: Lua relies on it.
+    if (nsize > old && box->used - old + nsize > LuaSandbox::MEMORY_LIMIT) return nullptr;
+    void* block = std::realloc(ptr, nsize);
+    if (block) box->used = box->used - old + nsize;
+    return block;
+}
+
+void count_hook(lua_State* L, lua_Debug* ar) {
+    LuaSandbox* box = LuaSandbox::of(L);
+    if (box->remaining > 0) {
+        box->remaining -= HOOK_STEP;
+        if (box->remaining > 0) return;
+        // From now on every instruction fails, so a script that catches the error with pcall
+        // is stopped at its next instruction, up to the outermost call.
+        lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
+    }
+    lua_getinfo(L, "Sl", ar);
+    if (ar->currentline > 0)
+        lua_pushfstring(L, "%s:%d: instruction budget exceeded", ar->short_src, ar->currentline);
+    else
+        lua_pushliteral(L, "instruction budget exceeded");
+    lua_error(L);
+}
+
+bool has_position(const char* msg) {
+    for (const char* p = msg; *p && *p != '\n'; ++p) {
+        if (*p != ':' || !std::isdigit(static_cast<unsigned char>(p[1]))) continue;
+        const char* q = p + 1;
+        while (std::isdigit(static_cast<unsigned char>(*q)))
+            ++q;
+        if (*q == ':') return true;
+    }
+    return false;
+}
+
+// Turns any error value into a text that starts with the script position where it was raised,
+// when the text does not name one already (error("x", 0), assert, errors of library calls).
+int message_handler(lua_State* L) {
+    const char* msg = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+    if (!msg) msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    if (has_position(msg)) return 1;
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline <= 0) continue;
+        lua_pushfstring(L, "%s:%d: %s", ar.short_src, ar.currentline, msg);
+        return 1;
+    }
+    return 1;
+}
+
+// load for scripts: text chunks only, whatever mode the script asks for.
+int safe_load(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_settop(L, 4);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushliteral(L, "t");
+    int nargs = 3;
+    if (n >= 4) { // an explicit environment, nil included, is passed on as given
+        lua_pushvalue(L, 4);
+        nargs = 4;
+    }
+    lua_call(L, nargs, LUA_MULTRET);
+    return lua_gettop(L) - 4;
+}
+
+// setmetatable for scripts: no finalizers, so no script code runs during garbage collection
+// or when the state closes, outside any budgeted call.
+int safe_setmetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "finalizers (__gc) are not available");
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// print for scripts: the game's notices, never standard output.
+int sandbox_print(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    host_print(std::string(text, len));
+    return 0;
+}
+
+void wrap_global(lua_State* L, const char* name, lua_CFunction fn) {
+    lua_getglobal(L, name);
+    lua_pushcclosure(L, fn, 1);
+    lua_setglobal(L, name);
+}
+
+int open_libraries(lua_State* L) {
+    const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},
+                             {LUA_STRLIBNAME, luaopen_string},
+                             {LUA_TABLIBNAME, luaopen_table},
+                             {LUA_MATHLIBNAME, luaopen_math},
+                             {LUA_UTF8LIBNAME, luaopen_utf8}};
+    for (const luaL_Reg& lib : libs) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    // What could reach files, stop or steer the collector, or produce binary chunks.
+    for (const char* name : {"dofile", "loadfile", "collectgarbage", "warn"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+    wrap_global(L, "load", safe_load);
+    wrap_global(L, "setmetatable", safe_setmetatable);
+    lua_register(L, "print", sandbox_print);
+    return 0;
+}
+
+} // namespace
+
+LuaSandbox::LuaSandbox() {
+    L_ = lua_newstate(sandbox_alloc, this);
+    if (!L_) return;
+    *static_cast<LuaSandbox**>(lua_getextraspace(L_)) = this;
+    setbudget(0);
+    if (!protect(open_libraries, nullptr).empty()) {
+        lua_close(L_);
+        L_ = nullptr;
+    }
+}
+
+LuaSandbox::~LuaSandbox() {
+    if (!L_) return;
+    setbudget(0);
+    lua_close(L_);
+}
+
+LuaSandbox* LuaSandbox::of(lua_State* L) {
+    return *static_cast<LuaSandbox**>(lua_getextraspace(L));
+}
+
+void LuaSandbox::setbudget(long budget) {
+    remaining = budget;
+    // Outside a budgeted call no script instruction may run at all.
+    lua_sethook(L_, count_hook, LUA_MASKCOUNT, budget > 0 ? HOOK_STEP : 1);
+}
+
+std::string LuaSandbox::protect(int (*fn)(lua_State*), void* ud) {
+    if (!L_) return "the scripting environment could not be made";
+    const int top = lua_gettop(L_);
+    lua_pushcfunction(L_, fn);
+    lua_pushlightuserdata(L_, ud);
+    std::string error;
+    if (lua_pcall(L_, 1, 0, 0) != LUA_OK)
+        error = lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : "unknown error";
+    lua_settop(L_, top);
+    return error;
+}
+
+bool LuaSandbox::call(int nargs, long budget) {
+    luaL_checkstack(L_, 2, "no room for a script call");
+    const int base = lua_gettop(L_) - nargs;
+    lua_pushcfunction(L_, message_handler);
+    lua_insert(L_, base);
+    const long outer = remaining; // a call from within a script keeps the caller's budget
+    setbudget(budget);
+    const int status = lua_pcall(L_, nargs, 0, base);
+    setbudget(outer);
+    lua_remove(L_, base);
+    if (status == LUA_OK) return true;
+    if (lua_type(L_, -1) != LUA_TSTRING) {
+        lua_pop(L_, 1);
+        lua_pushliteral(L_, "unknown error");
+    }
+    return false;
+}
+
+bool LuaSandbox::run(const char* text, size_t size, const char* chunkname, long budget) {
+    if (luaL_loadbufferx(L_, text, size, chunkname, "t") != LUA_OK) return false;
+    return call(0, budget);
+}
+
+bool has_script_position(const std::string& message) {
+    return has_position(message.c_str());
+}
+
+} // namespace rg

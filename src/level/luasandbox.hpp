@@ -1,0 +1,52 @@
+// The scripting environment that mod files run in: one Lua state with only the base, string,
+// table, math and utf8 libraries, no way to reach files, the system or binary chunks, a cap on
+// memory and an instruction budget per run, so a broken or hostile mod cannot stop the game.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct lua_State;
+
+namespace rg {
+
+class LuaSandbox {
+  public:
+    // Memory the scripts may hold together.
+    static constexpr size_t MEMORY_LIMIT = 64u * 1024u * 1024u;
+
+    LuaSandbox();
+    ~LuaSandbox();
+    LuaSandbox(const LuaSandbox&) = delete;
+    LuaSandbox& operator=(const LuaSandbox&) = delete;
+
+    // nullptr when the state could not be made.
+    lua_State* state() const { return L_; }
+    static LuaSandbox* of(lua_State* L);
+
+    // Runs fn in protected mode with ud as its one argument (a light userdata). Lua errors
+    // unwind with longjmp, so fn and what it calls keep no C++ object with a destructor alive
+    // across a Lua call that may fail. Returns "" or the error that escaped fn.
+    std::string protect(int (*fn)(lua_State*), void* ud);
+
+    // In protected code only. Calls the function below its nargs arguments with a budget of
+    // instructions; results are dropped. On failure returns false and leaves the error text
+    // on the stack, which names the script file and line where that is known.
+    bool call(int nargs, long budget);
+    // In protected code only. Compiles a text chunk (binary chunks are refused) and calls it
+    // as call() does; a compile error is left on the stack the same way.
+    bool run(const char* text, size_t size, const char* chunkname, long budget);
+
+    // Allocation and budget bookkeeping, used by the state's allocator and count hook.
+    size_t used = 0;
+    long remaining = 0;
+
+  private:
+    void setbudget(long budget);
+    lua_State* L_ = nullptr;
+};
+
+// Whether an error text names a script position ("file:line:") on its first line.
+bool has_script_position(const std::string& message);
+
+} // namespace rg

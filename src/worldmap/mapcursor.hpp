@@ -1,0 +1,11 @@
+// Map cursors: the units that walk a map's paths and stand on level entrances.
+#pragma once
+
+namespace rg {
+
+// Puts the cursor unit that carries the game id back on the cell with the facing, as undo
+// needs it. The level under it is looked up again on the next frame (CURSOR_ONLEVEL -1).
+// Cursor movement itself, and finding the level under a cursor, belong to the full map pass.
+void mapcursor_set(int x, int y, int dir, int gameid);
+
+} // namespace rg

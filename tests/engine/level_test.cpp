@@ -1,0 +1,156 @@
+#include "engine/level.hpp"
+#include "engine/run.hpp"
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+#include "level/undo.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+
+#include <gtest/gtest.h>
+
+namespace rg {
+namespace {
+
+class LevelTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine_installlevelsteps();
+    }
+    void play(const std::string& sketch) {
+        std::string error;
+        auto L = readlevelsource("test.sketch", sketch, std::nullopt, error);
+        ASSERT_TRUE(L) << error;
+        engine_playlevel(*L);
+    }
+    ObjectRecord* unitwithid(int gameid) {
+        for (ObjectRecord* u : g_units.units)
+            if (u->values[ID] == gameid) return u;
+        return nullptr;
+    }
+};
+
+const char* const FIRST = R"(sketch
+[general]
+name=First steps
+[legend]
+V = vazu:down
+t = text_vazu, text_is
+F = flag
+[grid]
+.V..
+t..F
+)";
+
+TEST_F(LevelTest, BuildsUnitsInRegistrationOrderWithIdsFromOne) {
+    play(FIRST);
+    EXPECT_EQ(g_load.roomsizex, 6);
+    EXPECT_EQ(g_load.roomsizey, 4);
+    ASSERT_EQ(g_units.units.size(), 4u);
+    const std::vector<std::tuple<int, std::string, int, int, int>> want = {
+        {1, "vazu", 2, 1, 3},
+        {2, "text_vazu", 1, 2, 0},
+        {3, "text_is", 1, 2, 0},
+        {4, "flag", 4, 2, 0}};
+    for (const auto& [gid, name, x, y, dir] : want) {
+        ObjectRecord* u = unitwithid(gid);
+        ASSERT_NE(u, nullptr) << gid;
+        EXPECT_EQ(u->strings[UNITNAME], name);
+        EXPECT_EQ(u->values[XPOS], x);
+        EXPECT_EQ(u->values[YPOS], y);
+        EXPECT_EQ(u->values[DIR], dir);
+    }
+    EXPECT_EQ(g_unitmap.unitmap[1 + 2 * 6].size(), 2u); // the two texts share a cell
+    EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], "First steps");
+    EXPECT_EQ(host_read("level", "general", "name"), "First steps");
+    ASSERT_EQ(g_undo.undobuffer.size(), 1u); // the level's open record
+    // The border ring is marked in layer 0 of the tile map.
+    EXPECT_FALSE(g_load.map->get(0, 0, 0).empty());
+    EXPECT_TRUE(g_load.map->get(0, 1, 1).empty());
+}
+
+TEST_F(LevelTest, IdsRestartPerLevelAndTurnsThatChangeNothingAreDropped) {
+    play(FIRST);
+    command("idle");
+    command("idle");
+    EXPECT_EQ(g_undo.undobuffer.size(), 1u);
+    play(FIRST);
+    EXPECT_EQ(g_units.units.front()->values[ID], 1);
+    EXPECT_EQ(g_units.units.size(), 4u); // the old level's units are gone
+    EXPECT_EQ(engine().objects.ids(ObjectKind::Unit).size(), 4u + g_unitmap.edgetiles.size());
+}
+
+TEST_F(LevelTest, RestartRebuildsTheLevel) {
+    play(FIRST);
+    ObjectId before = g_units.units.front()->fixed;
+    command("restart");
+    EXPECT_EQ(engine().events, std::vector<std::string>{"restart"});
+    EXPECT_NE(g_units.units.front()->fixed, before); // fresh objects
+    EXPECT_EQ(g_units.units.front()->values[ID], 1);
+    EXPECT_EQ(g_units.units.size(), 4u);
+}
+
+TEST_F(LevelTest, StateAsJson) {
+    play(FIRST);
+    auto j = statejson(0, {{"vazu", "is", "you"}, {"level", "is", "stop"}});
+    EXPECT_EQ(j["level"], "First steps");
+    EXPECT_EQ(j["width"], 6);
+    ASSERT_EQ(j["units"].size(), 4u);
+    EXPECT_EQ(j["units"][0]["name"], "vazu"); // sorted by y, then x, then id
+    EXPECT_EQ(j["units"][1]["id"], 2);
+    EXPECT_EQ(j["units"][2]["id"], 3);
+    EXPECT_EQ(j["undo_records"], 1);
+    ASSERT_EQ(j["answers"].size(), 2u);
+    EXPECT_EQ(j["answers"][0]["ask"], "vazu,is,you");
+    EXPECT_EQ(j["answers"][1]["holds"], nlohmann::json::array({1})); // LEVEL IS STOP is a base rule
+}
+
+TEST_F(LevelTest, BadLevelsNameTheFileAndLine) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> map;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"sketch\n[legend]\nV = nosuchthing\n[grid]\nV\n",
+         {},
+         "bad.ld:3: unknown object \"nosuchthing\""},
+        {"sketch\n[legend]\nV = vazu\n[grid]\nVQ\n", {}, "bad.ld:5: 'Q' is not in the legend"},
+        {"[general]\nname=x\n", {}, "bad.ld: the map file beside it is missing"},
+        {"[general]\nname=x\n", "rulegrid map 1\nsize 5\n",
+         "bad.l:2: expected \"size WIDTH HEIGHT\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(readlevelsource("bad.ld", c.text, c.map, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(LevelTest, LevelFileWithItsMap) {
+    std::string error;
+    auto L = readlevel(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/1level.ld", error);
+    ASSERT_TRUE(L) << error;
+    engine_playlevel(*L);
+    EXPECT_GT(g_units.units.size(), 5u);
+    EXPECT_EQ(statejson(0, {})["level"], "First steps");
+}
+
+TEST(RunKeys, ParsesKeysAndRejectsTheRest) {
+    std::string error;
+    auto k = parsekeys("right,p2:left,undo,restart_instant,idle", error);
+    ASSERT_TRUE(k);
+    ASSERT_EQ(k->size(), 5u);
+    EXPECT_EQ((*k)[1].key, "left");
+    EXPECT_EQ((*k)[1].player, 2);
+    for (const char* bad : {"jump", "right,,left", "p2:undo", "p3:left", "RIGHT"})
+        EXPECT_FALSE(parsekeys(bad, error)) << bad;
+    EXPECT_TRUE(parseask("vazu,is,you"));
+    EXPECT_FALSE(parseask("vazu,is"));
+    EXPECT_FALSE(parseask("vazu,,you"));
+}
+
+} // namespace
+} // namespace rg

@@ -1,0 +1,308 @@
+#include "fixture.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/metadata.hpp"
+#include "level/units.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace rg {
+namespace {
+
+using Pair = std::optional<PaletteColour>;
+
+class ColoursTest : public GameTest {
+  protected:
+    // A unit record of a class; registration is not needed to colour it.
+    ObjectRecord& makeunit(const std::string& cls, const std::string& name,
+                           const std::string& unittype = "object") {
+        ObjectRecord* r = getobject(host_create(cls));
+        r->strings[NAME] = name;
+        r->strings[UNITNAME] = unittype == "text" ? "text_" + name : name;
+        r->strings[UNITTYPE] = unittype;
+        return *r;
+    }
+    void define(const std::string& cls, Pair colour, Pair active, int layer = 10) {
+        ObjectDefinition def;
+        def.name = cls;
+        def.colour = colour;
+        def.active = active;
+        def.layer = layer;
+        g_metadata.tileslist[cls] = def;
+    }
+    void override_(const std::string& cls, Pair colour, Pair active) {
+        g_colours.objectcolours[cls] = ColourOverride{colour, active};
+    }
+};
+
+struct ResolutionCase {
+    const char* what;
+    bool hasdef;
+    Pair defcolour, defactive;
+    bool hasoverride;
+    Pair ovcolour, ovactive;
+    const char* field;
+    PaletteColour expect;
+    bool hostdefault; // the host's own default colour is used
+};
+
+const ResolutionCase resolution_cases[] = {
+    {"override colour beats definition",
+     true,
+     {{0, 1}},
+     {},
+     true,
+     {{5, 2}},
+     {},
+     "colour",
+     {5, 2},
+     false},
+    {"definition active beats override colour",
+     true,
+     {{0, 1}},
+     {{0, 3}},
+     true,
+     {{5, 2}},
+     {},
+     "active",
+     {0, 3},
+     false},
+    {"override colour when definition has no active",
+     true,
+     {{0, 1}},
+     {},
+     true,
+     {{5, 2}},
+     {},
+     "active",
+     {5, 2},
+     false},
+    {"override active beats everything",
+     true,
+     {{0, 1}},
+     {{0, 3}},
+     true,
+     {{5, 2}},
+     {{6, 4}},
+     "active",
+     {6, 4},
+     false},
+    {"definition colour", true, {{2, 2}}, {{4, 1}}, false, {}, {}, "colour", {2, 2}, false},
+    {"definition active", true, {{2, 2}}, {{4, 1}}, false, {}, {}, "active", {4, 1}, false},
+    {"active falls back to definition colour",
+     true,
+     {{2, 2}},
+     {},
+     false,
+     {},
+     {},
+     "active",
+     {2, 2},
+     false},
+    {"no definition: override colour", false, {}, {}, true, {{5, 2}}, {}, "active", {5, 2}, false},
+    {"no source at all", false, {}, {}, false, {}, {}, "colour", {0, 3}, true},
+    {"definition without colours", true, {}, {}, false, {}, {}, "active", {0, 3}, true},
+    {"override of -1 counts as absent",
+     true,
+     {{0, 1}},
+     {},
+     true,
+     {{-1, -1}},
+     {},
+     "colour",
+     {0, 1},
+     false},
+    {"override active of -1 counts as absent",
+     true,
+     {{0, 1}},
+     {},
+     true,
+     {},
+     {{-1, 2}},
+     "active",
+     {0, 1},
+     false},
+    {"only a -1 override", false, {}, {}, true, {{-1, -1}}, {}, "colour", {0, 3}, true},
+};
+
+TEST_F(ColoursTest, ResolutionOrder) {
+    for (const ResolutionCase& c : resolution_cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cls = "object_test";
+        g_metadata.tileslist.erase(cls);
+        g_colours.objectcolours.clear();
+        if (c.hasdef) define(cls, c.defcolour, c.defactive);
+        if (c.hasoverride) override_(cls, c.ovcolour, c.ovactive);
+        ObjectRecord& unit = makeunit(cls, "thing");
+
+        size_t mark = engine().calls.mark();
+        EXPECT_EQ(getcolour(unit.fixed, c.field), c.expect);
+        EXPECT_TRUE(engine().calls.since(mark).empty()) << "getcolour has no effect";
+
+        EXPECT_EQ(setcolour(unit.fixed, c.field), c.expect);
+        ASSERT_TRUE(unit.unit.colour.has_value());
+        EXPECT_EQ(*unit.unit.colour, c.expect);
+        auto calls = engine().calls.since(mark);
+        ASSERT_EQ(calls.size(), 1u);
+        if (c.hostdefault) {
+            EXPECT_EQ(calls[0].fn, "host_defaultcolour");
+            EXPECT_FALSE(unit.display.colour.has_value());
+        } else {
+            EXPECT_EQ(calls[0].fn, "host_setcolour");
+            EXPECT_EQ(calls[0].num(1), c.expect.col);
+            EXPECT_EQ(calls[0].num(2), c.expect.row);
+        }
+    }
+}
+
+TEST_F(ColoursTest, LevelAndPathUnitsAreLeftAlone) {
+    for (const char* cls : {"level", "path"}) {
+        SCOPED_TRACE(cls);
+        define(cls, PaletteColour{4, 1}, {});
+        ObjectRecord& unit = makeunit(cls, cls);
+        size_t mark = engine().calls.mark();
+        EXPECT_EQ(setcolour(unit.fixed), (PaletteColour{-1, -1}));
+        EXPECT_FALSE(unit.unit.colour.has_value());
+        EXPECT_TRUE(engine().calls.since(mark).empty());
+        // Looking the colour up still works for them.
+        EXPECT_EQ(getcolour(unit.fixed), (PaletteColour{4, 1}));
+    }
+}
+
+TEST_F(ColoursTest, UnknownObjectHasNoColour) {
+    size_t mark = engine().calls.mark();
+    EXPECT_EQ(setcolour(123), (PaletteColour{-1, -1}));
+    EXPECT_EQ(getobjectcolour(123, "colour"), (PaletteColour{-1, -1}));
+    EXPECT_TRUE(engine().calls.since(mark).empty());
+}
+
+TEST_F(ColoursTest, GetObjectColourNeverFallsBackToTheOtherField) {
+    const std::string cls = "object_test";
+    ObjectRecord& unit = makeunit(cls, "thing");
+    EXPECT_EQ(getobjectcolour(unit.fixed, "colour"), (PaletteColour{-1, -1}));
+
+    define(cls, PaletteColour{0, 1}, {});
+    EXPECT_EQ(getobjectcolour(unit.fixed, "colour"), (PaletteColour{0, 1}));
+    EXPECT_EQ(getobjectcolour(unit.fixed, "active"), (PaletteColour{-1, -1}));
+
+    addobjectcolour(cls, "active", 6, 4);
+    EXPECT_EQ(getobjectcolour(unit.fixed, "active"), (PaletteColour{6, 4}));
+    EXPECT_EQ(getobjectcolour(unit.fixed, "colour"), (PaletteColour{0, 1}));
+}
+
+TEST_F(ColoursTest, AddObjectColourKeepsTheOtherField) {
+    addobjectcolour("object_test", "colour", 5, 2);
+    addobjectcolour("object_test", "active", 1, 4);
+    addobjectcolour("object_test", "colour", 3, 3);
+    const ColourOverride& ov = g_colours.objectcolours.at("object_test");
+    EXPECT_EQ(ov.colour, (Pair{{3, 3}}));
+    EXPECT_EQ(ov.active, (Pair{{1, 4}}));
+
+    addobjectcolour("object_other", "shade", 1, 1);
+    EXPECT_FALSE(g_colours.objectcolours.count("object_other"));
+}
+
+TEST_F(ColoursTest, TextShowsItsActiveColourOnlyInTheEditor) {
+    define("text_thing", PaletteColour{0, 1}, PaletteColour{0, 3});
+    define("object_thing", PaletteColour{2, 2}, PaletteColour{4, 1});
+    ObjectRecord& text = makeunit("text_thing", "thing", "text");
+    ObjectRecord& object = makeunit("object_thing", "thing");
+    struct Case {
+        bool edit;
+        PaletteColour text, object;
+    };
+    for (const Case& c : {Case{false, {0, 1}, {2, 2}}, Case{true, {0, 3}, {2, 2}}}) {
+        SCOPED_TRACE(c.edit);
+        updateunitcolour(text.fixed, c.edit);
+        updateunitcolour(object.fixed, c.edit);
+        EXPECT_EQ(text.unit.colour, Pair{c.text});
+        EXPECT_EQ(object.unit.colour, Pair{c.object});
+    }
+}
+
+TEST_F(ColoursTest, UpdateUnitColourSkipsLevelUnits) {
+    define("object_icon", PaletteColour{2, 2}, {});
+    ObjectRecord& icon = makeunit("object_icon", "level");
+    size_t mark = engine().calls.mark();
+    updateunitcolour(icon.fixed, true);
+    EXPECT_TRUE(engine().calls.since(mark).empty());
+}
+
+TEST_F(ColoursTest, UpdateColoursRecoloursEveryUnitThenRebuildsRules) {
+    define("text_thing", PaletteColour{0, 1}, PaletteColour{0, 3});
+    ObjectRecord& text = makeunit("text_thing", "thing", "text");
+    ObjectRecord& icon = makeunit("level", "level");
+    text.unit.colour = PaletteColour{0, 3};
+    g_units.units = {&text, &icon};
+
+    size_t mark = engine().calls.mark();
+    updatecolours(false);
+    auto calls = engine().calls.since(mark);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0].fn, "host_setbackcolour");
+    EXPECT_EQ(calls[1].fn, "host_setcolour");
+    EXPECT_EQ(calls[1].num(0), text.fixed);
+    EXPECT_EQ(calls[2].fn, "host_updatelevelcolour");
+    EXPECT_EQ(calls[2].num(0), icon.fixed);
+    // No rule makes the text work, so the rebuild leaves it in its normal colour.
+    EXPECT_EQ(text.unit.colour, (Pair{{0, 1}}));
+}
+
+TEST_F(ColoursTest, UpdateAllColoursUsesTheEditorColouringAndResetsLayers) {
+    define("text_thing", PaletteColour{0, 1}, PaletteColour{0, 3}, 20);
+    ObjectRecord& text = makeunit("text_thing", "thing", "text");
+    text.values[ZLAYER] = 3;
+    g_units.units = {&text};
+    updateallcolours();
+    EXPECT_EQ(text.unit.colour, (Pair{{0, 3}}));
+    EXPECT_EQ(text.values[ZLAYER], 20);
+}
+
+TEST_F(ColoursTest, UiColourLookup) {
+    struct Case {
+        const char* key;
+        const char* sub;
+        PaletteColour expect;
+    };
+    const Case cases[] = {
+        {"edge", "", {1, 0}},          {"blocked", "", {2, 2}},
+        {"intro", "presents", {1, 4}}, {"intro", "nosuchentry", {0, 3}},
+        {"nosuchkey", "", {0, 3}},     {"edge", "presents", {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "/" + c.sub);
+        EXPECT_EQ(getuicolour(c.key, c.sub), c.expect);
+    }
+    EXPECT_EQ(getuicolour("background"), (PaletteColour{0, 4}));
+}
+
+TEST_F(ColoursTest, SetThisUiColour) {
+    ObjectId part = host_specialcreate("uipart");
+    setthisuicolour(part, "intro", "presents");
+    EXPECT_EQ(getobject(part)->display.colour, (Pair{{1, 4}}));
+
+    // Without the default: a missing entry leaves the colour and prints a notice.
+    size_t mark = engine().calls.mark();
+    setthisuicolour(part, "intro");
+    setthisuicolour(part, "nosuchkey", "dim");
+    EXPECT_EQ(getobject(part)->display.colour, (Pair{{1, 4}}));
+    auto prints = engine().calls.since(mark);
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].fn, "host_print");
+    EXPECT_EQ(prints[0].text(0), "No colour at intro, nil");
+    EXPECT_EQ(prints[1].text(0), "No colour at nosuchkey, dim");
+}
+
+TEST_F(ColoursTest, SetBackColourAsksTheHost) {
+    size_t mark = engine().calls.mark();
+    setbackcolour();
+    auto calls = engine().calls.since(mark);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].fn, "host_setbackcolour");
+}
+
+} // namespace
+} // namespace rg

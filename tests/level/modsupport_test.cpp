@@ -1,0 +1,397 @@
+#include "Editor/editor.hpp"
+#include "engine/level.hpp"
+#include "fixture.hpp"
+#include "level/clears.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/modsupport.hpp"
+#include "level/syntax.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "rules/features.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace rg {
+namespace {
+
+class ModsTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        mark = engine().calls.mark();
+    }
+    // What the mods printed since the test began, without the loading notices.
+    std::vector<std::string> prints() const {
+        std::vector<std::string> out;
+        for (const HostCall& c : engine().calls.since(mark))
+            if (c.fn == "host_print" && c.text(0).rfind("Loading mod ", 0) != 0)
+                out.push_back(c.text(0));
+        return out;
+    }
+    std::vector<std::string> calls(const std::string& fn) const {
+        std::vector<std::string> out;
+        for (const HostCall& c : engine().calls.since(mark))
+            if (c.fn == fn) out.push_back(c.text(0));
+        return out;
+    }
+    std::vector<std::string> alerts() const { return calls("host_alert"); }
+    void setpack(const std::string& pack) { g_load.generaldata->strings[WORLD] = pack; }
+    // A fresh scripting environment and no global mod files.
+    void resetmods() {
+        std::filesystem::remove_all(user / "Lua");
+        g_mods = {};
+        mark = engine().calls.mark();
+    }
+    size_t mark = 0;
+};
+
+// Every hook gets two callbacks that print what they were given; a text that is no callback
+// sits between them.
+const char* const RECORDER = R"(
+local function describe(extra)
+    local parts = {}
+    for i, v in ipairs(extra) do parts[i] = tostring(v) .. ":" .. type(v) end
+    return table.concat(parts, " ")
+end
+for name, list in pairs(mod_hook_functions) do
+    table.insert(list, function(extra) print("1 " .. name .. " [" .. describe(extra) .. "]") end)
+    table.insert(list, "not a callback")
+    table.insert(list, function(extra) print("2 " .. name .. " " .. #extra) end)
+end
+)";
+
+TEST_F(ModsTest, EveryHookCallsItsCallbacksInOrderWithTheExtraList) {
+    writeuserfile("Lua/recorder.lua", RECORDER);
+    setupmods_global();
+    ASSERT_TRUE(alerts().empty()) << alerts().front();
+
+    struct Case {
+        std::string hook;
+        std::vector<ModArg> args;
+        std::string seen;
+    };
+    const std::vector<Case> cases = {
+        {"level_start", {}, ""},
+        {"command_given", {std::string("right"), 1.0}, "right:string 1:number"},
+        {"turn_auto", {4.0, 2.0, true}, "4:number 2:number true:boolean"},
+        {"rule_update", {false}, "false:boolean"},
+        {"always", {2.5}, "2.5:number"},
+        {"text_input_ok", {std::string("my level")}, "my level:string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        mark = engine().calls.mark();
+        EXPECT_TRUE(do_mod_hook(c.hook, c.args));
+        EXPECT_EQ(prints(),
+                  (std::vector<std::string>{"1 " + c.hook + " [" + c.seen + "]",
+                                            "2 " + c.hook + " " + std::to_string(c.args.size())}));
+    }
+    // Every one of the hooks has its list.
+    for (const char* hook : mod_hook_names)
+        EXPECT_TRUE(do_mod_hook(hook)) << hook;
+    mark = engine().calls.mark();
+    EXPECT_FALSE(do_mod_hook("no_such_hook"));
+    EXPECT_TRUE(prints().empty());
+}
+
+TEST_F(ModsTest, HooksWithoutCallbacksOrWithoutModsGiveFalse) {
+    EXPECT_FALSE(do_mod_hook("level_start")); // no mod has run
+    writeuserfile("Lua/one.lua", "table.insert(mod_hook_functions.turn_end, 42)\n"
+                                 "mod_hook_functions.level_end = 'not a list'\n");
+    setupmods_global();
+    EXPECT_FALSE(do_mod_hook("level_start"));
+    EXPECT_FALSE(do_mod_hook("turn_end"));  // its one entry is no callback
+    EXPECT_FALSE(do_mod_hook("level_end")); // the mod replaced the list by a text
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(ModsTest, FilesRunInAscendingOrderOfTheirNames) {
+    for (const std::string name : {"b", "a", "B", "10"})
+        writeuserfile("Lua/" + name + ".lua", "print('" + name + "')");
+    writeuserfile("Lua/notes.txt", "print('not a mod')");
+    setupmods_global();
+    EXPECT_EQ(prints(), (std::vector<std::string>{"10", "B", "a", "b"}));
+    EXPECT_EQ(calls("host_filelist"), std::vector<std::string>{"Data/Lua/"});
+    EXPECT_FALSE(g_mods.modsinuse); // only a pack's mods set it
+}
+
+TEST_F(ModsTest, PackModsRunFromThePackFolderAndMarkModsInUse) {
+    writeuserfile("Worlds/p/Lua/first.lua", "print('pack mod')");
+    writeuserfile("Lua/global.lua", "print('global mod')");
+    setpack("p");
+    setupmods_levelpack();
+    EXPECT_EQ(prints(), std::vector<std::string>{"pack mod"});
+    EXPECT_EQ(calls("host_print").front(), "Loading mod first.lua of pack p");
+    EXPECT_TRUE(g_mods.modsinuse);
+
+    // A pack without mods is still marked; a pack folder that is no safe name is refused.
+    for (const std::string pack : {"empty", "../p"}) {
+        SCOPED_TRACE(pack);
+        g_mods = {};
+        mark = engine().calls.mark();
+        setpack(pack);
+        setupmods_levelpack();
+        EXPECT_TRUE(prints().empty());
+        EXPECT_TRUE(g_mods.modsinuse);
+    }
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(calls("host_filelist").empty()); // the refused name never reached a path
+}
+
+TEST_F(ModsTest, UndoedAfterRunsOnAnEmptyJournalAndUndoedDoesNot) {
+    worldinit();
+    clearunits(); // only the open record of the level
+    mark = engine().calls.mark();
+    writeuserfile("Lua/undo.lua",
+                  "table.insert(mod_hook_functions.undoed, function() print('undoed') end)\n"
+                  "table.insert(mod_hook_functions.undoed_after, function() print('after') end)\n");
+    setupmods_global();
+    EXPECT_EQ(undo(), 0);
+    EXPECT_EQ(prints(), std::vector<std::string>{"after"});
+}
+
+// Each bad mod is stopped and reported with its file and line; the mod after it runs and
+// registers its callback as usual.
+TEST_F(ModsTest, SandboxStopsAndReportsBadModsWhileTheOthersRun) {
+    struct Case {
+        std::string name, line2, report;
+        bool lineknown = true; // a lack of memory unwinds before its position can be read
+    };
+    const std::vector<Case> cases = {
+        {"io", "local f = io.open('/etc/passwd')", "global 'io'"},
+        {"os", "os.execute('true')", "global 'os'"},
+        {"require", "require('socket')", "global 'require'"},
+        {"dofile", "dofile('/etc/passwd')", "global 'dofile'"},
+        {"loadfile", "loadfile('/etc/passwd')", "global 'loadfile'"},
+        {"collectgarbage", "collectgarbage('stop')", "global 'collectgarbage'"},
+        {"dump", "local b = string.dump(function() end)", "field 'dump'"},
+        {"binary", "assert(load('\\27Lua\\84\\0\\25\\147\\r\\n\\26\\n'))", "binary chunk"},
+        {"binary mode", "assert(load('\\27Lua\\84\\0', 'x', 'b'))", "binary chunk"},
+        {"missing function", "no_such_function()", "global 'no_such_function'"},
+        {"endless loop", "while true do end", "instruction budget exceeded"},
+        {"caught loop", "while true do pcall(function() while true do end end) end",
+         "instruction budget exceeded"},
+        {"memory", "local s = string.rep('x', 1 << 30)", "not enough memory", false},
+        {"finalizer", "setmetatable({}, {__gc = function() end})", "finalizers"},
+        {"error without position", "error('plain', 0)", "plain"},
+        {"syntax", "x = = 1", "unexpected symbol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        writeuserfile("Lua/a_bad.lua",
+                      "-- " + c.name + "\n" + c.line2 + "\nprint('bad went on')\n");
+        writeuserfile("Lua/b_good.lua",
+                      "print('good ran')\n"
+                      "table.insert(mod_hook_functions.level_start, function() print('hooked') "
+                      "end)\n");
+        setupmods_global();
+        const auto a = alerts();
+        ASSERT_EQ(a.size(), 1u);
+        const std::string where = c.lineknown ? "Data/Lua/a_bad.lua:2:" : "Data/Lua/a_bad.lua: ";
+        EXPECT_NE(a[0].find(where), std::string::npos) << a[0];
+        EXPECT_NE(a[0].find(c.report), std::string::npos) << a[0];
+        EXPECT_TRUE(do_mod_hook("level_start"));
+        EXPECT_EQ(prints(), (std::vector<std::string>{"good ran", "hooked"}));
+    }
+}
+
+TEST_F(ModsTest, ModFilesThatAreBinaryChunksAreRefused) {
+    writeuserfile("Lua/compiled.lua", std::string("\x1bLua\x54\x00", 6));
+    writeuserfile("Lua/plain.lua", "print('plain ran')");
+    setupmods_global();
+    const auto a = alerts();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NE(a[0].find("Data/Lua/compiled.lua"), std::string::npos) << a[0];
+    EXPECT_NE(a[0].find("binary chunk"), std::string::npos) << a[0];
+    EXPECT_EQ(prints(), std::vector<std::string>{"plain ran"});
+}
+
+TEST_F(ModsTest, FailingCallbacksAreReportedAndTheRestRunEachTime) {
+    writeuserfile("Lua/cb.lua", R"(local hooks = mod_hook_functions
+table.insert(hooks.level_start, function() while true do end end)
+table.insert(hooks.level_start, function(extra)
+    undefined_helper(extra)
+end)
+table.insert(hooks.level_start, function() print('third') end)
+table.insert(hooks.levelpack_done, function() error('gone') end)
+)");
+    setupmods_global();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        mark = engine().calls.mark();
+        EXPECT_TRUE(do_mod_hook("level_start"));
+        EXPECT_EQ(prints(), std::vector<std::string>{"third"});
+        const auto a = alerts();
+        ASSERT_EQ(a.size(), 2u);
+        EXPECT_EQ(a[0].rfind("Mod error in hook level_start: Data/Lua/cb.lua:2:", 0), 0u) << a[0];
+        EXPECT_NE(a[0].find("instruction budget exceeded"), std::string::npos) << a[0];
+        EXPECT_EQ(a[1].rfind("Mod error in hook level_start: Data/Lua/cb.lua:4:", 0), 0u) << a[1];
+        EXPECT_NE(a[1].find("undefined_helper"), std::string::npos) << a[1];
+    }
+    // A hook whose only callback failed did not run one: the game's own effects go ahead.
+    EXPECT_FALSE(do_mod_hook("levelpack_done"));
+}
+
+TEST_F(ModsTest, ButtonsRunTheirRegisteredCallback) {
+    writeuserfile("Lua/buttons.lua",
+                  "buttonclick_list.go = function(...) print('go ' .. select('#', ...)) end\n"
+                  "buttonclick_list.broken = function() missing() end\n");
+    setupmods_global();
+    buttonclicked("go");
+    buttonclicked("");
+    buttonclicked("unknown");
+    EXPECT_EQ(prints(), std::vector<std::string>{"go 0"});
+    EXPECT_TRUE(alerts().empty());
+    buttonclicked("broken");
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].rfind("Mod error in button broken: Data/Lua/buttons.lua:2:", 0), 0u);
+}
+
+TEST_F(ModsTest, TimedMessageWritesOneLineFromTheTopLeft) {
+    g_load.f_tilesize = 24;
+    timedmessage("Careful!", 1, 2);
+    timedmessage("Plain");
+    const auto drawn = engine().calls.since(mark);
+    std::vector<HostCall> texts;
+    std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(texts),
+                 [](const HostCall& c) { return c.fn == "host_drawtext"; });
+    ASSERT_EQ(texts.size(), 2u);
+    // text, owner, x, y, group, centred, layer
+    EXPECT_EQ(texts[0].text(0), "Careful!");
+    EXPECT_EQ(texts[0].num(1), -1);
+    EXPECT_EQ(texts[0].num(2), 1.5 * 24);
+    EXPECT_EQ(texts[0].num(3), 3.5 * 24);
+    EXPECT_EQ(texts[0].text(4), "timedmessage");
+    EXPECT_EQ(texts[0].args[5], HostArg(false));
+    EXPECT_EQ(texts[0].num(6), 3);
+    EXPECT_EQ(texts[1].num(2), 0.5 * 24);
+    EXPECT_EQ(texts[1].num(3), 1.5 * 24);
+}
+
+TEST_F(ModsTest, ScriptsChangeTheCatalogueAndReadRulesAndUnits) {
+    worldinit();
+    clearunits();
+    const ObjectId rock = create("rock", 3, 4, 2).first;
+    ASSERT_NE(rock, 0);
+    mark = engine().calls.mark();
+    const std::string firstname = g_editor.editor_objlist.at("1").name;
+    const size_t entries = g_editor.editor_objlist.size();
+    const size_t ordered = g_editor.editor_objlist_order.size();
+    writeuserfile("Lua/tables.lua", R"(print(editor_objlist[1].name, #editor_objlist_order)
+local n = 0
+for key, entry in pairs(editor_objlist) do n = n + 1 end
+print(n)
+editor_objlist.gem = {name = "gem", tags = {"item", "shiny"}}
+table.insert(editor_objlist_order, "gem")
+table.insert(editor_objlist_order, "text_gem")
+table.remove(editor_objlist_order)
+formatobjlist()
+addbaserule("rock", "is", "you", {{"lonely"}, {"near", {"vazu", "wall"}}})
+addbaserule("rock", "is", "push")
+for _, r in ipairs(getfeatures()) do
+    local c = r.conds[2]
+    if r.effect == "you" then print(r.target, r.verb, r.tags[1], #r.conds, c[1], c[2][2]) end
+end
+for _, u in ipairs(getunits()) do
+    if u.name == "rock" then print(u.id, u.x, u.y, u.dir) end
+end
+local first = getunits()[1].id
+print(hasfeature("rock", "is", "push", first), hasfeature("rock", "is", "win", first))
+editor_objlist.nameless = {tags = {}}
+)");
+    setupmods_global();
+    const auto p = prints();
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0], firstname + "\t" + std::to_string(ordered));
+    EXPECT_EQ(p[1], std::to_string(entries));
+    EXPECT_EQ(p[2], "rock\tis\tbase\t2\tnear\twall");
+    EXPECT_EQ(p[3], std::to_string(rock) + "\t3\t4\t2");
+    EXPECT_EQ(p[4], "true\tfalse");
+
+    EXPECT_EQ(g_editor.editor_objlist.at("gem").tags, (std::vector<std::string>{"item", "shiny"}));
+    EXPECT_EQ(g_editor.editor_objlist_reference.at("gem"), "gem");
+    ASSERT_EQ(g_editor.editor_objlist_order.size(), ordered + 1);
+    EXPECT_EQ(g_editor.editor_objlist_order.back(), "gem");
+    const Rule& rule = *g_features.features.at(g_features.features.size() - 2);
+    EXPECT_EQ(rule.triple, (std::array<std::string, 3>{"rock", "is", "you"}));
+    ASSERT_EQ(rule.conds.size(), 2u);
+    EXPECT_EQ(rule.conds[1].word, "near");
+    EXPECT_EQ(rule.conds[1].params, (std::vector<std::string>{"vazu", "wall"}));
+    // The entry without a name is refused where it was written.
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].find("Data/Lua/tables.lua:21:"), std::string::npos) << alerts()[0];
+    EXPECT_FALSE(g_editor.editor_objlist.count("nameless"));
+}
+
+TEST_F(ModsTest, SoundNamesThatAreNoSafeNamesAreRefused) {
+    writeuserfile("Lua/sounds.lua", "host_loadsound('../../etc/x')\nhost_playsound('ding')\n");
+    setupmods_global();
+    EXPECT_TRUE(calls("host_loadsound").empty());
+    EXPECT_EQ(calls("host_playsound"), std::vector<std::string>{"ding"});
+    EXPECT_EQ(alerts().size(), 1u);
+}
+
+TEST_F(ModsTest, TheDebugPackExampleModAddsItsObjectsAndGreetsEveryLevel) {
+    setpack("debug");
+    setupmods_levelpack();
+    ASSERT_TRUE(alerts().empty()) << alerts().front();
+    const auto& order = g_editor.editor_objlist_order;
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], "tuto");
+    EXPECT_EQ(order.back(), "text_tuto");
+    EXPECT_EQ(g_editor.editor_objlist.at("tuto").tags, std::vector<std::string>{"abstract"});
+    EXPECT_EQ(g_editor.editor_objlist.at("text_tuto").tags,
+              (std::vector<std::string>{"text", "abstract"}));
+    EXPECT_EQ(g_editor.editor_objlist_reference.at("text_tuto"), "text_tuto");
+    EXPECT_EQ(calls("host_loadsound"), std::vector<std::string>{"example"});
+
+    EXPECT_TRUE(do_mod_hook("level_start"));
+    EXPECT_EQ(calls("host_drawtext"), std::vector<std::string>{"Starting a new level!"});
+    EXPECT_EQ(calls("host_playsound"), std::vector<std::string>{"example"});
+}
+
+// The level builds and plays with a mod whose callback fails, and the working mods' hooks
+// fire from the game's own entries.
+TEST_F(ModsTest, ALevelBuildsAndPlaysWhileAModFails) {
+    engine_installlevelsteps();
+    writeuserfile("Lua/a_broken.lua",
+                  "table.insert(mod_hook_functions.level_start, function() nothing_here() end)\n");
+    writeuserfile("Lua/b_keys.lua",
+                  "table.insert(mod_hook_functions.command_given, function(extra)\n"
+                  "    print('key ' .. extra[1] .. ' ' .. extra[2])\n"
+                  "end)\n");
+    setupmods_global();
+    setpack("debug");
+    setupmods_levelpack();
+    std::string error;
+    auto level = readlevelsource("t.sketch", R"(sketch
+[general]
+name=Moving
+[legend]
+V = vazu
+A = text_vazu
+B = text_is
+C = text_you
+[grid]
+V...
+ABC.
+)",
+                                 std::nullopt, error);
+    ASSERT_TRUE(level) << error;
+    engine_playlevel(*level);
+    ASSERT_EQ(g_units.units.size(), 4u);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].find("Data/Lua/a_broken.lua:1:"), std::string::npos) << alerts()[0];
+    EXPECT_EQ(calls("host_drawtext"), std::vector<std::string>{"Starting a new level!"});
+
+    mark = engine().calls.mark();
+    command("right");
+    EXPECT_EQ(prints(), std::vector<std::string>{"key right 1"});
+}
+
+} // namespace
+} // namespace rg

@@ -1,0 +1,209 @@
+#include "fixture.hpp"
+#include "level/clears.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "level/update.hpp"
+#include "rules/rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace rg {
+namespace {
+
+class UpdateTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        worldinit();
+        clearunits();
+    }
+    ObjectId make(const std::string& name, int x, int y, int dir = 0) {
+        return create(name, x, y, dir).first;
+    }
+    static Action move(int x, int y, std::optional<int> dir = {}) {
+        Action a;
+        a.kind = "update";
+        a.x = x;
+        a.y = y;
+        a.dir = dir;
+        return a;
+    }
+    static Action floatchange(ObjectRecord& unit, double before, double after) {
+        Action a;
+        a.kind = "dofloat";
+        a.floatbefore = before;
+        a.floatafter = after;
+        a.gameid = static_cast<int>(unit.values[ID]);
+        a.objectid = unit.fixed;
+        a.name = unit.strings[UNITNAME];
+        return a;
+    }
+    static const UndoLines& lines() { return g_undo.undobuffer.front().lines; }
+};
+
+TEST_F(UpdateTest, ActionsApplyInQueueOrderAndEachMoveWritesItsLine) {
+    ObjectId rock = make("rock", 2, 2);
+    newundo();
+    addaction(rock, move(3, 2));
+    addaction(rock, move(3, 3, 1));
+    doupdate();
+    ObjectRecord* r = getobject(rock);
+    EXPECT_EQ(r->values[XPOS], 3);
+    EXPECT_EQ(r->values[YPOS], 3);
+    EXPECT_EQ(r->values[DIR], 1);
+    ASSERT_EQ(lines().size(), 2u);
+    const auto& newest = std::get<UndoUpdate>(lines()[0]);
+    EXPECT_EQ(newest.oldy, 2);
+    EXPECT_EQ(newest.newy, 3);
+    EXPECT_TRUE(g_update.updatelist.empty());
+}
+
+TEST_F(UpdateTest, AMoveWithoutAFacingKeepsTheFacing) {
+    ObjectId rock = make("rock", 2, 2, 3);
+    addaction(rock, move(2, 3));
+    ASSERT_EQ(g_update.updatelist.size(), 1u);
+    EXPECT_FALSE(g_update.updatelist[0].dir);
+    doupdate();
+    EXPECT_EQ(getobject(rock)->values[YPOS], 3);
+    EXPECT_EQ(getobject(rock)->values[DIR], 3);
+}
+
+TEST_F(UpdateTest, ATurnInPlaceTurnsTheUnit) {
+    ObjectId rock = make("rock", 2, 2, 0);
+    Action a;
+    a.kind = "updatedir";
+    a.dir = 2;
+    addaction(rock, a);
+    doupdate();
+    EXPECT_EQ(getobject(rock)->values[DIR], 2);
+}
+
+TEST_F(UpdateTest, AFloatChangeSetsTheLayerAndWritesOneFloatLine) {
+    ObjectId rock = make("rock", 2, 2);
+    newundo();
+    ObjectRecord* r = getobject(rock);
+    addaction(rock, floatchange(*r, 0, 1));
+    doupdate();
+    EXPECT_EQ(r->values[FLOAT], 1);
+    ASSERT_EQ(lines().size(), 1u);
+    const auto& line = std::get<UndoFloat>(lines()[0]);
+    EXPECT_EQ(line.name, "rock");
+    EXPECT_EQ(line.gameid, static_cast<int>(r->values[ID]));
+    EXPECT_EQ(line.before, 0);
+    EXPECT_EQ(line.after, 1);
+}
+
+TEST_F(UpdateTest, ActionsOfAnUnregisteredUnitAreSkipped) {
+    ObjectId rock = make("rock", 2, 2);
+    addaction(rock, move(3, 2));
+    delunit(rock);
+    ASSERT_EQ(g_update.updatelist[0].kind, "DELETED");
+    doupdate();
+    EXPECT_EQ(getobject(rock)->values[XPOS], 2);
+    EXPECT_TRUE(g_update.updatelist.empty());
+}
+
+TEST_F(UpdateTest, ActionsOfADeadUnitAreNeverQueued) {
+    ObjectId rock = make("rock", 2, 2);
+    getobject(rock)->flags[DEAD] = true;
+    addaction(rock, move(3, 2));
+    EXPECT_TRUE(g_update.updatelist.empty());
+    // The level and empty cells have no record and are always taken.
+    addaction(1, move(1, 1));
+    Action convert;
+    convert.kind = "emptyconvert";
+    convert.conversions.emplace();
+    addaction(2, convert);
+    ASSERT_EQ(g_update.updatelist.size(), 2u);
+    EXPECT_EQ(g_update.updatelist[0].subject, 1);
+    EXPECT_EQ(g_update.updatelist[1].subject, 2);
+}
+
+TEST_F(UpdateTest, ArgumentsAreKeptUpToTheFirstAbsentOne) {
+    Action a;
+    a.kind = "update";
+    a.y = 4;
+    a.dir = 1;
+    addaction(1, a);
+    const Action& q = g_update.updatelist[0];
+    EXPECT_FALSE(q.x);
+    EXPECT_FALSE(q.y);
+    EXPECT_FALSE(q.dir);
+}
+
+TEST_F(UpdateTest, AnActionWithoutItsArgumentsIsReportedAndTheRestApplied) {
+    ObjectId rock = make("rock", 2, 2);
+    struct Case {
+        Action action;
+        std::string kind;
+    };
+    Action nomove;
+    nomove.kind = "update";
+    nomove.x = 3;
+    Action noturn;
+    noturn.kind = "updatedir";
+    Action nofloat;
+    nofloat.kind = "dofloat";
+    Action noconv;
+    noconv.kind = "convert";
+    for (const Case& c : {Case{nomove, "update"}, Case{noturn, "updatedir"},
+                          Case{nofloat, "dofloat"}, Case{noconv, "convert"}}) {
+        addaction(rock, c.action);
+        addaction(rock, move(2, 3));
+        doupdate();
+        EXPECT_EQ(engine().calls.of("host_print").back().text(0),
+                  "No meaningful update data for object " + std::to_string(rock) + ", " + c.kind);
+        EXPECT_EQ(getobject(rock)->values[YPOS], 3) << c.kind;
+        update(rock, 2, 2);
+    }
+}
+
+TEST_F(UpdateTest, ActionsOnWordUnitsAskForARuleRebuild) {
+    ObjectId rock = make("rock", 2, 2);
+    ObjectId moon = make("moon", 3, 3);
+    struct Case {
+        const char* what;
+        std::vector<WordUnit> wordunits, related;
+        int subject;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"a WORD unit, even when its action does nothing", {{rock, {}}}, {}, rock, 1},
+        {"a unit named in a WORD condition", {}, {{moon, {}}}, moon, 1},
+        {"an empty cell named in a WORD condition", {}, {{2, {}}}, 2, 1},
+        {"any other unit", {{rock, {}}}, {{2, {}}}, moon, 0},
+    };
+    for (const Case& c : cases) {
+        g_rules.wordunits = c.wordunits;
+        g_rules.wordrelatedunits = c.related;
+        g_rules.updatecode = 0;
+        Action deleted;
+        deleted.kind = "DELETED";
+        addaction(c.subject, deleted);
+        doupdate();
+        EXPECT_EQ(g_rules.updatecode, c.expected) << c.what;
+    }
+}
+
+TEST_F(UpdateTest, FindupdateReturnsTheQueuedActionsOfOneSubjectAndKind) {
+    ObjectId rock = make("rock", 2, 2);
+    ObjectId moon = make("moon", 3, 3);
+    ObjectRecord* r = getobject(rock);
+    addaction(rock, move(3, 2));
+    addaction(rock, floatchange(*r, 0, 1));
+    addaction(moon, move(4, 3));
+    addaction(rock, move(4, 2));
+    auto found = findupdate(rock, "update");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(*found[0].x, 3);
+    EXPECT_EQ(*found[1].x, 4);
+    EXPECT_EQ(findupdate(rock, "dofloat").size(), 1u);
+    EXPECT_TRUE(findupdate(moon, "dofloat").empty());
+    doupdate();
+    EXPECT_TRUE(findupdate(rock, "update").empty());
+}
+
+} // namespace
+} // namespace rg
