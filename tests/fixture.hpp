@@ -4,9 +4,13 @@
 
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
+#include "engine/level.hpp"
+#include "level/load.hpp"
+#include "rules/features.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -40,6 +44,40 @@ class GameTest : public ::testing::Test {
     }
     std::filesystem::path user;
     BootIds ids;
+};
+
+// A game with the host's level steps installed: play a sketch and look at its rules.
+class SketchTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine_installlevelsteps();
+        worldinit();
+    }
+    // Builds the level of a sketch; fails the test on a bad sketch.
+    void play(const std::string& sketch) {
+        std::string error;
+        auto level = readlevelsource("test.sketch", sketch, std::nullopt, error);
+        ASSERT_TRUE(level) << error;
+        engine_playlevel(*level);
+    }
+    // The rules of the store as "target verb effect" plus " [cond params...]" per condition,
+    // base rules left out, in store order.
+    static std::vector<std::string> rules() {
+        std::vector<std::string> out;
+        for (const RulePtr& r : g_features.features) {
+            if (std::find(r->tags.begin(), r->tags.end(), "base") != r->tags.end()) continue;
+            std::string line = r->triple[0] + " " + r->triple[1] + " " + r->triple[2];
+            for (const Condition& c : r->conds) {
+                line += " [" + c.word;
+                for (const std::string& p : c.params)
+                    line += " " + p;
+                line += "]";
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
 };
 
 } // namespace rg

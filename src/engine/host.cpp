@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fnmatch.h>
+#include <functional>
 #include <iostream>
 
 namespace rg {
@@ -54,6 +55,35 @@ StoreDocument* bound_document(const std::string& store) {
     if (b == e.bindings.end()) return nullptr;
     auto d = e.documents.find(b->second);
     return d == e.documents.end() ? nullptr : &d->second;
+}
+
+// Applies an edit to the file bound to a store. A memory file changes in memory; any other
+// is written to the user's folder (reads may come from the shipped copy) through an atomic
+// replace, and the bound contents change only once the write went through. The edit
+// returns false when it changed nothing.
+void editbound(const std::string& store, const std::string& what,
+               const std::function<bool(StoreDocument&)>& edit) {
+    Engine& e = engine();
+    auto b = e.bindings.find(store);
+    if (b == e.bindings.end()) {
+        write_log("Store " + store + " is not bound; " + what + " not written");
+        return;
+    }
+    if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
+        if (edit(m->second)) e.documents[b->second] = m->second;
+        return;
+    }
+    auto file = resolve_game_path(b->second, true);
+    if (!file) return;
+    StoreDocument doc = e.documents[b->second];
+    if (!edit(doc)) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
+    if (!write_file_atomic(*file, doc.serialize())) {
+        write_log("Could not write " + *file + "; the old file is kept");
+        return;
+    }
+    e.documents[b->second] = std::move(doc);
 }
 
 } // namespace
@@ -230,29 +260,10 @@ std::string host_read(const std::string& store, const std::string& section,
 void host_store(const std::string& store, const std::string& section, const std::string& key,
                 const std::string& value) {
     record("host_store", store, section, key, value);
-    Engine& e = engine();
-    auto b = e.bindings.find(store);
-    if (b == e.bindings.end()) {
-        write_log("Store " + store + " is not bound; " + section + "/" + key + " not written");
-        return;
-    }
-    if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
-        m->second.set(section, key, value);
-        e.documents[b->second] = m->second;
-        return;
-    }
-    // Reads may come from the shipped copy; writes always land in the user's folder.
-    auto file = resolve_game_path(b->second, true);
-    if (!file) return;
-    StoreDocument doc = e.documents[b->second];
-    doc.set(section, key, value);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
-    if (!write_file_atomic(*file, doc.serialize())) {
-        write_log("Could not write " + *file + "; the old file is kept");
-        return;
-    }
-    e.documents[b->second] = std::move(doc);
+    editbound(store, section + "/" + key, [&](StoreDocument& d) {
+        d.set(section, key, value);
+        return true;
+    });
 }
 
 std::vector<std::string> host_parsestring(const std::string& text) {
@@ -494,29 +505,11 @@ void host_updateobjlistname_hack(const std::string& id, const std::string& name)
 
 void host_erasekey(const std::string& store, const std::string& section, const std::string& key) {
     record("host_erasekey", store, section, key);
-    Engine& e = engine();
-    auto b = e.bindings.find(store);
-    if (b == e.bindings.end()) {
-        write_log("Store " + store + " is not bound; " + section + "/" + key + " not erased");
-        return;
-    }
-    if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
-        m->second.erase(section, key);
-        e.documents[b->second] = m->second;
-        return;
-    }
-    auto file = resolve_game_path(b->second, true);
-    if (!file) return;
-    StoreDocument doc = e.documents[b->second];
-    if (!doc.has(section, key)) return;
-    doc.erase(section, key);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
-    if (!write_file_atomic(*file, doc.serialize())) {
-        write_log("Could not write " + *file + "; the old file is kept");
-        return;
-    }
-    e.documents[b->second] = std::move(doc);
+    editbound(store, section + "/" + key, [&](StoreDocument& d) {
+        if (!d.has(section, key)) return false;
+        d.erase(section, key);
+        return true;
+    });
 }
 
 // ---- Sprites --------------------------------------------------------------------------------

@@ -17,6 +17,14 @@ struct WordUnit {
     CondList conds;
 };
 
+// One membership of an object name in a group word, as the group rules leave it for findgroup.
+struct GroupMember {
+    std::string name;  // an object name, or "empty", "text", "all"
+    CondList conds;    // the membership holds while these hold; empty: unconditional
+    std::string group; // the group word as written
+    bool recursive = false; // the conditions name a group word (or NOT of one)
+};
+
 struct LogRuleList {
     std::vector<std::string> old;
     std::vector<std::string> new_; // the game's list `new`
@@ -27,7 +35,7 @@ struct RulesState {
     int HACK_INFINITY = 0; // rebuilds since the last reset; 200 ends the level
     std::map<ObjectId, int> ruleids;
     LogRuleList logrulelist;
-    std::map<std::string, std::vector<std::string>> groupmembers;
+    std::vector<GroupMember> groupmembers; // in the order the group rules made them
     std::vector<WordUnit> wordunits;
     std::vector<WordUnit> wordrelatedunits;
     bool destroylevel_check = false;

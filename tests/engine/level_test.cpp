@@ -13,18 +13,8 @@
 namespace rg {
 namespace {
 
-class LevelTest : public GameTest {
+class LevelTest : public SketchTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine_installlevelsteps();
-    }
-    void play(const std::string& sketch) {
-        std::string error;
-        auto L = readlevelsource("test.sketch", sketch, std::nullopt, error);
-        ASSERT_TRUE(L) << error;
-        engine_playlevel(*L);
-    }
     ObjectRecord* unitwithid(int gameid) {
         for (ObjectRecord* u : g_units.units)
             if (u->values[ID] == gameid) return u;

@@ -22,19 +22,8 @@
 namespace rg {
 namespace {
 
-class DebugTest : public GameTest {
+class DebugTest : public SketchTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        worldinit();
-        engine_installlevelsteps();
-    }
-    void play(const std::string& sketch) {
-        std::string error;
-        auto L = readlevelsource("test.sketch", sketch, std::nullopt, error);
-        ASSERT_TRUE(L) << error;
-        engine_playlevel(*L);
-    }
     // The alerts written by one call.
     template <typename F> std::vector<std::string> alertsof(F&& f) {
         const size_t mark = engine().calls.mark();

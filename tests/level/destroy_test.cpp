@@ -38,16 +38,11 @@ t.y.R
 
 using UnitState = std::tuple<int, std::string, int, int, int>; // game id, name, x, y, facing
 
-class DestroyTest : public GameTest {
+class DestroyTest : public SketchTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        worldinit(); // undo brings units back by name
-        engine_installlevelsteps();
-        std::string error;
-        auto level = readlevelsource("seven.sketch", SEVEN, std::nullopt, error);
-        ASSERT_TRUE(level) << error;
-        engine_playlevel(*level);
+        SketchTest::SetUp();
+        play(SEVEN);
         ASSERT_EQ(g_units.units.size(), 7u);
         g_load.generaldata2->strings[TURNSOUND] = "";
         g_load.generaldata2->strings[REMOVALSOUND] = "";

@@ -19,19 +19,8 @@
 namespace rg {
 namespace {
 
-class SurroundsTest : public GameTest {
+class SurroundsTest : public SketchTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        worldinit();
-        engine_installlevelsteps();
-    }
-    void play(const std::string& sketch) {
-        std::string error;
-        auto L = readlevelsource("test.sketch", sketch, std::nullopt, error);
-        ASSERT_TRUE(L) << error;
-        engine_playlevel(*L);
-    }
     // A level entrance standing on a map cell.
     ObjectId entrance(int x, int y, int dir) {
         const ObjectId id = host_emptycreate("level", x, y);
