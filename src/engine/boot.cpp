@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/modsupport.hpp"
 
 namespace rg {
 
@@ -37,6 +38,8 @@ BootIds engine_boot() {
          ids.generaldata[1], ids.generaldata[2], ids.generaldata[3], ids.generaldata[4],
          ids.spritedata, ids.vardata, screenw, screenh);
     setupmenu(ids.editor[0], ids.editor[1], ids.editor[2], ids.editor[3], ids.selector, ids.placer);
+    getobject(ids.generaldata[0])->strings[BASEWORLD] = opt.mainpack;
+    setupmods_global();
     return ids;
 }
 

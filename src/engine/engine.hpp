@@ -26,6 +26,9 @@ struct EngineOptions {
     // Writable folder for saves, settings and edited levels. Game paths are looked up here
     // first, so a player's files stand over the shipped ones. Empty: the user's data folder.
     std::string user_root;
+    // Folder of the main pack under Data/Worlds. Levels read from a path (sketches included)
+    // are played in it, so letters may spell every word of the catalogue.
+    std::string mainpack = "demo";
     unsigned seed = 1;         // seed of the host's random source
     bool log_to_stderr = true; // alerts and notices also go to standard error
     int room_width = 20;       // room of the first tile map, border ring included

@@ -164,6 +164,11 @@ void host_particles(const std::string& kind, int x, int y, int count, int col, i
     record("host_particles", kind, x, y, count, col, row, layer, zoom);
 }
 
+void host_particles_for_unit(const std::string& kind, int x, int y, int count, int col, int row,
+                             int layer, bool zoom, ObjectId unit) {
+    record("host_particles_for_unit", kind, x, y, count, col, row, layer, zoom, unit);
+}
+
 ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double y,
                        const std::string& group, bool centred, int layer, int col, int row,
                        int size) {

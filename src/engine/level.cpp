@@ -24,6 +24,7 @@ namespace rg {
 namespace {
 
 std::optional<LevelSource> g_current;
+std::optional<std::string> g_pack; // the pack whose mods and names are loaded
 
 std::string stem(const std::string& file) {
     return std::filesystem::path(file).stem().string();
@@ -116,7 +117,7 @@ std::optional<LevelSource> readlevelsource(const std::string& file, const std::s
                                            std::string& error) {
     LevelSource L;
     L.file = file;
-    L.pack = "levels";
+    L.pack = engine().options.mainpack;
     L.level = stem(file);
     ParseError pe;
     if (issketch(text)) {
@@ -164,6 +165,8 @@ std::optional<LevelSource> readlevel(const std::string& path, std::string& error
 
 void engine_installlevelsteps() {
     Engine& e = engine();
+    g_current.reset();
+    g_pack.reset();
     e.steps["clear"] = clearstep;
     e.steps["new"] = newstep;
     e.on_update = engine_endturn;
@@ -179,7 +182,14 @@ void engine_playlevel(const LevelSource& level) {
     const std::string levelpath = "Data/Worlds/" + level.pack + "/" + level.level + ".ld";
     e.memoryfiles[levelpath] = level.ld;
     ObjectRecord* gd = g_load.generaldata;
+    // A pack starts with its mods, then its name-to-class map, before any of its levels.
+    const bool newpack = g_pack != level.pack;
     gd->strings[WORLD] = level.pack;
+    if (newpack) {
+        g_pack = level.pack;
+        setupmods_levelpack();
+        worldinit();
+    }
     gd->strings[CURRLEVEL] = level.level;
     gd->strings[LEVELNAME] = level.ld.get("general", "name");
     host_setfile("level", levelpath);
@@ -205,7 +215,8 @@ void engine_endturn() {
     update_cleanup();
     updateeffecthistory();
     checkturnsound();
-    do_mod_hook("turn_end");
+    const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
+    do_mod_hook("turn_end", {player ? 1.0 : 0.0});
     for (ObjectRecord* u : g_units.units) {
         u->flags[CONVERTED] = false;
         u->values[MOVED] = 0;

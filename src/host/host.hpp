@@ -32,6 +32,9 @@ void host_changesprite(ObjectId id, const std::string& sprite, bool in_root);
 void host_animframe(ObjectId id, int frame);
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
                     bool zoom);
+// A particle burst tied to a unit (the sparkle on text that has just joined a rule).
+void host_particles_for_unit(const std::string& kind, int x, int y, int count, int col, int row,
+                             int layer, bool zoom, ObjectId unit);
 // A line of text drawn as one text object (class "Hud_customtext": string 1 the text, string
 // 2 the group), so that the group's owner can remove it. Returns its id.
 ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double y,

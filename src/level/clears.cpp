@@ -14,6 +14,7 @@
 #include "level/update.hpp"
 #include "rules/conditions.hpp"
 #include "rules/features.hpp"
+#include "rules/groups.hpp"
 #include "rules/letterunits.hpp"
 #include "rules/rules.hpp"
 #include "rules/tools.hpp"
@@ -35,7 +36,7 @@ void clearlevelrules() {
     g_destroy.effecthistory.clear();
     g_features.notfeatures.clear();
     g_features.groupfeatures.clear();
-    g_rules.groupmembers.clear();
+    g_groups.groupmembers.clear();
     g_rules.wordunits.clear();
     g_rules.wordrelatedunits.clear();
     g_letterunits.letterunits_map.clear();

@@ -16,6 +16,7 @@
 #include "level/update.hpp"
 #include "menus/menu.hpp"
 #include "rules/features.hpp"
+#include "rules/groups.hpp"
 #include "rules/letterunits.hpp"
 #include "rules/rules.hpp"
 #include "worldmap/map.hpp"
@@ -59,8 +60,9 @@ std::vector<std::pair<std::string, std::size_t>> moduletables() {
         {"g_unitmap", entries(g_unitmap.unitmap, g_unitmap.unittypeshere, g_unitmap.edgetiles)},
         {"g_features", entries(f.features, f.featureindex, f.condfeatureindex, f.visualfeatures,
                                f.notfeatures, f.groupfeatures)},
-        {"g_rules", entries(r.ruleids, r.logrulelist.old, r.logrulelist.new_, r.groupmembers,
-                            r.wordunits, r.wordrelatedunits)},
+        {"g_rules", entries(r.ruleids, r.logrulelist.old, r.logrulelist.new_, r.wordunits,
+                            r.wordrelatedunits)},
+        {"g_groups", entries(g_groups.groupmembers)},
         {"g_letterunits", entries(g_letterunits.letterunits_map)},
         {"g_undo", entries(g_undo.undobuffer)},
         {"g_update", entries(g_update.updatelist)},

@@ -22,6 +22,7 @@
 #include "menus/menu.hpp"
 #include "rules/conditions.hpp"
 #include "rules/features.hpp"
+#include "rules/groups.hpp"
 #include "rules/letterunits.hpp"
 #include "rules/rules.hpp"
 #include "turn/convert.hpp"
@@ -62,6 +63,7 @@ void recreatetables() {
     g_changes = {};
     g_features = {};
     g_rules = {};
+    g_groups = {};
     g_conditions = {};
     g_letterunits = {};
     g_movement = {};

@@ -4,6 +4,7 @@
 #include "host/uniform.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "level/values.hpp"
 #include "rules/rules.hpp"
 
 #include <cmath>
@@ -109,7 +110,7 @@ bool findnoun(const std::string& word, NounList list) {
 void generatefreqs() {
     static const char* notes[] = {"c",      "csharp", "d",      "dsharp", "e",      "f",
                                   "fsharp", "g",      "gsharp", "a",      "asharp", "b"};
-    auto& f = g_random.freqs;
+    auto& f = play_data.freqs;
     f.clear();
     for (int k = 1; k <= 3; ++k) {
         std::string digit = std::to_string(g_random.base_octave + k - 1);

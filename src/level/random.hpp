@@ -21,7 +21,6 @@ struct RandomState {
     int base_octave = 4;
     // The general generator: every draw of the game logic, fixed or not, comes from it.
     std::mt19937 generator{0};
-    std::map<std::string, int> freqs; // note name -> playback frequency
     NounLists nlist;
 };
 extern RandomState g_random;
@@ -44,6 +43,7 @@ std::pair<bool, std::string> checkerasesafety(const std::string& header);
 enum class NounList { Full, Short, Brief, Objects, Conversions };
 bool findnoun(const std::string& word, NounList list = NounList::Full);
 
+// Fills play_data.freqs (note name to playback frequency).
 void generatefreqs();
 void setupnounlists();
 // End of a turn: the rule-rebuild counter starts again.

@@ -1,5 +1,7 @@
 #include "level/surrounds.hpp"
 
+#include "rules/groupmembers.hpp"
+
 #include "host/host.hpp"
 #include "level/changes.hpp"
 #include "level/constants.hpp"
@@ -128,11 +130,12 @@ std::vector<WordUnit>& findunits(const std::string& name, std::vector<WordUnit>&
             list.push_back(WordUnit{id, conds});
     };
     if (name.compare(0, 5, "group") == 0) {
-        // The members a group word has after the last rule rebuild.
-        auto members = g_rules.groupmembers.find(name);
-        if (members != g_rules.groupmembers.end())
-            for (const std::string& member : members->second)
-                addname(member);
+        // The members a group word has after the last rule rebuild, each name once.
+        std::vector<std::string> names = findgroup(name);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string& member : names)
+            addname(member);
         return list;
     }
     addname(name);

@@ -1,8 +1,112 @@
 #include "rules/features.hpp"
 
+#include "level/random.hpp"
+#include "level/units.hpp"
+
+#include <string_view>
+
 namespace rg {
 
 FeatureState g_features;
+
+namespace {
+
+bool startswith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view withoutnot(std::string_view w) {
+    if (startswith(w, "not ")) w.remove_prefix(4);
+    return w;
+}
+
+bool isgroupword(std::string_view w) {
+    return startswith(w, "group") || startswith(w, "not group");
+}
+
+// Step 8 of addoption: ALL and NOT ALL become names; tells whether a parameter is a group.
+bool replaceparams(Condition& cond) {
+    bool group = false;
+    if (cond.params.empty()) return false;
+    std::vector<std::string> params;
+    params.reserve(cond.params.size());
+    for (std::string& p : cond.params) {
+        if (p == "all") {
+            for (const auto& [name, present] : g_units.objectlist)
+                if (!findnoun(name, NounList::Short)) params.push_back(name);
+        } else if (p == "not all") {
+            params.emplace_back("empty");
+            params.emplace_back("text");
+        } else {
+            if (isgroupword(p)) group = true;
+            params.push_back(std::move(p));
+        }
+    }
+    cond.params = std::move(params);
+    return group;
+}
+
+// Step 10 of addoption: NOT X spreads over every other name, NOT ALL IS GROUP over empty and
+// text. The spread rules share the source's conditions as they now stand.
+void spreadnotsubject(const Rule& source, int position) {
+    const std::string& target = source.triple[0];
+    const std::string& effect = source.triple[2];
+    if (!startswith(target, "not ")) return;
+    const std::string name = target.substr(4);
+    const bool groupeffect = isgroupword(effect);
+    std::vector<std::string> names;
+    if (name == "all" && groupeffect) {
+        names = {"empty", "text"};
+    } else if (!groupeffect && !startswith(name, "group") && g_units.objectlist.count(name)) {
+        if (name == "all") {
+            names = {"empty", "text"};
+        } else {
+            for (const auto& [other, present] : g_units.objectlist)
+                if (other != name && !findnoun(other, NounList::Full)) names.push_back(other);
+        }
+    }
+    for (const std::string& n : names)
+        addoption({n, source.triple[1], effect}, source.conds, source.ids, false,
+                  NotRule{effect, position}, source.tags);
+}
+
+} // namespace
+
+void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
+               const std::optional<NotRule>& notrule, std::vector<std::string> tags) {
+    for (const std::string& w : option)
+        if (w.empty()) return;
+    auto rule = std::make_shared<Rule>();
+    rule->triple = option;
+    rule->conds = std::move(conds);
+    rule->ids = std::move(ids);
+    rule->tags = std::move(tags);
+    g_features.features.push_back(rule);
+
+    const std::string& target = option[0];
+    const std::string& effect = option[2];
+    auto& undereffect = g_features.featureindex[effect];
+    const int position = static_cast<int>(undereffect.size());
+    undereffect.push_back(rule);
+    g_features.featureindex[option[1]].push_back(rule);
+    if (target != effect) g_features.featureindex[target].push_back(rule);
+
+    if (visible) g_features.visualfeatures.push_back(copyrule(*rule));
+    bool group = isgroupword(target) || isgroupword(effect);
+    if (notrule) g_features.notfeatures[notrule->effect][notrule->position].push_back(rule);
+
+    CondList& own = rule->conds;
+    for (size_t i = 0; i < own.size(); ++i) {
+        const std::string_view key = withoutnot(own[i].word);
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; ++j)
+            seen = withoutnot(own[j].word) == key;
+        if (!seen) g_features.condfeatureindex[std::string(key)].push_back(rule);
+        if (replaceparams(own[i])) group = true;
+    }
+    if (group) g_features.groupfeatures.push_back(rule);
+    spreadnotsubject(*rule, position);
+}
 
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds) {
@@ -14,6 +118,46 @@ void addbaserule(const std::string& target, const std::string& verb, const std::
     // All three words, so a word that occurs twice lists the rule twice.
     for (const std::string& w : rule->triple)
         g_features.featureindex[w].push_back(rule);
+}
+
+RulePtr copyrule(const Rule& rule) {
+    return std::make_shared<Rule>(rule);
+}
+
+bool comparerules(const Triple& a, const Triple& b) {
+    return a == b;
+}
+
+InvertedConds invertconds(const CondList& conds, const CondList* db, const std::string& target) {
+    InvertedConds out;
+    if (db) out.conds = *db;
+    const size_t first = out.conds.size();
+    for (const Condition& cond : conds) {
+        std::string_view word = cond.word;
+        if (startswith(word, "(")) word.remove_prefix(1);
+        if (!word.empty() && word.back() == ')') word.remove_suffix(1);
+        const bool negated = startswith(word, "not ");
+        const std::string bare(negated ? word.substr(4) : word);
+        Condition inverted;
+        inverted.word = negated ? bare : "not " + bare;
+        for (const std::string& p : cond.params) {
+            if (bare == "feeling" && !target.empty() && target == "not " + p) {
+                if (cond.word == "feeling") out.crash = true;
+                continue;
+            }
+            inverted.params.push_back(p);
+        }
+        if (!cond.params.empty() && inverted.params.empty()) continue;
+        out.conds.push_back(std::move(inverted));
+    }
+    if (conds.empty()) {
+        out.conds.push_back(Condition{"never", {}});
+        out.never = true;
+    } else if (out.conds.size() > first) {
+        out.conds[first].word = "(" + out.conds[first].word;
+        out.conds.back().word += ")";
+    }
+    return out;
 }
 
 } // namespace rg

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,11 +21,14 @@ struct Condition {
 };
 using CondList = std::vector<Condition>;
 
+using Triple = std::array<std::string, 3>; // target, verb, effect
+using IdLists = std::vector<std::vector<ObjectId>>;
+
 struct Rule {
-    std::array<std::string, 3> triple; // target, verb, effect
+    Triple triple;
     CondList conds;
-    std::vector<std::vector<ObjectId>> ids; // one id list per word that spelled the rule
-    std::vector<std::string> tags;          // "base", "mimic"
+    IdLists ids;                   // one id list per word that spelled the rule
+    std::vector<std::string> tags; // "base", "mimic"
 };
 // Every table holds the same record objects: a change to one is seen through all of them.
 using RulePtr = std::shared_ptr<Rule>;
@@ -34,13 +38,45 @@ struct FeatureState {
     std::unordered_map<std::string, std::vector<RulePtr>> featureindex;
     std::unordered_map<std::string, std::vector<RulePtr>> condfeatureindex;
     std::vector<RulePtr> visualfeatures; // separate copies, conditions as spelled
+    // Effect word -> position (0-based) of a NOT-subject rule in featureindex[effect] -> the
+    // rules spread from it.
     std::map<std::string, std::map<int, std::vector<RulePtr>>> notfeatures;
     std::vector<RulePtr> groupfeatures;
 };
 extern FeatureState g_features;
 
+// Where addoption files a rule spread from a NOT-subject rule: the source's effect word and
+// its position (0-based) in featureindex under that word.
+struct NotRule {
+    std::string effect;
+    int position = 0;
+};
+
+// The one way a parsed or generated rule enters the store: indexed, copied for the rule list
+// when visible, its ALL parameters spread over the level's names, and a NOT subject spread
+// into one plain rule per other name. A triple with an empty word stores nothing.
+void addoption(const Triple& option, CondList conds, IdLists ids = {}, bool visible = true,
+               const std::optional<NotRule>& notrule = std::nullopt,
+               std::vector<std::string> tags = {});
+
 // Stores an always-on rule: tagged "base", indexed under its target, verb and effect.
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds = {});
+
+// A deep copy of a rule record (a new record).
+RulePtr copyrule(const Rule& rule);
+
+// Whether two triples have the same words at the same places.
+bool comparerules(const Triple& a, const Triple& b);
+
+struct InvertedConds {
+    CondList conds;
+    bool crash = false; // FEELING X on a NOT X rule: a paradox
+    bool never = false; // the input was empty
+};
+// The negation of a condition list as one OR group. db, when given, comes first in the
+// result. target: the effect word of the NOT rule whose conditions are negated.
+InvertedConds invertconds(const CondList& conds, const CondList* db = nullptr,
+                          const std::string& target = "");
 
 } // namespace rg

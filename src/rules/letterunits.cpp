@@ -1,13 +1,323 @@
 #include "rules/letterunits.hpp"
 
+#include "host/host.hpp"
+#include "level/changes.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/random.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+#include "level/values.hpp"
+#include "rules/tools.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
 namespace rg {
 
 LetterUnitsState g_letterunits;
 
+namespace {
+
+bool startswith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// "text_rock" -> "rock"; "text_" itself and other names stay.
+std::string withouttextprefix(const std::string& name) {
+    if (name.size() > 5 && startswith(name, "text_")) return name.substr(5);
+    return name;
+}
+
+bool mainpack() {
+    const ObjectRecord* gd = g_load.generaldata;
+    return gd && gd->strings[WORLD] == gd->strings[BASEWORLD];
+}
+
+// Objects that exist in the current pack: every defined one in the main pack, the level's
+// palette elsewhere. "" when the name is not there.
+std::string packclass(const std::string& name) {
+    const auto& table = mainpack() ? g_load.unitreference : g_load.objectpalette;
+    auto it = table.find(name);
+    return it == table.end() ? "" : it->second;
+}
+
+int parseint(const std::string& text, int fallback) {
+    int value = fallback;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return fallback;
+    return value;
+}
+
+const std::vector<LetterHere>* lettersat(const LetterMap& lettermap, int x, int y) {
+    if (x < 0 || y < 0 || x >= g_load.roomsizex || y >= g_load.roomsizey) return nullptr;
+    auto it = lettermap.find(tileid(x, y));
+    return it == lettermap.end() ? nullptr : &it->second;
+}
+
+// The words of a sorted set that begin with prefix, handed to f one by one.
+template <typename F>
+void eachwithprefix(const std::set<std::string>& words, const std::string& prefix, F f) {
+    for (auto it = words.lower_bound(prefix); it != words.end() && startswith(*it, prefix); ++it)
+        f(*it);
+}
+
+// Compares a text with one kind of word (step 2 or 3 of the match).
+void matchwords(const std::set<std::string>& words, const std::string& text, bool branching,
+                const std::string& pair, bool& found, std::vector<std::string>& full,
+                std::vector<std::string>& branch) {
+    eachwithprefix(words, text, [&](const std::string& w) {
+        found = true;
+        if (w.size() == text.size()) full.push_back(w);
+    });
+    if (branching) eachwithprefix(words, pair, [&](const std::string& w) { branch.push_back(w); });
+}
+
+// A known word spelled in full counts only through a text object of the current pack.
+void confirmknown(const std::string& word, std::vector<SpelledWord>& out) {
+    const std::string cls = packclass("text_" + word);
+    if (cls.empty()) return;
+    const std::string name = getactualdata_objlist(cls, "name");
+    if (name != word && name != "text_" + word) return;
+    const int type = parseint(getactualdata_objlist(cls, "type"), 0);
+    if (type == LETTER_WORDTYPE) return;
+    out.push_back({name, type, 0});
+    // A noun spelled by letters is present in the level, as its text tile would make it.
+    if (!packclass(word).empty() || word == "all" || word == "empty") g_units.objectlist[word] = 1;
+}
+
+// A word being read along a run: its text, its letters and where it starts.
+struct Reading {
+    std::string text;
+    std::vector<ObjectId> ids;
+    int start = 0;
+};
+
+// Reads the run's cells under one combination of stacked letters.
+class RunReader {
+  public:
+    RunReader(int x, int y, int dir, const std::vector<const std::vector<LetterHere>*>& cells,
+              const LetterDictionary& dict, std::vector<LetterWord>& database)
+        : x_(x), y_(y), dir_(dir), step_(dirs[static_cast<size_t>(dir - 1)]), cells_(cells),
+          dict_(dict), database_(database) {}
+
+    void read(long long combination) {
+        Reading main;
+        std::vector<Reading> branches;
+        const LetterHere* previous = nullptr;
+        long long divisor = 1;
+        for (size_t p = 0; p < cells_.size(); ++p) {
+            const std::vector<LetterHere>& cell = *cells_[p];
+            const long long count = static_cast<long long>(cell.size());
+            const LetterHere& here = cell[static_cast<size_t>((combination / divisor) % count)];
+            divisor *= count;
+            const int pos = static_cast<int>(p);
+
+            main.text += here.letter;
+            main.ids.push_back(here.id);
+            const std::string pair = previous ? previous->letter + here.letter : "";
+            const LetterMatch match = findletterwords(main.text, pos, pair, true, &dict_);
+            if (!match.branch.empty())
+                branches.push_back({previous->letter, {previous->id}, pos - 1});
+            extendbranches(branches, here, pos);
+            if (!match.found) {
+                main = {main.text.substr(main.text.size() - 1), {here.id}, pos};
+            } else {
+                for (const SpelledWord& w : match.words)
+                    record(w, main.start, main.ids);
+            }
+            previous = &here;
+        }
+    }
+
+  private:
+    // Branches that stop matching are dropped: a dead branch records nothing more.
+    void extendbranches(std::vector<Reading>& branches, const LetterHere& here, int pos) {
+        std::vector<Reading> alive;
+        for (Reading& b : branches) {
+            b.text += here.letter;
+            b.ids.push_back(here.id);
+            const LetterMatch match = findletterwords(b.text, pos, "", false, &dict_);
+            if (!match.found) continue;
+            for (const SpelledWord& w : match.words)
+                record(w, b.start, b.ids);
+            alive.push_back(std::move(b));
+        }
+        branches = std::move(alive);
+    }
+
+    // The first combination that spells a word at a position supplies its letters.
+    void record(const SpelledWord& w, int q, const std::vector<ObjectId>& ids) {
+        if (!recorded_.insert({w.word, q}).second) return;
+        LetterWord lw;
+        lw.word = w.word;
+        lw.type = w.type;
+        lw.x = x_ + step_.x * q;
+        lw.y = y_ + step_.y * q;
+        lw.dir = dir_;
+        lw.width = static_cast<int>(ids.size());
+        lw.ids = std::make_shared<std::vector<ObjectId>>(ids);
+        database_.push_back(std::move(lw));
+    }
+
+    int x_, y_, dir_;
+    Vec2 step_;
+    const std::vector<const std::vector<LetterHere>*>& cells_;
+    const LetterDictionary& dict_;
+    std::vector<LetterWord>& database_;
+    std::set<std::pair<std::string, int>> recorded_; // (word, position) for the whole run
+};
+
+// Where a run reading in dir may start: no letter before the cell, and a letter after it or a
+// letter on it that is a custom word by itself.
+bool runstarts(const LetterMap& lettermap, int x, int y, int dir, bool customhere) {
+    const Vec2 step = dirs[static_cast<size_t>(dir - 1)];
+    if (lettersat(lettermap, x - step.x, y - step.y)) return false;
+    return customhere || lettersat(lettermap, x + step.x, y + step.y);
+}
+
+void fileword(const LetterWord& w) {
+    const Vec2 step = dirs[static_cast<size_t>(w.dir - 1)];
+    g_letterunits.letterunits_map[tileid(w.x, w.y)].push_back(w);
+    if (w.width > 1) {
+        const int ex = w.x + step.x * (w.width - 1);
+        const int ey = w.y + step.y * (w.width - 1);
+        g_letterunits.letterunits_map[tileid(ex, ey)].push_back(w);
+    }
+}
+
+} // namespace
+
+LetterMap buildlettermap() {
+    LetterMap lettermap;
+    for (ObjectId id : g_units.letterunits) {
+        const ObjectRecord* unit = getobject(id);
+        if (!unit || unit->values[TYPE] != LETTER_WORDTYPE || unit->flags[DEAD]) continue;
+        const std::string& name = unit->strings[UNITNAME];
+        if (name.size() <= 5) continue; // shows no letter
+        const int x = static_cast<int>(unit->values[XPOS]);
+        const int y = static_cast<int>(unit->values[YPOS]);
+        lettermap[tileid(x, y)].push_back({name.substr(5), id});
+    }
+    return lettermap;
+}
+
+LetterDictionary letterdictionary() {
+    LetterDictionary dict;
+    for (const auto& [name, cls] : g_load.unitreference)
+        dict.known.insert(withouttextprefix(name));
+    for (const std::string& word : g_load.cobjects)
+        dict.custom.insert(withouttextprefix(word));
+    return dict;
+}
+
 void formlettermap() {
-    // Words spelled by letter tiles are not read yet, so no run of letters files a word: the
-    // map starts empty and stays so until the letter reader fills it here.
     g_letterunits.letterunits_map.clear();
+    if (g_units.letterunits.empty()) return;
+    const LetterMap lettermap = buildlettermap();
+    const LetterDictionary dict = letterdictionary();
+    std::vector<LetterWord> database;
+    const int roomsizex = g_load.roomsizex > 0 ? g_load.roomsizex : 1;
+    for (const auto& [tile, letters] : lettermap) {
+        const int x = tile % roomsizex;
+        const int y = tile / roomsizex;
+        bool customhere = false;
+        if (g_load.cobjects_set)
+            for (const LetterHere& l : letters)
+                customhere = customhere || dict.custom.count(l.letter) != 0;
+        for (int dir = 1; dir <= 2; ++dir)
+            if (runstarts(lettermap, x, y, dir, customhere))
+                formletterunits(x, y, lettermap, dir, database, &dict);
+    }
+    if (g_load.unitreference.count("text_play")) database = cullnotes(database);
+    for (const LetterWord& w : database)
+        fileword(w);
+}
+
+std::vector<LetterWord>& formletterunits(int x, int y, const LetterMap& lettermap, int dir,
+                                         std::vector<LetterWord>& database_,
+                                         const LetterDictionary* dictionary) {
+    if (dir != 1 && dir != 2) return database_;
+    LetterDictionary own;
+    if (!dictionary) {
+        own = letterdictionary();
+        dictionary = &own;
+    }
+    const Vec2 step = dirs[static_cast<size_t>(dir - 1)];
+    std::vector<const std::vector<LetterHere>*> cells;
+    for (int cx = x, cy = y; const auto *here = lettersat(lettermap, cx, cy);
+         cx += step.x, cy += step.y)
+        if (!here->empty())
+            cells.push_back(here);
+        else
+            break;
+
+    // Every way of taking one letter per cell is read, so stacks multiply.
+    long long combinations = 1;
+    for (const auto* cell : cells) {
+        combinations *= static_cast<long long>(cell->size());
+        if (combinations > LETTER_COMBINATION_LIMIT) {
+            host_alert("Level destroyed - too many letter combinations");
+            destroylevel("toocomplex");
+            return database_;
+        }
+    }
+    if (cells.empty()) return database_;
+    RunReader reader(x, y, dir, cells, *dictionary, database_);
+    for (long long k = 0; k < combinations; ++k)
+        reader.read(k);
+    return database_;
+}
+
+LetterMatch findletterwords(const std::string& word_, int wordpos_, const std::string& subword_,
+                            bool mainbranch_, const LetterDictionary* dictionary) {
+    LetterDictionary own;
+    if (!dictionary) {
+        own = letterdictionary();
+        dictionary = &own;
+    }
+    LetterMatch result;
+    std::vector<std::string> fullknown, fullcustom;
+    const bool branching = wordpos_ > 0 && word_.size() >= 2 && mainbranch_;
+    // A known word needs two letters; a custom word can be a single one.
+    if (word_.size() > 1)
+        matchwords(dictionary->known, word_, branching, subword_, result.found, fullknown,
+                   result.branch);
+    if (!word_.empty())
+        matchwords(dictionary->custom, word_, branching, subword_, result.found, fullcustom,
+                   result.branch);
+    if (word_.size() <= 1) result.found = true;
+
+    for (const std::string& w : fullknown)
+        confirmknown(w, result.words);
+    for (const std::string& w : fullcustom)
+        result.words.push_back({w, CUSTOM_WORDTYPE, 0});
+    return result;
+}
+
+bool isnotename(const std::string& word) {
+    if (play_data.freqs.count(word)) return true;
+    const std::string head = (word + "_").substr(0, 6);
+    return head == "bsharp" || head == "esharp" || head == "cflat_" || head == "fflat_";
+}
+
+std::vector<LetterWord> cullnotes(const std::vector<LetterWord>& database_) {
+    using Key = std::tuple<int, int, int>; // start cell and direction
+    std::map<Key, size_t> longest;
+    for (const LetterWord& w : database_)
+        if (isnotename(w.word)) {
+            size_t& len = longest[{w.x, w.y, w.dir}];
+            len = std::max(len, w.word.size());
+        }
+    std::vector<LetterWord> out;
+    for (const LetterWord& w : database_) {
+        if (isnotename(w.word) && w.word.size() < longest[{w.x, w.y, w.dir}]) continue;
+        out.push_back(w);
+    }
+    return out;
 }
 
 } // namespace rg

@@ -1,20 +1,30 @@
 #include "rules/queries.hpp"
 
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/random.hpp"
+#include "level/tools.hpp"
+#include "level/unitmap.hpp"
 #include "level/units.hpp"
-#include "rules/conditions.hpp"
-#include "rules/features.hpp"
+#include "rules/tools.hpp"
+
+#include <algorithm>
+#include <utility>
 
 namespace rg {
 
 namespace {
 
+// The index list of a word; nullptr when no rule uses it. An existing but empty list (the
+// ending sequence empties the one under "text") still counts as a list.
 const std::vector<RulePtr>* indexed(const std::string& word) {
+    if (word.empty()) return nullptr;
     auto it = g_features.featureindex.find(word);
     return it == g_features.featureindex.end() ? nullptr : &it->second;
 }
 
-bool startswithtext(const std::string& word) {
-    return word.compare(0, 5, "text_") == 0;
+bool startswith(const std::string& word, const std::string& prefix) {
+    return word.compare(0, prefix.size(), prefix) == 0;
 }
 
 // A rule whose conditions begin with "never" is blocked and passed over unevaluated.
@@ -22,37 +32,288 @@ bool blocked(const Rule& r) {
     return !r.conds.empty() && r.conds.front().word == "never";
 }
 
-bool anyholds(const std::vector<RulePtr>* list, const std::string& target, const std::string& verb,
-              const std::string& effect, ObjectId id, int x, int y) {
-    if (!list) return false;
+bool istriple(const Rule& r, const std::string& target, const std::string& verb,
+              const std::string& effect) {
+    return r.triple[0] == target && r.triple[1] == verb && r.triple[2] == effect;
+}
+
+bool holds(const CondList& conds, ObjectId id, int x, int y, const CheckedConds* cc,
+           bool ignorebroken = false) {
+    return testcond(conds, id, x, y, {}, 0, cc, ignorebroken);
+}
+
+FeaturePair pairof(const RulePtr& r) {
+    // Shares the record's ownership so the list keeps its identity while the pair lives.
+    return {r->triple[0], std::shared_ptr<const CondList>(r, &r->conds)};
+}
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool isdead(const ObjectRecord& unit) {
+    return unit.flags[DEAD];
+}
+
+// The units of the cell, copied so that an evaluation may change the map meanwhile.
+std::vector<ObjectId> unitsat(int x, int y) {
+    auto it = g_unitmap.unitmap.find(tileid(x, y));
+    return it == g_unitmap.unitmap.end() ? std::vector<ObjectId>{} : it->second;
+}
+
+bool noneat(int tid) {
+    auto it = g_unitmap.unitmap.find(tid);
+    return it == g_unitmap.unitmap.end() || it->second.empty();
+}
+
+std::vector<ObjectId> unitsof(const std::string& name) {
+    auto it = g_units.unitlists.find(name);
+    return it == g_units.unitlists.end() ? std::vector<ObjectId>{} : it->second;
+}
+
+// The rules of a verb grouped by subject in index order, as getunitswithverb and
+// getunitverbtargets walk them: no group or ALL subjects, no "not " effects.
+struct SubjectRules {
+    std::string subject;
+    std::vector<std::pair<std::string, RulePtr>> rules; // effect, rule
+};
+
+std::vector<SubjectRules> verbrules(const std::string& verb) {
+    std::vector<SubjectRules> out;
+    const auto* list = indexed(verb);
+    if (!list) return out;
     for (const RulePtr& r : *list) {
-        if (r->triple[0] != target || r->triple[1] != verb || r->triple[2] != effect) continue;
-        if (!blocked(*r) && testcond(r->conds, id, x, y)) return true;
+        if (blocked(*r) || r->triple[1] != verb) continue;
+        const std::string& subject = r->triple[0];
+        if (findnoun(subject, NounList::Brief) || startswith(r->triple[2], "not ")) continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const SubjectRules& s) { return s.subject == subject; });
+        if (it == out.end()) it = out.insert(out.end(), SubjectRules{subject, {}});
+        it->rules.emplace_back(r->triple[2], r);
+    }
+    return out;
+}
+
+bool anyholds(const std::vector<RulePtr>* list, const std::string& target, const std::string& verb,
+              const std::string& effect, ObjectId id, int x, int y, const CheckedConds* cc,
+              bool ignorebroken) {
+    if (!list) return false;
+    // By index: an evaluation may not add rules, but a copy would cost on every question.
+    for (size_t i = 0; i < list->size(); ++i) {
+        const RulePtr r = (*list)[i];
+        if (!blocked(*r) && istriple(*r, target, verb, effect) &&
+            holds(r->conds, id, x, y, cc, ignorebroken))
+            return true;
     }
     return false;
 }
 
 } // namespace
 
-// The rule queries proper (findfeature, hasfeature_count, ...) come with the rule engine;
-// this is the one question registration and the status pass need.
-bool hasfeature(const std::string& target, const std::string& verb, const std::string& effect,
-                ObjectId id, int x, int y) {
-    if (!effect.empty()) {
-        const auto* text = indexed("text");
-        return anyholds(indexed(target), target, verb, effect, id, x, y) ||
-               (startswithtext(target) && anyholds(text, "text", verb, effect, id, x, y)) ||
-               anyholds(indexed(effect), target, verb, effect, id, x, y) ||
-               (startswithtext(effect) && anyholds(text, target, verb, "text", id, x, y));
+std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
+                                     const std::string& rule3) {
+    std::vector<FeaturePair> out;
+    // A verb is needed, and a subject alone with its verb names no rule.
+    if (rule2.empty() || (!rule1.empty() && rule3.empty())) return out;
+    const auto* subjects = indexed(rule1);
+    const auto* effects = indexed(rule3);
+    if (subjects) {
+        for (const RulePtr& r : *subjects)
+            if (!blocked(*r) && istriple(*r, rule1, rule2, rule3)) out.push_back(pairof(r));
+    } else if (effects) {
+        for (const RulePtr& r : *effects)
+            if (!blocked(*r) && r->triple[1] == rule2 && r->triple[2] == rule3 &&
+                (rule1.empty() || r->triple[0] == rule1))
+                out.push_back(pairof(r));
+    } else if (rule1.empty() && rule3.empty()) {
+        if (const auto* verbs = indexed(rule2))
+            for (const RulePtr& r : *verbs)
+                if (!blocked(*r) && r->triple[1] == rule2 && g_units.objectlist.count(r->triple[2]))
+                    out.push_back(pairof(r));
     }
-    // No effect: does the target have any rule with the verb at all.
+    return out;
+}
+
+std::vector<ObjectId> findfeatureat(const std::string& rule1, const std::string& rule2,
+                                    const std::string& rule3, int x, int y,
+                                    const std::vector<std::string>& blockers,
+                                    const CheckedConds* checkedconds) {
+    std::vector<ObjectId> out;
+    const std::vector<FeaturePair> pairs = findfeature(rule1, rule2, rule3);
+    if (pairs.empty()) return out;
+    for (ObjectId id : unitsat(x, y)) {
+        const ObjectRecord* unit = getobject(id);
+        if (!unit) continue;
+        const std::string name = getname(*unit);
+        for (const FeaturePair& p : pairs) {
+            if (p.name != name) continue;
+            const bool stopped = std::any_of(blockers.begin(), blockers.end(), [&](auto& b) {
+                return hasfeature(name, "is", b, id, x, y, checkedconds);
+            });
+            if (!stopped && holds(*p.conds, id, 0, 0, checkedconds)) out.push_back(id);
+        }
+    }
+    return out;
+}
+
+bool hasfeature(const std::string& target, const std::string& verb, const std::string& effect,
+                ObjectId id, int x, int y, const CheckedConds* checkedconds, bool ignorebroken) {
+    if (target.empty() || verb.empty()) return false;
+    if (!effect.empty()) {
+        auto any = [&](const std::vector<RulePtr>* list, const std::string& t,
+                       const std::string& e) {
+            return anyholds(list, t, verb, e, id, x, y, checkedconds, ignorebroken);
+        };
+        return any(indexed(target), target, effect) ||
+               (startswith(target, "text_") && any(indexed("text"), "text", effect)) ||
+               any(indexed(effect), target, effect) ||
+               (startswith(effect, "text_") && any(indexed("text"), target, "text"));
+    }
+    // No effect: does the target have any rule with the verb at all (does it eat anything).
     const auto* list = indexed(target);
     if (!list || !indexed(verb) || !g_units.objectlist.count(target)) return false;
-    for (const RulePtr& r : *list)
-        if (r->triple[0] == target && r->triple[1] == verb && !blocked(*r) &&
-            testcond(r->conds, id, x, y))
+    for (size_t i = 0; i < list->size(); ++i) {
+        const RulePtr r = (*list)[i];
+        if (!blocked(*r) && r->triple[0] == target && r->triple[1] == verb &&
+            holds(r->conds, id, x, y, checkedconds, ignorebroken))
             return true;
+    }
     return false;
+}
+
+FeatureHolders findallfeature(const std::string& rule1, const std::string& rule2,
+                              const std::string& rule3, bool ignore_empty,
+                              const CheckedConds* checkedconds) {
+    FeatureHolders out;
+    for (const FeaturePair& p : findfeature(rule1, rule2, rule3)) {
+        if (p.name != "empty") {
+            for (ObjectId id : findall(p.name, *p.conds)) {
+                out.ids.push_back(id);
+                out.cells.emplace_back();
+            }
+            continue;
+        }
+        if (ignore_empty) continue;
+        // The marker stands even when no cell qualifies: callers read it as "the rule exists".
+        std::set<int> cells;
+        const bool brokenrules = indexed("broken") != nullptr;
+        for (int x = 1; x <= g_load.roomsizex - 2; ++x)
+            for (int y = 1; y <= g_load.roomsizey - 2; ++y) {
+                const int tid = tileid(x, y);
+                if (!noneat(tid)) continue;
+                if (brokenrules && isitbroken("empty", 2, x, y, checkedconds) == 1) continue;
+                if (!p.conds->empty() && !holds(*p.conds, 2, x, y, checkedconds)) continue;
+                cells.insert(tid);
+            }
+        out.ids.push_back(2);
+        out.cells.push_back(std::move(cells));
+    }
+    return out;
+}
+
+std::vector<ObjectRecord*> getunitswitheffect(const std::string& rule3, bool nolevels,
+                                              const std::vector<int>& ignorethese,
+                                              const CheckedConds* checkedconds) {
+    std::vector<ObjectRecord*> out;
+    const auto* list = indexed(rule3);
+    if (!list) return out;
+    std::vector<FeaturePair> pairs;
+    for (const RulePtr& r : *list)
+        if (!blocked(*r) && r->triple[1] == "is" && !findnoun(r->triple[0], NounList::Brief))
+            pairs.push_back(pairof(r));
+    for (const FeaturePair& p : pairs) {
+        if (p.name == "empty" || (nolevels && p.name == "level")) continue;
+        for (ObjectId id : unitsof(p.name)) {
+            ObjectRecord* unit = getobject(id);
+            if (!unit || !holds(*p.conds, id, 0, 0, checkedconds)) continue;
+            if (!isdead(*unit) && !contains(ignorethese, id)) out.push_back(unit);
+        }
+    }
+    return out;
+}
+
+std::vector<VerbEntry> getunitswithverb(const std::string& rule2,
+                                        const std::vector<int>& ignorethese,
+                                        const CheckedConds* checkedconds) {
+    std::vector<VerbEntry> out;
+    for (const SubjectRules& s : verbrules(rule2)) {
+        if (startswith(s.subject, "not ")) continue;
+        if (s.subject != "empty") {
+            const std::vector<ObjectId> ids = unitsof(s.subject);
+            if (ids.empty()) continue;
+            for (const auto& [effect, rule] : s.rules) {
+                VerbEntry e{effect, {}, {}, s.subject};
+                for (ObjectId id : ids) {
+                    ObjectRecord* unit = getobject(id);
+                    if (!unit || !holds(rule->conds, id, 0, 0, checkedconds)) continue;
+                    if (!isdead(*unit) && !contains(ignorethese, id)) e.members.push_back(unit);
+                }
+                out.push_back(std::move(e));
+            }
+            continue;
+        }
+        const std::vector<int> empties = findempty();
+        if (empties.empty() || g_load.roomsizex <= 0) continue;
+        for (const auto& [effect, rule] : s.rules) {
+            VerbEntry e{effect, {}, {}, "empty"};
+            for (int tid : empties) {
+                const int x = tid % g_load.roomsizex, y = tid / g_load.roomsizex;
+                if (holds(rule->conds, 2, x, y, checkedconds) && !contains(ignorethese, tid))
+                    e.cells.push_back(tid);
+            }
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<VerbTargets> getunitverbtargets(const std::string& rule2,
+                                            const CheckedConds* checkedconds) {
+    std::vector<VerbTargets> out;
+    for (const SubjectRules& s : verbrules(rule2)) {
+        if (startswith(s.subject, "not ")) continue;
+        VerbTargets entry{s.subject, {}};
+        if (s.subject != "empty") {
+            for (ObjectId id : unitsof(s.subject)) {
+                const ObjectRecord* unit = getobject(id);
+                VerbTarget t{id, {}};
+                for (const auto& [effect, rule] : s.rules)
+                    if (unit && holds(rule->conds, id, 0, 0, checkedconds) && !isdead(*unit))
+                        t.effects.push_back(effect);
+                entry.targets.push_back(std::move(t));
+            }
+            out.push_back(std::move(entry));
+            continue;
+        }
+        const std::vector<int> empties = findempty();
+        if (empties.empty() || g_load.roomsizex <= 0) continue;
+        for (int tid : empties) {
+            const int x = tid % g_load.roomsizex, y = tid / g_load.roomsizex;
+            VerbTarget t{tid, {}};
+            for (const auto& [effect, rule] : s.rules)
+                if (holds(rule->conds, 2, x, y, checkedconds)) t.effects.push_back(effect);
+            entry.targets.push_back(std::move(t));
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+int hasfeature_count(const std::string& rule1, const std::string& rule2, const std::string& rule3,
+                     ObjectId id, int x, int y, const CheckedConds* checkedconds) {
+    const auto* subjects = indexed(rule1);
+    const auto* effects = indexed(rule3);
+    if (!subjects || !effects || rule2.empty()) return 0;
+    // The shorter list holds every candidate as well.
+    const auto* list = subjects->size() < effects->size() ? subjects : effects;
+    int count = 0;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const RulePtr r = (*list)[i];
+        if (!blocked(*r) && istriple(*r, rule1, rule2, rule3) &&
+            holds(r->conds, id, x, y, checkedconds))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace rg

@@ -1,16 +1,92 @@
-// Rule queries: which rules hold for a subject.
+// Rule queries: which rules hold for a unit, an empty cell or the level. Every question the
+// game asks about the rules in force goes through these; none of them changes any state.
+//
+// Words are passed as text, "" meaning absent. Subjects are object ids, 1 for the level and 2
+// for an empty cell (its x and y beside it). A rule whose condition list begins with "never"
+// is blocked: every query passes over it without evaluating it. `checkedconds` is the set of
+// condition lists already under evaluation on the caller's chain (nullptr from outside); each
+// query hands it unchanged to every evaluation it starts.
 #pragma once
 
 #include "host/object.hpp"
+#include "rules/conditions.hpp"
+#include "rules/features.hpp"
 
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace rg {
 
-// Whether a rule (target, verb, effect) holds for the subject (a unit, 1 the level, 2 the empty
-// cell x, y). Text units asked by their own name also obey the rules on "text". An empty
-// effect asks whether the target has any rule with the verb.
+// A rule's subject word and its condition list. The list is the rule's own (shared with the
+// record), so its identity keys the marks of an evaluation as the record's would.
+struct FeaturePair {
+    std::string name;
+    std::shared_ptr<const CondList> conds;
+};
+
+// Parallel lists: ids of the units holding the rule, with an empty cell set each; the marker
+// 2 for an EMPTY rule, with the tile ids of the empty cells for which it holds.
+struct FeatureHolders {
+    std::vector<ObjectId> ids;
+    std::vector<std::set<int>> cells;
+};
+
+// One (effect, conditions) of a subject under a verb, with the units (or, for "empty", the
+// tile ids of the empty cells) for which it holds.
+struct VerbEntry {
+    std::string effect;
+    std::vector<ObjectRecord*> members; // subjects other than "empty"
+    std::vector<int> cells;             // "empty": tile ids
+    std::string subject;
+};
+
+// For one unit (object id) or empty cell (tile id): the effects of a verb that hold for it.
+struct VerbTarget {
+    int id = 0;
+    std::vector<std::string> effects;
+};
+struct VerbTargets {
+    std::string subject;
+    std::vector<VerbTarget> targets;
+};
+
+// The rules of the words, conditions not evaluated, as (subject, conditions) in index order.
+// A subject and a verb without an effect, or no verb, give nothing.
+std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
+                                     const std::string& rule3);
+// The units on the cell for which a rule of the words holds, once per holding rule. A unit
+// that IS one of the blockers is left out.
+std::vector<ObjectId> findfeatureat(const std::string& rule1, const std::string& rule2,
+                                    const std::string& rule3, int x, int y,
+                                    const std::vector<std::string>& blockers = {},
+                                    const CheckedConds* checkedconds = nullptr);
+// Whether a rule (target, verb, effect) holds for the subject. Text units asked by their own
+// name also obey the rules on "text", and a rule on "text" as effect answers for a "text_"
+// effect. An empty effect asks whether the target has any rule with the verb.
 bool hasfeature(const std::string& target, const std::string& verb, const std::string& effect,
-                ObjectId id, int x = 0, int y = 0);
+                ObjectId id, int x = 0, int y = 0, const CheckedConds* checkedconds = nullptr,
+                bool ignorebroken = false);
+// Every unit, and the empty cells, for which a rule of the words holds. An EMPTY rule gives
+// its marker 2 even when no cell qualifies.
+FeatureHolders findallfeature(const std::string& rule1, const std::string& rule2,
+                              const std::string& rule3, bool ignore_empty = false,
+                              const CheckedConds* checkedconds = nullptr);
+// The live units for which X IS <rule3> holds, once per holding rule.
+std::vector<ObjectRecord*> getunitswitheffect(const std::string& rule3, bool nolevels = false,
+                                              const std::vector<int>& ignorethese = {},
+                                              const CheckedConds* checkedconds = nullptr);
+// Per subject and effect of the verb, the units (or empty cells) for which it holds.
+std::vector<VerbEntry> getunitswithverb(const std::string& rule2,
+                                        const std::vector<int>& ignorethese = {},
+                                        const CheckedConds* checkedconds = nullptr);
+// Per subject, each unit (or empty cell) with the effects of the verb that hold for it.
+std::vector<VerbTargets> getunitverbtargets(const std::string& rule2,
+                                            const CheckedConds* checkedconds = nullptr);
+// How many rules exactly (target, verb, effect) hold for the subject; rules on "text" do not
+// count for a text unit's own name.
+int hasfeature_count(const std::string& rule1, const std::string& rule2, const std::string& rule3,
+                     ObjectId id, int x = 0, int y = 0, const CheckedConds* checkedconds = nullptr);
 
 } // namespace rg

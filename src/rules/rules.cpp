@@ -1,17 +1,449 @@
 #include "rules/rules.hpp"
 
+#include "host/host.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/destroy.hpp"
 #include "level/load.hpp"
+#include "level/modsupport.hpp"
+#include "level/random.hpp"
+#include "level/syntax.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+#include "rules/conditions.hpp"
+#include "rules/grammar.hpp"
+#include "rules/groups.hpp"
+#include "rules/letterunits.hpp"
+#include "rules/postrules.hpp"
+#include "rules/subrules.hpp"
+#include "rules/tools.hpp"
+#include "rules/wordunits.hpp"
+#include "turn/blocks.hpp"
+#include "turn/effects.hpp"
+#include "turn/vision.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace rg {
 
 RulesState g_rules;
 
-void code() {
-    if (g_rules.updatecode != 1) return;
-    g_rules.updatecode = 0;
+namespace {
+
+struct Step {
+    int x = 0, y = 0;
+};
+
+// Reading right steps along x, reading down along y; anything else does not move.
+Step stepof(int dir) {
+    if (dir == READ_RIGHT) return {1, 0};
+    if (dir == READ_DOWN) return {0, 1};
+    return {0, 0};
+}
+
+int cellx(const ObjectRecord& u) {
+    return static_cast<int>(u.values[XPOS]);
+}
+int celly(const ObjectRecord& u) {
+    return static_cast<int>(u.values[YPOS]);
+}
+
+bool istextunit(const ObjectRecord& u) {
+    return u.strings[UNITTYPE] == "text";
+}
+
+// Whether a unit that is not text reads as a word now: by its WORD result when it has one,
+// else by the conditions of its own WORD entries.
+bool wordunitreads(ObjectId id, const WordUnitResult* wur) {
+    if (wur) {
+        auto it = wur->find(id);
+        if (it != wur->end()) return it->second == 1;
+    }
+    for (const WordUnit& w : g_rules.wordunits)
+        if (w.id == id && testcond(w.conds, id)) return true;
+    return false;
+}
+
+// Whether a unit on the cell reads as a word; letter units and dead units only flag the cell.
+bool unitreads(const ObjectRecord& r, const WordUnitResult* wur, bool& letters) {
+    if (static_cast<int>(r.values[TYPE]) == WORD_LETTER || r.flags[DEAD]) {
+        letters = true;
+        return false;
+    }
+    if (istextunit(r)) return true;
+    return !g_rules.wordunits.empty() && wordunitreads(r.fixed, wur);
+}
+
+// Whether a letter word filed at cell (x, y) is read there from unit u in direction d.
+bool letterwordreads(const LetterWord& w, const ObjectRecord& u, int x, int y, int d,
+                     bool ignore_end) {
+    if (w.dir != d) return false;
+    if (w.width <= 1) return true;
+    if (ignore_end && (x != w.x || y != w.y)) return false;
+    // Reading from inside the word, past its first letter, does not see it.
+    const int along = d == READ_RIGHT ? cellx(u) : celly(u);
+    const int first = d == READ_RIGHT ? w.x : w.y;
+    return !(along > first && along < first + w.width);
+}
+
+std::string_view withouttextprefix(std::string_view word) {
+    if (word.substr(0, 5) == "text_") word.remove_prefix(5);
+    return word;
+}
+
+const std::vector<LetterWord>* letterwordsat(int tile) {
+    if (g_letterunits.letterunits_map.empty()) return nullptr;
+    auto it = g_letterunits.letterunits_map.find(tile);
+    return it == g_letterunits.letterunits_map.end() ? nullptr : &it->second;
+}
+
+const std::vector<ObjectId>* unitsat(int tile) {
+    auto it = g_unitmap.unitmap.find(tile);
+    return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
+}
+
+// The start search only asks whether a cell has any readable word.
+bool anyreadable(const ObjectRecord& u, int ox, int oy, int d, const WordUnitResult* wur) {
+    const int x = cellx(u) + ox, y = celly(u) + oy;
+    const int tile = tileid(x, y);
+    bool letters = false;
+    if (const auto* here = unitsat(tile))
+        for (ObjectId id : *here)
+            if (const ObjectRecord* r = getobject(id); r && unitreads(*r, wur, letters))
+                return true;
+    if (const auto* words = letterwordsat(tile))
+        for (const LetterWord& w : *words)
+            if (letterwordreads(w, u, x, y, d, false)) return true;
+    return false;
+}
+
+bool earlyendpair(int before, int now) {
+    return (before == WORD_NOUN && now == WORD_NOUN) || (before == WORD_VERB && now == WORD_VERB) ||
+           (before == WORD_PROPERTY && now == WORD_PROPERTY) ||
+           (before == WORD_PROPERTY && now == WORD_NOUN);
+}
+
+StartRecord startof(const SentenceWord& w, int dir) {
+    StartRecord s;
+    s.ids = w.ids;
+    s.dir = dir;
+    s.width = w.width;
+    s.name = w.name;
+    s.type = w.type;
+    return s;
+}
+
+using Cells = std::vector<std::vector<SentenceWord>>;
+
+// Every reading of the taken cells: the odometer over the cells with several words, the
+// one nearest the start turning fastest. An empty cell holds only letters and ends a reading.
+std::vector<VariantPtr> formvariants(const std::shared_ptr<const Cells>& cells, int count) {
+    std::vector<VariantPtr> out;
+    out.reserve(static_cast<size_t>(count));
+    std::vector<size_t> choicepoints;
+    for (size_t i = 0; i < cells->size(); ++i)
+        if ((*cells)[i].size() > 1) choicepoints.push_back(i);
+    std::vector<int> choice(cells->size(), 0);
+    for (int n = 0; n < count; ++n) {
+        auto v = std::make_shared<Variant>();
+        v->cells = cells;
+        v->words.reserve(cells->size());
+        v->id.reserve(cells->size());
+        for (size_t i = 0; i < cells->size();) {
+            const auto& words = (*cells)[i];
+            if (words.empty()) break;
+            const SentenceWord& w = words[static_cast<size_t>(choice[i])];
+            v->words.push_back(&w);
+            v->id.push_back(choice[i]);
+            i += static_cast<size_t>(std::max(1, w.width));
+        }
+        out.push_back(std::move(v));
+        for (size_t cp : choicepoints) {
+            if (++choice[cp] < static_cast<int>((*cells)[cp].size())) break;
+            choice[cp] = 0;
+        }
+    }
+    return out;
+}
+
+// The readable words of the cell at offset (ox, oy) from u, units first, then letter words;
+// returns whether the cell holds a letter unit or a dead unit.
+bool readcell(const ObjectRecord& u, int ox, int oy, int d, bool ignore_end,
+              const WordUnitResult* wur, std::vector<SentenceWord>& out) {
+    const int x = cellx(u) + ox, y = celly(u) + oy;
+    const int tile = tileid(x, y);
+    bool letters = false;
+    if (const auto* here = unitsat(tile)) {
+        for (ObjectId id : *here) {
+            const ObjectRecord* r = getobject(id);
+            if (!r || !unitreads(*r, wur, letters)) continue;
+            const std::string& name = istextunit(*r) ? r->strings[NAME] : r->strings[UNITNAME];
+            out.push_back({name, static_cast<int>(r->values[TYPE]), {id}, 1});
+        }
+    }
+    if (const auto* words = letterwordsat(tile))
+        for (const LetterWord& w : *words)
+            if (w.ids && letterwordreads(w, u, x, y, d, ignore_end))
+                out.push_back({std::string(withouttextprefix(w.word)), w.type, *w.ids, w.width});
+    return letters;
+}
+
+// ---- The rebuild -----------------------------------------------------------------------------
+
+struct StartSearch {
+    std::vector<StartRecord> starts;
+    std::unordered_map<int, unsigned> used; // tile id -> bit per reading direction
+};
+
+void addstart(StartSearch& search, int tile, StartRecord start) {
+    search.used[tile] |= 1u << start.dir;
+    search.starts.push_back(std::move(start));
+}
+
+// Text and WORD units: a start where nothing readable stands before and something after.
+void findunitstarts(StartSearch& search, const std::vector<ObjectId>& checklist,
+                    const WordUnitResult& wur) {
+    for (ObjectId id : checklist) {
+        setcolour(id);
+        const ObjectRecord* u = getobject(id);
+        if (!u) continue;
+        const int tile = tileid(cellx(*u), celly(*u));
+        if (search.used.count(tile) || static_cast<int>(u->values[TYPE]) == WORD_LETTER ||
+            u->flags[DEAD])
+            continue;
+        for (int dir : {READ_RIGHT, READ_DOWN}) {
+            const Step s = stepof(dir);
+            if (anyreadable(*u, -s.x, -s.y, dir, &wur) || !anyreadable(*u, s.x, s.y, dir, &wur))
+                continue;
+            StartRecord start;
+            start.ids = {id};
+            start.dir = dir;
+            start.name = u->strings[UNITNAME];
+            start.type = static_cast<int>(u->values[TYPE]);
+            addstart(search, tile, std::move(start));
+        }
+    }
+}
+
+// Letter words: the same test from the first letter, the cell after being past the last one.
+void findletterstarts(StartSearch& search) {
+    for (const auto& [tile, words] : g_letterunits.letterunits_map) {
+        for (const LetterWord& w : words) {
+            const int first = tileid(w.x, w.y);
+            if (first != tile || !w.ids || w.ids->empty()) continue; // a wide word is taken once
+            auto used = search.used.find(first);
+            if (used != search.used.end() && (used->second & (1u << w.dir))) continue;
+            const ObjectRecord* u = getobject(w.ids->front());
+            if (!u) continue;
+            const Step s = stepof(w.dir);
+            if (anyreadable(*u, -s.x, -s.y, w.dir, nullptr) ||
+                !anyreadable(*u, s.x * w.width, s.y * w.width, w.dir, nullptr))
+                continue;
+            StartRecord start;
+            start.ids = *w.ids;
+            start.dir = w.dir;
+            start.width = w.width;
+            start.name = w.word;
+            start.type = w.type;
+            addstart(search, first, std::move(start));
+        }
+    }
+}
+
+void rebuildlimit() {
+    host_alert("Level destroyed - code() run too many times");
+    destroylevel("infinity");
+}
+
+bool logging() {
+    return g_load.generaldata && g_load.generaldata->flags[LOGGING];
+}
+
+// Steps 2 to 17 of a rebuild; false when the rebuild limit refused it.
+bool rebuild(bool alreadyrun, bool& sound) {
+    ++g_rules.HACK_INFINITY;
+    if (logging()) g_rules.logrulelist.new_.clear();
+    host_removeblockeffect(0);
+    g_rules.wordrelatedunits.clear();
+    do_mod_hook("rule_update", {alreadyrun});
+    if (g_rules.HACK_INFINITY >= REBUILD_LIMIT) {
+        rebuildlimit();
+        return false;
+    }
+
+    // WORD units are judged on the rules of the previous rebuild, before the store goes.
+    WordUnitsResult words = findwordunits();
+    g_rules.wordunits = std::move(words.units);
+    g_rules.wordrelatedunits = std::move(words.related);
+    const std::string identifier = words.identifier;
+    const WordUnitResult wur = wordunitresults(g_rules.wordunits);
+    std::vector<ObjectId> checklist;
+    checklist.reserve(g_rules.wordunits.size() + g_units.codeunits.size());
+    for (const WordUnit& w : g_rules.wordunits)
+        if (auto it = wur.find(w.id); it != wur.end() && it->second == 1) checklist.push_back(w.id);
+
     g_features = FeatureState{};
+    do_mod_hook("rule_baserules");
     for (const RuleTriple& t : g_load.baserulelist)
         addbaserule(t[0], t[1], t[2]);
+
+    formlettermap();
+    checklist.insert(checklist.end(), g_units.codeunits.begin(), g_units.codeunits.end());
+    if (checklist.empty() && g_units.letterunits.empty()) return true; // updatecode stays 1
+
+    StartSearch search;
+    findunitstarts(search, checklist, wur);
+    findletterstarts(search);
+    docode(search.starts, &wur);
+    subrules();
+    grouprules();
+    sound = postrules(alreadyrun);
+    g_rules.updatecode = 0;
+    if (findwordunits().identifier != identifier) {
+        g_rules.updatecode = 1;
+        code(true);
+    }
+    return true;
+}
+
+void afterrebuild() {
+    effects_decors();
+    if (g_features.featureindex.count("broken")) brokenblock();
+    if (g_features.featureindex.count("3d")) updatevisiontargets();
+    if (logging()) updatelogrules();
+}
+
+void rulesound() {
+    const bool disabled =
+        g_load.generaldata5 && g_load.generaldata5->values[LEVEL_DISABLERULEEFFECT] != 0;
+    if (disabled) return;
+    const int n = plainrandom(1, 5);
+    host_playsound("rule" + std::to_string(n) + checkeffecthistory("rule").suffix);
+}
+
+} // namespace
+
+CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore_end,
+                          const WordUnitResult* wordunitresult) {
+    CodeCheckResult out;
+    if (cdir == 0) host_alert("CODECHECK - CDIR == 0 - why??");
+    const ObjectRecord* u = getobject(unitid);
+    if (!u) return out;
+    std::vector<SentenceWord> words;
+    out.letters = readcell(*u, ox, oy, cdir, ignore_end, wordunitresult, words);
+    out.words.reserve(words.size());
+    for (SentenceWord& w : words)
+        out.words.push_back({std::move(w.ids), w.width, std::move(w.name), w.type, cdir});
+    return out;
+}
+
+SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
+                                    const WordUnitResult* wordunitresult) {
+    SentenceReadings out;
+    const ObjectRecord* u = getobject(unitid);
+    if (!u) return out;
+    const Step s = stepof(dir);
+    auto cells = std::make_shared<Cells>();
+    cells->reserve(8);
+    bool leading = true, verbseen = false, nounseen = false;
+    int countdown = 0;
+    bool haveprev = false, prevnarrow = false;
+    int prevshared = -1; // the previous cell's common word type, -1 when its words differ
+    long long count = 1;
+    std::vector<SentenceWord> words;
+
+    for (int k = 0; s.x != 0 || s.y != 0 || k == 0; ++k) {
+        words.clear();
+        const bool letters = readcell(*u, s.x * k, s.y * k, dir, true, wordunitresult, words);
+        if (words.empty()) {
+            if (!letters) break;
+            if (!leading) cells->emplace_back(); // letters only: a reading ends here
+            continue;
+        }
+        int shared = words.front().type;
+        int width = 1;
+        for (const SentenceWord& w : words) {
+            if (w.type != shared) shared = -1;
+            width = std::max(width, w.width);
+            verbseen = verbseen || w.type == WORD_VERB;
+            nounseen = nounseen || w.type == WORD_NOUN;
+            if (w.type == WORD_NOUN || w.type == WORD_PREFIX || w.type == WORD_NOT) leading = false;
+        }
+        if (width > 1) countdown = std::max(countdown, width + 1);
+        if (haveprev && shared >= 0 && prevshared >= 0 && width == 1 && prevnarrow &&
+            countdown == 0 && earlyendpair(prevshared, shared)) {
+            out.newstarts.push_back(startof(words.front(), dir));
+            break;
+        }
+        countdown = std::max(0, countdown - 1);
+        haveprev = true;
+        prevshared = shared;
+        prevnarrow = width == 1;
+        if (leading) continue;
+
+        count *= static_cast<long long>(words.size());
+        if (count >= VARIANT_LIMIT) {
+            host_alert("Level destroyed - too many variants B");
+            destroylevel("toocomplex");
+            SentenceReadings destroyed;
+            destroyed.destroyed = true;
+            return destroyed;
+        }
+        for (SentenceWord& w : words)
+            if (w.name.compare(0, 10, "text_text_") == 0) w.name.erase(0, 5);
+        cells->push_back(std::move(words));
+        words = {};
+    }
+
+    if (!verbseen || !nounseen || cells->size() < 2) return out;
+    out.count = static_cast<int>(count);
+    out.length = static_cast<int>(cells->size()) + 1;
+    out.variants = formvariants(cells, out.count);
+    out.finals.assign(out.variants.size(), Final{});
+    return out;
+}
+
+void code(bool alreadyrun) {
+    g_conditions.poweredstatus.clear();
+    bool sound = false;
+    if (g_rules.updatecode == 1) {
+        if (!rebuild(alreadyrun, sound)) return;
+        if (!alreadyrun) afterrebuild();
+        do_mod_hook("rule_update_after", {alreadyrun});
+    }
+    if (!alreadyrun && sound) rulesound();
+}
+
+void rulelog(const Final& sentence, const std::string& text) {
+    LogRule entry;
+    entry.text = text;
+    if (!sentence.empty() && sentence.front().word && !sentence.front().word->ids.empty())
+        if (const ObjectRecord* r = getobject(sentence.front().word->ids.front())) {
+            entry.x = cellx(*r);
+            entry.y = celly(*r);
+        }
+    g_rules.logrulelist.new_.push_back(std::move(entry));
+}
+
+void updatelogrules() {
+    LogRuleList& log = g_rules.logrulelist;
+    if (g_load.generaldata && g_load.generaldata->values[UPDATE] < 2) {
+        auto absent = [](const LogRule& e, const std::vector<LogRule>& list) {
+            return std::none_of(list.begin(), list.end(),
+                                [&](const LogRule& o) { return o.text == e.text; });
+        };
+        auto report = [](const char* key, const LogRule& e) {
+            dolog(key, "event", std::to_string(e.x) + ":" + std::to_string(e.y) + ":" + e.text);
+        };
+        for (const LogRule& e : log.old)
+            if (absent(e, log.new_)) report("rule_remove", e);
+        for (const LogRule& e : log.new_)
+            if (absent(e, log.old)) report("rule_add", e);
+    }
+    log.old = log.new_;
+    log.new_.clear();
 }
 
 } // namespace rg

@@ -4,6 +4,7 @@
 #include "rules/features.hpp"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,17 +18,15 @@ struct WordUnit {
     CondList conds;
 };
 
-// One membership of an object name in a group word, as the group rules leave it for findgroup.
-struct GroupMember {
-    std::string name;  // an object name, or "empty", "text", "all"
-    CondList conds;    // the membership holds while these hold; empty: unconditional
-    std::string group; // the group word as written
-    bool recursive = false; // the conditions name a group word (or NOT of one)
+// One logged sentence: the cell of its first word's first unit (0, 0 without one) and its text.
+struct LogRule {
+    int x = 0, y = 0;
+    std::string text;
 };
 
 struct LogRuleList {
-    std::vector<std::string> old;
-    std::vector<std::string> new_; // the game's list `new`
+    std::vector<LogRule> old;
+    std::vector<LogRule> new_; // the game's list `new`
 };
 
 struct RulesState {
@@ -35,7 +34,7 @@ struct RulesState {
     int HACK_INFINITY = 0; // rebuilds since the last reset; 200 ends the level
     std::map<ObjectId, int> ruleids;
     LogRuleList logrulelist;
-    std::vector<GroupMember> groupmembers; // in the order the group rules made them
+    std::map<std::string, std::vector<std::string>> groupmembers;
     std::vector<WordUnit> wordunits;
     std::vector<WordUnit> wordrelatedunits;
     bool destroylevel_check = false;
@@ -43,8 +42,105 @@ struct RulesState {
 };
 extern RulesState g_rules;
 
-// Rebuilds the rules when updatecode is set. Until the sentence reader exists it keeps the
-// always-on base rules only.
-void code();
+// Rebuilds beyond this many between two resets of HACK_INFINITY end the level.
+inline constexpr int REBUILD_LIMIT = 200;
+// A start whose stacked words give this many readings ends the level.
+inline constexpr int VARIANT_LIMIT = 5000;
+// Reading directions of the start search and the sentence reader.
+inline constexpr int READ_RIGHT = 1;
+inline constexpr int READ_DOWN = 2;
+
+// Word types of text.
+inline constexpr int WORD_NOUN = 0;
+inline constexpr int WORD_VERB = 1;
+inline constexpr int WORD_PROPERTY = 2;
+inline constexpr int WORD_PREFIX = 3;
+inline constexpr int WORD_NOT = 4;
+inline constexpr int WORD_LETTER = 5;
+inline constexpr int WORD_AND = 6;
+inline constexpr int WORD_INFIX = 7;
+inline constexpr int WORD_CUSTOM = 8;
+
+// Object id -> 1 when the unit's WORD conditions hold now, 0 when they do not.
+using WordUnitResult = std::map<ObjectId, int>;
+
+// A word that can be read on a cell.
+struct ReadableWord {
+    std::vector<ObjectId> ids; // one text or WORD unit, or the letters of a letter word
+    int width = 1;
+    std::string name;
+    int type = 0;
+    int dir = 0;
+};
+
+struct CodeCheckResult {
+    std::vector<ReadableWord> words;
+    bool letters = false; // the cell holds a letter unit or a dead unit
+};
+
+// The readable words on the cell at offset (ox, oy) from unit unitid's cell, for reading
+// direction cdir. ignore_end admits a wide letter word only on its first letter.
+CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore_end = false,
+                          const WordUnitResult* wordunitresult = nullptr);
+
+// One word of a sentence reading.
+struct SentenceWord {
+    std::string name;
+    int type = 0;
+    std::vector<ObjectId> ids;
+    int width = 1;
+};
+
+// One reading of a run of cells: one word chosen on every cell that holds several. The words
+// point into the run's cells, which the variant keeps alive.
+struct Variant {
+    std::shared_ptr<const std::vector<std::vector<SentenceWord>>> cells;
+    std::vector<const SentenceWord*> words;
+    std::vector<int> id; // per word, the index of the chosen word among its cell's words
+};
+using VariantPtr = std::shared_ptr<const Variant>;
+
+// A sentence start, or a re-parse start when sentence is set.
+struct StartRecord {
+    std::vector<ObjectId> ids;
+    int dir = READ_RIGHT;
+    int width = 1;
+    std::string name;
+    int type = 0;
+    VariantPtr sentence;        // the reading to parse again
+    int position = 1;           // of the start word in that reading, from 1
+    std::vector<int> variantid; // the variant id from that word on
+};
+
+// A word the grammar accepted: the word of the variant and its position there (from 1); the
+// variant id from this word on is the variant's id from that position.
+struct FinalEntry {
+    const SentenceWord* word = nullptr;
+    int position = 1;
+};
+using Final = std::vector<FinalEntry>;
+
+struct SentenceReadings {
+    std::vector<VariantPtr> variants;
+    std::vector<Final> finals; // one empty list per variant
+    int length = 0;            // cells taken plus one
+    int count = 0;             // each variant carries its own variant id
+    std::vector<StartRecord> newstarts;
+    bool destroyed = false; // the readings reached the limit and the level is being wiped
+};
+
+// Reads the run of cells that starts at unit unitid in direction dir (x and y are unused).
+// WORD units are judged by wordunitresult when given: the rules being read are half built,
+// so the rebuild passes the results it took before emptying the store.
+SentenceReadings calculatesentences(ObjectId unitid, int x, int y, int dir,
+                                    const WordUnitResult* wordunitresult = nullptr);
+
+// Rebuilds the rules when updatecode is set; alreadyrun on the nested WORD re-run.
+void code(bool alreadyrun = false);
+
+// Notes a parsed sentence for the play log.
+void rulelog(const Final& sentence, const std::string& text);
+// Reports the sentences that appeared and disappeared since the last logged rebuild.
+void updatelogrules();
 
 } // namespace rg

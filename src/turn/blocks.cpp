@@ -3,6 +3,7 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/tools.hpp"
+#include "level/undo.hpp"
 #include "level/units.hpp"
 #include "level/update.hpp"
 #include "rules/conditions.hpp"
@@ -50,6 +51,33 @@ void setfloat(ObjectRecord& unit, bool undoing, bool playing) {
 }
 
 } // namespace
+
+void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
+    std::vector<ObjectId> list;
+    if (ids) {
+        list = *ids;
+    } else {
+        list.reserve(g_units.units.size());
+        for (const ObjectRecord* r : g_units.units)
+            list.push_back(r->fixed);
+    }
+    for (ObjectId id : list) {
+        ObjectRecord* unit = getobject(id);
+        if (!unit) continue;
+        // The question is asked of the unit as if whole: a broken unit fails every condition.
+        const int was = unit->unit.broken;
+        unit->unit.broken = 0;
+        const int x = static_cast<int>(unit->values[XPOS]),
+                  y = static_cast<int>(unit->values[YPOS]);
+        const bool broken = hasfeature(unit->strings[UNITNAME], "is", "broken", id, x, y);
+        unit->unit.broken = was;
+        if (broken == (was != 0)) continue;
+        unit->unit.broken = broken ? 1 : 0;
+        addundo(UndoBroken{unit->unit.broken, static_cast<int>(unit->values[ID]),
+                           unit->strings[UNITNAME]});
+        g_undo.updateundo = true;
+    }
+}
 
 // The full pass also runs the BROKEN pass, the facing properties (RIGHT, UP, LEFT, DOWN),
 // TURN and DETURN and the BACK markers; they come with turn resolution.

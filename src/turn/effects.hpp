@@ -16,7 +16,11 @@ struct LevelData {
 struct EffectsState {
     LevelData leveldata;
     std::map<int, int> funnywalls;
+    std::vector<ObjectId> decors; // "Level_decor" objects attached to units
 };
 extern EffectsState g_effects;
+
+// Removes every decoration object of the level; the decoration pass makes them again.
+void effects_decors();
 
 } // namespace rg

@@ -27,6 +27,27 @@ struct MovementState {
 };
 extern MovementState g_movement;
 
+// What a step meets on the next cell (the cell behind when pulling). `obs` has one code per
+// thing met: -1 the edge or a wall, 1 a thing that stops the mover, an object id for a unit
+// pushed or pulled, 2 the empty cell pushed or pulled, 0 a thing passed; {0} when nothing
+// was met. `ids` names the same things (-1 a wall, 2 the empty cell).
+struct CheckSpecial {
+    int id = 0;       // object id, or 2 for the empty cell
+    std::string kind; // "lock", "eat", "weak"
+};
+struct CheckResult {
+    std::vector<int> obs;
+    std::vector<int> ids;
+    std::vector<CheckSpecial> specials;
+};
+CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling = false,
+                  const std::string& reason = "");
+// 0 when the thing (a unit, or 2 for the empty cell x, y) can go one cell in the direction
+// along the whole chain ahead of it, 1 when the chain is blocked. Answers are remembered in
+// movemap for the turn.
+int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling = false, int x = 0, int y = 0,
+            const std::string& reason = "", ObjectId pusherid = 0);
+
 // Plays the movement of one turn. Until turn resolution exists, only the rule rebuild runs.
 void movecommand(int ox, int oy, int dir, int playerid, int dir2 = 4, bool no3d = false);
 

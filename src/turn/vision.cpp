@@ -1,10 +1,14 @@
 #include "turn/vision.hpp"
 
+#include "rules/postrules.hpp"
+
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "rules/queries.hpp"
 
 #include <algorithm>
 
@@ -21,8 +25,7 @@ double gameidof(ObjectId id) {
 
 } // namespace
 
-// The full view also clears the blocked-rule overlays when it starts and redraws them when it
-// stops; they come with the rule effects.
+// The 3D view hides the blocked-rule overlays while it is on.
 void visionmode(int state, double target, bool noundo, const std::optional<VisionCamera>& camera) {
     ObjectRecord* sd = g_load.spritedata;
     if (!sd || (sd->values[VISION] == 1) == (state == 1)) return;
@@ -30,6 +33,7 @@ void visionmode(int state, double target, bool noundo, const std::optional<Visio
         ObjectId first = g_vision.visiontargets.empty() ? 0 : g_vision.visiontargets.front();
         const double cam =
             target == 0.5 ? 0.5 : gameidof(target == 0 ? first : static_cast<ObjectId>(target));
+        host_removeblockeffect(0);
         sd->values[VISION] = 1;
         sd->values[CAMTARGET] = cam;
         if (camera) {
@@ -55,6 +59,7 @@ void visionmode(int state, double target, bool noundo, const std::optional<Visio
         sd->values[CAMDIR] = camera->dir;
     }
     if (!noundo) addundo(before);
+    ruleblockeffect();
 }
 
 void changevisiontarget(ObjectId skip) {
@@ -74,6 +79,29 @@ void changevisiontarget(ObjectId skip) {
     sd->values[CAMTARGET] = after;
     addundo(UndoVisionTarget{current, after});
     g_undo.updateundo = true;
+}
+
+void updatevisiontargets() {
+    std::vector<ObjectId> targets;
+    for (ObjectRecord* unit : g_units.units) {
+        const int x = static_cast<int>(unit->values[XPOS]),
+                  y = static_cast<int>(unit->values[YPOS]);
+        if (hasfeature(getname(*unit), "is", "3d", unit->fixed, x, y))
+            targets.push_back(unit->fixed);
+    }
+    g_vision.visiontargets = targets;
+    ObjectRecord* sd = g_load.spritedata;
+    if (!sd || sd->values[VISION] != 1) return;
+    if (targets.empty()) {
+        visionmode(0, 0);
+        return;
+    }
+    const double current = sd->values[CAMTARGET];
+    for (ObjectId id : targets) {
+        const ObjectRecord* unit = getobject(id);
+        if (unit && !unit->flags[DEAD] && unit->values[ID] == current) return;
+    }
+    sd->values[CAMTARGET] = gameidof(targets.front());
 }
 
 void setupvision_wall(ObjectId id) {

@@ -25,6 +25,9 @@ void visionmode(int state, double target, bool noundo = false,
                 const std::optional<VisionCamera>& camera = {});
 // Moves the 3D camera to the next 3D unit.
 void changevisiontarget(ObjectId skip = 0);
+// Rebuilds the 3D camera's targets from the units that are 3D; the camera stays on its unit
+// while that one is still a target, and the view closes when none is left.
+void updatevisiontargets();
 // Makes the upright wall copy of a unit for the 3D view.
 void setupvision_wall(ObjectId id);
 

@@ -13,6 +13,7 @@
 #include "level/update.hpp"
 #include "rules/conditions.hpp"
 #include "rules/features.hpp"
+#include "rules/groups.hpp"
 #include "rules/letterunits.hpp"
 #include "rules/rules.hpp"
 #include "turn/convert.hpp"
@@ -99,8 +100,11 @@ std::vector<Table> tables() {
          [] { return g_features.notfeatures.empty(); }, true, true, false},
         {"groupfeatures", [rule] { g_features.groupfeatures.push_back(rule); },
          [] { return g_features.groupfeatures.empty(); }, true, true, false},
-        {"groupmembers", [] { g_rules.groupmembers["group"] = {"rock"}; },
-         [] { return g_rules.groupmembers.empty(); }, true, true, false},
+        {"groupmembers",
+         [] {
+             g_groups.groupmembers.push_back({"rock", {}, "group", false});
+         },
+         [] { return g_groups.groupmembers.empty(); }, true, true, false},
         {"wordunits",
          [] {
              g_rules.wordunits.push_back({5, {}});

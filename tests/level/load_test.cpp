@@ -6,6 +6,7 @@
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/random.hpp"
+#include "level/values.hpp"
 #include "level/undo.hpp"
 #include "menus/menu.hpp"
 #include "rules/rules.hpp"
@@ -52,7 +53,7 @@ TEST_F(LoadTest, StateAfterInit) {
     EXPECT_TRUE(g_editorundo.undobuffer_editor[0].empty());
     EXPECT_EQ(g_menu.menu, std::vector<std::string>{"intro"});
     EXPECT_EQ(g_random.nlist.full.size(), 5u);
-    EXPECT_EQ(g_random.freqs.size(), 81u);
+    EXPECT_EQ(play_data.freqs.size(), 81u);
     const std::vector<RuleTriple> base = {
         {"text", "is", "push"}, {"level", "is", "stop"}, {"cursor", "is", "select"}};
     EXPECT_EQ(g_load.baserulelist, base);

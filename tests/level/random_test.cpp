@@ -1,5 +1,6 @@
 #include "fixture.hpp"
 #include "level/random.hpp"
+#include "level/values.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 
@@ -129,7 +130,7 @@ TEST_F(RandomTest, EraseSafety) {
 }
 
 TEST_F(RandomTest, NoteFrequencies) {
-    const auto& f = g_random.freqs;
+    const auto& f = play_data.freqs;
     EXPECT_EQ(f.size(), 81u);
     EXPECT_EQ(f.at("a4"), 24000);
     EXPECT_EQ(f.at("a5"), 48000);

@@ -10,6 +10,7 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
+#include "rules/groups.hpp"
 #include "rules/rules.hpp"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST_F(SurroundsTest, FindUnitsByNameAndGroup) {
     ASSERT_EQ(rocks[0].conds.size(), 1u);
     EXPECT_EQ(rocks[0].conds[0].word, "near");
 
-    g_rules.groupmembers["group"] = {"flag", "rock"};
+    g_groups.groupmembers = {{"rock", {}, "group", false}, {"flag", {}, "group", false}};
     std::vector<ObjectId> ids;
     for (const WordUnit& w : findunits("group", {}))
         ids.push_back(w.id);

@@ -24,9 +24,6 @@ class UnitMapTest : public GameTest {
         GameTest::SetUp();
         worldinit();
         clearunits();
-        g_load.spritedata->values[TILEMULT] = 1;
-        g_load.spritedata->values[SPRITEMULT] = 1;
-        g_load.generaldata2->values[ZOOM] = 1;
     }
     static ObjectId make(const std::string& name, int x, int y, int dir = 0) {
         return create(name, x, y, dir).first;

@@ -28,9 +28,7 @@ class UnitsTest : public GameTest {
         GameTest::SetUp();
         worldinit();
         clearunits(); // opens the level's first undo record
-        g_load.spritedata->values[TILEMULT] = 1;
-        g_load.spritedata->values[SPRITEMULT] = 1;
-        g_load.generaldata2->values[ZOOM] = 1;
+        code();       // the base rules: conditions are judged against a built store
     }
 
     static ObjectId make(const std::string& name, int x, int y, int dir = 0) {

@@ -256,13 +256,12 @@ TEST(ValuesLetters, LookupTableGroupsAndFrames) {
     EXPECT_EQ(distinct.size(), 252u);
 }
 
-TEST(ValuesPlay, TunesAndEmptyFrequencies) {
+TEST(ValuesPlay, Tunes) {
     EXPECT_EQ(rg::play_data.tunes.size(), 28u);
     EXPECT_EQ(rg::play_data.tunes.at("tovi"), "beep5");
     EXPECT_EQ(rg::play_data.tunes.at("mirror"), "clink");
     EXPECT_EQ(rg::play_data.tunes.at("bottle"), "splash");
     EXPECT_EQ(rg::play_data.tunes.at("arm"), "drum_kick");
-    EXPECT_TRUE(rg::play_data.freqs.empty());
 }
 
 TEST(ValuesControls, FourListsOfControlIds) {

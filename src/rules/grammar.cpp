@@ -1,0 +1,452 @@
+#include "rules/grammar.hpp"
+
+#include "host/host.hpp"
+#include "level/changes.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/metadata.hpp"
+#include "level/unitmap.hpp"
+#include "rules/tools.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace rg {
+
+namespace {
+
+// More start records than this in one rebuild end the level.
+constexpr int START_LIMIT = 5000;
+
+constexpr int STOPPED = -1;
+
+// Keys are packed into short strings (a byte per variant choice in the common case): the
+// parsed set and the final key set are looked up for every start and every final.
+void packint(std::string& key, unsigned v) {
+    while (v >= 0x80) {
+        key.push_back(static_cast<char>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    key.push_back(static_cast<char>(v));
+}
+
+std::string ruleskey(int tile, int dir, const std::vector<int>& id, size_t from, size_t to) {
+    std::string key;
+    packint(key, static_cast<unsigned>(tile + 1));
+    packint(key, static_cast<unsigned>(dir));
+    for (size_t i = from; i < to; ++i)
+        packint(key, static_cast<unsigned>(id[i]));
+    return key;
+}
+
+int tileof(ObjectId id) {
+    const ObjectRecord* r = getobject(id);
+    if (!r) return -1;
+    return tileid(static_cast<int>(r->values[XPOS]), static_cast<int>(r->values[YPOS]));
+}
+
+// What a verb or condition admits as its arguments.
+struct WordArgs {
+    bool found = false;
+    unsigned types = 0; // bit per word type
+    std::vector<std::string> extra;
+};
+
+struct Docode {
+    std::vector<StartRecord>& starts;
+    std::unordered_set<std::string> parsed;    // position key and direction
+    std::unordered_set<std::string> finalkeys; // finals already made
+    std::unordered_map<std::string, WordArgs> args;
+    const WordUnitResult* wordunitresult = nullptr;
+};
+
+const WordArgs& argsof(Docode& run, const std::string& word) {
+    auto it = run.args.find(word);
+    if (it != run.args.end()) return it->second;
+    WordArgs a;
+    auto cls = g_load.unitreference.find("text_" + word);
+    if (cls != g_load.unitreference.end()) {
+        a.found = true;
+        std::vector<int> types{WORD_NOUN};
+        FieldValue argtype = getactualdata(cls->second, "argtype");
+        if (auto* t = std::get_if<std::vector<int>>(&argtype)) types = *t;
+        for (int t : types)
+            if (t >= 0 && t < 32) a.types |= 1u << t;
+        FieldValue extra = getactualdata(cls->second, "argextra");
+        if (auto* e = std::get_if<std::vector<std::string>>(&extra)) a.extra = *e;
+    }
+    return run.args.emplace(word, std::move(a)).first->second;
+}
+
+// ---- Parsing one reading ---------------------------------------------------------------------
+
+struct Parse {
+    int state = 0;
+    int prevstate = 0; // the state the current one was entered from (NOT leaves it)
+    int prev = WORD_NOUN;
+    bool verb = false;       // a verb was read
+    bool verbortail = false; // a verb, or a condition after the first noun run
+    bool argument = false;   // a word was read where an argument was expected
+    bool incond = false;
+    int notpos = 0;                // the remembered NOT, 0 when none
+    int lastpos = 0, lasttype = 0; // the last word before a run of NOTs
+    bool realstart = false;
+};
+
+bool isargword(int type) {
+    return type == WORD_NOUN || type == WORD_PROPERTY || type == WORD_CUSTOM;
+}
+
+// The grammar's transition for one word; sets the flags the table names.
+int transition(Parse& p, int type, bool last) {
+    switch (p.state) {
+    case 0:
+        if (type == WORD_NOUN) return 2;
+        if (type == WORD_PREFIX) return 1;
+        if (type == WORD_NOT) return 0;
+        return STOPPED;
+    case 1:
+        if (type == WORD_NOUN) return 2;
+        if (type == WORD_AND) return 6;
+        if (type == WORD_NOT) return 1;
+        return STOPPED;
+    case 2:
+        if (last) return STOPPED;
+        if (type == WORD_VERB && p.prev != WORD_NOT &&
+            (p.prevstate != 4 || p.incond || !p.argument)) {
+            p.verb = p.verbortail = true;
+            p.incond = false;
+            return 3;
+        }
+        if (type == WORD_INFIX && !p.verbortail && (!p.incond || p.prevstate != 4)) {
+            p.incond = true;
+            return 3;
+        }
+        if (type == WORD_AND && p.prev != WORD_NOT) return 4;
+        if (type == WORD_NOT) return 2;
+        return STOPPED;
+    case 3:
+        p.argument = true;
+        if (isargword(type)) return 5;
+        if (type == WORD_NOT) return 3;
+        return STOPPED;
+    case 4:
+        if (type == WORD_NOUN) return 2;
+        if ((type == WORD_PROPERTY || type == WORD_CUSTOM) && p.argument) return 2;
+        if (type == WORD_VERB && p.argument && !p.incond && p.prev != WORD_NOT) {
+            p.verb = p.verbortail = true;
+            return 3;
+        }
+        if (type == WORD_INFIX && !p.verb && (p.prev != WORD_AND || p.incond)) {
+            p.incond = p.verbortail = true;
+            return 3;
+        }
+        if (type == WORD_NOT) return 4;
+        return STOPPED;
+    case 5:
+        if (last) return STOPPED;
+        if (type == WORD_VERB && p.incond && p.prev != WORD_NOT) {
+            p.verb = p.verbortail = true;
+            p.incond = false;
+            return 3;
+        }
+        if (type == WORD_AND && p.prev != WORD_NOT) return 4;
+        if (type == WORD_NOT) return 5;
+        return STOPPED;
+    case 6:
+        if (type == WORD_PREFIX) return 1;
+        if (type == WORD_NOT) return 6;
+        return STOPPED;
+    default:
+        return STOPPED;
+    }
+}
+
+void reparse(Docode& run, const VariantPtr& v, int position, int dir) {
+    const SentenceWord& w = *v->words[static_cast<size_t>(position - 1)];
+    StartRecord s;
+    s.ids = w.ids;
+    s.dir = dir;
+    s.width = w.width;
+    s.name = w.name;
+    s.type = w.type;
+    s.sentence = v;
+    s.position = position;
+    s.variantid.assign(v->id.begin() + (position - 1), v->id.end());
+    run.starts.push_back(std::move(s));
+}
+
+// Where a broken sentence is read again (cases A to F).
+void queuereparse(Docode& run, const VariantPtr& v, const Parse& p, int from, int stop, int dir) {
+    const int type = v->words[static_cast<size_t>(stop - 1)]->type;
+    if (stop == from) {
+        reparse(run, v, stop + 1, dir);
+        return;
+    }
+    const bool afternoun = p.prev == WORD_NOUN;
+    if (p.notpos > 0 && p.realstart && p.notpos != 1 && (type != WORD_INFIX || afternoun) &&
+        (type != WORD_VERB || afternoun)) {
+        reparse(run, v, p.notpos, dir);
+        const size_t next = static_cast<size_t>(stop);
+        if (next < v->words.size() && type != WORD_PREFIX) {
+            const int t = v->words[next]->type;
+            if (t == WORD_NOUN || t == WORD_PREFIX || t == WORD_NOT) reparse(run, v, stop, dir);
+        }
+        return;
+    }
+    if (afternoun && (type == WORD_VERB || type == WORD_INFIX)) {
+        reparse(run, v, stop - 1, dir);
+        return;
+    }
+    if (p.lasttype == WORD_NOUN && p.lastpos > 0 && p.prev == WORD_NOT && type != WORD_VERB &&
+        type != WORD_PROPERTY) {
+        reparse(run, v, p.lastpos, dir);
+        return;
+    }
+    reparse(run, v, stop, dir);
+}
+
+// Enters the final's key; a final made before under the same key is dropped.
+void keyfinal(Docode& run, Final& final, const Variant& v, int tile, int dir, int from, int to) {
+    if (final.size() < 3) return;
+    if (!run.finalkeys
+             .insert(
+                 ruleskey(tile, dir, v.id, static_cast<size_t>(from - 1), static_cast<size_t>(to)))
+             .second)
+        final.clear();
+}
+
+void parsevariant(Docode& run, const VariantPtr& vp, int from, int tile, int dir, Final& final) {
+    const Variant& v = *vp;
+    const int n = static_cast<int>(v.words.size());
+    Parse p;
+    for (int pos = from; pos <= n; ++pos) {
+        const SentenceWord& w = *v.words[static_cast<size_t>(pos - 1)];
+        const bool last = pos == n;
+        if (w.type == WORD_LETTER) { // a lone letter changes nothing
+            final.push_back({&w, pos});
+            if (last) keyfinal(run, final, v, tile, dir, from, pos);
+            continue;
+        }
+        const int next = transition(p, w.type, last);
+        if (next != STOPPED && w.type != WORD_NOT) p.prevstate = p.state;
+        bool stopped = next == STOPPED;
+        if (!stopped) {
+            p.state = next;
+            if (p.state > 0) p.realstart = true;
+            if (w.type == WORD_NOT) {
+                if (p.notpos == 0 || p.prev == WORD_NOUN) p.notpos = pos;
+            } else if (w.type != WORD_NOUN) {
+                p.notpos = 0;
+            }
+            if (pos > from && p.prev != WORD_NOT) {
+                p.lastpos = pos - 1;
+                p.lasttype = p.prev;
+            }
+            if (w.type == WORD_AND && p.prev == WORD_NOT) stopped = true;
+        }
+        if (!stopped) {
+            final.push_back({&w, pos});
+            if (last) keyfinal(run, final, v, tile, dir, from, pos);
+            p.prev = w.type;
+            continue;
+        }
+        if (w.type == WORD_NOUN && p.prev == WORD_NOUN) p.notpos = 0;
+        keyfinal(run, final, v, tile, dir, from, pos - 1);
+        if (!last) queuereparse(run, vp, p, from, pos, dir);
+        return;
+    }
+}
+
+// ---- Rule making -------------------------------------------------------------------------------
+
+struct Arg {
+    std::string word;
+    const std::vector<ObjectId>* ids;
+};
+// A verb with its arguments, or a condition with its parameters.
+struct Head {
+    std::string word;
+    const std::vector<ObjectId>* ids;
+    std::vector<Arg> args;
+};
+
+// What one final gathers for its rules.
+struct Gathered {
+    std::vector<Arg> subjects;
+    std::vector<Head> verbs, conds;
+    std::vector<const std::vector<ObjectId>*> credited;
+    // The group new arguments join: the subjects, the last verb or the last condition.
+    enum class Group { Subjects, Verb, Cond } group = Group::Subjects;
+    std::vector<Arg>& current() {
+        if (group == Group::Verb) return verbs.back().args;
+        if (group == Group::Cond) return conds.back().args;
+        return subjects;
+    }
+};
+
+bool sameids(const Final& a, const Final& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].word->ids != b[i].word->ids) return false;
+    return true;
+}
+
+// Walks the final's words into subjects, verbs with their arguments and conditions with
+// their parameters; returns the number of words walked.
+size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gathered& g) {
+    std::vector<const std::vector<ObjectId>*> held;
+    unsigned admitted = 1u << WORD_NOUN;
+    const std::vector<std::string>* extra = nullptr;
+    bool negated = false;
+    for (size_t i = 0; i < final.size(); ++i) {
+        const SentenceWord& e = *final[i].word;
+        const std::string word = negated ? "not " + e.name : e.name;
+        const bool head = e.type == WORD_VERB || e.type == WORD_PREFIX || e.type == WORD_INFIX;
+        if (head && i + 1 < final.size()) {
+            const WordArgs& a = argsof(run, e.name);
+            if (!a.found) {
+                host_alert("No object found for " + e.name + "!");
+                return i + 1;
+            }
+            if (e.type == WORD_VERB) {
+                admitted = a.types;
+                extra = nullptr;
+                g.verbs.push_back({word, &e.ids, {}});
+                g.group = Gathered::Group::Verb;
+            } else if (e.type == WORD_PREFIX) {
+                admitted = 1u << WORD_NOUN;
+                extra = nullptr;
+                g.conds.push_back({word, &e.ids, {}});
+            } else {
+                admitted = a.types;
+                extra = &a.extra;
+                g.conds.push_back({word, &e.ids, {}});
+                g.group = Gathered::Group::Cond;
+            }
+        } else if (e.type == WORD_NOT || e.type == WORD_AND) {
+            held.push_back(&e.ids);
+        } else if (isargword(e.type)) {
+            const bool ok =
+                (admitted & (1u << e.type)) ||
+                (extra && std::find(extra->begin(), extra->end(), e.name) != extra->end());
+            if (!ok) {
+                reparse(run, v, final[i].position, dir);
+                run.starts.back().ids.resize(1);
+                return i + 1;
+            }
+            g.current().push_back({word, &e.ids});
+        }
+        if (e.type == WORD_NOT) {
+            negated = !negated;
+        } else {
+            negated = false;
+            g.credited.insert(g.credited.end(), held.begin(), held.end());
+            held.clear();
+        }
+    }
+    return final.size();
+}
+
+void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
+    Gathered g;
+    const size_t walked = gather(run, final, v, dir, g);
+    if (g_load.generaldata && g_load.generaldata->flags[LOGGING]) {
+        std::string text;
+        for (size_t i = 0; i < walked; ++i)
+            text += final[i].word->name + " ";
+        rulelog(final, text);
+    }
+    if (g.subjects.empty() || g.verbs.empty()) return;
+
+    CondList condlist;
+    IdLists condids;
+    for (const Head& c : g.conds) {
+        Condition rec{c.word, {}};
+        condids.push_back(*c.ids);
+        for (const Arg& p : c.args) {
+            rec.params.push_back(p.word);
+            condids.push_back(*p.ids);
+        }
+        condlist.push_back(std::move(rec));
+    }
+    for (const Arg& s : g.subjects)
+        for (const Head& vb : g.verbs)
+            for (const Arg& a : vb.args) {
+                IdLists ids;
+                ids.reserve(3 + g.credited.size() + condids.size());
+                ids.push_back(*s.ids);
+                ids.push_back(*vb.ids);
+                ids.push_back(*a.ids);
+                for (const auto* c : g.credited)
+                    ids.push_back(*c);
+                ids.insert(ids.end(), condids.begin(), condids.end());
+                addoption({s.word, vb.word, a.word}, condlist, std::move(ids));
+            }
+}
+
+// ---- The start loop ----------------------------------------------------------------------------
+
+// False when the level is being wiped and the parse must stop.
+bool parsestart(Docode& run, size_t index) {
+    // The list grows below: what is needed of the record is taken first.
+    const StartRecord& rec = run.starts[index];
+    if (rec.ids.empty()) return true;
+    const ObjectId first = rec.ids.front();
+    const int dir = rec.dir, from = rec.sentence ? rec.position : 1;
+    const VariantPtr sentence = rec.sentence;
+    const int tile = tileof(first);
+    std::string here = ruleskey(tile, 0, rec.variantid, 0, rec.variantid.size());
+    std::string other = here;
+    here.push_back(static_cast<char>(dir));
+    other.push_back(static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT));
+    if (run.parsed.count(here)) return true;
+    if (run.parsed.count(other) && index + 1 >= static_cast<size_t>(START_LIMIT)) return true;
+    run.parsed.insert(std::move(here));
+
+    std::vector<VariantPtr> variants;
+    std::vector<Final> finals;
+    int length = 3;
+    if (!sentence) {
+        SentenceReadings r = calculatesentences(first, 0, 0, dir, run.wordunitresult);
+        if (r.destroyed) return false;
+        for (StartRecord& s : r.newstarts)
+            run.starts.push_back(std::move(s));
+        variants = std::move(r.variants);
+        finals = std::move(r.finals);
+        length = r.length;
+    } else {
+        variants = {sentence};
+        finals.assign(1, Final{});
+    }
+    if (length > 2)
+        for (size_t i = 0; i < variants.size(); ++i)
+            parsevariant(run, variants[i], from, tile, dir, finals[i]);
+
+    for (size_t i = 0; i < finals.size(); ++i) {
+        if (finals[i].size() < 3) continue;
+        bool later = false;
+        for (size_t j = i + 1; j < finals.size() && !later; ++j)
+            later = sameids(finals[j], finals[i]);
+        if (!later) makerules(run, finals[i], variants[i], dir);
+    }
+    return true;
+}
+
+} // namespace
+
+void docode(std::vector<StartRecord>& firstwords, const WordUnitResult* wordunitresult) {
+    Docode run{firstwords, {}, {}, {}, wordunitresult};
+    for (size_t i = 0; i < firstwords.size(); ++i) {
+        if (static_cast<int>(i) + 1 > START_LIMIT) {
+            host_alert("Level destroyed - firstwords run too many times");
+            destroylevel("toocomplex");
+            return;
+        }
+        if (!parsestart(run, i)) return;
+    }
+}
+
+} // namespace rg

@@ -1,0 +1,213 @@
+#include "rules/postrules.hpp"
+
+#include "host/host.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "rules/features.hpp"
+#include "rules/rules.hpp"
+#include "rules/tools.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace rg {
+
+namespace {
+
+bool startswith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// What one run has seen of the text so far.
+struct ActiveText {
+    std::map<ObjectId, int> ids; // the next ruleids
+    std::set<ObjectId> sparkled;
+    bool sound = false;
+};
+
+// Text sparkles only when it newly joins a rule after the level's first turn was closed, and
+// never on the nested WORD rebuild or where the level turns the rule effect off.
+bool ruleeffects(bool alreadyrun) {
+    const ObjectRecord* g5 = g_load.generaldata5;
+    return g_undo.undobuffer.size() > 1 && !alreadyrun &&
+           (!g5 || g5->values[LEVEL_DISABLERULEEFFECT] == 0);
+}
+
+void marktext(const Rule& rule, bool alreadyrun, ActiveText& seen) {
+    for (const std::vector<ObjectId>& list : rule.ids)
+        for (ObjectId id : list) {
+            ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
+            if (!unit) continue;
+            if (unit->strings[UNITTYPE] == "text") {
+                unit->unit.active = true;
+                setcolour(id, "active");
+            }
+            seen.ids[id] = 1;
+            if (g_rules.ruleids.count(id) || !ruleeffects(alreadyrun)) continue;
+            if (seen.sparkled.insert(id).second) {
+                const PaletteColour c = getcolour(id, "active");
+                host_particles_for_unit("bling", static_cast<int>(unit->values[XPOS]),
+                                        static_cast<int>(unit->values[YPOS]), 5, c.col, c.row, 1,
+                                        true, id);
+            }
+            if (rule.triple[1] != "play") seen.sound = true;
+        }
+}
+
+// The rules filed under a word that pass the test, each once (base rules are filed under
+// every word of their triple). Taken before anything is added, so that rules made while
+// blocking are not walked.
+template <typename Pred> std::vector<RulePtr> filed(const std::string& word, Pred pred) {
+    std::vector<RulePtr> out;
+    auto it = g_features.featureindex.find(word);
+    if (it == g_features.featureindex.end()) return out;
+    for (const RulePtr& r : it->second)
+        if (pred(*r) && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    return out;
+}
+
+// X verb NOT Y: its positive twins hold only while its conditions fail. A FEELING Y condition
+// on it is a paradox that leaves the twin working and adds X IS CRASH in its place.
+void applynot(const Rule& notrule) {
+    const std::string& subject = notrule.triple[0];
+    const std::string& verb = notrule.triple[1];
+    const std::string effect = notrule.triple[2].substr(4);
+    const InvertedConds inverted = invertconds(notrule.conds, nullptr, notrule.triple[2]);
+
+    std::vector<RulePtr> twins = filed(subject, [&](const Rule& r) {
+        return comparerules(r.triple, {subject, verb, effect});
+    });
+    if (verb == "is" && effect == "text") {
+        for (const RulePtr& r : filed("write", [&](const Rule& r) {
+                 return r.triple[0] == subject && r.triple[1] == "write";
+             }))
+            twins.push_back(r);
+    }
+    for (const RulePtr& twin : twins) {
+        twin->conds.insert(twin->conds.end(), inverted.conds.begin(), inverted.conds.end());
+        if (inverted.crash)
+            addoption({subject, "is", "crash"}, twin->conds, notrule.ids, false, std::nullopt,
+                      notrule.tags);
+    }
+}
+
+// The negation of an X IS X rule's conditions as one OR group; "never" when it has none.
+CondList protection(const CondList& conds) {
+    if (conds.empty()) return {Condition{"never", {}}};
+    CondList out;
+    for (const Condition& c : conds) {
+        std::string word = c.word;
+        if (startswith(word, "(")) word.erase(0, 1);
+        if (!word.empty() && word.back() == ')') word.pop_back();
+        word = startswith(word, "not ") ? word.substr(4) : "not " + word;
+        out.push_back(Condition{word, c.params});
+    }
+    out.front().word = "(" + out.front().word;
+    out.back().word += ")";
+    return out;
+}
+
+// X IS X keeps X from turning into anything else: X IS <object>, X IS REVERT, X WRITE Y.
+void applyselfprotection(const Rule& self) {
+    const std::string& x = self.triple[0];
+    const CondList guard = protection(self.conds);
+    const auto turnsaway = [&](const Rule& r) {
+        const std::string& verb = r.triple[1];
+        const std::string& effect = r.triple[2];
+        if (r.triple[0] != x || startswith(effect, "group")) return false;
+        if (verb == "is") return effect != x && (!getmat(effect).empty() || effect == "revert");
+        return verb == "write" && !startswith(effect, "not ");
+    };
+    for (const RulePtr& r : filed(x, turnsaway))
+        r->conds.insert(r->conds.end(), guard.begin(), guard.end());
+}
+
+bool isblocked(const Rule& rule) {
+    return std::any_of(rule.conds.begin(), rule.conds.end(),
+                       [](const Condition& c) { return c.word == "never"; });
+}
+
+void layoverlay(ObjectId textid, const ObjectRecord& text) {
+    const ObjectId id = host_specialcreate("Ingame_blocked");
+    ObjectRecord* o = getobject(id);
+    if (!o) return;
+    o->x = text.x;
+    o->y = text.y;
+    o->values[XPOS] = text.values[XPOS];
+    o->values[YPOS] = text.values[YPOS];
+    o->layer = 1;
+    o->values[ZLAYER] = 20;
+    o->values[TYPE] = textid;
+    const double tilemult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
+    const double zoom = g_load.generaldata2 ? g_load.generaldata2->values[ZOOM] : 1;
+    o->scaleX = o->scaleY = tilemult * zoom;
+    o->visible = text.visible;
+    const PaletteColour c = getuicolour("blocked");
+    host_setcolour(id, c.col, c.row);
+}
+
+} // namespace
+
+bool postrules(bool alreadyrun) {
+    for (ObjectRecord* unit : g_units.units)
+        unit->unit.active = false;
+    ActiveText seen;
+    std::vector<RulePtr> selfrules;
+    // CRASH rules made while blocking are not walked.
+    const size_t count = g_features.features.size();
+    for (size_t i = 0; i < count; ++i) {
+        const RulePtr rule = g_features.features[i];
+        const Triple& t = rule->triple;
+        if (t[1] == "is" && t[0] == t[2]) selfrules.push_back(rule);
+        marktext(*rule, alreadyrun, seen);
+        if (startswith(t[2], "not ")) applynot(*rule);
+    }
+    // After the walk, so that NOT rules against X IS X itself take part.
+    for (const RulePtr& self : selfrules)
+        applyselfprotection(*self);
+    g_rules.ruleids = std::move(seen.ids);
+    if (!g_load.spritedata || g_load.spritedata->values[VISION] == 0) ruleblockeffect();
+    return seen.sound;
+}
+
+void ruleblockeffect() {
+    enum class Mark { Working, Overlaid };
+    std::map<ObjectId, Mark> marks;
+    for (const RulePtr& rule : g_features.features) {
+        const bool blocked = isblocked(*rule);
+        for (const std::vector<ObjectId>& list : rule->ids)
+            for (ObjectId id : list) {
+                const ObjectRecord* text = id != 0 ? getobject(id) : nullptr;
+                if (!text) continue;
+                auto mark = marks.find(id);
+                if (blocked) {
+                    if (mark != marks.end()) continue;
+                    layoverlay(id, *text);
+                    marks[id] = Mark::Overlaid;
+                } else if (mark == marks.end()) {
+                    marks[id] = Mark::Working;
+                } else if (mark->second == Mark::Overlaid) {
+                    host_removeblockeffect(id);
+                    mark->second = Mark::Working;
+                }
+            }
+    }
+}
+
+std::vector<std::string> getsentencevariant(const std::vector<std::vector<std::string>>& steps,
+                                            const std::vector<int>& choices) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const int c = i < choices.size() ? choices[i] : 0;
+        out.push_back(c >= 1 && static_cast<size_t>(c) <= steps[i].size()
+                          ? steps[i][static_cast<size_t>(c) - 1]
+                          : "");
+    }
+    return out;
+}
+
+} // namespace rg

@@ -1,0 +1,233 @@
+// The rule store: addoption's indexes, ALL parameters and NOT subjects, and the record helpers.
+#include "fixture.hpp"
+#include "level/units.hpp"
+#include "rules/features.hpp"
+
+#include <algorithm>
+
+namespace rg {
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A level holding vazu, rock and flag objects with their texts, plus TEXT and LEVEL text, so
+// that objectlist holds every kind of name; the store is then emptied for each test.
+class FeaturesTest : public SketchTest {
+  protected:
+    void SetUp() override {
+        SketchTest::SetUp();
+        play(R"(sketch
+[legend]
+V = vazu
+R = rock
+F = flag
+v = text_vazu
+r = text_rock
+f = text_flag
+x = text_text
+l = text_level
+a = text_all
+g = text_group
+e = text_empty
+[grid]
+VRF....
+v.r.f.x
+l.a.g.e
+)");
+        g_features = FeatureState{};
+    }
+    static std::vector<std::string> triples(const std::vector<RulePtr>& list) {
+        std::vector<std::string> out;
+        for (const RulePtr& r : list)
+            out.push_back(r->triple[0] + " " + r->triple[1] + " " + r->triple[2]);
+        return out;
+    }
+    static const std::vector<RulePtr>& under(const std::string& word) {
+        return g_features.featureindex[word];
+    }
+};
+
+TEST_F(FeaturesTest, IndexesARuleUnderEffectVerbAndTargetOnce) {
+    addoption({"vazu", "is", "vazu"}, {}, {{1}, {2}, {3}});
+    EXPECT_EQ(under("vazu").size(), 1u);
+    EXPECT_EQ(under("is").size(), 1u);
+    addbaserule("text", "is", "text");
+    EXPECT_EQ(under("text").size(), 2u);
+    ASSERT_EQ(g_features.features.size(), 2u);
+    // One record, seen through every table.
+    EXPECT_EQ(under("vazu")[0], g_features.features[0]);
+    EXPECT_EQ(g_features.visualfeatures.size(), 1u);
+    EXPECT_NE(g_features.visualfeatures[0], g_features.features[0]);
+}
+
+TEST_F(FeaturesTest, HiddenRulesHaveNoVisibleCopyAndBaseRulesTouchNoOtherTable) {
+    addoption({"rock", "is", "push"}, {}, {}, false);
+    addbaserule("rock", "on", "all", {{"near", {"all"}}});
+    EXPECT_TRUE(g_features.visualfeatures.empty());
+    EXPECT_TRUE(g_features.condfeatureindex.empty());
+    EXPECT_EQ(g_features.features[1]->conds[0].params, std::vector<std::string>{"all"});
+    EXPECT_EQ(g_features.features[1]->tags, std::vector<std::string>{"base"});
+}
+
+TEST_F(FeaturesTest, ATripleWithAMissingWordStoresNothing) {
+    addoption({"vazu", "", "you"}, {}, {});
+    EXPECT_TRUE(g_features.features.empty());
+    EXPECT_TRUE(g_features.featureindex.empty());
+}
+
+TEST_F(FeaturesTest, ConditionIndexHoldsEachRuleOncePerWordWithoutNot) {
+    addoption({"vazu", "is", "you"},
+              {{"on", {"rock"}}, {"not on", {"flag"}}, {"lonely", {}}, {"(not near", {"rock"}}},
+              {});
+    const auto& cfi = g_features.condfeatureindex;
+    EXPECT_EQ(cfi.at("on").size(), 1u);
+    EXPECT_EQ(cfi.at("lonely").size(), 1u);
+    EXPECT_EQ(cfi.at("(not near").size(), 1u); // OR marks stay part of the key
+    EXPECT_EQ(cfi.count("not on"), 0u);
+}
+
+TEST_F(FeaturesTest, AllParametersBecomeTheNamesPresentWhileTheVisibleCopyKeepsAll) {
+    addoption({"vazu", "is", "you"}, {{"on", {"all"}}, {"near", {"not all", "rock"}}}, {});
+    const Rule& r = *g_features.features[0];
+    // Special nouns of the short list are left out; LEVEL is a name like any other here.
+    EXPECT_EQ(sorted(r.conds[0].params), sorted({"vazu", "rock", "flag", "level"}));
+    EXPECT_EQ(r.conds[1].params, (std::vector<std::string>{"empty", "text", "rock"}));
+    EXPECT_EQ(g_features.visualfeatures[0]->conds[0].params, (std::vector<std::string>{"all"}));
+}
+
+TEST_F(FeaturesTest, GroupMentionsAreCollected) {
+    addoption({"group", "is", "push"}, {}, {});
+    addoption({"rock", "is", "not group2"}, {}, {});
+    addoption({"rock", "is", "push"}, {{"near", {"not group"}}}, {});
+    addoption({"rock", "is", "win"}, {{"near", {"flag"}}}, {});
+    EXPECT_EQ(triples(g_features.groupfeatures),
+              (std::vector<std::string>{"group is push", "rock is not group2", "rock is push"}));
+}
+
+TEST_F(FeaturesTest, NotSubjectSpreadsOverTheOtherObjectNames) {
+    addoption({"rock", "is", "you"}, {}, {});
+    addoption({"not vazu", "is", "you"}, {{"near", {"all"}}}, {{11}, {12}, {13}}, true,
+              std::nullopt, {"kept"});
+    std::vector<std::string> spread;
+    for (size_t i = 2; i < g_features.features.size(); ++i)
+        spread.push_back(triples({g_features.features[i]})[0]);
+    // No rule for text, empty, level, all or a group.
+    EXPECT_EQ(sorted(spread), sorted({"rock is you", "flag is you"}));
+    EXPECT_EQ(g_features.visualfeatures.size(), 2u);
+
+    // Filed under the position of NOT VAZU IS YOU in the index of "you".
+    ASSERT_EQ(under("you")[1]->triple[0], "not vazu");
+    const auto& filed = g_features.notfeatures.at("you").at(1);
+    ASSERT_EQ(filed.size(), 2u);
+    for (const RulePtr& r : filed) {
+        EXPECT_EQ(r->ids, (IdLists{{11}, {12}, {13}}));
+        EXPECT_EQ(r->tags, std::vector<std::string>{"kept"});
+        // The source's conditions as they stood after its ALL was replaced.
+        EXPECT_EQ(r->conds[0].params, g_features.features[1]->conds[0].params);
+        EXPECT_NE(&r->conds, &g_features.features[1]->conds);
+    }
+}
+
+TEST_F(FeaturesTest, NotAllAndGroups) {
+    struct Case {
+        Triple rule;
+        std::vector<std::string> spread;
+        size_t grouped;
+    };
+    const std::vector<Case> cases = {
+        {{"not all", "is", "you"}, {"empty is you", "text is you"}, 0},
+        {{"not all", "is", "group"}, {"empty is group", "text is group"}, 3},
+        {{"not group", "is", "you"}, {}, 1},
+        {{"not vazu", "is", "group"}, {}, 1},
+        {{"not ghost", "is", "you"}, {}, 0}, // a name absent from the level
+    };
+    for (const Case& c : cases) {
+        g_features = FeatureState{};
+        addoption(c.rule, {}, {});
+        std::vector<std::string> spread = triples(g_features.features);
+        spread.erase(spread.begin());
+        EXPECT_EQ(sorted(spread), sorted(c.spread)) << c.rule[0];
+        EXPECT_EQ(g_features.groupfeatures.size(), c.grouped) << c.rule[0];
+    }
+}
+
+TEST_F(FeaturesTest, CopyruleIsDeep) {
+    Rule r{{"vazu", "is", "you"}, {{"on", {"rock"}}}, {{1}, {2}, {3}}, {"mimic"}};
+    RulePtr c = copyrule(r);
+    c->conds[0].params[0] = "flag";
+    c->ids[0][0] = 9;
+    c->tags.push_back("base");
+    c->triple[2] = "win";
+    EXPECT_EQ(r.conds[0].params[0], "rock");
+    EXPECT_EQ(r.ids[0][0], 1);
+    EXPECT_EQ(r.tags.size(), 1u);
+    EXPECT_EQ(r.triple[2], "you");
+}
+
+TEST_F(FeaturesTest, ComparerulesLooksAtTheTripleOnly) {
+    EXPECT_TRUE(comparerules({"vazu", "is", "you"}, {"vazu", "is", "you"}));
+    EXPECT_FALSE(comparerules({"vazu", "is", "you"}, {"you", "is", "vazu"}));
+    EXPECT_FALSE(comparerules({"vazu", "is", "you"}, {"vazu", "has", "you"}));
+}
+
+// "word:param,param" per condition.
+std::vector<std::string> words(const CondList& conds) {
+    std::vector<std::string> out;
+    for (const Condition& c : conds) {
+        std::string w = c.word + ":";
+        for (size_t i = 0; i < c.params.size(); ++i)
+            w += (i ? "," : "") + c.params[i];
+        out.push_back(w);
+    }
+    return out;
+}
+
+TEST(Invertconds, NegatesAListAsOneOrGroup) {
+    struct Case {
+        CondList in;
+        std::string target;
+        std::vector<std::string> out;
+        bool crash, never;
+    };
+    const std::vector<Case> cases = {
+        {{}, "", {"never:"}, false, true},
+        {{{"on", {"rock"}}}, "", {"(not on):rock"}, false, false},
+        {{{"on", {"rock"}}, {"not near", {"vazu"}}},
+         "",
+         {"(not on:rock", "near):vazu"},
+         false,
+         false},
+        {{{"(not on", {"rock"}}, {"near)", {"vazu"}}},
+         "",
+         {"(on:rock", "not near):vazu"},
+         false,
+         false},
+        {{{"never", {}}}, "", {"(not never):"}, false, false},
+        {{{"feeling", {"you"}}}, "not you", {}, true, false},
+        {{{"not feeling", {"you"}}}, "not you", {}, false, false},
+        {{{"feeling", {"you", "push"}}, {"lonely", {}}},
+         "not you",
+         {"(not feeling:push", "not lonely):"},
+         true,
+         false},
+        {{{"feeling", {"you"}}}, "", {"(not feeling):you"}, false, false},
+    };
+    for (const Case& c : cases) {
+        InvertedConds r = invertconds(c.in, nullptr, c.target);
+        EXPECT_EQ(words(r.conds), c.out);
+        EXPECT_EQ(r.crash, c.crash);
+        EXPECT_EQ(r.never, c.never);
+    }
+}
+
+TEST(Invertconds, AGivenListComesFirstAndIsNotMarked) {
+    const CondList db = {{"lonely", {}}};
+    InvertedConds r = invertconds({{"on", {"rock"}}}, &db);
+    EXPECT_EQ(words(r.conds), (std::vector<std::string>{"lonely:", "(not on):rock"}));
+}
+
+} // namespace
+} // namespace rg

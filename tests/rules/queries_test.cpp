@@ -1,0 +1,348 @@
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+#include "rules/features.hpp"
+#include "rules/queries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rg {
+namespace {
+
+// V a lone vazu, W a vazu standing on a rock, t a text unit; the room is 6 x 5 with its ring.
+const char* const FIELD = R"(sketch
+[legend]
+V = vazu
+W = vazu, rock
+t = text_rock
+[grid]
+V.W.
+..t.
+....
+)";
+
+CondList cond(const std::string& word, std::vector<std::string> params = {}) {
+    return {{word, std::move(params)}};
+}
+CondList operator+(CondList a, const CondList& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class QueriesTest : public SketchTest {
+  protected:
+    void SetUp() override {
+        SketchTest::SetUp();
+        reload();
+    }
+    // A fresh level of the field, its rules the base rules alone.
+    void reload() {
+        play(FIELD);
+        lone = g_units.unitlists["vazu"].at(0);
+        onrock = g_units.unitlists["vazu"].at(1);
+        rock = g_units.unitlists["rock"].at(0);
+        text = g_units.unitlists["text"].at(0);
+    }
+    static void add(const std::string& t, const std::string& v, const std::string& e,
+                    const CondList& conds = {}) {
+        addbaserule(t, v, e, conds);
+    }
+    // Units named by one letter: V the lone vazu, W the vazu on the rock, r the rock, t text.
+    ObjectId named(char c) const {
+        switch (c) {
+        case 'V':
+            return lone;
+        case 'W':
+            return onrock;
+        case 'r':
+            return rock;
+        case 't':
+            return text;
+        case 'L':
+            return 1;
+        default:
+            return 2;
+        }
+    }
+    std::vector<ObjectId> ids(const std::string& letters) const {
+        std::vector<ObjectId> out;
+        for (char c : letters)
+            out.push_back(named(c));
+        return out;
+    }
+    static std::vector<std::string> subjects(const std::vector<FeaturePair>& pairs) {
+        std::vector<std::string> out;
+        for (const FeaturePair& p : pairs)
+            out.push_back(p.name);
+        return out;
+    }
+
+  public:
+    ObjectId lone = 0, onrock = 0, rock = 0, text = 0;
+};
+
+TEST_F(QueriesTest, FindfeatureAnswersOnlyTheFullForms) {
+    add("vazu", "is", "you");
+    add("vazu", "is", "you", cond("on", {"rock"}));
+    add("vazu", "is", "win", cond("never"));
+    add("vazu", "is", "defeat", cond("lonely") + cond("never"));
+    add("vazu", "follow", "rock");
+    add("vazu", "follow", "flag"); // no flag in the level
+    add("rock", "is", "push");
+    struct Case {
+        std::string t, v, e;
+        std::vector<std::string> expect;
+    };
+    const std::vector<Case> cases = {
+        {"vazu", "is", "you", {"vazu", "vazu"}},
+        {"", "is", "you", {"vazu", "vazu"}},
+        {"vazu", "is", "", {}},
+        {"vazu", "", "you", {}},
+        {"", "", "you", {}},
+        {"vazu", "is", "win", {}},          // blocked: invisible
+        {"vazu", "is", "defeat", {"vazu"}}, // "never" further down: still listed
+        {"", "follow", "", {"vazu"}},       // only followed objects present in the level
+        {"", "is", "push", {"text", "rock"}},
+        {"level", "is", "stop", {"level"}},
+        {"flag", "is", "push", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(subjects(findfeature(c.t, c.v, c.e)), c.expect)
+            << c.t << " " << c.v << " " << c.e;
+
+    // The pair carries the rule's own list, whose identity keys the marks of an evaluation.
+    const auto pairs = findfeature("vazu", "is", "you");
+    ASSERT_EQ(pairs.size(), 2u);
+    const RulePtr second = g_features.featureindex["you"].at(1);
+    EXPECT_EQ(pairs[1].conds.get(), &second->conds);
+}
+
+TEST_F(QueriesTest, FindfeatureatListsAUnitOncePerHoldingRule) {
+    add("vazu", "is", "you");
+    add("vazu", "is", "you", cond("on", {"rock"}));
+    add("vazu", "is", "still", cond("on", {"rock"}));
+    add("rock", "is", "push", cond("never"));
+    struct Case {
+        int x, y;
+        std::string t, v, e;
+        std::vector<std::string> blockers;
+        std::string expect;
+    };
+    const std::vector<Case> cases = {
+        {3, 1, "", "is", "you", {}, "WW"},
+        {1, 1, "", "is", "you", {}, "V"},
+        {2, 1, "", "is", "you", {}, ""},
+        {3, 1, "", "is", "you", {"still"}, ""}, // a STILL unit is held back
+        {1, 1, "", "is", "you", {"still"}, "V"},
+        {3, 2, "text", "is", "push", {}, "t"}, // a text unit goes by "text"
+        {3, 1, "rock", "is", "push", {}, ""},  // only a blocked rule
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findfeatureat(c.t, c.v, c.e, c.x, c.y, c.blockers), ids(c.expect))
+            << c.x << "," << c.y << " " << c.t << " " << c.v << " " << c.e;
+}
+
+TEST_F(QueriesTest, HasfeatureEdgeCases) {
+    add("vazu", "is", "text");
+    add("vazu", "is", "win", cond("lonely"));
+    add("vazu", "eat", "rock");
+    add("flag", "eat", "rock");
+    add("rock", "is", "sink", cond("never"));
+    add("empty", "is", "hot", cond("near", {"rock"}));
+    add("level", "is", "win");
+    add("level", "is", "open", cond("lonely"));
+    struct Case {
+        std::string t, v, e;
+        char subject;
+        int x, y;
+        bool expect;
+    };
+    const std::vector<Case> cases = {
+        {"text_rock", "is", "push", 't', 0, 0, true}, // TEXT IS PUSH for a text unit
+        {"text_rock", "is", "win", 't', 0, 0, false},
+        {"vazu", "is", "text_rock", 'V', 0, 0, true}, // VAZU IS TEXT answers for any text
+        {"vazu", "is", "text", 'V', 0, 0, true},
+        {"vazu", "is", "win", 'V', 0, 0, true},
+        {"vazu", "is", "win", 'W', 0, 0, false}, // not lonely on the rock
+        {"vazu", "eat", "", 'V', 0, 0, true},    // eats something
+        {"rock", "eat", "", 'r', 0, 0, false},
+        {"flag", "eat", "", 'V', 0, 0, false}, // no flag in the level
+        {"rock", "is", "sink", 'r', 0, 0, false},
+        {"empty", "is", "hot", 'e', 2, 1, true},
+        {"empty", "is", "hot", 'e', 1, 3, false},
+        {"level", "is", "win", 'L', 0, 0, true},
+        {"level", "is", "open", 'L', 0, 0, false}, // the level is never lonely
+        {"vazu", "is", "you", 'V', 0, 0, false},
+        {"", "is", "win", 'V', 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasfeature(c.t, c.v, c.e, named(c.subject), c.x, c.y), c.expect)
+            << c.t << " " << c.v << " " << c.e << " for " << c.subject;
+}
+
+TEST_F(QueriesTest, RulesOnTextStayFoundThroughTheEffectOnceTheirListIsEmptied) {
+    add("text", "is", "win");
+    g_features.featureindex["text"].clear(); // what the ending sequence of the main pack does
+    EXPECT_TRUE(hasfeature("text", "is", "win", text));
+    EXPECT_TRUE(findfeature("text", "is", "win").empty());
+}
+
+TEST_F(QueriesTest, BrokenSubjectsFailUnlessTheQueryIgnoresBroken) {
+    add("vazu", "is", "win");
+    getobject(lone)->unit.broken = 1;
+    EXPECT_FALSE(hasfeature("vazu", "is", "win", lone));
+    EXPECT_TRUE(hasfeature("vazu", "is", "win", lone, 0, 0, nullptr, true));
+    EXPECT_TRUE(hasfeature("vazu", "is", "win", onrock));
+}
+
+TEST_F(QueriesTest, FindallfeatureGivesUnitsAndTheEmptyMarker) {
+    const int playfieldempties = 4 * 3 - 3;
+    struct Case {
+        std::string name;
+        std::function<void(QueriesTest&)> setup;
+        bool ignore_empty;
+        std::string expect;      // letters; 'e' the marker 2
+        std::vector<int> counts; // cell count beside each id
+    };
+    const std::vector<Case> cases = {
+        {"every empty cell",
+         [](QueriesTest&) { add("empty", "is", "win"); },
+         false,
+         "e",
+         {playfieldempties}},
+        {"conditions met nowhere still give the marker",
+         [](QueriesTest&) { add("empty", "is", "win", cond("near", {"flag"})); },
+         false,
+         "e",
+         {0}},
+        {"empty cells left out", [](QueriesTest&) { add("empty", "is", "win"); }, true, "", {}},
+        {"blocked", [](QueriesTest&) { add("empty", "is", "win", cond("never")); }, false, "", {}},
+        {"units then the marker",
+         [](QueriesTest&) {
+             add("vazu", "is", "win", cond("lonely"));
+             add("empty", "is", "win", cond("near", {"rock"}));
+         },
+         false,
+         "Ve",
+         {0, 4}},
+        {"broken empty cells left out",
+         [](QueriesTest&) {
+             add("empty", "is", "win");
+             add("empty", "is", "broken", cond("near", {"rock"}));
+         },
+         false,
+         "e",
+         {playfieldempties - 4}},
+        {"a broken unit fails",
+         [](QueriesTest& t) {
+             add("vazu", "is", "win");
+             getobject(t.onrock)->unit.broken = 1;
+         },
+         false,
+         "V",
+         {0}},
+    };
+    for (const Case& c : cases) {
+        reload();
+        c.setup(*this);
+        const FeatureHolders h = findallfeature("", "is", "win", c.ignore_empty);
+        EXPECT_EQ(h.ids, ids(c.expect)) << c.name;
+        std::vector<int> counts;
+        for (const auto& cells : h.cells)
+            counts.push_back(static_cast<int>(cells.size()));
+        EXPECT_EQ(counts, c.counts) << c.name;
+    }
+}
+
+TEST_F(QueriesTest, GetunitswitheffectListsLiveUnitsOncePerRule) {
+    add("vazu", "is", "select");
+    add("vazu", "is", "select", cond("lonely"));
+    add("group", "is", "select");
+    add("all", "is", "select");
+    add("empty", "is", "select");
+    add("rock", "is", "select", cond("never"));
+    auto fixed = [](const std::vector<ObjectRecord*>& units) {
+        std::vector<ObjectId> out;
+        for (const ObjectRecord* u : units)
+            out.push_back(u->fixed);
+        return out;
+    };
+    EXPECT_EQ(fixed(getunitswitheffect("select")), ids("VWV"));
+    EXPECT_EQ(fixed(getunitswitheffect("select", false, {lone})), ids("W"));
+    getobject(onrock)->flags[DEAD] = true;
+    EXPECT_EQ(fixed(getunitswitheffect("select")), ids("VV"));
+    EXPECT_TRUE(getunitswitheffect("melt").empty());
+}
+
+TEST_F(QueriesTest, GetunitswithverbGroupsBySubject) {
+    add("flag", "eat", "vazu"); // no flag: no entry
+    add("vazu", "eat", "rock", cond("lonely"));
+    add("vazu", "eat", "not rock");
+    add("not vazu", "eat", "rock");
+    add("group", "eat", "rock");
+    add("rock", "eat", "vazu", cond("never"));
+    add("empty", "eat", "rock", cond("near", {"rock"}));
+    const std::vector<VerbEntry> entries = getunitswithverb("eat", {tileid(2, 1)});
+    ASSERT_EQ(entries.size(), 2u);
+    for (const VerbEntry& e : entries) {
+        EXPECT_EQ(e.effect, "rock");
+        if (e.subject == "vazu") {
+            ASSERT_EQ(e.members.size(), 1u);
+            EXPECT_EQ(e.members[0]->fixed, lone);
+        } else {
+            // The four empty cells around the rock (the ring holds edge tiles), less the one
+            // ignored.
+            EXPECT_EQ(e.subject, "empty");
+            EXPECT_EQ(e.cells.size(), 3u);
+            EXPECT_EQ(std::count(e.cells.begin(), e.cells.end(), tileid(2, 1)), 0);
+            EXPECT_EQ(std::count(e.cells.begin(), e.cells.end(), tileid(4, 2)), 1);
+        }
+    }
+}
+
+TEST_F(QueriesTest, GetunitverbtargetsListsEveryUnitAndEverySubject) {
+    add("flag", "fear", "vazu");
+    add("vazu", "fear", "rock", cond("lonely"));
+    add("vazu", "fear", "flag");
+    add("empty", "fear", "vazu", cond("near", {"vazu"}));
+    getobject(onrock)->flags[DEAD] = true;
+    std::map<std::string, std::map<int, std::vector<std::string>>> got;
+    for (const VerbTargets& s : getunitverbtargets("fear")) {
+        auto& targets = got[s.subject];
+        for (const VerbTarget& t : s.targets)
+            targets[t.id] = t.effects;
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got["flag"].empty()); // listed with no units
+    const std::vector<std::string> both{"rock", "flag"};
+    EXPECT_EQ(got["vazu"][lone], both);
+    EXPECT_TRUE(got["vazu"][onrock].empty());     // a dead unit counts no effect
+    EXPECT_EQ(got["empty"].size(), 4u * 3u - 3u); // every empty cell, with or without effects
+    EXPECT_EQ(got["empty"][tileid(2, 2)], std::vector<std::string>{"vazu"});
+    EXPECT_TRUE(got["empty"][tileid(4, 3)].empty());
+}
+
+TEST_F(QueriesTest, HasfeatureCountCountsHoldingRulesExactly) {
+    add("vazu", "is", "reverse");
+    add("vazu", "is", "reverse");
+    add("vazu", "is", "reverse", cond("lonely"));
+    add("vazu", "is", "reverse", cond("never"));
+    EXPECT_EQ(hasfeature_count("vazu", "is", "reverse", lone), 3);
+    EXPECT_EQ(hasfeature_count("vazu", "is", "reverse", onrock), 2);
+    EXPECT_EQ(hasfeature_count("vazu", "is", "", lone), 0);
+    EXPECT_EQ(hasfeature_count("rock", "is", "reverse", rock), 0);
+    // No fallback to the rules on "text", unlike hasfeature.
+    EXPECT_EQ(hasfeature_count("text_rock", "is", "push", text), 0);
+    EXPECT_TRUE(hasfeature("text_rock", "is", "push", text));
+}
+
+} // namespace
+} // namespace rg
