@@ -18,6 +18,7 @@ namespace {
 void startgame() {
     rg::EngineOptions o;
     o.log_to_stderr = false;
+    o.record_calls = false;
     o.room_width = 52;
     o.room_height = 42;
     o.user_root = "/tmp/rulegrid_bench";
@@ -133,5 +134,131 @@ void BM_RebuildVariantGuard(benchmark::State& state) {
     state.counters["destroyed"] = rg::g_rules.destroylevel_style == "toocomplex" ? 1 : 0;
 }
 BENCHMARK(BM_RebuildVariantGuard)->Unit(benchmark::kMicrosecond);
+
+// Lays each sentence on a row of its own, reading right; a word may be stacked ("a|b").
+void laysentences(const std::vector<std::vector<std::string>>& sentences, int firstrow = 1) {
+    int y = firstrow;
+    for (const auto& words : sentences) {
+        int x = 1;
+        for (const std::string& cell : words) {
+            size_t start = 0;
+            while (start <= cell.size()) {
+                size_t bar = cell.find('|', start);
+                if (bar == std::string::npos) bar = cell.size();
+                rg::create("text_" + cell.substr(start, bar - start), x, y, 0);
+                start = bar + 1;
+            }
+            ++x;
+        }
+        ++y;
+    }
+}
+
+// Object nouns of the catalogue, in class order.
+std::vector<std::string> nouns(size_t count) {
+    std::vector<std::string> out;
+    for (const auto& [name, cls] : rg::g_load.unitreference) {
+        if (out.size() == count) break;
+        if (name == "level" || name.compare(0, 5, "text_") == 0) continue;
+        if (rg::g_load.unitreference.count("text_" + name)) out.push_back(name);
+    }
+    return out;
+}
+
+void timedrebuilds(benchmark::State& state) {
+    rebuild();
+    for (auto _ : state) {
+        rebuild();
+        benchmark::DoNotOptimize(rg::g_features.features.size());
+    }
+    state.counters["rules"] = static_cast<double>(rg::g_features.features.size());
+}
+
+// Sentences spelled by letters, with a second letter stacked on every cell so that each run
+// has many readings.
+void BM_RebuildLetters(benchmark::State& state) {
+    startgame();
+    rg::clearunits();
+    const std::vector<std::string> lines = {"rockispush", "vazuisyou", "flagiswin", "wallisstop"};
+    int y = 1;
+    for (const std::string& line : lines) {
+        for (size_t i = 0; i < line.size(); ++i) {
+            const int x = 1 + static_cast<int>(i);
+            rg::create(std::string("text_") + line[i], x, y, 0);
+            rg::create(std::string("text_") + static_cast<char>('a' + (i * 7) % 26), x, y, 0);
+        }
+        y += 2;
+    }
+    timedrebuilds(state);
+}
+BENCHMARK(BM_RebuildLetters)->Unit(benchmark::kMicrosecond);
+
+// ALL IS PUSH spread over many nouns present in the level.
+void BM_RebuildAllManyNouns(benchmark::State& state) {
+    startgame();
+    rg::clearunits();
+    laysentences({{"all", "is", "push"}, {"all", "on", "rock", "is", "stop"}});
+    const auto names = nouns(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < names.size(); ++i)
+        rg::create(names[i], 1 + static_cast<int>(i % 50), 5 + static_cast<int>(i / 50), 0);
+    timedrebuilds(state);
+}
+BENCHMARK(BM_RebuildAllManyNouns)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// A MIMIC chain: each noun mimics the next, and the last has three rules to copy.
+void BM_RebuildMimicChain(benchmark::State& state) {
+    startgame();
+    rg::clearunits();
+    const auto names = nouns(12);
+    std::vector<std::vector<std::string>> sentences;
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+        sentences.push_back({names[i], "mimic", names[i + 1]});
+    sentences.push_back({names.back(), "is", "push"});
+    sentences.push_back({names.back(), "is", "float"});
+    sentences.push_back({names.back(), "has", names.front()});
+    laysentences(sentences);
+    timedrebuilds(state);
+}
+BENCHMARK(BM_RebuildMimicChain)->Unit(benchmark::kMicrosecond);
+
+// Nested groups: members, then groups of groups, then rules on the outermost.
+void BM_RebuildNestedGroups(benchmark::State& state) {
+    startgame();
+    rg::clearunits();
+    const auto names = nouns(10);
+    std::vector<std::vector<std::string>> sentences;
+    for (const std::string& n : names)
+        sentences.push_back({n, "is", "group"});
+    sentences.push_back({"group", "is", "group2"});
+    sentences.push_back({"group2", "is", "group3"});
+    sentences.push_back({"group3", "is", "push"});
+    sentences.push_back({"group3", "near", "group2", "is", "stop"});
+    laysentences(sentences);
+    for (size_t i = 0; i < names.size(); ++i)
+        rg::create(names[i], 30 + static_cast<int>(i), 20, 0);
+    timedrebuilds(state);
+}
+BENCHMARK(BM_RebuildNestedGroups)->Unit(benchmark::kMicrosecond);
+
+// More than 250 MIMIC copies: the guard refuses the level as too complex.
+void BM_RebuildMimicGuard(benchmark::State& state) {
+    startgame();
+    rg::clearunits();
+    const auto names = nouns(20);
+    std::vector<std::vector<std::string>> sentences;
+    for (size_t i = 1; i < names.size(); ++i)
+        sentences.push_back({names[i], "mimic", names[0]});
+    for (const char* p : {"push", "stop", "win", "sink", "hot", "melt", "open", "shut", "weak",
+                          "float", "move", "tele", "pull", "swap", "safe"})
+        sentences.push_back({names[0], "is", p});
+    laysentences(sentences);
+    for (auto _ : state) {
+        rg::g_rules.destroylevel_check = false;
+        rebuild();
+        benchmark::DoNotOptimize(rg::g_rules.destroylevel_check);
+    }
+    state.counters["destroyed"] = rg::g_rules.destroylevel_style == "toocomplex" ? 1 : 0;
+}
+BENCHMARK(BM_RebuildMimicGuard)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,6 +13,7 @@ namespace {
 void startgame() {
     rg::EngineOptions o;
     o.log_to_stderr = false;
+    o.record_calls = false;
     o.room_width = 52;
     o.room_height = 42;
     o.user_root = "/tmp/rulegrid_bench";

@@ -33,7 +33,9 @@ int fail(const std::string& message) {
 }
 
 void start() {
-    rg::engine_reset(rg::EngineOptions{});
+    rg::EngineOptions options;
+    options.record_calls = false; // nothing reads the call record outside the tests
+    rg::engine_reset(options);
     rg::engine_boot();
     rg::engine_installlevelsteps();
 }

@@ -31,6 +31,9 @@ struct EngineOptions {
     std::string mainpack = "demo";
     unsigned seed = 1;         // seed of the host's random source
     bool log_to_stderr = true; // alerts and notices also go to standard error
+    // Keep the record of host calls (tests read it). Play and benchmarks turn it off: it
+    // grows with every call.
+    bool record_calls = true;
     int room_width = 20;       // room of the first tile map, border ring included
     int room_height = 15;
     int tilesize = 24;
