@@ -5,7 +5,10 @@
 
 namespace rg {
 
-// Plays a level in the terminal until the player quits; returns the exit status.
-int playterminal(const LevelSource& level);
+#include <vector>
+
+// Plays levels in the terminal, one after another as each is won, until the player quits;
+// returns the exit status.
+int playterminal(const std::vector<LevelSource>& levels);
 
 } // namespace rg

@@ -6,6 +6,7 @@
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -47,21 +48,32 @@ std::optional<rg::LevelSource> load(const std::string& path) {
     return level;
 }
 
-// The demo pack's first level, as named by its pack file.
-std::optional<rg::LevelSource> demolevel() {
+// The demo pack's levels in order, from its first level on, as named by its pack file.
+std::optional<std::vector<rg::LevelSource>> demolevels() {
     const std::string folder = rg::engine().options.data_root + "/Worlds/demo/";
     rg::host_setfile("world", "Data/Worlds/demo/world_data.txt");
     const std::string first = rg::host_read("world", "general", "firstlevel");
+    std::vector<std::string> names =
+        rg::host_parsestring(rg::host_read("world", "general", "levels"));
     if (first.empty() || !rg::is_safe_name(first)) {
         fail(folder + "world_data.txt: no first level named");
         return std::nullopt;
     }
-    auto level = load(folder + first + ".ld");
-    if (level) {
+    auto from = std::find(names.begin(), names.end(), first);
+    if (from == names.end())
+        names = {first};
+    else
+        names.erase(names.begin(), from);
+    std::vector<rg::LevelSource> levels;
+    for (const std::string& name : names) {
+        if (!rg::is_safe_name(name)) continue;
+        auto level = load(folder + name + ".ld");
+        if (!level) return std::nullopt;
         level->pack = "demo";
-        level->level = first;
+        level->level = name;
+        levels.push_back(std::move(*level));
     }
-    return level;
+    return levels;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -122,9 +134,14 @@ int main(int argc, char** argv) {
     if (cmd == "play" || cmd.empty()) {
         if (cmd == "play" && args.size() != 2) return fail("rulegrid play: which level?");
         start();
-        auto level = cmd.empty() ? demolevel() : load(args[1]);
-        if (!level) return 2;
-        return rg::playterminal(*level);
+        std::optional<std::vector<rg::LevelSource>> levels;
+        if (cmd.empty()) {
+            levels = demolevels();
+        } else if (auto one = load(args[1])) {
+            levels = std::vector<rg::LevelSource>{std::move(*one)};
+        }
+        if (!levels) return 2;
+        return rg::playterminal(*levels);
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");
 }

@@ -117,9 +117,20 @@ void draw() {
 
 } // namespace
 
-int playterminal(const LevelSource& level) {
+namespace {
+
+bool won() {
+    const auto& e = engine().events;
+    return std::find(e.begin(), e.end(), "win") != e.end();
+}
+
+} // namespace
+
+int playterminal(const std::vector<LevelSource>& levels) {
+    if (levels.empty()) return 0;
     engine().options.log_to_stderr = false; // the screen belongs to the game now
-    engine_playlevel(level);
+    size_t current = 0;
+    engine_playlevel(levels[current]);
     initscr();
     cbreak();
     noecho();
@@ -133,6 +144,25 @@ int playterminal(const LevelSource& level) {
     }
     for (;;) {
         draw();
+        if (won()) {
+            const bool last = current + 1 >= levels.size();
+            mvaddstr(g_load.roomsizey + 3, 0,
+                     last ? "Solved! That was the last level: q quits, z undoes."
+                          : "Solved! Any key goes on to the next level, z undoes.");
+            refresh();
+            const int ch = getch();
+            if (ch == 'q' || ch == 'Q' || ch == 27) break;
+            if (ch == 'z' || ch == 'Z') {
+                engine().events.clear();
+                playkey({"undo", 1});
+                continue;
+            }
+            if (!last) {
+                engine().events.clear();
+                engine_playlevel(levels[++current]);
+            }
+            continue;
+        }
         const int ch = getch();
         std::string key;
         switch (ch) {
@@ -175,6 +205,7 @@ int playterminal(const LevelSource& level) {
         default:
             continue;
         }
+        if (key == "restart") engine().events.clear();
         playkey({key, 1});
         if (key == "quit") break;
     }

@@ -34,7 +34,7 @@ struct EngineOptions {
     // Keep the record of host calls (tests read it). Play and benchmarks turn it off: it
     // grows with every call.
     bool record_calls = true;
-    int room_width = 20;       // room of the first tile map, border ring included
+    int room_width = 20; // room of the first tile map, border ring included
     int room_height = 15;
     int tilesize = 24;
 };

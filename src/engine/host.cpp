@@ -31,7 +31,8 @@ namespace {
 }
 
 template <typename... A> void record(const char* fn, const A&... a) {
-    engine().calls.add(HostCall{fn, {arg(a)...}});
+    Engine& e = engine();
+    if (e.options.record_calls) e.calls.add(HostCall{fn, {arg(a)...}});
 }
 
 void write_log(const std::string& line) {
@@ -399,6 +400,39 @@ void host_win() {
     engine().events.push_back("win");
 }
 
+// ---- Ends, wins and bonuses ------------------------------------------------------------------
+// The end-of-turn sequence reads these events; a pass may report the same end more than once
+// in one turn.
+
+void host_end(ObjectId player, ObjectId endunit) {
+    record("host_end", player, endunit);
+    engine().events.push_back("end");
+}
+
+void host_end_single() {
+    record("host_end_single");
+    engine().events.push_back("end_single");
+}
+
+void host_allisdone() {
+    record("host_allisdone");
+    engine().events.push_back("done");
+}
+
+void host_done_single() {
+    record("host_done_single");
+    engine().events.push_back("done_single");
+}
+
+void host_credits(int kind) {
+    record("host_credits", kind);
+    engine().events.push_back("credits:" + std::to_string(kind));
+}
+
+void host_playsound_freq(const std::string& name, int freq) {
+    record("host_playsound_freq", name, freq);
+}
+
 // ---- Undo's host side ------------------------------------------------------------------------
 
 void host_setroomoffset(double x, double y) {
@@ -420,6 +454,8 @@ void host_updatevisionpos(double x, double y) {
 
 void host_bonus(int value) {
     record("host_bonus", value);
+    // Taking a bonus back on undo is no event of the turn.
+    if (value == 1) engine().events.push_back("bonus");
 }
 
 void host_setcolourfromstring(ObjectId id, const std::string& colour) {
@@ -538,6 +574,25 @@ bool host_findsprite(const std::string& file, bool root) {
     auto path = resolve_game_path(folder + file, false);
     std::error_code ec;
     return path && is_safe_name(file) && std::filesystem::is_regular_file(*path, ec);
+}
+
+// ---- The 3D view and quiet removal -------------------------------------------------------
+
+void host_setupvision(double camera) {
+    record("host_setupvision", camera);
+}
+
+void host_closevision() {
+    record("host_closevision");
+}
+
+void host_resetobjectpos() {
+    record("host_resetobjectpos");
+}
+
+void host_specialremove(ObjectId id, int style) {
+    record("host_specialremove", id, style);
+    engine().objects.remove(id);
 }
 
 } // namespace rg

@@ -15,8 +15,14 @@
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "level/update.hpp"
 #include "rules/rules.hpp"
+#include "turn/aftermove.hpp"
+#include "turn/blocks.hpp"
+#include "turn/convert.hpp"
+#include "turn/status.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace rg {
@@ -95,7 +101,12 @@ void newstep() {
         addunit(id, false, true);
     }
     levelborder();
+    // The rules are read once every unit is registered; the level-start pass then sets
+    // colours, visibility and the level's own facing.
     code();
+    startblock();
+    visionblock();
+    findplayer();
     dynamictiling();
     // The seed chain starts from the level's name, so a level replays the same every time.
     setseedingtype(readseedingtype());
@@ -204,12 +215,28 @@ const LevelSource* engine_currentlevel() {
 }
 
 void engine_endturn() {
-    // The host's end of a turn. The interaction passes of turn resolution come first once they
-    // exist; then a wipe the turn asked for (while HACK_INFINITY still holds this turn's
-    // count), the per-turn resets, the effect history and the turn sound (which reads whether
-    // the turn is kept), the flags the host owns, and last newundo: it must come after the
-    // turn's last undo line and before the next key.
+    // The host's end of a turn, in the order the game relies on. The interaction passes come
+    // first, then the level's own conversions and a wipe the turn asked for (while
+    // HACK_INFINITY still holds this turn's count).
+    Engine& e = engine();
+    const size_t mark = e.events.size();
+    block();
+    fallblock();
+    findplayer();
+    conversion(true);
     if (g_rules.destroylevel_check) destroylevel_do();
+    // Once per turn, after everything that moves, makes or removes units and before the
+    // record closes: the status pass turns units by their facing rules (its undo lines belong
+    // to this turn), the colour pass colours what the turn left, and the dice are cleared so
+    // that OFTEN and SELDOM roll afresh in the next turn.
+    if (g_rules.updatecode == 1) code();
+    statusblock();
+    doupdate(); // the status pass queues its float changes; they write their undo lines here
+    effectblock();
+    diceblock();
+    // The per-turn resets, the effect history and the turn sound (which reads whether the
+    // turn is kept), the flags the host owns, and last newundo: it must come after the turn's
+    // last undo line and before the next key.
     smallclear();
     cleanup();
     update_cleanup();
@@ -222,6 +249,16 @@ void engine_endturn() {
         u->values[MOVED] = 0;
     }
     newundo();
+    // Several players may reach WIN or END in one turn; the host acts on each once.
+    std::vector<std::string> seen;
+    auto keep = std::remove_if(e.events.begin() + static_cast<long>(mark), e.events.end(),
+                               [&](const std::string& ev) {
+                                   if (std::find(seen.begin(), seen.end(), ev) != seen.end())
+                                       return true;
+                                   seen.push_back(ev);
+                                   return false;
+                               });
+    e.events.erase(keep, e.events.end());
 }
 
 void engine_undo() {

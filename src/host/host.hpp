@@ -42,6 +42,14 @@ ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double
                        int size);
 // Removes the text objects of a group.
 void host_letterclear(const std::string& group);
+// The 3D view on the host's side: switch to it with a camera unit (or 0.5 for a free
+// camera), close it, put every object back at its flat position.
+void host_setupvision(double camera);
+void host_closevision();
+void host_resetobjectpos();
+// Remove an object that is no longer a registered unit, with removal style 2 (BACK,
+// conversion).
+void host_specialremove(ObjectId id, int style);
 // Start the intro cutscene of the main pack.
 void host_intro();
 // Colour the room's background from the `background` interface colour.
@@ -89,6 +97,20 @@ void host_restart(bool instant);
 void host_win();
 // The host refreshes its file lists (mods may have added files).
 void host_refreshfiles();
+
+// ---- Ends, wins and bonuses of a level (each also noted in the engine's flow events) -------
+// The main pack's ending starts: the player unit reached the END unit.
+void host_end(ObjectId player, ObjectId endunit);
+// An END reached outside the main pack; a host_win follows.
+void host_end_single();
+// The main pack's ALL IS DONE ending starts.
+void host_allisdone();
+// ALL IS DONE reached in the editor or in a pack; a host_win follows.
+void host_done_single();
+// A pack's credits: 1 after an END, 2 after ALL IS DONE.
+void host_credits(int kind);
+// Play a sound at a playback frequency in Hz (the notes of PLAY).
+void host_playsound_freq(const std::string& name, int freq);
 
 // ---- Log and random ------------------------------------------------------------------------
 // A developer alert (the host's log; standard error by default). Nothing depends on it.

@@ -100,4 +100,6 @@ void doconvert(const Action& action) {
         convertempty(action);
 }
 
+void conversion(bool) {}
+
 } // namespace rg

@@ -29,6 +29,10 @@ void createall(const std::string& name, const CondList& conds, int x, int y, Obj
                bool dolevels, const std::optional<LevelIconData>& leveldata,
                std::optional<int> dir = {});
 
+// Turns units and empty cells into what the rules make them (X IS Y); with dolevels the level's
+// own conversions are gathered too. Until conversion proper exists it changes nothing.
+void conversion(bool dolevels = false);
+
 // Carries out a queued "convert" (the subject unit becomes each listed target, keeping the
 // listed game ids) or "emptyconvert" (each listed empty cell gets its target).
 void doconvert(const Action& action);

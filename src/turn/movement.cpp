@@ -1,22 +1,44 @@
 #include "turn/movement.hpp"
 
+#include "host/host.hpp"
+#include "level/colours.hpp"
 #include "level/constants.hpp"
+#include "level/destroy.hpp"
+#include "level/load.hpp"
+#include "level/random.hpp"
 #include "level/tools.hpp"
+#include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "level/update.hpp"
 #include "level/values.hpp"
+#include "rules/conditions.hpp"
+#include "rules/features.hpp"
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
 #include "rules/tools.hpp"
+#include "turn/aftermove.hpp"
+#include "turn/convert.hpp"
+#include "turn/status.hpp"
+#include "turn/vision.hpp"
+#include "worldmap/mapcursor.hpp"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace rg {
 
 MovementState g_movement;
 
 namespace {
+
+// dopush calls in one turn before the level counts as pushing forever.
+constexpr int PUSH_LIMIT = 10000;
+// A sweep that queues this many steps draws no trails.
+constexpr size_t TRAIL_LIMIT = 700;
+
+// ---- Small helpers ------------------------------------------------------------------------
 
 // The name rules see a thing under: "text" for a text unit, "empty", "level".
 std::string thingname(ObjectId id) {
@@ -30,6 +52,139 @@ int dirindex(int dir) {
     return dir >= 0 && dir <= 4 ? dir : 4;
 }
 
+Vec2 offset(int dir) {
+    return ndirs[static_cast<size_t>(dirindex(dir))];
+}
+
+int posx(const ObjectRecord& u) {
+    return static_cast<int>(u.values[XPOS]);
+}
+int posy(const ObjectRecord& u) {
+    return static_cast<int>(u.values[YPOS]);
+}
+
+// The cell a thing stands on: a unit's own, the given one for an empty cell; false for a unit
+// that is gone.
+bool thingcell(ObjectId id, int& x, int& y) {
+    if (id == 2) return true;
+    const ObjectRecord* unit = getobject(id);
+    if (!unit) return false;
+    x = posx(*unit);
+    y = posy(*unit);
+    return true;
+}
+
+bool isunit(int code) {
+    return code != 0 && code != 1 && code != -1 && code != 2;
+}
+
+bool indexed(const char* word) {
+    return g_features.featureindex.count(word) > 0;
+}
+
+const WordsInForce& words() {
+    return g_movement.words;
+}
+
+WordsInForce wordsinforce() {
+    WordsInForce w;
+    w.open = indexed("open");
+    w.shut = indexed("shut");
+    w.phantom = indexed("phantom");
+    w.eat = indexed("eat");
+    w.weak = indexed("weak");
+    w.stop = indexed("stop");
+    w.push = indexed("push");
+    w.pull = indexed("pull");
+    w.swap = indexed("swap");
+    w.safe = indexed("safe");
+    w.sleep = indexed("sleep");
+    w.locks = indexed("still") || indexed("lockedright") || indexed("lockedup") ||
+              indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
+    return w;
+}
+
+// The rule-state questions, skipped when no rule uses their word.
+bool stuck(const std::string& name, ObjectId id, int dir, int x = 0, int y = 0) {
+    return words().locks && cantmove(name, id, dir, x, y);
+}
+bool safe(ObjectId id, int x = 0, int y = 0) {
+    return words().safe && issafe(id, x, y);
+}
+bool weakat(const std::string& name, ObjectId id, int x, int y) {
+    return words().weak && hasfeature(name, "is", "weak", id, x, y);
+}
+bool swapat(const std::string& name, ObjectId id, int x, int y) {
+    return words().swap && hasfeature(name, "is", "swap", id, x, y);
+}
+
+// Whether a LEVEL IS <effect> rule holds for the level.
+bool levelrule(const std::string& effect) {
+    for (const FeaturePair& p : findfeature("level", "is", effect))
+        if (p.conds && testcond(*p.conds, 1)) return true;
+    return false;
+}
+
+void shake(int strength) {
+    if (g_load.generaldata) g_load.generaldata->values[SHAKE] = strength;
+}
+
+void burst(const std::string& kind, int x, int y, double count, PaletteColour c) {
+    host_particles(kind, x, y, static_cast<int>(count), c.col, c.row, 1, true);
+}
+
+// Something the move destroys goes at once; the turn is then worth keeping.
+void destroy(ObjectId id, int x, int y) {
+    delete_(id, x, y);
+    g_undo.updateundo = true;
+}
+
+// A WEAK thing breaks: it goes, with "destroy" particles, shake and the removal sound.
+void breakweak(ObjectId id, int x, int y) {
+    destroy(id, x, y);
+    shake(3);
+    const EffectDamping d = checkeffecthistory("weak");
+    burst("destroy", x, y, 5 * d.mult, {0, 3});
+    setsoundname("removal", 1, d.suffix);
+}
+
+// ---- Pending updates ----------------------------------------------------------------------
+
+void resetpending() {
+    g_movement.pendingupdates.clear();
+    g_movement.pendingsynced = 0;
+}
+
+void syncpending() {
+    const auto& q = g_update.updatelist;
+    if (q.size() < g_movement.pendingsynced) resetpending();
+    for (size_t i = g_movement.pendingsynced; i < q.size(); ++i)
+        if (q[i].kind == "update" && q[i].x && q[i].y)
+            g_movement.pendingupdates[q[i].subject].push_back(i);
+    g_movement.pendingsynced = q.size();
+}
+
+// The destinations of the unit's pending "update" actions, in queue order.
+std::vector<Vec2> pendingcells(ObjectId id) {
+    std::vector<Vec2> out;
+    if (!g_movement.intake) {
+        for (const Action& a : findupdate(id, "update"))
+            if (a.x && a.y) out.push_back({*a.x, *a.y});
+        return out;
+    }
+    syncpending();
+    auto it = g_movement.pendingupdates.find(id);
+    if (it == g_movement.pendingupdates.end()) return out;
+    const auto& q = g_update.updatelist;
+    // A removed unit's actions are renamed in the queue; the index checks each entry again.
+    for (size_t i : it->second)
+        if (i < q.size() && q[i].subject == id && q[i].kind == "update" && q[i].x && q[i].y)
+            out.push_back({*q[i].x, *q[i].y});
+    return out;
+}
+
+// ---- check ----------------------------------------------------------------------------------
+
 // What the mover brings to a meeting: its lock partner and whether it eats at all.
 struct Mover {
     ObjectId id = 0;
@@ -42,13 +197,16 @@ struct Mover {
 
 Mover moverof(ObjectId id, int x, int y, bool pulling) {
     Mover m{id, thingname(id), x, y, "", false, false};
-    auto is = [&](const char* e) { return hasfeature(m.name, "is", e, id, x, y); };
-    if (is("open"))
+    const WordsInForce& w = words();
+    auto is = [&](bool used, const char* e) {
+        return used && hasfeature(m.name, "is", e, id, x, y);
+    };
+    if (is(w.open, "open"))
         m.partner = "shut";
-    else if (is("shut"))
+    else if (is(w.shut, "shut"))
         m.partner = "open";
-    m.phantom = !pulling && is("phantom");
-    m.eats = hasfeature(m.name, "eat", "", id, x, y);
+    m.phantom = !pulling && is(w.phantom, "phantom");
+    m.eats = w.eat && hasfeature(m.name, "eat", "", id, x, y);
     return m;
 }
 
@@ -56,11 +214,10 @@ Mover moverof(ObjectId id, int x, int y, bool pulling) {
 // for a SHIFT step neither does one leaving sideways.
 bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
                 const std::string& reason) {
-    for (const Action& a : findupdate(id, "update")) {
-        if (!a.x || !a.y) continue;
-        if ((*a.x == m.x && *a.y == m.y) || (*a.x == m.x + 2 * ox && *a.y == m.y + 2 * oy))
+    for (const Vec2& to : pendingcells(id)) {
+        if ((to.x == m.x && to.y == m.y) || (to.x == m.x + 2 * ox && to.y == m.y + 2 * oy))
             return true;
-        if (reason == "shift" && !pulling && *a.x != m.x && *a.y != m.y) return true;
+        if (reason == "shift" && !pulling && to.x != m.x && to.y != m.y) return true;
     }
     return false;
 }
@@ -71,29 +228,30 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     const ObjectRecord* unit = getobject(id);
     const std::string name = getname(*unit);
     const int x = m.x + ox, y = m.y + oy;
-    auto is = [&](const char* e) { return hasfeature(name, "is", e, id, x, y); };
+    const WordsInForce& w = words();
+    auto is = [&](bool used, const char* e) { return used && hasfeature(name, "is", e, id, x, y); };
     const bool together = floating(id, m.id, x, y, m.x, m.y);
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
-    if (valid && !m.partner.empty() && !pulling && hasfeature(name, "is", m.partner, id, x, y) &&
-        (!issafe(id, x, y) || !issafe(m.id, m.x, m.y)) && together) {
+    if (!pulling && !m.partner.empty() && hasfeature(name, "is", m.partner, id, x, y) &&
+        (!safe(id, x, y) || !safe(m.id, m.x, m.y)) && together) {
         valid = false;
         specials.push_back({id, "lock"});
     }
-    if (valid && m.eats && !pulling && hasfeature(m.name, "eat", name, m.id, x, y) &&
-        !issafe(id, x, y) && together) {
+    if (!pulling && m.eats && hasfeature(m.name, "eat", name, m.id, x, y) && !safe(id, x, y) &&
+        together) {
         valid = false;
         specials.push_back({id, "eat"});
     }
-    const bool weak = is("weak");
-    if (valid && weak && !pulling && !issafe(id, x, y) && together)
-        specials.push_back({id, "weak"});
+    const bool weak = is(w.weak, "weak");
+    if (!pulling && weak && !safe(id, x, y) && together) specials.push_back({id, "weak"});
     if (!valid) return 0;
-    bool stop = is("stop"), push = is("push"), pull = is("pull"), swap = is("swap");
+    bool stop = is(w.stop, "stop"), push = is(w.push, "push"), pull = is(w.pull, "pull");
+    bool swap = is(w.swap, "swap");
     // Something that cannot move in the step's direction holds like a wall.
-    const bool stuck = cantmove(name, id, dir, x, y);
-    if (push && stuck) stop = true, push = false;
-    if (pull && stuck) stop = true, pull = false;
-    if (swap && stuck) swap = false;
+    const bool held = stuck(name, id, dir, x, y);
+    if (push && held) stop = true, push = false;
+    if (pull && held) stop = true, pull = false;
+    if (swap && held) swap = false;
     if (name == "level" && !unit->visible) stop = false;
     bool blocks = !swap && !push && ((stop && !(pull && pulling)) || (pull && !pulling));
     if (blocks && weak && together) blocks = false;
@@ -103,45 +261,202 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     return 0;
 }
 
-// The code of the empty cell looked at.
+// The code of the empty cell looked at. Its encounters are exclusive: the first that applies
+// settles the meeting.
 int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
               std::vector<CheckSpecial>& specials) {
     const int x = m.x + ox, y = m.y + oy;
-    auto is = [&](const std::string& e) { return hasfeature("empty", "is", e, 2, x, y); };
+    const WordsInForce& w = words();
+    auto is = [&](bool used, const std::string& e) {
+        return used && hasfeature("empty", "is", e, 2, x, y);
+    };
     const bool together = floating(m.id, 2, m.x, m.y, x, y);
     bool valid = true;
-    if (m.eats && !pulling && hasfeature(m.name, "eat", "empty", m.id, x, y) && !issafe(2, x, y) &&
+    if (m.eats && !pulling && hasfeature(m.name, "eat", "empty", m.id, x, y) && !safe(2, x, y) &&
         together) {
         valid = false;
         specials.push_back({2, "eat"});
     }
-    if (valid && !pulling && !m.partner.empty() && is(m.partner) &&
-        (!issafe(2, x, y) || !issafe(m.id, m.x, m.y)) && together) {
+    if (valid && !pulling && !m.partner.empty() && is(true, m.partner) &&
+        (!safe(2, x, y) || !safe(m.id, m.x, m.y)) && together) {
         valid = false;
         specials.push_back({2, "lock"});
     }
-    if (valid && !pulling && is("weak") && !issafe(2, x, y) && together) {
+    if (valid && !pulling && is(w.weak, "weak") && !safe(2, x, y) && together) {
         valid = false;
         specials.push_back({2, "weak"});
     }
     if (!valid) return 0;
-    const bool stop = is("stop"), push = is("push"), pull = is("pull");
-    const bool stuck = cantmove("empty", 2, look, x, y);
-    const bool swap = is("swap") && !stuck;
-    bool blocks = stuck;
-    if (!push && !swap)
-        blocks = (pull && !pulling) || (pull && pulling && stuck) || (stop && !pull);
+    const bool stop = is(w.stop, "stop"), push = is(w.push, "push"), pull = is(w.pull, "pull");
+    const bool held = stuck("empty", 2, look, x, y);
+    const bool swap = is(w.swap, "swap") && !held;
+    bool blocks = held;
+    if (!push && !swap) blocks = (pull && !pulling) || (pull && pulling && held) || (stop && !pull);
     if (blocks) return 1;
     if ((push && !swap && !pulling) || (pull && pulling)) return 2;
     return 0;
 }
 
+// ---- dopush helpers --------------------------------------------------------------------------
+
+PushMemo& memo(int x, int y, const std::string& name, int dir) {
+    return g_movement.movemap[std::to_string(tileid(x, y)) + name + std::to_string(dir)];
+}
+
+bool recorded(int x, int y, int id) {
+    return g_movement.pushedunits.count(pushkey(tileid(x, y), id)) > 0;
+}
+void record(int x, int y, int id) {
+    g_movement.pushedunits[pushkey(tileid(x, y), id)] = 1;
+}
+
+bool pushlimit() {
+    return g_movement.HACK_MOVES >= PUSH_LIMIT;
+}
+
+// The units of a cell that go back onto (x, y) when something takes their cell.
+void swapback(const std::vector<ObjectId>& ids, int x, int y, ObjectId except) {
+    for (ObjectId s : ids)
+        if (s != except && s != 2 && !hasupdate(s)) queueupdate(s, x, y);
+}
+
+// Pulls along what stands behind a thing that steps: each pullable unit is queued at once,
+// then its own chain is followed, once per chain. `queuerecorded` also queues the units whose
+// key the chain already holds.
+void pullbehind(ObjectId thing, const CheckResult& back, int x, int y, int ox, int oy, int dir,
+                const std::string& reason, ObjectId skip, bool queuerecorded) {
+    const int bx = x - ox, by = y - oy;
+    for (int code : back.obs) {
+        if (pushlimit()) return;
+        if (!isunit(code) && code != 2) continue;
+        if (code == skip) continue;
+        const bool known = recorded(bx, by, code);
+        if (known && !queuerecorded) continue;
+        if (code != 2) {
+            const ObjectRecord* u = getobject(code);
+            if (u) g_movement.movelist.push_back({code, ox, oy, dir, {}, posx(*u), posy(*u)});
+        }
+        if (known) continue;
+        record(bx, by, code);
+        dopush(code, ox, oy, dir, true, bx, by, reason, thing);
+    }
+}
+
+// ---- move helpers ------------------------------------------------------------------------------
+
+bool particleson() {
+    const bool off =
+        (g_load.generaldata && g_load.generaldata->values[DISABLEPARTICLES] != 0) ||
+        (g_load.generaldata5 && g_load.generaldata5->values[LEVEL_DISABLEPARTICLES] != 0);
+    return !off;
+}
+
+double sign(int v) {
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// The sparkle a unit leaves on the cell it steps off.
+void trail(const ObjectRecord& unit, int x, int y, int ox, int oy) {
+    const double Z = g_load.generaldata2 ? g_load.generaldata2->values[ZOOM] : 1;
+    const double T = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
+    const double xmid = g_load.spritedata ? g_load.spritedata->values[XMIDTILE] : 0;
+    const double ymid = g_load.spritedata ? g_load.spritedata->values[YMIDTILE] : 0;
+    const double hx = g_load.roomsizex / 2.0, hy = g_load.roomsizey / 2.0;
+    const double midx = hx + (xmid - hx) * Z, midy = hy + (ymid - hy) * Z;
+    const double mx = x - midx, my = y - midy;
+    double vx = -sign(ox), vy = -sign(oy);
+    double dx = mx + 0.5, dy = my + 0.75;
+    const int rotation =
+        g_load.generaldata2 ? static_cast<int>(g_load.generaldata2->values[ROOMROTATION]) : 0;
+    if (rotation == 90) {
+        dx = my + 0.75, dy = -mx - 0.5;
+        std::tie(vx, vy) = std::pair(vy, -vx);
+    } else if (rotation == 180) {
+        dx = -mx - 0.5, dy = -my - 0.75;
+        std::tie(vx, vy) = std::pair(-vx, -vy);
+    } else if (rotation == 270) {
+        dx = -my - 0.75, dy = mx + 0.5;
+        std::tie(vx, vy) = std::pair(-vy, vx);
+    }
+    const ObjectId fx = host_specialcreate("effect_bling");
+    ObjectRecord* e = getobject(fx);
+    if (!e) return;
+    const PaletteColour c = unit.unit.colour
+                                ? *unit.unit.colour
+                                : getcolour(unit.fixed, unit.unit.active ? "active" : "colour");
+    host_setcolour(fx, c.col, c.row);
+    const double cell = g_load.tilesize * T;
+    e->values[ONLINE] = 3;
+    e->values[XPOS] = g_load.Xoffset + (midx + dx * Z) * cell;
+    e->values[YPOS] = g_load.Yoffset + (midy + dy * Z) * cell;
+    e->values[XVEL] = vx * plainrandom(10, 30) * 0.1 * T * Z;
+    e->values[YVEL] = vy * plainrandom(10, 30) * 0.1 * T * Z;
+    e->scaleX = e->scaleY = Z * T;
+}
+
+// Whether the unit is itself among the sweep's queued steps.
+bool queuedtomove(ObjectId id) {
+    return std::any_of(g_movement.movelist.begin(), g_movement.movelist.end(),
+                       [id](const MoveStep& s) { return s.unitid == id; });
+}
+
+bool standson(ObjectId id, int x, int y) {
+    const ObjectRecord* u = getobject(id);
+    return u && posx(*u) == x && posy(*u) == y;
+}
+
+bool isdead(ObjectId id) {
+    if (id == 2) return false;
+    const ObjectRecord* u = getobject(id);
+    return !u || u->flags[DEAD];
+}
+
+// OPEN meets SHUT: every side that is not SAFE goes. True when the mover went.
+bool unlock(ObjectId mover, int x, int y, ObjectId thing, int tx, int ty) {
+    if (isdead(thing) || isdead(mover)) return false;
+    bool thinggoes = false, movergoes = false;
+    if (!safe(thing, tx, ty)) {
+        destroy(thing, tx, ty);
+        thinggoes = true;
+    }
+    if (!safe(mover, x, y)) {
+        destroy(mover, x, y);
+        movergoes = true;
+    }
+    if (!thinggoes && !movergoes) return false;
+    const EffectDamping d = checkeffecthistory("unlock");
+    if (thinggoes) burst("unlock", tx, ty, 15 * d.mult, {2, 4});
+    if (movergoes) burst("unlock", x, y, 15 * d.mult, {2, 4});
+    shake(8);
+    setsoundname("turn", 7, d.suffix);
+    return movergoes;
+}
+
 } // namespace
+
+// ---- Public -------------------------------------------------------------------------------------
+
+long long pushkey(int tile, int id) {
+    return (static_cast<long long>(tile) << 32) | static_cast<unsigned int>(id);
+}
+
+void queueupdate(ObjectId id, int x, int y, int dir) {
+    Action a;
+    a.kind = "update";
+    a.x = x;
+    a.y = y;
+    if (dir >= 0) a.dir = dir;
+    addaction(id, a);
+}
+
+bool hasupdate(ObjectId id) {
+    return !pendingcells(id).empty();
+}
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const std::string& reason) {
     dir = dirindex(dir);
     const int look = pulling ? rotate(dir) : dir;
-    const Vec2 step = ndirs[static_cast<size_t>(look)];
+    const Vec2 step = offset(look);
     const Mover m = moverof(unitid, x, y, pulling);
     CheckResult out;
     // A PHANTOM mover meets nothing, walls and the room's edge included.
@@ -170,18 +485,14 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
 
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
             const std::string& reason, ObjectId pusherid) {
-    if (unitid != 2) {
-        const ObjectRecord* unit = getobject(unitid);
-        if (!unit) return 1;
-        x = static_cast<int>(unit->values[XPOS]);
-        y = static_cast<int>(unit->values[YPOS]);
-    }
+    if (!thingcell(unitid, x, y)) return 1;
     const std::string name = thingname(unitid);
     // A WEAK thing breaks against the block instead of holding the chain up.
-    if (!pulling && hasfeature(name, "is", "weak", unitid, x, y) && !issafe(unitid, x, y)) return 0;
-    const std::string key = std::to_string(tileid(x, y)) + name + std::to_string(dir);
-    if (auto it = g_movement.movemap.find(key); it != g_movement.movemap.end() && it->second > 0)
-        return it->second - 1;
+    if (!pulling && weakat(name, unitid, x, y) && !safe(unitid, x, y)) return 0;
+    // Entries of the memo stay put while others are added, so the reference outlives the
+    // chain followed below.
+    PushMemo& mm = memo(x, y, name, dir);
+    if (mm.tryresult > 0) return mm.tryresult - 1;
     const CheckResult met = check(unitid, x, y, dir, false, reason);
     int result = 0;
     for (size_t i = 0; i < met.obs.size(); ++i) {
@@ -193,12 +504,753 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
             answer = trypush(code, ox, oy, dir, false, x + ox, y + oy, reason, unitid);
         result = std::max(result, answer);
     }
-    g_movement.movemap[key] = result + 1;
+    mm.tryresult = result + 1;
     return result;
 }
 
-void movecommand(int, int, int, int, int, bool) {
+int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
+           const std::string& reason, ObjectId pusherid) {
+    int answer = pulling ? 0 : 1;
+    if (!thingcell(unitid, x, y)) {
+        ++g_movement.HACK_MOVES;
+        return answer;
+    }
+    const std::string name = thingname(unitid);
+    const int ax = x + ox, ay = y + oy;
+    bool pushsound = false;
+
+    // What is SWAP ahead comes back onto this thing's cell.
+    if (!(unitid == 2 && pulling) && words().swap)
+        swapback(findfeatureat("", "is", "swap", ax, ay, {"still"}), x, y, pulling ? pusherid : 0);
+    if (pulling && swapat(name, unitid, x, y)) {
+        swapback(findallhere(ax, ay), x, y, pusherid);
+        pushsound = true;
+    }
+
+    PushMemo& mm = memo(x, y, name, dir); // made with everything unknown
+    if (!pushlimit()) {
+        const CheckResult front = check(unitid, x, y, dir, false, reason);
+        const CheckResult back = check(unitid, x, y, dir, true, reason);
+        const bool weak = weakat(name, unitid, x, y);
+
+        int verdict = mm.result - 1;
+        if (verdict < 0) {
+            verdict = 0;
+            for (size_t i = 0; i < front.obs.size(); ++i) {
+                const int code = front.obs[i];
+                int v = 0;
+                if (pulling && front.ids[i] == pusherid)
+                    v = 0;
+                else if (code == 1 || code == -1)
+                    v = 2;
+                else if (code != 0)
+                    v = 1;
+                verdict = std::max(verdict, v);
+            }
+            mm.result = verdict + 1;
+        }
+
+        if (verdict == 1) {
+            int pushed = mm.push - 1;
+            if (pushed < 0) {
+                pushed = 0;
+                for (int code : front.obs) {
+                    if (pushlimit()) break;
+                    if (!isunit(code) && code != 2) continue;
+                    if (pulling && (code == pusherid || recorded(ax, ay, code))) continue;
+                    record(ax, ay, code);
+                    pushed = dopush(code, ox, oy, dir, false, ax, ay, reason, unitid);
+                }
+                mm.push = pushed + 1;
+            }
+            verdict = pushed == 0 ? 0 : 2;
+        }
+
+        if (verdict == 0) {
+            g_movement.movelist.push_back({unitid, ox, oy, dir, front.specials, x, y});
+            pushsound = true;
+            answer = 0;
+            if (!pulling && mm.pull == 0) {
+                bool any = false;
+                for (int code : back.obs)
+                    any = any || ((isunit(code) || code == 2) && code != pusherid);
+                if (any) mm.pull = 1;
+                pullbehind(unitid, back, x, y, ox, oy, dir, reason, pusherid, true);
+            }
+        } else if (verdict == 2) {
+            answer = 1;
+            if (weak && !safe(unitid, x, y)) {
+                breakweak(unitid, x, y);
+                answer = 0;
+            }
+        }
+        if (pulling) answer = 0;
+    }
+
+    // A pulled chain goes on behind the thing, whatever became of the thing itself.
+    if (pulling && !pushlimit()) {
+        const CheckResult back = check(unitid, x, y, dir, true, reason);
+        pullbehind(unitid, back, x, y, ox, oy, dir, reason, 0, false);
+        mm.pull = 1;
+        answer = 0;
+    }
+
+    if (pushsound && g_load.generaldata2 && g_load.generaldata2->strings[TURNSOUND].empty())
+        setsoundname("turn", 5);
+    ++g_movement.HACK_MOVES;
+    return answer;
+}
+
+bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpecial>& specials,
+          bool instant, bool simulate, int x, int y) {
+    if (!thingcell(unitid, x, y)) return false;
+    const int tx = x + ox, ty = y + oy;
+    bool gone = false;
+    for (const CheckSpecial& s : specials) {
+        if (gone) break;
+        const bool unit = s.id != 2;
+        if (unit && g_units.deleted.count(s.id)) {
+            host_alert("Already gone");
+            continue;
+        }
+        if (unit && (s.kind == "lock" || s.kind == "eat") &&
+            (!standson(s.id, tx, ty) || queuedtomove(s.id)))
+            continue;
+        if (s.kind == "lock") {
+            gone = unlock(unitid, x, y, s.id, tx, ty);
+        } else if (s.kind == "eat") {
+            const EffectDamping d = checkeffecthistory("eat");
+            burst("eat", tx, ty, 10 * d.mult, {0, 3});
+            shake(3);
+            destroy(s.id, tx, ty);
+            setsoundname("removal", 1, d.suffix);
+        } else if (s.kind == "weak" && !unit && unitid != 2) {
+            // A weak unit ahead is left to the interaction pass.
+            breakweak(2, tx, ty);
+        }
+    }
+    if (gone || simulate || unitid == 2) return gone;
+
+    if (instant)
+        update(unitid, tx, ty, dir);
+    else
+        queueupdate(unitid, tx, ty, dir);
+    ObjectRecord* unit = getobject(unitid);
+    const bool vision = g_load.spritedata && g_load.spritedata->values[VISION] != 0;
+    if (unit && unit->visible && g_movement.movelist.size() < TRAIL_LIMIT && !vision) {
+        if (particleson()) trail(*unit, x, y, ox, oy);
+        if (unit->values[TILING] == 2)
+            unit->values[VISUALDIR] = (static_cast<int>(unit->values[VISUALDIR]) + 1) % 4;
+    }
+    return false;
+}
+
+// ---- The takes ----------------------------------------------------------------------------------
+
+namespace {
+
+using SeenMap = std::unordered_map<long long, size_t>;
+
+// The working data of one movecommand.
+struct MoveCall {
+    int debug_moves = 0; // attempts of mover records
+    std::vector<MoverRecord> still_moving;
+    int levelpush = -1, levelpull = -1;
+};
+
+bool nudge(const std::string& reason, int& dir) {
+    static const char* const names[] = {"nudgeright", "nudgeup", "nudgeleft", "nudgedown"};
+    for (int d = 0; d < 4; ++d)
+        if (reason == names[d]) {
+            dir = d;
+            return true;
+        }
+    return false;
+}
+
+Vec2 tilecell(int tile) {
+    return {tile % g_load.roomsizex, tile / g_load.roomsizex};
+}
+
+// One take's list resolved in sweeps.
+class Take {
+  public:
+    Take(std::vector<MoverRecord>& list, MoveCall& call) : list_(list), call_(call) {}
+
+    void resolve() {
+        g_movement.intake = true;
+        g_movement.words = wordsinforce();
+        resetpending();
+        int current = 0;
+        while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
+            const int lowest = sweep(current);
+            current = lowest > current ? current + 1 : lowest;
+            g_movement.movemap.clear();
+        }
+        if (list_.empty()) {
+            doupdate();
+            resetpending();
+        }
+        g_movement.intake = false;
+        g_movement.words = {};
+    }
+
+  private:
+    // One visit of the list; gives the lowest state met.
+    int sweep(int current) {
+        current_ = current;
+        blocked_.clear();
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (isblocked(list_[i].state)) blocked_.push_back(i);
+        std::vector<bool> solved(list_.size(), false);
+        int lowest = 99;
+        for (size_t i = 0; i < list_.size(); ++i) {
+            lowest = std::min(lowest, list_[i].state);
+            if (list_[i].state == current && attempt(i)) {
+                solved[i] = true;
+                MoverRecord& r = list_[i];
+                --r.moves;
+                if (current > 0) r.state = 10;
+            }
+        }
+        std::vector<MoverRecord> left;
+        for (size_t i = 0; i < list_.size(); ++i) {
+            if (!solved[i])
+                left.push_back(std::move(list_[i]));
+            else if (list_[i].moves > 0)
+                call_.still_moving.push_back(list_[i]);
+        }
+        list_ = std::move(left);
+        // move() reads the sweep's steps while it applies them, so they stay queued until then.
+        for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
+            const MoveStep s = g_movement.movelist[k];
+            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
+        }
+        g_movement.movelist.clear();
+        return lowest;
+    }
+
+    static bool isblocked(int state) { return state >= 2 && state != 10; }
+
+    void setstate(size_t i, int state) {
+        if (!isblocked(list_[i].state) && isblocked(state)) blocked_.push_back(i);
+        list_[i].state = state;
+    }
+
+    // Blocked movers try again behind one that stepped.
+    void wakeblocked() {
+        for (size_t i : blocked_)
+            if (isblocked(list_[i].state)) list_[i].state = 0;
+        blocked_.clear();
+    }
+
+    bool cango(const std::string& name, ObjectId id, int dir, int x, int y) {
+        return !stuck(name, id, dir, x, y);
+    }
+
+    // True when the record is solved in this sweep.
+    bool attempt(size_t i) {
+        MoverRecord& r = list_[i];
+        const ObjectId id = r.unitid;
+        const bool empty = id == 2;
+        ObjectRecord* unit = empty ? nullptr : getobject(id);
+        ++call_.debug_moves;
+        int dir = r.dir, x = r.xpos, y = r.ypos, holder = 0;
+        std::string name = "empty";
+        if (!empty) {
+            if (!unit) return true;
+            dir = static_cast<int>(unit->values[DIR]);
+            x = posx(*unit);
+            y = posy(*unit);
+            holder = unit->unit.holder;
+            name = getname(*unit);
+        }
+        if (x == -1 || y == -1 || holder != 0) return true;
+
+        // Preparation.
+        bool skipped = false;
+        const bool turner = r.reason == "move" || r.reason == "chill";
+        if (current_ == 0 && empty && ((r.reason == "move" && r.dir == 4) || r.reason == "chill")) {
+            r.dir = fixedrandom(0, 3);
+            dir = r.dir;
+            if (!cango(name, id, dir, x, y)) skipped = true;
+        }
+        if (current_ == 3 && turner) {
+            const int back = rotate(dir);
+            const bool can = cango(name, id, back, x, y);
+            if (can) dir = back;
+            if (!empty && !unit->flags[DEAD]) {
+                updatedir(id, back);
+                if (!can) skipped = true;
+            }
+        }
+        if (current_ == 0 && r.reason == "shift" && !empty) {
+            updatedir(id, r.dir);
+            dir = r.dir;
+        }
+        if (dir == 4) dir = fixedrandom(0, 3);
+        const int facing = dir;
+        nudge(r.reason, dir);
+        if (indexed("reverse")) dir = reversecheck(id, dir, x, y).dir;
+        const Vec2 o = offset(dir);
+
+        // The mover's tests.
+        const CheckResult ahead = check(id, x, y, dir, false, r.reason);
+        const CheckResult behind = check(id, x, y, dir, true, r.reason);
+        const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
+
+        // Classification.
+        int verdict = -1;
+        std::vector<int> pushes;
+        for (int code : ahead.obs) {
+            int v = 0;
+            if (code == 0) {
+                v = 0;
+            } else if (code == -1) {
+                v = 2;
+                if (words().push && levelrule("push")) call_.levelpush = dir;
+            } else if (swapper) {
+                v = 0;
+            } else if (code == 1) {
+                v = 2;
+                if (current_ < 2) setstate(i, std::max(r.state, 2));
+            } else {
+                v = 1;
+                if (current_ == 0)
+                    setstate(i, std::max(r.state, 1));
+                else
+                    pushes.push_back(code);
+            }
+            verdict = std::max(verdict, v);
+        }
+        if (skipped) return true;
+
+        for (;;) {
+            if (verdict == 0) {
+                step(i, facing, dir, o, x, y, ahead, behind, swapper);
+                return true;
+            }
+            if (verdict == 1) {
+                if (current_ == 0) {
+                    setstate(i, std::max(r.state, 1));
+                    return false;
+                }
+                const int px = o.x, py = o.y;
+                auto at = [&](int thing, int& tx, int& ty) {
+                    tx = thing == 2 ? x + px : x;
+                    ty = thing == 2 ? y + py : y;
+                };
+                for (int thing : pushes) {
+                    int tx, ty;
+                    at(thing, tx, ty);
+                    if (trypush(thing, o.x, o.y, dir, false, tx, ty, r.reason) == 1) verdict = 2;
+                }
+                if (verdict == 1) {
+                    for (int thing : pushes) {
+                        int tx, ty;
+                        at(thing, tx, ty);
+                        g_movement.pushedunits.clear();
+                        dopush(thing, o.x, o.y, dir, false, tx, ty, r.reason);
+                    }
+                    verdict = 0;
+                }
+                continue;
+            }
+            // Blocked.
+            if (current_ < 2) {
+                setstate(i, 2);
+                return false;
+            }
+            if (current_ < 3) {
+                setstate(i, 3);
+                return false;
+            }
+            if (turner && current_ < 4) {
+                setstate(i, 4);
+                return false;
+            }
+            // Giving up: a WEAK mover breaks where it stands.
+            if (weakat(name, id, x, y) && !safe(id, x, y)) {
+                breakweak(id, x, y);
+                r.moves = 1;
+            }
+            return true;
+        }
+    }
+
+    // The record steps: queued with its encounters, swaps and pulls.
+    void step(size_t i, int facing, int dir, Vec2 o, int x, int y, const CheckResult& ahead,
+              const CheckResult& behind, bool swapper) {
+        MoverRecord& r = list_[i];
+        const ObjectId id = r.unitid;
+        if (current_ > 0) wakeblocked();
+        g_movement.movelist.push_back({id, o.x, o.y, facing, ahead.specials, x, y});
+        if (id == 2 && r.moves > 1) {
+            r.xpos = x + o.x;
+            r.ypos = y + o.y;
+            r.dir = dir;
+        }
+        const int tx = x + o.x, ty = y + o.y;
+        std::vector<ObjectId> swapped;
+        if (swapper)
+            for (int other : ahead.ids) {
+                if (other == -1 || other == 0 || other == 2) continue;
+                if (words().locks && isstill(other, tx, ty)) continue;
+                queueupdate(other, x, y);
+                swapped.push_back(other);
+            }
+        if (words().swap)
+            for (ObjectId s : findfeatureat("", "is", "swap", tx, ty, {"still"}))
+                if (s != 2 && std::find(swapped.begin(), swapped.end(), s) == swapped.end())
+                    queueupdate(s, x, y);
+
+        std::vector<int> kept;
+        for (int code : behind.obs) {
+            if (isunit(code) || code == 2) {
+                const int px = code == 2 ? x - o.x : x, py = code == 2 ? y - o.y : y;
+                if (trypush(code, o.x, o.y, dir, true, px, py, r.reason, id) == 0)
+                    kept.push_back(code);
+            } else if (code == -1 && words().pull && levelrule("pull")) {
+                call_.levelpull = dir;
+            }
+        }
+        for (int thing : kept) {
+            const int px = thing == 2 ? x - o.x : x, py = thing == 2 ? y - o.y : y;
+            g_movement.pushedunits.clear();
+            dopush(thing, o.x, o.y, dir, true, px, py, r.reason, id);
+        }
+    }
+
+    std::vector<MoverRecord>& list_;
+    MoveCall& call_;
+    int current_ = 0;
+    std::vector<size_t> blocked_; // records that may hold a blocked state
+};
+
+void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {
+    data.push_back(std::move(r));
+    seen[key] = data.size() - 1;
+}
+
+// ---- Take 1: YOU and the 3D camera ----
+
+struct YouEntry {
+    ObjectId id = 0;
+    std::set<int> cells;
+    int dir = 4;
+};
+
+std::vector<YouEntry> youentries(int player, int dir1, int dir2) {
+    std::vector<YouEntry> out;
+    auto add = [&](const std::string& rule, int dir) {
+        const FeatureHolders h = findallfeature("", "is", rule);
+        for (size_t i = 0; i < h.ids.size(); ++i)
+            out.push_back({h.ids[i], i < h.cells.size() ? h.cells[i] : std::set<int>{}, dir});
+        return !h.ids.empty();
+    };
+    if (player == 1) {
+        add("you", dir1);
+    } else if (player == 2) {
+        if (!add("you2", dir1)) add("you", dir1);
+    } else {
+        add("you", dir1);
+        add("you2", dir2);
+    }
+    return out;
+}
+
+void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir1, int dir2,
+              bool no3d) {
+    for (const YouEntry& e : youentries(player, dir1, dir2)) {
+        const int d = e.dir;
+        if (e.id != 2) {
+            const ObjectRecord* u = getobject(e.id);
+            if (!u || issleep(e.id)) continue;
+            const std::string name = u->strings[UNITNAME];
+            if (d != 4) updatedir(e.id, d);
+            if (d == 4 || cantmove(name, e.id, d) || seen.count(e.id)) continue;
+            addrecord(data, seen, e.id, {e.id, "you", 0, 1, d, posx(*u), posy(*u)});
+            continue;
+        }
+        if (d == 4 || seen.count(2)) continue;
+        for (int tile : e.cells) {
+            const Vec2 c = tilecell(tile);
+            if (issleep(2, c.x, c.y) || cantmove("empty", 2, d, c.x, c.y)) continue;
+            addrecord(data, seen, 2, {2, "you", 0, 1, d, c.x, c.y});
+        }
+    }
+
+    const double target = g_load.spritedata ? g_load.spritedata->values[CAMTARGET] : 0;
+    if (!indexed("3d") || target == 0 || target == 0.5 || no3d) return;
+    const ObjectId cam = host_getfixed(static_cast<int>(target));
+    ObjectRecord* u = cam ? getobject(cam) : nullptr;
+    if (!u || issleep(cam)) return;
+    int facing = static_cast<int>(u->values[DIR]);
+    if (dir1 == 0) facing = (facing + 3) % 4;
+    if (dir1 == 2) facing = (facing + 1) % 4;
+    updatedir(cam, facing);
+    if (dir1 == 1 && !cantmove(u->strings[UNITNAME], cam, facing) && !seen.count(cam))
+        addrecord(data, seen, cam, {cam, "you", 0, 1, facing, posx(*u), posy(*u)});
+}
+
+// ---- Take 7: FEAR ----
+
+void take_fear(std::vector<MoverRecord>& data, SeenMap& seen) {
+    for (const VerbTargets& vt : getunitverbtargets("fear")) {
+        const bool empty = vt.subject == "empty";
+        for (const VerbTarget& t : vt.targets) {
+            int x = 0, y = 0, amount = 0;
+            Fears f;
+            const ObjectRecord* u = nullptr;
+            if (!empty) {
+                u = getobject(t.id);
+                if (!u) continue;
+                f = findfears(t.id, t.effects);
+                amount = f.amount;
+                x = posx(*u);
+                y = posy(*u);
+            } else {
+                const Vec2 c = tilecell(t.id);
+                x = c.x;
+                y = c.y;
+                f = findfears(2, t.effects, x, y);
+                amount = static_cast<int>(t.effects.size());
+            }
+            if (!f.found || amount <= 0) continue;
+            if (!empty) {
+                if (issleep(t.id)) continue;
+                updatedir(t.id, f.dir);
+                if (cantmove(u->strings[UNITNAME], t.id, f.dir)) continue;
+            } else if (issleep(2, x, y) || cantmove("empty", 2, f.dir, x, y)) {
+                continue;
+            }
+            const long long key = empty ? t.id + 200 : t.id;
+            if (auto it = seen.find(key); it != seen.end()) {
+                ++data[it->second].moves;
+                continue;
+            }
+            addrecord(data, seen, key, {empty ? 2 : t.id, "fear", 0, amount, f.dir, x, y});
+        }
+    }
+}
+
+// ---- Take 8: SHIFT ----
+
+void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
+    for (ObjectId s : findallfeature("", "is", "shift", true).ids) {
+        const ObjectRecord* shifter = getobject(s);
+        if (!shifter) continue;
+        const int sx = posx(*shifter), sy = posy(*shifter);
+        const int sdir = static_cast<int>(shifter->values[DIR]);
+        const std::vector<ObjectId> here = findallhere(sx, sy);
+        if (here.size() < 2) continue;
+        for (ObjectId u : here) {
+            if (u == s || !floating(u, s) || isstill_or_locked(u, sx, sy, sdir)) continue;
+            if (auto it = seen.find(u); it != seen.end()) {
+                ++data[it->second].moves;
+                continue;
+            }
+            addrecord(data, seen, u, {u, "shift", 0, 1, sdir, sx, sy});
+        }
+    }
+    if (!levelrule("shift")) return;
+    const std::vector<ObjectRecord*> units = g_units.units;
+    for (ObjectRecord* u : units) {
+        const ObjectId id = u->fixed;
+        if (!getobject(id) || !floating_level(id)) continue;
+        updatedir(id, g_movement.mapdir);
+        const int x = posx(*u), y = posy(*u);
+        if (isstill_or_locked(id, x, y, g_movement.mapdir) || issleep(id)) continue;
+        data.push_back({id, "shift", 0, 1, static_cast<int>(u->values[DIR]), x, y});
+    }
+}
+
+// ---- The level's own moves ----
+
+void scrollroom(double dx, double dy) {
+    host_setroomoffset(g_load.Xoffset + dx, g_load.Yoffset + dy);
+}
+
+// The level steps one cell's worth of drawing in the direction and takes it as its facing.
+void levelstep(int dir) {
+    const Vec2 o = offset(dir);
+    const double ts = g_load.tilesize;
+    addundo(UndoLevelUpdate{g_load.Xoffset, g_load.Yoffset, g_load.Xoffset + o.x * ts,
+                            g_load.Yoffset + o.y * ts, g_movement.mapdir, dir});
+    scrollroom(o.x * ts, o.y * ts);
+    if (dir != 4) g_movement.mapdir = dir;
+    g_undo.updateundo = true;
+}
+
+void levelyou(int player, int dir1, int dir2) {
+    std::vector<FeaturePair> rules;
+    auto add = [&](const char* effect) {
+        const auto found = findfeature("level", "is", effect);
+        rules.insert(rules.end(), found.begin(), found.end());
+        return !found.empty();
+    };
+    int dir = dir1;
+    if (player == 1) {
+        add("you");
+    } else if (player == 2) {
+        if (!add("you2")) add("you");
+    } else {
+        const bool you = add("you");
+        if (add("you2") && !you) dir = dir2;
+    }
+    const bool moves = std::any_of(rules.begin(), rules.end(), [](const FeaturePair& p) {
+        return p.conds && testcond(*p.conds, 1);
+    });
+    if (!moves) return;
+    if (indexed("reverse")) dir = reversecheck(1, dir).dir;
+    if (cantmove("level", 1, dir)) return;
+    levelstep(dir);
+}
+
+std::vector<MoverRecord> buildtake(int take, int player, int dir1, int dir2, bool no3d) {
+    std::vector<MoverRecord> data;
+    SeenMap seen;
+    auto rule = [&](const char* name) {
+        const FeatureHolders h = findallfeature("", "is", name);
+        std::vector<std::vector<int>> cells;
+        for (const std::set<int>& c : h.cells)
+            cells.emplace_back(c.begin(), c.end());
+        add_moving_units(name, h.ids, data, seen, cells);
+    };
+    switch (take) {
+    case 1:
+        take_you(data, seen, player, dir1, dir2, no3d);
+        break;
+    case 2:
+        rule("move");
+        rule("auto");
+        rule("chill");
+        break;
+    case 3:
+        rule("nudgeright");
+        break;
+    case 4:
+        rule("nudgeup");
+        break;
+    case 5:
+        rule("nudgeleft");
+        break;
+    case 6:
+        rule("nudgedown");
+        break;
+    case 7:
+        take_fear(data, seen);
+        break;
+    case 8:
+        take_shift(data, seen);
+        break;
+    }
+    return data;
+}
+
+// The records that still owe moves, read afresh: a unit from where it now stands.
+std::vector<MoverRecord> repeatlist(std::vector<MoverRecord>& still) {
+    std::vector<MoverRecord> out;
+    for (MoverRecord r : still) {
+        if (r.unitid != 2) {
+            const ObjectRecord* u = getobject(r.unitid);
+            r.dir = u ? static_cast<int>(u->values[DIR]) : 4;
+            r.xpos = u ? posx(*u) : -1;
+            r.ypos = u ? posy(*u) : -1;
+        }
+        out.push_back(std::move(r));
+    }
+    still.clear();
+    return out;
+}
+
+void toocomplex() {
+    g_rules.HACK_INFINITY = 200;
+    destroylevel("toocomplex");
+}
+
+// Actions applied, rules rebuilt, conversions, the after-move pass, the map cursors and the
+// 3D view.
+void aftermove(int ox, int oy, int dir, bool no3d) {
+    doupdate();
     code();
+    conversion();
+    doupdate();
+    code();
+    moveblock();
+    mapcursor_move(ox, oy, dir);
+    if (g_units.units.empty() || no3d) return;
+    if (!findallfeature("", "is", "3d", true).ids.empty())
+        visionmode(1);
+    else if (g_load.spritedata && g_load.spritedata->values[VISION] == 1 &&
+             findfeature("", "is", "3d").empty())
+        visionmode(0);
+}
+
+} // namespace
+
+void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newdata,
+                      std::vector<MoverRecord>& data, std::unordered_map<long long, size_t>& seen,
+                      const std::vector<std::vector<int>>& empty) {
+    int nudgedir = 4;
+    const bool nudged = nudge(rule, nudgedir);
+    for (size_t i = 0; i < newdata.size(); ++i) {
+        const ObjectId id = newdata[i];
+        if (id != 2) {
+            const ObjectRecord* u = getobject(id);
+            if (!u) continue;
+            const bool asleep = issleep(id);
+            if (rule == "chill" && !asleep) updatedir(id, fixedrandom(0, 3));
+            const int dir = nudged ? nudgedir : static_cast<int>(u->values[DIR]);
+            if (asleep || cantmove(u->strings[UNITNAME], id, dir)) continue;
+            if (auto it = seen.find(id); it != seen.end()) {
+                ++data[it->second].moves;
+                continue;
+            }
+            addrecord(data, seen, id, {id, rule, 0, 1, 4, posx(*u), posy(*u)});
+            continue;
+        }
+        const long long key = static_cast<long long>(i + 1) * 1000 + 2;
+        if (seen.count(key)) continue;
+        for (int tile : i < empty.size() ? empty[i] : std::vector<int>{}) {
+            const Vec2 c = tilecell(tile);
+            if (issleep(2, c.x, c.y) || cantmove("empty", 2, nudgedir, c.x, c.y)) continue;
+            addrecord(data, seen, key, {2, rule, 0, 1, emptydir(c.x, c.y), c.x, c.y});
+        }
+    }
+}
+
+void movecommand(int ox, int oy, int dir, int playerid, int dir2, bool no3d) {
+    statusblock({}, false, true);
+    g_movement.movelist.clear();
+    MoveCall call;
+
+    levelyou(playerid, dir, dir2);
+
+    for (int take = 1; take <= 8; ++take) {
+        std::vector<MoverRecord> list = buildtake(take, playerid, dir, dir2, no3d);
+        if (take >= 3 && take <= 6 && list.empty()) continue;
+        for (;;) {
+            Take(list, call).resolve();
+            if (call.debug_moves >= g_load.movelimit) {
+                toocomplex();
+                return;
+            }
+            if (call.still_moving.empty()) break;
+            list = repeatlist(call.still_moving);
+        }
+    }
+
+    if (call.levelpush >= 0) levelstep(call.levelpush);
+    if (call.levelpull >= 0) levelstep(call.levelpull);
+
+    if (g_movement.HACK_MOVES >= PUSH_LIMIT) {
+        g_movement.HACK_MOVES = 0;
+        g_rules.HACK_INFINITY = 200;
+        destroylevel("infinity");
+        return;
+    }
+    aftermove(ox, oy, dir, no3d);
 }
 
 } // namespace rg

@@ -1,54 +1,128 @@
-// Movement of a turn: the per-turn tables of the movers and the level's own facing.
+// Movement of a turn: the mover records of the eight takes, their resolution in sweeps, and
+// the single steps (check, trypush, dopush, move) with push chains, pull, swap, OPEN/SHUT,
+// EAT and WEAK. Positions change only when a take's queued "update" actions are applied.
 #pragma once
 
 #include "host/object.hpp"
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rg {
 
-struct MoveRecord {
-    ObjectId id = 0; // object id, 1 the level, 2 an empty cell
-    int x = 0, y = 0;
-    int dir = 0;
-    int moves = 0;
-};
-
-struct MovementState {
-    std::map<ObjectId, std::map<std::string, double>> objectdata; // per-turn scratch per unit
-    std::vector<MoveRecord> movelist;
-    std::map<ObjectId, int> pushedunits;
-    std::map<std::string, int> movemap; // remembered push answers of this turn
-    int maprotation = 0;
-    int mapdir = 3;
-    int HACK_MOVES = 0;
-};
-extern MovementState g_movement;
-
-// What a step meets on the next cell (the cell behind when pulling). `obs` has one code per
-// thing met: -1 the edge or a wall, 1 a thing that stops the mover, an object id for a unit
-// pushed or pulled, 2 the empty cell pushed or pulled, 0 a thing passed; {0} when nothing
-// was met. `ids` names the same things (-1 a wall, 2 the empty cell).
+// One encounter met on a step: the thing (object id, 2 the empty cell) and its kind.
 struct CheckSpecial {
-    int id = 0;       // object id, or 2 for the empty cell
+    int id = 0;
     std::string kind; // "lock", "eat", "weak"
 };
+
+// What a step meets on the next cell (the cell behind when pulling). `obs` has one code per
+// thing met: -1 the edge or a wall, 0 a thing passed, 1 a thing that stops the mover, 2 the
+// empty cell pushed or pulled, any other number the object id of a unit pushed or pulled;
+// {0} when nothing was met. `ids` names the same things (-1 a wall, 2 the empty cell).
 struct CheckResult {
     std::vector<int> obs;
     std::vector<int> ids;
     std::vector<CheckSpecial> specials;
 };
+
+// A step queued during a sweep; it becomes an "update" action when the sweep ends.
+struct MoveStep {
+    int unitid = 0; // object id, 2 an empty cell
+    int ox = 0, oy = 0;
+    int dir = 0; // the facing taken with the step
+    std::vector<CheckSpecial> specials;
+    int x = 0, y = 0; // the cell left (an empty cell has no position of its own)
+};
+
+// A chain step's remembered verdicts within one sweep; 0 is "not yet known", else the
+// verdict + 1.
+struct PushMemo {
+    PushMemo() = default;
+    // An entry made with its trypush verdict known.
+    PushMemo(int tried) : tryresult(tried) {}
+    int tryresult = 0;
+    int result = 0;
+    int push = 0;
+    int pull = 0; // 1 once the things behind were pulled along
+};
+
+// One thing's pending movement in a take.
+struct MoverRecord {
+    int unitid = 0;     // object id, 2 an empty cell
+    std::string reason; // "you", "move", "auto", "chill", "nudgeright" ... "fear", "shift"
+    int state = 0;      // resolution state: 0 to try, 1 pushing, 2..4 blocked, 10 solved late
+    int moves = 1;      // steps still owed in this take
+    int dir = 4;        // the record's direction (4: the unit's own facing when tried)
+    int xpos = 0, ypos = 0;
+};
+
+// Which property words the rules in force use at all. Asking the rule store about a word no
+// rule uses is wasted work; a take notes the words once (rules are rebuilt only between
+// takes). Outside a take every word counts as used.
+struct WordsInForce {
+    bool open = true, shut = true, phantom = true, eat = true, weak = true, stop = true;
+    bool push = true, pull = true, swap = true, safe = true, sleep = true;
+    bool locks = true; // STILL, a LOCKED direction or GRAB
+};
+
+struct MovementState {
+    std::map<ObjectId, std::map<std::string, double>> objectdata; // per-turn marks per unit
+    std::vector<MoveStep> movelist;                               // the sweep's queued steps
+    std::unordered_map<long long, int> pushedunits;    // keys (cell, id) handled by this chain
+    std::unordered_map<std::string, PushMemo> movemap; // "<tile><name><dir>" -> verdicts
+    int maprotation = 0;
+    int mapdir = 3;
+    int HACK_MOVES = 0; // dopush calls this turn
+
+    // Where the pending "update" actions of each unit lead: indexes into the action queue,
+    // kept in step with it so that a step's look at the queue does not scan all of it.
+    std::unordered_map<int, std::vector<size_t>> pendingupdates;
+    size_t pendingsynced = 0;
+    bool intake = false; // a take is being resolved
+    WordsInForce words;
+};
+extern MovementState g_movement;
+
+// The pushedunits key of a thing on a cell.
+long long pushkey(int tile, int id);
+
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling = false,
                   const std::string& reason = "");
 // 0 when the thing (a unit, or 2 for the empty cell x, y) can go one cell in the direction
-// along the whole chain ahead of it, 1 when the chain is blocked. Answers are remembered in
-// movemap for the turn.
+// along the whole chain ahead of it, 1 when the chain is blocked. Changes nothing but the
+// sweep's memo.
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling = false, int x = 0, int y = 0,
             const std::string& reason = "", ObjectId pusherid = 0);
+// Carries a push (or pull) chain out: queues the steps of the chain, the swaps and what is
+// pulled along, and breaks a WEAK thing pushed into a block. A push answers 0 when the thing
+// moves (or broke out of the way), 1 when it stays; a pull always answers 0.
+int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling = false, int x = 0, int y = 0,
+           const std::string& reason = "", ObjectId pusherid = 0);
+// Applies one queued step: settles its encounters, then queues (or with instant applies) the
+// position update and draws the trail. simulate settles the encounters only. True when the
+// mover itself was destroyed.
+bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpecial>& specials = {},
+          bool instant = false, bool simulate = false, int x = 0, int y = 0);
 
-// Plays the movement of one turn. Until turn resolution exists, only the rule rebuild runs.
-void movecommand(int ox, int oy, int dir, int playerid, int dir2 = 4, bool no3d = false);
+// Queues the step of a unit as an "update" action (dir -1 keeps its facing); every pending
+// update of the movement goes through here.
+void queueupdate(ObjectId id, int x, int y, int dir = -1);
+// Whether the unit has a pending "update" action.
+bool hasupdate(ObjectId id);
+
+// Adds the things of one rule to a take's list: newdata and empty are the two lists that
+// findallfeature gives for the rule. beenseen leads from a key to the index of its record.
+void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newdata,
+                      std::vector<MoverRecord>& data,
+                      std::unordered_map<long long, size_t>& beenseen,
+                      const std::vector<std::vector<int>>& empty);
+
+// Plays the movement of one turn: the level as YOU, the eight takes, the level's own push and
+// pull, then the after-move sequence. playerid 1 or 2, or 3 for both players (dir2 being
+// player 2's direction); no3d leaves the 3D camera input and the 3D switch out.
+void movecommand(int ox, int oy, int dir, int playerid = 1, int dir2 = 4, bool no3d = false);
 
 } // namespace rg

@@ -22,4 +22,6 @@ void mapcursor_set(int x, int y, int dir, int gameid) {
     updateunitmap(cursor->fixed, oldx, oldy, x, y, cursor->strings[UNITNAME]);
 }
 
+void mapcursor_move(int, int, int) {}
+
 } // namespace rg

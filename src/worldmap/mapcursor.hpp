@@ -8,4 +8,8 @@ namespace rg {
 // Cursor movement itself, and finding the level under a cursor, belong to the full map pass.
 void mapcursor_set(int x, int y, int dir, int gameid);
 
+// Moves the map cursors after a move with the key's offsets and direction. Until the map pass
+// exists it changes nothing.
+void mapcursor_move(int ox, int oy, int dir);
+
 } // namespace rg

@@ -382,9 +382,12 @@ TEST_F(UndoTest, TheThreeDViewIsSwitchedBackWithoutNewLines) {
         undo();
         EXPECT_EQ(sd->values[VISION], 1) << c.camtarget;
         EXPECT_EQ(sd->values[CAMTARGET], c.camtarget);
-        EXPECT_EQ(sd->values[XCAMERA], 4);
-        EXPECT_EQ(sd->values[YCAMERA], 5);
-        EXPECT_EQ(sd->values[CAMDIR], 1);
+        // A free camera stands where the line says; a unit camera takes its unit's cell and
+        // facing (the rock at 6,3 facing left).
+        const bool free = c.camtarget == 0.5;
+        EXPECT_EQ(sd->values[XCAMERA], free ? 4 : 6);
+        EXPECT_EQ(sd->values[YCAMERA], free ? 5 : 3);
+        EXPECT_EQ(sd->values[CAMDIR], free ? 1 : 2);
         EXPECT_TRUE(g_undo.undobuffer.front().lines.empty());
     }
 }

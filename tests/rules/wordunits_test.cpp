@@ -1,6 +1,7 @@
 #include "engine/engine.hpp"
 #include "fixture.hpp"
 #include "level/constants.hpp"
+#include "level/syntax.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
@@ -358,9 +359,12 @@ riw.R
 ....n
 ....w
 )");
-    EXPECT_TRUE(g_rules.destroylevel_check);
-    EXPECT_EQ(g_rules.destroylevel_style, "infinity");
+    // The level start lets no wipe carry over; the first turn's rebuild finds the runaway
+    // again and the turn ends with the wipe.
     EXPECT_GE(g_rules.HACK_INFINITY, REBUILD_LIMIT);
+    command("idle");
+    const auto& events = engine().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "destroy:infinity"), events.end());
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+// One full turn on generated levels of 200, 1000 and 2000 units: a key through command, the
+// movement with its push chains, MOVE units and STOP walls, the end of the turn up to
+// newundo. Beside it, the same levels walked once unit by unit, the floor any turn stands on.
+#include "engine/boot.hpp"
+#include "engine/engine.hpp"
+#include "engine/level.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One block of the level, ten cells by three: a YOU unit pushing two rocks towards a wall, a
+// MOVE unit walking towards another, and a row of walls below. 16 units, 4 of them moving.
+const char* const BLOCK[] = {"VRR....W..", ">......W..", "WWWWWWWWWW"};
+constexpr int BLOCK_UNITS = 16;
+constexpr int BLOCKS_ACROSS = 9;
+constexpr int RULE_UNITS = 12;
+
+// At most `units` units in all, the rule text included: a level of more than 2000 is wiped.
+std::string levelsketch(int units) {
+    const int blocks = std::max(1, (units - RULE_UNITS) / BLOCK_UNITS);
+    const int across = std::min(blocks, BLOCKS_ACROSS);
+    const int down = (blocks + across - 1) / across;
+    std::string s = "sketch\n[legend]\n"
+                    "v = text_vazu\nr = text_rock\nc = text_crab\nw = text_wall\n"
+                    "i = text_is\ny = text_you\np = text_push\nm = text_move\nz = text_stop\n"
+                    "V = vazu\nR = rock\n> = crab:right\nW = wall\n[grid]\n"
+                    "viy.rip.cim.wiz\n"
+                    "...............\n";
+    for (int by = 0; by < down; ++by)
+        for (const char* row : BLOCK) {
+            std::string line;
+            for (int bx = 0; bx < across; ++bx)
+                line += by * across + bx < blocks ? row : "..........";
+            s += line + "\n";
+        }
+    return s;
+}
+
+void startlevel(int units) {
+    rg::EngineOptions o;
+    o.log_to_stderr = false;
+    o.record_calls = false;
+    o.user_root = "/tmp/rulegrid_bench_turn";
+    rg::engine_reset(o);
+    rg::engine_boot();
+    rg::engine_installlevelsteps();
+    rg::worldinit();
+    std::string error;
+    auto level = rg::readlevelsource("bench.sketch", levelsketch(units), std::nullopt, error);
+    if (level) rg::engine_playlevel(*level);
+    // The trail sparkles are the host's to fade; a benchmark host never does, so they are off.
+    rg::g_load.generaldata->values[rg::DISABLEPARTICLES] = 1;
+}
+
+double firstvazux() {
+    for (const rg::ObjectRecord* u : rg::g_units.units)
+        if (u->strings[rg::UNITNAME] == "vazu") return u->values[rg::XPOS];
+    return -1;
+}
+
+// A key through command up to the end-of-turn newundo; the turn is undone, untimed, so that
+// every iteration plays the same turn.
+void BM_Turn(benchmark::State& state) {
+    startlevel(static_cast<int>(state.range(0)));
+    const double before = firstvazux();
+    rg::command("right");
+    if (firstvazux() != before + 1) {
+        state.SkipWithError("the turn did not move the player");
+        return;
+    }
+    rg::engine_undo();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rg::command("right");
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        rg::engine_undo();
+    }
+    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+}
+BENCHMARK(BM_Turn)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Every unit record read once: its cell, facing and name.
+void BM_WalkUnits(benchmark::State& state) {
+    startlevel(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double sum = 0;
+        for (const rg::ObjectRecord* u : rg::g_units.units)
+            sum += u->values[rg::XPOS] + u->values[rg::YPOS] + u->values[rg::DIR] +
+                   static_cast<double>(u->strings[rg::UNITNAME].size());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+}
+BENCHMARK(BM_WalkUnits)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

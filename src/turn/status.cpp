@@ -1,0 +1,410 @@
+#include "turn/status.hpp"
+
+#include "host/host.hpp"
+#include "level/colours.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+#include "level/tools.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "level/update.hpp"
+#include "rules/conditions.hpp"
+#include "rules/features.hpp"
+#include "rules/queries.hpp"
+#include "rules/rules.hpp"
+#include "rules/tools.hpp"
+#include "turn/aftermove.hpp"
+#include "turn/effects.hpp"
+#include "turn/movement.hpp"
+#include "turn/vision.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace rg {
+
+namespace {
+
+constexpr int DIR_NONE = 4;
+
+// The colour words in their fixed order: the index (from 1) is what slot A holds.
+struct ColourWord {
+    const char* word;
+    PaletteColour cell;
+};
+constexpr std::array<ColourWord, 15> COLOUR_WORDS{{
+    {"red", {2, 2}},
+    {"orange", {2, 3}},
+    {"yellow", {2, 4}},
+    {"lime", {5, 3}},
+    {"green", {5, 2}},
+    {"cyan", {1, 4}},
+    {"blue", {3, 2}},
+    {"purple", {3, 1}},
+    {"pink", {4, 1}},
+    {"rosy", {4, 2}},
+    {"black", {0, 4}},
+    {"grey", {0, 1}},
+    {"silver", {0, 2}},
+    {"white", {0, 3}},
+    {"brown", {6, 1}},
+}};
+constexpr PaletteColour BLACK{0, 4};
+
+// The level's facings and their view rotations, by facing 0..3.
+constexpr std::array<const char*, 4> FACING_WORDS{"right", "up", "left", "down"};
+constexpr std::array<int, 4> FACING_ROTATIONS{90, 180, 270, 0};
+
+int cellx(const ObjectRecord& u) {
+    return static_cast<int>(u.values[XPOS]);
+}
+int celly(const ObjectRecord& u) {
+    return static_cast<int>(u.values[YPOS]);
+}
+int gameid(const ObjectRecord& u) {
+    return static_cast<int>(u.values[ID]);
+}
+
+bool playing() {
+    return g_load.generaldata && g_load.generaldata->values[MODE] == 0;
+}
+
+bool mentionslevel() {
+    return g_features.featureindex.count("level") != 0;
+}
+
+// The holding LEVEL IS AUTO rules; 0 while no rule mentions the level.
+void countauto() {
+    if (!g_load.generaldata5) return;
+    g_load.generaldata5->values[AUTO_ON] = 0;
+    if (mentionslevel())
+        g_load.generaldata5->values[AUTO_ON] =
+            hasfeature_count("level", "is", "auto", SUBJECT_LEVEL);
+}
+
+std::vector<ObjectId> unitsof(const std::vector<ObjectId>& ids) {
+    if (!ids.empty()) return ids;
+    std::vector<ObjectId> all;
+    all.reserve(g_units.units.size());
+    for (const ObjectRecord* r : g_units.units)
+        all.push_back(r->fixed);
+    return all;
+}
+
+// How many of the rules hold for the unit on its cell.
+int holding(const std::vector<FeaturePair>& rules, const ObjectRecord& unit) {
+    int n = 0;
+    for (const FeaturePair& p : rules)
+        if (p.conds && testcond(*p.conds, unit.fixed, cellx(unit), celly(unit))) ++n;
+    return n;
+}
+
+// The facing from RIGHT, UP, LEFT and DOWN: the most rules win; a tie goes to the first tied
+// direction met turning clockwise from the current facing, the current facing last.
+void facingrules(ObjectRecord& unit, const std::string& name) {
+    std::array<int, 4> counts{};
+    int most = 0;
+    for (int d = 0; d < 4; ++d) {
+        counts[static_cast<size_t>(d)] = hasfeature_count(
+            name, "is", FACING_WORDS[static_cast<size_t>(d)], unit.fixed, cellx(unit), celly(unit));
+        most = std::max(most, counts[static_cast<size_t>(d)]);
+    }
+    if (most == 0) return;
+    int tied = 0, only = 0;
+    for (int d = 0; d < 4; ++d)
+        if (counts[static_cast<size_t>(d)] == most) {
+            ++tied;
+            only = d;
+        }
+    const int dir = static_cast<int>(unit.values[DIR]);
+    int facing = only;
+    if (tied > 1) {
+        if (dir < 0 || dir > 3) return; // facing none keeps it on a tie
+        for (int step = 1; step <= 4; ++step) {
+            const int d = ((dir - step) % 4 + 4) % 4; // clockwise: right, down, left, up
+            if (counts[static_cast<size_t>(d)] == most) {
+                facing = d;
+                break;
+            }
+        }
+    }
+    updatedir(unit.fixed, facing);
+}
+
+// TURN turns clockwise and DETURN counter-clockwise, the two cancelling out; facing none
+// turns as if it faced right.
+void turnrules(ObjectRecord& unit, const std::string& name) {
+    const int turns = holding(findfeature(name, "is", "turn"), unit);
+    const int deturns = holding(findfeature(name, "is", "deturn"), unit);
+    if (turns == deturns) return;
+    int dir = static_cast<int>(unit.values[DIR]);
+    if (dir < 0 || dir > 3) dir = 0;
+    const int net = deturns - turns; // counter-clockwise steps
+    updatedir(unit.fixed, ((dir + net) % 4 + 4) % 4);
+}
+
+// BACK starts by remembering how deep the undo history was; it stops by forgetting it, with
+// the old depth in the undo line so undo resumes the rewind where it was. Either change keeps
+// the turn, so undo can take it back.
+void backmarkers(ObjectRecord& unit, const std::string& name) {
+    const bool anyback = g_features.featureindex.count("back") != 0;
+    const bool back =
+        anyback && hasfeature(name, "is", "back", unit.fixed, cellx(unit), celly(unit));
+    if (back && unit.unit.back_init == 0) {
+        addundo(UndoBackset{unit.strings[UNITNAME], gameid(unit), 0});
+        unit.unit.back_init = static_cast<int>(g_undo.undobuffer.size()) + 1;
+        g_undo.updateundo = true;
+    } else if (!back && unit.unit.back_init != 0) {
+        addundo(UndoBackset{unit.strings[UNITNAME], gameid(unit), unit.unit.back_init});
+        unit.unit.back_init = 0;
+        g_undo.updateundo = true;
+    }
+}
+
+// FLOAT: ground units float while the rule holds; a unit on layer 2 (flying off as DONE) keeps
+// it. The change is applied at once and its undo line is written by the queued "dofloat".
+void setfloat(ObjectRecord& unit, bool undoing, bool play) {
+    const double before = unit.values[FLOAT];
+    const bool floats =
+        hasfeature(getname(unit), "is", "float", unit.fixed, cellx(unit), celly(unit));
+    double after = before;
+    if (play) {
+        if (after < 2) after = 0;
+        if (floats) after = 1;
+    }
+    unit.values[FLOAT] = after;
+    const bool ending = g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0;
+    if (undoing || !play || ending || after == before) return;
+    Action a;
+    a.kind = "dofloat";
+    a.floatbefore = before;
+    a.floatafter = after;
+    a.gameid = gameid(unit);
+    a.objectid = unit.fixed;
+    a.name = unit.strings[UNITNAME];
+    addaction(unit.fixed, a);
+    // The turn is worth keeping even when nothing else changed (a float under OFTEN).
+    g_undo.updateundo = true;
+}
+
+// ---- Colour pass ------------------------------------------------------------------------------
+
+// The level's background: one colour shows it (black at full strength, others dimmed), none
+// shows black, several are left to the blink timer.
+void levelcolours(bool& hidden) {
+    hidden = false;
+    if (!mentionslevel()) {
+        backcolour(BLACK, false);
+        return;
+    }
+    hidden = hasfeature("level", "is", "hide", SUBJECT_LEVEL);
+    std::vector<PaletteColour>& colours = g_effects.leveldata.colours;
+    colours.clear();
+    for (const ColourWord& c : COLOUR_WORDS)
+        if (hasfeature("level", "is", c.word, SUBJECT_LEVEL)) colours.push_back(c.cell);
+    if (colours.empty())
+        backcolour(BLACK, false);
+    else if (colours.size() == 1)
+        backcolour(colours.front(), !(colours.front() == BLACK));
+}
+
+void showcolour(ObjectRecord& unit, PaletteColour c) {
+    unit.unit.colour = c;
+    host_setcolour(unit.fixed, c.col, c.row);
+}
+
+void unitcolours(ObjectRecord& unit) {
+    const std::string& name = unit.strings[UNITNAME];
+    const int x = cellx(unit), y = celly(unit);
+    unit.flags[PHANTOM] = hasfeature(name, "is", "phantom", unit.fixed, x, y);
+    std::vector<PaletteColour>& colours = unit.unit.colours;
+    colours.clear();
+    int first = 0;
+    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+        if (hasfeature(name, "is", COLOUR_WORDS[i].word, unit.fixed, x, y)) {
+            colours.push_back(COLOUR_WORDS[i].cell);
+            if (first == 0) first = static_cast<int>(i) + 1;
+        }
+    if (colours.size() == 1) {
+        showcolour(unit, colours.front());
+        unit.values[A] = first;
+    } else if (colours.empty()) {
+        // A fractional A is not a colour index (the editor's layer may sit there): left alone.
+        const double a = unit.values[A];
+        if (a > 0 && a == std::floor(a)) {
+            const bool text = unit.strings[UNITTYPE] == "text";
+            setcolour(unit.fixed, text && unit.unit.active ? "active" : "colour");
+            unit.values[A] = 0;
+        }
+    } else {
+        unit.values[A] = first;
+        // Text shows its place in the cycle at once; other units wait for the blink timer.
+        if (unit.strings[UNITTYPE] == "text") {
+            const size_t n = colours.size();
+            const size_t at = static_cast<size_t>(
+                ((unit.unit.currcolour % static_cast<int>(n)) + static_cast<int>(n)) %
+                static_cast<int>(n));
+            showcolour(unit, colours[at]);
+        }
+    }
+}
+
+// ---- Player check ----------------------------------------------------------------------------
+
+struct Found {
+    bool player = false;
+    bool player3d = false;
+};
+
+void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
+    if (!rule.conds) return;
+    const CondList& conds = *rule.conds;
+    if (rule.name == "level") {
+        if (testcond(conds, SUBJECT_LEVEL)) found.player = true;
+        return;
+    }
+    if (rule.name == "empty") {
+        if (!findempty(conds, true).empty()) found.player = true;
+        return;
+    }
+    const std::vector<ObjectId> units = findall(rule.name, conds);
+    if (units.empty()) return;
+    found.player = true;
+    if (!is3d) return;
+    found.player3d = true;
+    ObjectRecord* sd = g_load.spritedata;
+    if (sd && (sd->values[CAMTARGET] == 0 || sd->values[CAMTARGET] == 0.5))
+        if (const ObjectRecord* first = getobject(units.front()))
+            sd->values[CAMTARGET] = first->values[ID];
+}
+
+} // namespace
+
+void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
+    for (ObjectId id : ids ? *ids : unitsof({})) {
+        ObjectRecord* unit = getobject(id);
+        if (!unit) continue;
+        // The question is asked of the unit as if whole: a broken unit fails every condition.
+        const int was = unit->unit.broken;
+        unit->unit.broken = 0;
+        const bool broken =
+            hasfeature(unit->strings[UNITNAME], "is", "broken", id, cellx(*unit), celly(*unit));
+        unit->unit.broken = was;
+        if (broken == (was != 0)) continue;
+        unit->unit.broken = broken ? 1 : 0;
+        addundo(UndoBroken{unit->unit.broken, gameid(*unit), unit->strings[UNITNAME]});
+        g_undo.updateundo = true;
+    }
+}
+
+void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
+    countauto();
+    const std::vector<ObjectId> list = unitsof(ids);
+    if (!undoing) brokenblock(list);
+    const bool play = playing();
+    if (!undoing)
+        for (ObjectId id : list) {
+            ObjectRecord* unit = getobject(id);
+            if (!unit) continue;
+            const std::string name = getname(*unit);
+            if (!noturn && !issleep(id, cellx(*unit), celly(*unit))) {
+                facingrules(*unit, name);
+                turnrules(*unit, name);
+            }
+            if (play) backmarkers(*unit, name);
+        }
+    for (ObjectId id : list)
+        if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play);
+}
+
+void effectblock() {
+    bool hidden = false;
+    levelcolours(hidden);
+    for (ObjectRecord* unit : g_units.units) {
+        unit->unit.isnew = false;
+        unit->visible = !hidden;
+        if (unit->className == "level") continue;
+        unitcolours(*unit);
+    }
+    if (hidden) return;
+    for (ObjectRecord* unit : g_units.units)
+        if (hasfeature(unit->strings[UNITNAME], "is", "hide", unit->fixed, cellx(*unit),
+                       celly(*unit)))
+            unit->visible = false;
+}
+
+void startblock(bool light) {
+    diceblock();
+    if (!light) {
+        countauto();
+        g_rules.destroylevel_check = false;
+        g_rules.destroylevel_style = "";
+    }
+    if (!light && mentionslevel()) {
+        host_levelrotation(0);
+        g_movement.maprotation = 0;
+        auto it = g_features.featureindex.find("level");
+        // The last holding facing rule wins; the level start writes no undo line.
+        for (const RulePtr& r : it->second) {
+            if (r->triple[0] != "level" || r->triple[1] != "is") continue;
+            for (int d = 0; d < 4; ++d)
+                if (r->triple[2] == FACING_WORDS[static_cast<size_t>(d)] &&
+                    testcond(r->conds, SUBJECT_LEVEL)) {
+                    g_movement.maprotation = FACING_ROTATIONS[static_cast<size_t>(d)];
+                    g_movement.mapdir = d;
+                    host_levelrotation(g_movement.maprotation);
+                }
+        }
+    }
+    for (ObjectRecord* unit : g_units.units) {
+        const std::string name = getname(*unit);
+        const int x = cellx(*unit), y = celly(*unit);
+        if (hasfeature(name, "is", "float", unit->fixed, x, y)) unit->values[FLOAT] = 1;
+        if (unit->values[TILING] == 2 && hasfeature(name, "is", "sleep", unit->fixed, x, y)) {
+            unit->values[VISUALDIR] = -1;
+            unit->direction = (static_cast<int>(unit->values[DIR]) * 8 - 1 + 32) % 32;
+        }
+    }
+    moveblock(true);
+    effectblock();
+}
+
+void visionblock() {
+    const bool any3d = !findallfeature("", "is", "3d", true).ids.empty();
+    visionmode(any3d ? 1 : 0, 0, true);
+}
+
+void findplayer(int undoing) {
+    Found found;
+    for (const FeaturePair& r : findfeature("", "is", "you"))
+        findplayerrule(r, false, found);
+    for (const FeaturePair& r : findfeature("", "is", "you2"))
+        findplayerrule(r, false, found);
+    for (const FeaturePair& r : findfeature("", "is", "3d"))
+        if (r.name != "empty") findplayerrule(r, true, found);
+
+    if (found.player && !found.player3d) visionmode(0, 0, undoing == 2);
+    ObjectRecord* gd2 = g_load.generaldata2;
+    if (found.player) {
+        host_musicstate(0);
+        if (gd2) gd2->values[NOPLAYER] = 0;
+        return;
+    }
+    if (gd2 && gd2->values[NOPLAYER] == 0) dolog("no_you", "event");
+    host_musicstate(1);
+    if (gd2) gd2->values[NOPLAYER] = 1;
+}
+
+void diceblock() {
+    clearcondstatus();
+    // An entry per condition list that draws, ready for its first draw.
+    for (const char* word : {"often", "seldom"}) {
+        auto it = g_features.condfeatureindex.find(word);
+        if (it == g_features.condfeatureindex.end()) continue;
+        for (const RulePtr& r : it->second)
+            g_conditions.condstatus[&r->conds];
+    }
+}
+
+} // namespace rg

@@ -1,0 +1,256 @@
+// The movement of a turn: the eight takes of movers, their resolution in sweeps, the runaway
+// limits and the sequence after the move. Each case plays keys on a sketch, checks where the
+// units stand, then undoes every kept turn and expects the level as it was.
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/syntax.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "rules/rules.hpp"
+#include "turn/movement.hpp"
+
+#include <optional>
+#include <tuple>
+
+namespace rg {
+namespace {
+
+// Lower case and digits are words, upper case and signs are objects.
+const char* const LEGEND = R"(v = text_vazu
+r = text_rock
+w = text_wall
+k = text_key
+c = text_crab
+s = text_skull
+b = text_belt
+e = text_empty
+i = text_is
+f = text_fear
+y = text_you
+p = text_push
+z = text_stop
+m = text_move
+a = text_auto
+h = text_chill
+n = text_nudgeright
+t = text_still
+x = text_reverse
+l = text_sleep
+g = text_shift
+j = text_weak
+0 = text_level
+V = vazu
+R = rock
+W = wall
+K = key
+S = skull
+C = crab
+< = crab:left
+> = crab:right
+^ = vazu:up
+@ = vazu:left, belt:down
+% = skull, rock
+| = rock:up
+)";
+
+std::string sketch(const std::vector<std::string>& rows) {
+    std::string s = std::string("sketch\n[legend]\n") + LEGEND + "[grid]\n";
+    for (const std::string& r : rows)
+        s += r + "\n";
+    return s;
+}
+
+// Where the n-th unit of a name (in registration order) is expected: grid column and row
+// (the tile less the border ring), and its facing unless -1.
+struct Spot {
+    std::string name;
+    int col = 0, row = 0, dir = -1;
+    size_t nth = 0;
+};
+
+struct Case {
+    const char* title;
+    std::vector<std::string> rows;
+    std::vector<std::string> keys;
+    std::vector<Spot> spots;
+};
+
+using Snapshot = std::vector<std::tuple<std::string, int, int, int>>;
+
+class MovementTest : public SketchTest {
+  protected:
+    // A level of its own: the tiles of an earlier level of another size must not stay behind
+    // as walls.
+    void fresh(const std::string& text) {
+        engine().tilemap.resize(0, 0);
+        play(text);
+    }
+    static Snapshot snapshot() {
+        Snapshot s;
+        for (const ObjectRecord* u : g_units.units)
+            s.emplace_back(u->strings[UNITNAME], static_cast<int>(u->values[XPOS]),
+                           static_cast<int>(u->values[YPOS]), static_cast<int>(u->values[DIR]));
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    static const ObjectRecord* unit(const std::string& name, size_t nth = 0) {
+        auto it = g_units.unitlists.find(name);
+        if (it == g_units.unitlists.end() || nth >= it->second.size()) return nullptr;
+        return getobject(it->second[nth]);
+    }
+    static void expectspot(const Spot& s) {
+        const ObjectRecord* u = unit(s.name, s.nth);
+        ASSERT_NE(u, nullptr) << s.name << " #" << s.nth;
+        EXPECT_EQ(u->values[XPOS], s.col + 1) << s.name << " #" << s.nth;
+        EXPECT_EQ(u->values[YPOS], s.row + 1) << s.name << " #" << s.nth;
+        if (s.dir >= 0) {
+            EXPECT_EQ(u->values[DIR], s.dir) << s.name << " #" << s.nth;
+        }
+    }
+    // Plays the keys, checks the spots, then undoes every kept turn.
+    void run(const Case& c) {
+        SCOPED_TRACE(c.title);
+        fresh(sketch(c.rows));
+        const Snapshot before = snapshot();
+        const size_t records = g_undo.undobuffer.size();
+        for (const std::string& k : c.keys)
+            command(k);
+        for (const Spot& s : c.spots)
+            expectspot(s);
+        for (size_t n = g_undo.undobuffer.size(); n > records; --n)
+            engine_undo();
+        EXPECT_EQ(snapshot(), before);
+    }
+};
+
+constexpr int RIGHT = 0, UP = 1, LEFT = 2, DOWN = 3;
+
+TEST_F(MovementTest, TakesMoveTheirUnits) {
+    const std::vector<Case> cases = {
+        {"a step", {"viy", "V.."}, {"right"}, {{"vazu", 1, 1, RIGHT}}},
+        {"idle leaves YOU alone", {"viy", "^.."}, {"idle"}, {{"vazu", 0, 1, UP}}},
+        {"the border turns a blocked mover", {"viy", "V.."}, {"left"}, {{"vazu", 0, 1, LEFT}}},
+        {"STILL turns without moving", {"viy", "vit", "^.."}, {"right"}, {{"vazu", 0, 2, RIGHT}}},
+        {"SLEEP neither turns nor moves", {"viy", "vil", "^.."}, {"right"}, {{"vazu", 0, 2, UP}}},
+        {"REVERSE steps back, facing the key",
+         {"viy", "vix", ".V."},
+         {"right"},
+         {{"vazu", 0, 2, RIGHT}}},
+        {"two STOP YOU units in a row both move",
+         {"viy", "viz", "VV.."},
+         {"right"},
+         {{"vazu", 1, 2, RIGHT, 0}, {"vazu", 2, 2, RIGHT, 1}}},
+        {"YOU and MOVE give two steps", {"viy", "vim", "V..."}, {"right"}, {{"vazu", 2, 2, RIGHT}}},
+        {"MOVE on idle", {"cim", ">..."}, {"idle"}, {{"crab", 1, 1, RIGHT}}},
+        {"MOVE turns round at a wall", {"cim", "wiz", ".>W."}, {"idle"}, {{"crab", 0, 2, LEFT}}},
+        {"MOVE between two walls only turns",
+         {"cim", "wiz", "W>W"},
+         {"idle"},
+         {{"crab", 1, 2, LEFT}}},
+        {"MOVE and AUTO owe two moves", {"cim", "cia", ">...."}, {"idle"}, {{"crab", 2, 2, RIGHT}}},
+        {"two MOVE rules owe two moves",
+         {"cim", "cim", ">...."},
+         {"idle"},
+         {{"crab", 2, 2, RIGHT}}},
+        {"NUDGE keeps the facing", {"rin", "|.."}, {"idle"}, {{"rock", 1, 1, UP}}},
+        {"FEAR flees from the feared side", {"cfs", ".SC.."}, {"idle"}, {{"crab", 3, 1, RIGHT}}},
+        {"FEAR of two names on one side flees twice",
+         {"cfs", "cfr", ".%C..."},
+         {"idle"},
+         {{"crab", 4, 2, RIGHT}}},
+        {"SHIFT carries a YOU unit",
+         {"viy", "big", "@..", "..."},
+         {"idle"},
+         {{"vazu", 0, 3, DOWN}, {"belt", 0, 2}}},
+    };
+    for (const Case& c : cases)
+        run(c);
+}
+
+// The level's own move.
+TEST_F(MovementTest, LevelYouScrollsTheRoom) {
+    play(sketch({"0iy", "..."}));
+    const double x0 = g_load.Xoffset;
+    command("left");
+    EXPECT_EQ(g_load.Xoffset, x0 - g_load.tilesize);
+    EXPECT_EQ(g_movement.mapdir, LEFT);
+    engine_undo();
+    EXPECT_EQ(g_load.Xoffset, x0);
+    EXPECT_EQ(g_movement.mapdir, DOWN);
+}
+
+TEST_F(MovementTest, ChillReplaysTheSameAfterUndo) {
+    play(sketch({"cih", ".....", "..C..", "....."}));
+    const Snapshot start = snapshot();
+    const size_t records = g_undo.undobuffer.size();
+    std::vector<Snapshot> first;
+    for (int turn = 0; turn < 4; ++turn) {
+        command("idle");
+        first.push_back(snapshot());
+    }
+    // Some turn must have changed something, or the replay proves nothing.
+    EXPECT_NE(first.back(), start);
+    for (size_t n = g_undo.undobuffer.size(); n > records; --n)
+        engine_undo();
+    EXPECT_EQ(snapshot(), start);
+    for (int turn = 0; turn < 4; ++turn) {
+        command("idle");
+        EXPECT_EQ(snapshot(), first[static_cast<size_t>(turn)]) << "turn " << turn;
+    }
+}
+
+// MOVE units each facing a wall with a free cell behind: each one that turns round and steps
+// sends the others back to their first try, so the attempts grow with the square of their
+// number: about 10200 for 100 of them, past 15000 for 130.
+TEST_F(MovementTest, TooManyMoverAttemptsEndTheLevel) {
+    for (const auto& [rowsofcrabs, destroyed] : {std::pair{10, false}, std::pair{13, true}}) {
+        SCOPED_TRACE(rowsofcrabs);
+        std::vector<std::string> rows = {"cim", "wiz"};
+        for (int r = 0; r < rowsofcrabs; ++r)
+            rows.push_back(".>W.>W.>W.>W.>W.>W.>W.>W.>W.>W");
+        fresh(sketch(rows));
+        movecommand(0, 0, 4, 1);
+        EXPECT_EQ(g_rules.destroylevel_check, destroyed);
+        if (!destroyed) {
+            // Every crab turned round and stepped back.
+            for (const ObjectRecord* u : g_units.units)
+                if (u->strings[UNITNAME] == "crab") {
+                    EXPECT_EQ(static_cast<int>(u->values[XPOS]) % 3, 1);
+                }
+            continue;
+        }
+        EXPECT_EQ(g_rules.destroylevel_style, "toocomplex");
+        EXPECT_EQ(g_rules.HACK_INFINITY, 200);
+        // The move stopped inside a take: its steps were never applied.
+        for (const ObjectRecord* u : g_units.units)
+            if (u->strings[UNITNAME] == "crab") {
+                EXPECT_EQ(static_cast<int>(u->values[XPOS]) % 3, 2);
+            }
+        host_update();
+        EXPECT_TRUE(g_units.units.empty());
+        engine_undo();
+        EXPECT_EQ(g_units.unitlists["crab"].size(), 130u);
+    }
+}
+
+TEST_F(MovementTest, TooManyPushesEndTheLevel) {
+    for (const auto& [before, destroyed] : {std::pair{9998, false}, std::pair{9999, true}}) {
+        SCOPED_TRACE(before);
+        fresh(sketch({"viy", "rip", "VR."}));
+        // Pushes of earlier moves of the same turn (automatic turns) count too.
+        g_movement.HACK_MOVES = before;
+        movecommand(1, 0, RIGHT, 1);
+        EXPECT_EQ(g_rules.destroylevel_check, destroyed);
+        if (!destroyed) {
+            EXPECT_EQ(g_movement.HACK_MOVES, 9999);
+            EXPECT_EQ(unit("rock")->values[XPOS], 3);
+            continue;
+        }
+        EXPECT_EQ(g_rules.destroylevel_style, "infinity");
+        EXPECT_EQ(g_rules.HACK_INFINITY, 200);
+        EXPECT_EQ(g_movement.HACK_MOVES, 0);
+    }
+}
+
+} // namespace
+} // namespace rg
