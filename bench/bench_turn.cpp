@@ -1,14 +1,17 @@
 // One full turn on generated levels of 200, 1000 and 2000 units: a key through command, the
 // movement with its push chains, MOVE units and STOP walls, the end of the turn up to
-// newundo. Beside it, the same levels walked once unit by unit, the floor any turn stands on.
+// newundo. Beside it, the movement alone, and the same levels walked once unit by unit, the
+// floor any turn stands on.
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
+#include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "turn/movement.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +92,29 @@ void BM_Turn(benchmark::State& state) {
     state.counters["units"] = static_cast<double>(rg::g_units.units.size());
 }
 BENCHMARK(BM_Turn)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The movement alone (movecommand, its status pass included), to tell it from the passes at
+// the end of the turn; those and the undo run untimed.
+void BM_Move(benchmark::State& state) {
+    startlevel(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rg::movecommand(1, 0, 0, 1);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        rg::host_update();
+        rg::engine_undo();
+    }
+    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+}
+BENCHMARK(BM_Move)
     ->Arg(200)
     ->Arg(1000)
     ->Arg(2000)

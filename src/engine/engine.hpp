@@ -97,7 +97,8 @@ struct Engine {
     std::map<std::string, std::pair<std::string, bool>> class_sprites;
     std::mt19937 random;
     CallLog calls;
-    std::vector<std::string> log; // alerts and notices, in order
+    std::vector<std::string> log;  // alerts and notices, in order
+    std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
 };
 

@@ -115,6 +115,14 @@ ObjectId host_specialcreate(const std::string& cls) {
     return engine().objects.create(cls, ObjectKind::Special);
 }
 
+ObjectId host_effectcreate(const std::string& cls) {
+    record("host_effectcreate", cls);
+    Engine& e = engine();
+    ObjectId id = e.objects.create(cls, ObjectKind::Special);
+    e.effects.push_back(id);
+    return id;
+}
+
 void host_remove(ObjectId id) {
     record("host_remove", id);
     engine().objects.remove(id);
@@ -580,6 +588,14 @@ bool host_findsprite(const std::string& file, bool root) {
 
 void host_setupvision(double camera) {
     record("host_setupvision", camera);
+}
+
+void host_backcolour(int col, int row) {
+    record("host_backcolour", col, row);
+}
+
+void host_backcolour_dim(int col, int row) {
+    record("host_backcolour_dim", col, row);
 }
 
 void host_closevision() {

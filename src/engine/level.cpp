@@ -65,7 +65,12 @@ void clearstep() {
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Unit))
         e.objects.remove(id);
+    for (ObjectId id : e.effects)
+        e.objects.remove(id);
+    e.effects.clear();
     e.objects.collect();
+    // The next level starts on an empty tile map.
+    e.tilemap.resize(e.tilemap.width(), e.tilemap.height());
     clear();
 }
 
@@ -249,6 +254,10 @@ void engine_endturn() {
         u->values[MOVED] = 0;
     }
     newundo();
+    // The turn's effects have played.
+    for (ObjectId id : e.effects)
+        e.objects.remove(id);
+    e.effects.clear();
     // Several players may reach WIN or END in one turn; the host acts on each once.
     std::vector<std::string> seen;
     auto keep = std::remove_if(e.events.begin() + static_cast<long>(mark), e.events.end(),

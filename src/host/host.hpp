@@ -18,6 +18,9 @@ ObjectId host_create(const std::string& cls);
 ObjectId host_emptycreate(const std::string& cls, int x, int y);
 // Make a non-unit object (particle, decoration, counter, letter holder); the caller fills it.
 ObjectId host_specialcreate(const std::string& cls);
+// Make a short-lived effect object (trail, burst particle); the host removes it once its
+// animation has played, at the end of the turn.
+ObjectId host_effectcreate(const std::string& cls);
 // Remove with the removal effect / at once without effect. Unknown ids are ignored.
 void host_remove(ObjectId id);
 void host_cleanremove(ObjectId id);
@@ -50,6 +53,9 @@ void host_resetobjectpos();
 // Remove an object that is no longer a registered unit, with removal style 2 (BACK,
 // conversion).
 void host_specialremove(ObjectId id, int style);
+// The level's background colour, at full strength or dimmed.
+void host_backcolour(int col, int row);
+void host_backcolour_dim(int col, int row);
 // Start the intro cutscene of the main pack.
 void host_intro();
 // Colour the room's background from the `background` interface colour.

@@ -23,6 +23,10 @@ void effects_decors() {
 
 void backcolour(PaletteColour colour, bool dim) {
     g_effects.background = {colour, dim};
+    if (dim)
+        host_backcolour_dim(colour.col, colour.row);
+    else
+        host_backcolour(colour.col, colour.row);
 }
 
 void particles(const std::string& name, double x, double y, int count, PaletteColour colour,
@@ -70,7 +74,7 @@ void doparticles(const std::string& name, double x, double y, int count, int c1,
     const double scale =
         value(g_load.spritedata, TILEMULT, 1) * value(g_load.generaldata2, ZOOM, 1);
     for (int i = 0; i < count; ++i) {
-        const ObjectId id = host_specialcreate("effect_" + name);
+        const ObjectId id = host_effectcreate("effect_" + name);
         ObjectRecord* p = getobject(id);
         if (!p) continue;
         p->x = at.x + plainrandom(-half, half);

@@ -98,7 +98,7 @@ WordsInForce wordsinforce() {
     w.pull = indexed("pull");
     w.swap = indexed("swap");
     w.safe = indexed("safe");
-    w.sleep = indexed("sleep");
+    w.empty = indexed("empty");
     w.locks = indexed("still") || indexed("lockedright") || indexed("lockedup") ||
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
@@ -230,20 +230,20 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
     auto is = [&](bool used, const char* e) { return used && hasfeature(name, "is", e, id, x, y); };
-    const bool together = floating(id, m.id, x, y, m.x, m.y);
+    auto together = [&] { return floating(id, m.id, x, y, m.x, m.y); };
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
     if (!pulling && !m.partner.empty() && hasfeature(name, "is", m.partner, id, x, y) &&
-        (!safe(id, x, y) || !safe(m.id, m.x, m.y)) && together) {
+        (!safe(id, x, y) || !safe(m.id, m.x, m.y)) && together()) {
         valid = false;
         specials.push_back({id, "lock"});
     }
     if (!pulling && m.eats && hasfeature(m.name, "eat", name, m.id, x, y) && !safe(id, x, y) &&
-        together) {
+        together()) {
         valid = false;
         specials.push_back({id, "eat"});
     }
     const bool weak = is(w.weak, "weak");
-    if (!pulling && weak && !safe(id, x, y) && together) specials.push_back({id, "weak"});
+    if (!pulling && weak && !safe(id, x, y) && together()) specials.push_back({id, "weak"});
     if (!valid) return 0;
     bool stop = is(w.stop, "stop"), push = is(w.push, "push"), pull = is(w.pull, "pull");
     bool swap = is(w.swap, "swap");
@@ -254,7 +254,7 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     if (swap && held) swap = false;
     if (name == "level" && !unit->visible) stop = false;
     bool blocks = !swap && !push && ((stop && !(pull && pulling)) || (pull && !pulling));
-    if (blocks && weak && together) blocks = false;
+    if (blocks && weak && together()) blocks = false;
     if (blocks) return 1;
     if (push && !swap && !pulling) return id;
     if (pull && pulling) return id;
@@ -267,22 +267,24 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
               std::vector<CheckSpecial>& specials) {
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
+    // Without a rule on EMPTY (or eating it) an empty cell is simply passed.
+    if (!w.empty) return 0;
     auto is = [&](bool used, const std::string& e) {
         return used && hasfeature("empty", "is", e, 2, x, y);
     };
-    const bool together = floating(m.id, 2, m.x, m.y, x, y);
+    auto together = [&] { return floating(m.id, 2, m.x, m.y, x, y); };
     bool valid = true;
     if (m.eats && !pulling && hasfeature(m.name, "eat", "empty", m.id, x, y) && !safe(2, x, y) &&
-        together) {
+        together()) {
         valid = false;
         specials.push_back({2, "eat"});
     }
     if (valid && !pulling && !m.partner.empty() && is(true, m.partner) &&
-        (!safe(2, x, y) || !safe(m.id, m.x, m.y)) && together) {
+        (!safe(2, x, y) || !safe(m.id, m.x, m.y)) && together()) {
         valid = false;
         specials.push_back({2, "lock"});
     }
-    if (valid && !pulling && is(w.weak, "weak") && !safe(2, x, y) && together) {
+    if (valid && !pulling && is(w.weak, "weak") && !safe(2, x, y) && together()) {
         valid = false;
         specials.push_back({2, "weak"});
     }
@@ -295,6 +297,13 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
     if (blocks) return 1;
     if ((push && !swap && !pulling) || (pull && pulling)) return 2;
     return 0;
+}
+
+// The look behind a step: only PULL things (and, for LEVEL IS PULL, a wall) count there, so
+// while no rule uses PULL it finds nothing that matters.
+CheckResult lookbehind(ObjectId unitid, int x, int y, int dir, const std::string& reason) {
+    if (!words().pull) return {{0}, {0}, {}};
+    return check(unitid, x, y, dir, true, reason);
 }
 
 // ---- dopush helpers --------------------------------------------------------------------------
@@ -378,7 +387,7 @@ void trail(const ObjectRecord& unit, int x, int y, int ox, int oy) {
         dx = -my - 0.75, dy = mx + 0.5;
         std::tie(vx, vy) = std::pair(-vy, vx);
     }
-    const ObjectId fx = host_specialcreate("effect_bling");
+    const ObjectId fx = host_effectcreate("effect_bling");
     ObjectRecord* e = getobject(fx);
     if (!e) return;
     const PaletteColour c = unit.unit.colour
@@ -530,7 +539,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
     PushMemo& mm = memo(x, y, name, dir); // made with everything unknown
     if (!pushlimit()) {
         const CheckResult front = check(unitid, x, y, dir, false, reason);
-        const CheckResult back = check(unitid, x, y, dir, true, reason);
+        const CheckResult back = lookbehind(unitid, x, y, dir, reason);
         const bool weak = weakat(name, unitid, x, y);
 
         int verdict = mm.result - 1;
@@ -589,7 +598,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     // A pulled chain goes on behind the thing, whatever became of the thing itself.
     if (pulling && !pushlimit()) {
-        const CheckResult back = check(unitid, x, y, dir, true, reason);
+        const CheckResult back = lookbehind(unitid, x, y, dir, reason);
         pullbehind(unitid, back, x, y, ox, oy, dir, reason, 0, false);
         mm.pull = 1;
         answer = 0;
@@ -796,7 +805,7 @@ class Take {
 
         // The mover's tests.
         const CheckResult ahead = check(id, x, y, dir, false, r.reason);
-        const CheckResult behind = check(id, x, y, dir, true, r.reason);
+        const CheckResult behind = lookbehind(id, x, y, dir, r.reason);
         const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
 
         // Classification.

@@ -64,8 +64,9 @@ struct MoverRecord {
 // takes). Outside a take every word counts as used.
 struct WordsInForce {
     bool open = true, shut = true, phantom = true, eat = true, weak = true, stop = true;
-    bool push = true, pull = true, swap = true, safe = true, sleep = true;
+    bool push = true, pull = true, swap = true, safe = true;
     bool locks = true; // STILL, a LOCKED direction or GRAB
+    bool empty = true; // any rule on or about EMPTY
 };
 
 struct MovementState {

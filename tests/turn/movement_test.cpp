@@ -39,6 +39,7 @@ l = text_sleep
 g = text_shift
 j = text_weak
 0 = text_level
+1 = text_you2
 V = vazu
 R = rock
 W = wall
@@ -162,21 +163,53 @@ TEST_F(MovementTest, TakesMoveTheirUnits) {
          {"viy", "big", "@..", "..."},
          {"idle"},
          {{"vazu", 0, 3, DOWN}, {"belt", 0, 2}}},
+        {"YOU empty cells push what they meet",
+         {"eiy", "rip", ".R.."},
+         {"right"},
+         {{"rock", 2, 2}}},
     };
     for (const Case& c : cases)
         run(c);
 }
 
-// The level's own move.
-TEST_F(MovementTest, LevelYouScrollsTheRoom) {
-    play(sketch({"0iy", "..."}));
-    const double x0 = g_load.Xoffset;
-    command("left");
-    EXPECT_EQ(g_load.Xoffset, x0 - g_load.tilesize);
-    EXPECT_EQ(g_movement.mapdir, LEFT);
-    engine_undo();
-    EXPECT_EQ(g_load.Xoffset, x0);
-    EXPECT_EQ(g_movement.mapdir, DOWN);
+// Player 1 drives YOU and player 2 YOU2; alone, player 2 drives YOU while no YOU2 exists.
+TEST_F(MovementTest, PlayersDriveTheirOwnUnits) {
+    struct Players {
+        const char* title;
+        std::vector<std::string> rows;
+        int player;
+        std::vector<Spot> spots;
+    };
+    const std::vector<Players> cases = {
+        {"both players", {"viy", "si1", ".V.", ".S."}, 3, {{"vazu", 2, 2}, {"skull", 0, 3}}},
+        {"player 2 with YOU2", {"viy", "si1", ".V.", ".S."}, 2, {{"vazu", 1, 2}, {"skull", 2, 3}}},
+        {"player 2 without YOU2", {"viy", ".V."}, 2, {{"vazu", 2, 1}}},
+    };
+    for (const Players& c : cases) {
+        SCOPED_TRACE(c.title);
+        fresh(sketch(c.rows));
+        // Player 1 (or the only player) goes right, player 2 left.
+        movecommand(1, 0, RIGHT, c.player, LEFT);
+        host_update();
+        for (const Spot& s : c.spots)
+            expectspot(s);
+    }
+}
+
+// The level's own moves: as YOU it scrolls with the key; as PUSH it moves once after the
+// takes when a mover walks into the border.
+TEST_F(MovementTest, TheLevelMovesAsYouAndWhenPushed) {
+    const std::vector<std::vector<std::string>> levels = {{"0iy", "..."}, {"viy", "0ip", "V.."}};
+    for (const auto& rows : levels) {
+        fresh(sketch(rows));
+        const double x0 = g_load.Xoffset;
+        command("left");
+        EXPECT_EQ(g_load.Xoffset, x0 - g_load.tilesize);
+        EXPECT_EQ(g_movement.mapdir, LEFT);
+        engine_undo();
+        EXPECT_EQ(g_load.Xoffset, x0);
+        EXPECT_EQ(g_movement.mapdir, DOWN);
+    }
 }
 
 TEST_F(MovementTest, ChillReplaysTheSameAfterUndo) {

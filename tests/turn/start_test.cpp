@@ -459,7 +459,7 @@ class BurstTest : public StartTest {
                 EXPECT_EQ(p->className, cls);
                 out.push_back(p);
             }
-        EXPECT_EQ(calls("host_specialcreate", mark).size(), out.size());
+        EXPECT_EQ(calls("host_effectcreate", mark).size(), out.size());
         return out;
     }
     void setview(double zoom, double rotation, double tilemult) {
