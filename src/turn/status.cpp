@@ -100,6 +100,12 @@ int holding(const std::vector<FeaturePair>& rules, const ObjectRecord& unit) {
     return n;
 }
 
+// Whether any rule uses a word: rules are indexed under their effects, so a property with no
+// index entry holds for nothing and the passes need not ask each unit.
+bool inuse(const char* word) {
+    return g_features.featureindex.count(word) != 0;
+}
+
 // The facing from RIGHT, UP, LEFT and DOWN: the most rules win; a tie goes to the first tied
 // direction met turning clockwise from the current facing, the current facing last.
 void facingrules(ObjectRecord& unit, const std::string& name) {
@@ -166,8 +172,8 @@ void backmarkers(ObjectRecord& unit, const std::string& name) {
 // it. The change is applied at once and its undo line is written by the queued "dofloat".
 void setfloat(ObjectRecord& unit, bool undoing, bool play) {
     const double before = unit.values[FLOAT];
-    const bool floats =
-        hasfeature(getname(unit), "is", "float", unit.fixed, cellx(unit), celly(unit));
+    const bool floats = inuse("float") && hasfeature(getname(unit), "is", "float", unit.fixed,
+                                                     cellx(unit), celly(unit));
     double after = before;
     if (play) {
         if (after < 2) after = 0;
@@ -214,15 +220,32 @@ void showcolour(ObjectRecord& unit, PaletteColour c) {
     host_setcolour(unit.fixed, c.col, c.row);
 }
 
-void unitcolours(ObjectRecord& unit) {
+// Which of the colour pass's words any rule uses: a rule is always indexed under its effect,
+// so a word without an index entry holds for no unit, and the pass need not ask.
+struct WordsInUse {
+    bool phantom = false, hide = false;
+    std::array<bool, COLOUR_WORDS.size()> colour{};
+};
+
+WordsInUse wordsinuse() {
+    auto used = [](const char* w) { return g_features.featureindex.count(w) != 0; };
+    WordsInUse u;
+    u.phantom = used("phantom");
+    u.hide = used("hide");
+    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+        u.colour[i] = used(COLOUR_WORDS[i].word);
+    return u;
+}
+
+void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     const std::string& name = unit.strings[UNITNAME];
     const int x = cellx(unit), y = celly(unit);
-    unit.flags[PHANTOM] = hasfeature(name, "is", "phantom", unit.fixed, x, y);
+    unit.flags[PHANTOM] = inuse.phantom && hasfeature(name, "is", "phantom", unit.fixed, x, y);
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
     int first = 0;
     for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
-        if (hasfeature(name, "is", COLOUR_WORDS[i].word, unit.fixed, x, y)) {
+        if (inuse.colour[i] && hasfeature(name, "is", COLOUR_WORDS[i].word, unit.fixed, x, y)) {
             colours.push_back(COLOUR_WORDS[i].cell);
             if (first == 0) first = static_cast<int>(i) + 1;
         }
@@ -282,14 +305,15 @@ void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
 } // namespace
 
 void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
+    const bool anybroken = inuse("broken");
     for (ObjectId id : ids ? *ids : unitsof({})) {
         ObjectRecord* unit = getobject(id);
         if (!unit) continue;
         // The question is asked of the unit as if whole: a broken unit fails every condition.
         const int was = unit->unit.broken;
         unit->unit.broken = 0;
-        const bool broken =
-            hasfeature(unit->strings[UNITNAME], "is", "broken", id, cellx(*unit), celly(*unit));
+        const bool broken = anybroken && hasfeature(unit->strings[UNITNAME], "is", "broken", id,
+                                                    cellx(*unit), celly(*unit));
         unit->unit.broken = was;
         if (broken == (was != 0)) continue;
         unit->unit.broken = broken ? 1 : 0;
@@ -303,12 +327,14 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     const std::vector<ObjectId> list = unitsof(ids);
     if (!undoing) brokenblock(list);
     const bool play = playing();
+    const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
+                                     inuse("down") || inuse("turn") || inuse("deturn"));
     if (!undoing)
         for (ObjectId id : list) {
             ObjectRecord* unit = getobject(id);
             if (!unit) continue;
             const std::string name = getname(*unit);
-            if (!noturn && !issleep(id, cellx(*unit), celly(*unit))) {
+            if (turning && !issleep(id, cellx(*unit), celly(*unit))) {
                 facingrules(*unit, name);
                 turnrules(*unit, name);
             }
@@ -321,13 +347,14 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
 void effectblock() {
     bool hidden = false;
     levelcolours(hidden);
+    const WordsInUse inuse = wordsinuse();
     for (ObjectRecord* unit : g_units.units) {
         unit->unit.isnew = false;
         unit->visible = !hidden;
         if (unit->className == "level") continue;
-        unitcolours(*unit);
+        unitcolours(*unit, inuse);
     }
-    if (hidden) return;
+    if (hidden || !inuse.hide) return;
     for (ObjectRecord* unit : g_units.units)
         if (hasfeature(unit->strings[UNITNAME], "is", "hide", unit->fixed, cellx(*unit),
                        celly(*unit)))
