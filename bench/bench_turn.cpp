@@ -24,32 +24,46 @@ namespace {
 // One block of the level, ten cells by three: a YOU unit pushing two rocks towards a wall, a
 // MOVE unit walking towards another, and a row of walls below. 16 units, 4 of them moving.
 const char* const BLOCK[] = {"VRR....W..", ">......W..", "WWWWWWWWWW"};
-constexpr int BLOCK_UNITS = 16;
+// The same with the interaction pass busy: the pushed rock sinks in water, a crab walks into
+// a skull, a bat falls, a key spreads by MORE. 14 units.
+const char* const BUSYBLOCK[] = {"VR.A...W..", ">..K..B.E.", "WWWWWWWWWW"};
 constexpr int BLOCKS_ACROSS = 9;
-constexpr int RULE_UNITS = 12;
 
-// At most `units` units in all, the rule text included: a level of more than 2000 is wiped.
-std::string levelsketch(int units) {
-    const int blocks = std::max(1, (units - RULE_UNITS) / BLOCK_UNITS);
+struct Layout {
+    const char* const* rows;
+    int units;       // units of one block after its turn (MORE adds four)
+    const char* top; // the rules
+    int ruleunits;
+};
+
+const Layout PLAIN{BLOCK, 16, "viy.rip.cim.wiz", 12};
+const Layout BUSY{BUSYBLOCK, 18, "viy.rip.cim.wiz.ain.kid.bif.eio", 24};
+
+// At most `units` units in all, the rule text included, also after the turn: a level of more
+// than 2000 is wiped.
+std::string levelsketch(int units, const Layout& layout) {
+    const int blocks = std::max(1, (units - layout.ruleunits) / layout.units);
     const int across = std::min(blocks, BLOCKS_ACROSS);
     const int down = (blocks + across - 1) / across;
     std::string s = "sketch\n[legend]\n"
                     "v = text_vazu\nr = text_rock\nc = text_crab\nw = text_wall\n"
                     "i = text_is\ny = text_you\np = text_push\nm = text_move\nz = text_stop\n"
-                    "V = vazu\nR = rock\n> = crab:right\nW = wall\n[grid]\n"
-                    "viy.rip.cim.wiz\n"
-                    "...............\n";
+                    "a = text_water\nn = text_sink\nk = text_skull\nd = text_defeat\n"
+                    "b = text_bat\nf = text_fall\ne = text_key\no = text_more\n"
+                    "V = vazu\nR = rock\n> = crab:right\nW = wall\nA = water\nK = skull\n"
+                    "B = bat\nE = key\n[grid]\n";
+    s += std::string(layout.top) + "\n...............\n";
     for (int by = 0; by < down; ++by)
-        for (const char* row : BLOCK) {
+        for (int r = 0; r < 3; ++r) {
             std::string line;
             for (int bx = 0; bx < across; ++bx)
-                line += by * across + bx < blocks ? row : "..........";
+                line += by * across + bx < blocks ? layout.rows[r] : "..........";
             s += line + "\n";
         }
     return s;
 }
 
-void startlevel(int units) {
+void startlevel(int units, const Layout& layout = PLAIN) {
     rg::EngineOptions o;
     o.log_to_stderr = false;
     o.record_calls = false;
@@ -59,7 +73,8 @@ void startlevel(int units) {
     rg::engine_installlevelsteps();
     rg::worldinit();
     std::string error;
-    auto level = rg::readlevelsource("bench.sketch", levelsketch(units), std::nullopt, error);
+    auto level =
+        rg::readlevelsource("bench.sketch", levelsketch(units, layout), std::nullopt, error);
     if (level) rg::engine_playlevel(*level);
     // The trail sparkles are the host's to fade; a benchmark host never does, so they are off.
     rg::g_load.generaldata->values[rg::DISABLEPARTICLES] = 1;
@@ -92,6 +107,27 @@ void BM_Turn(benchmark::State& state) {
     state.counters["units"] = static_cast<double>(rg::g_units.units.size());
 }
 BENCHMARK(BM_Turn)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same turn with the interaction pass busy: sinking, defeat, falling and MORE.
+void BM_TurnInteractions(benchmark::State& state) {
+    startlevel(static_cast<int>(state.range(0)), BUSY);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rg::command("right");
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        rg::engine_undo();
+    }
+    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+}
+BENCHMARK(BM_TurnInteractions)
     ->Arg(200)
     ->Arg(1000)
     ->Arg(2000)
