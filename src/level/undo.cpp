@@ -162,20 +162,7 @@ struct Revert {
     void operator()(const UndoRemove& l) const {
         ObjectRecord* unit = getobject(host_emptycreate(unitclass(l.name), l.x, l.y));
         if (!unit) return;
-        unit->values[ONLINE] = 1;
-        unit->values[XPOS] = l.x;
-        unit->values[YPOS] = l.y;
-        unit->values[DIR] = l.dir;
-        unit->values[ID] = l.gameid;
-        unit->flags[UNIT_MADE_IN_PLAY] = true;
-        unit->strings[U_LEVELFILE] = l.levelfile;
-        unit->strings[U_LEVELNAME] = l.levelname;
-        unit->flags[MAPLEVEL] = l.maplevel;
-        unit->values[VISUALLEVEL] = l.visuallevel;
-        unit->values[VISUALSTYLE] = l.visualstyle;
-        unit->values[COMPLETED] = l.completed;
-        unit->strings[COLOUR] = l.colour;
-        unit->strings[CLEARCOLOUR] = l.clearcolour;
+        fillfromremove(*unit, l, l.x, l.y);
         unit->strings[UNITSIGNTEXT] = l.signtext;
         if (unit->className == "level") host_setcolourfromstring(unit->fixed, l.colour);
         addunit(unit->fixed, true);
@@ -314,6 +301,23 @@ void handon(const UndoRecord& rec) {
 }
 
 } // namespace
+
+void fillfromremove(ObjectRecord& unit, const UndoRemove& l, int x, int y) {
+    unit.values[ONLINE] = 1;
+    unit.values[XPOS] = x;
+    unit.values[YPOS] = y;
+    unit.values[DIR] = l.dir;
+    unit.values[ID] = l.gameid;
+    unit.flags[UNIT_MADE_IN_PLAY] = true;
+    unit.strings[U_LEVELFILE] = l.levelfile;
+    unit.strings[U_LEVELNAME] = l.levelname;
+    unit.flags[MAPLEVEL] = l.maplevel;
+    unit.values[VISUALLEVEL] = l.visuallevel;
+    unit.values[VISUALSTYLE] = l.visualstyle;
+    unit.values[COMPLETED] = l.completed;
+    unit.strings[COLOUR] = l.colour;
+    unit.strings[CLEARCOLOUR] = l.clearcolour;
+}
 
 const char* undokind(const UndoLine& line) {
     return std::visit(KindName{}, line);

@@ -142,6 +142,9 @@ extern UndoState g_undo;
 // on), drops it otherwise, then opens a fresh record stamped with the last key, the fixed
 // seed and the WORD and 3D snapshots.
 void newundo();
+// Gives a unit made to stand for a removed one the slots its "remove" line kept: cell (x, y),
+// facing, game id, the level icon slots and colours, and the flag of units made in play.
+void fillfromremove(ObjectRecord& unit, const UndoRemove& line, int x, int y);
 // Puts a copy of the line in front of the open record's lines (nothing when recording is off)
 // and, while logging is on, reports it to the play log as a "change" event.
 void addundo(const UndoLine& line);

@@ -208,20 +208,7 @@ ObjectRecord* restore(const UndoRemove& l, int x, int y, const UndoRecord& rec) 
     }
     ObjectRecord* unit = getobject(host_emptycreate(cls->second, x, y));
     if (!unit) return nullptr;
-    unit->values[ONLINE] = 1;
-    unit->values[XPOS] = x;
-    unit->values[YPOS] = y;
-    unit->values[DIR] = l.dir;
-    unit->values[ID] = l.gameid;
-    unit->flags[UNIT_MADE_IN_PLAY] = true;
-    unit->strings[U_LEVELFILE] = l.levelfile;
-    unit->strings[U_LEVELNAME] = l.levelname;
-    unit->flags[MAPLEVEL] = l.maplevel;
-    unit->values[VISUALLEVEL] = l.visuallevel;
-    unit->values[VISUALSTYLE] = l.visualstyle;
-    unit->values[COMPLETED] = l.completed;
-    unit->strings[COLOUR] = l.colour;
-    unit->strings[CLEARCOLOUR] = l.clearcolour;
+    fillfromremove(*unit, l, x, y);
     if (unit->className == "level") host_setcolourfromstring(unit->fixed, l.colour);
     addunit(unit->fixed, true);
     dynamic(unit->fixed);
