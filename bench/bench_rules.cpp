@@ -8,6 +8,8 @@
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
 
+#include "benchgame.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,17 +17,7 @@
 
 namespace {
 
-void startgame() {
-    rg::EngineOptions o;
-    o.log_to_stderr = false;
-    o.record_calls = false;
-    o.room_width = 52;
-    o.room_height = 42;
-    o.user_root = "/tmp/rulegrid_bench";
-    rg::engine_reset(o);
-    rg::engine_boot();
-    rg::worldinit();
-}
+using rg::bench::startgame;
 
 // A sentence as cells; a cell lists the words stacked on it.
 using Sentence = std::vector<std::vector<std::string>>;

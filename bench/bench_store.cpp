@@ -10,7 +10,8 @@ void BM_StoreParse(benchmark::State& state) {
     for (int i = 0; i < 400; ++i)
         doc.set("tiles", "object" + std::to_string(i) + "_name", "name with = and [x]");
     const std::string text = doc.serialize();
-    for (auto _ : state) benchmark::DoNotOptimize(rg::StoreDocument::parse(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rg::StoreDocument::parse(text));
 }
 BENCHMARK(BM_StoreParse);
 

@@ -86,6 +86,19 @@ double firstvazux() {
     return -1;
 }
 
+// Times "right" through command up to newundo, undoing it untimed after each iteration so
+// that every iteration plays the same turn.
+void timeturns(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rg::command("right");
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        rg::engine_undo();
+    }
+    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+}
+
 // A key through command up to the end-of-turn newundo; the turn is undone, untimed, so that
 // every iteration plays the same turn.
 void BM_Turn(benchmark::State& state) {
@@ -97,14 +110,7 @@ void BM_Turn(benchmark::State& state) {
         return;
     }
     rg::engine_undo();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        rg::command("right");
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        rg::engine_undo();
-    }
-    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+    timeturns(state);
 }
 BENCHMARK(BM_Turn)
     ->Arg(200)
@@ -118,14 +124,7 @@ BENCHMARK(BM_Turn)
 // The same turn with the interaction pass busy: sinking, defeat, falling and MORE.
 void BM_TurnInteractions(benchmark::State& state) {
     startlevel(static_cast<int>(state.range(0)), BUSY);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        rg::command("right");
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        rg::engine_undo();
-    }
-    state.counters["units"] = static_cast<double>(rg::g_units.units.size());
+    timeturns(state);
 }
 BENCHMARK(BM_TurnInteractions)
     ->Arg(200)

@@ -6,21 +6,13 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 
+#include "benchgame.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void startgame() {
-    rg::EngineOptions o;
-    o.log_to_stderr = false;
-    o.record_calls = false;
-    o.room_width = 52;
-    o.room_height = 42;
-    o.user_root = "/tmp/rulegrid_bench";
-    rg::engine_reset(o);
-    rg::engine_boot();
-    rg::worldinit();
-}
+using rg::bench::startgame;
 
 // Registering a level of 2000 units: the registry, the unit map and the colours.
 void BM_Register2000Units(benchmark::State& state) {
