@@ -1,7 +1,12 @@
 #include "engine/storefile.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -9,7 +14,9 @@ namespace rg {
 
 namespace {
 
-long write_fault_after = -1;
+std::atomic<long> write_fault_after{-1};
+std::mutex temp_names_mutex;
+std::vector<std::string> temp_names; // test hook
 
 enum class Part { Section, Key, Value };
 
@@ -226,28 +233,89 @@ std::vector<std::string> StoreDocument::keys(const std::string& section) const {
     return out;
 }
 
+namespace {
+
+// A name no other writer picks, in this process or another: the process, a count and random
+// bits, so that nobody can plant something at it beforehand either.
+std::string temp_candidate(const std::string& path) {
+    static std::atomic<unsigned long> count{0};
+    thread_local std::mt19937_64 gen{std::random_device{}()};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%lu-%016llx.tmp", static_cast<long>(::getpid()),
+                  count++, static_cast<unsigned long long>(gen()));
+    return path + suffix;
+}
+
+// Creates a temporary file beside path that did not exist before (O_EXCL refuses whatever is
+// at the name, a link included); -1 when none could be made.
+int create_temp(const std::string& path, std::string& tmp) {
+    std::vector<std::string> planned;
+    {
+        std::lock_guard<std::mutex> lock(temp_names_mutex);
+        planned.swap(temp_names);
+    }
+    for (size_t attempt = 0; attempt < planned.size() + 100; ++attempt) {
+        tmp = attempt < planned.size() ? planned[attempt] : temp_candidate(path);
+        const int fd =
+            ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST && errno != ELOOP) return -1;
+    }
+    return -1;
+}
+
+bool write_all(int fd, const char* data, size_t len) {
+    while (len > 0) {
+        const ssize_t n = ::write(fd, data, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename in the folder of path survive a power cut.
+void sync_folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename already stands; a failure here only leaves its durability to the system.
+    [[maybe_unused]] const int synced = ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
 void set_write_fault_after(long bytes) {
     write_fault_after = bytes;
 }
 
+void set_write_temp_names(std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> lock(temp_names_mutex);
+    temp_names = std::move(paths);
+}
+
 bool write_file_atomic(const std::string& path, const std::string& content) {
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
+    std::string tmp;
+    const int fd = create_temp(path, tmp);
+    if (fd < 0) return false;
     size_t len = content.size();
-    bool fault = write_fault_after >= 0;
-    if (fault && static_cast<size_t>(write_fault_after) < len)
-        len = static_cast<size_t>(write_fault_after);
-    write_fault_after = -1;
-    bool ok = std::fwrite(content.data(), 1, len, f) == len;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    const long fault_after = write_fault_after.exchange(-1);
+    const bool fault = fault_after >= 0;
+    if (fault && static_cast<size_t>(fault_after) < len) len = static_cast<size_t>(fault_after);
+    bool ok = write_all(fd, content.data(), len);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (fault) return false; // the "crash": the rename never happens
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+        ::unlink(tmp.c_str());
         return false;
     }
+    sync_folder(path);
     return true;
 }
 

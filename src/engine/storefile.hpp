@@ -41,12 +41,17 @@ class StoreDocument {
     std::vector<Section> sections_;
 };
 
-// Writes beside the file and renames over it, so a failed write leaves the old file whole.
-// Returns false (and keeps the old file) when any step fails.
+// Writes through a temporary file of its own, created beside the target (never one that is
+// already there, so a planted link is not followed), synced, renamed over the target, and
+// then syncs the folder. A reader sees the old file or the new one whole, never a mix, and of
+// writers racing on one file the last to finish wins. Returns false (and keeps the old file)
+// when any step before the rename fails.
 bool write_file_atomic(const std::string& path, const std::string& content);
 
 // Test hook: the next atomic write stops after this many bytes, as a crash would.
 void set_write_fault_after(long bytes);
+// Test hook: the next atomic write tries these temporary paths before names of its own.
+void set_write_temp_names(std::vector<std::string> paths);
 
 // Whole file text; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);

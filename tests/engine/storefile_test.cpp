@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace rg {
 namespace {
@@ -140,6 +142,77 @@ TEST_F(StoreTest, InterruptedWriteKeepsTheOldFile) {
     host_store("save", "pack", "level3", "3");
     host_setfile("save", "Data/Saves/0qo.qo");
     EXPECT_EQ(host_read("save", "pack", "level3"), "3");
+}
+
+// Two games sharing a player folder save the same file at once while a third reads it: every
+// write goes through, a reader only ever sees one whole version, the last write wins, and no
+// temporary file is left behind.
+TEST_F(StoreTest, RacingWritersNeverTearTheFileOrFail) {
+    const std::string path = (root / "user/shared.qo").string();
+    constexpr int WRITES = 150;
+    auto version = [](int writer, int n) {
+        StoreDocument d;
+        d.set("save", "writer", std::to_string(writer));
+        d.set("save", "n", std::to_string(n));
+        d.set("save", "pad", std::string(30000, static_cast<char>('a' + writer)));
+        d.set("save", "end", "1");
+        return d.serialize();
+    };
+    ASSERT_TRUE(write_file_atomic(path, version(0, 0)));
+    std::atomic<int> failed{0}, torn{0}, unread{0}, writing{2};
+    auto writer = [&](int w) {
+        for (int n = 0; n < WRITES; ++n)
+            if (!write_file_atomic(path, version(w, n))) ++failed;
+        --writing;
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    int reads = 0;
+    while (writing > 0 || reads < 50) {
+        ++reads;
+        std::string text;
+        if (!read_file(path, text)) {
+            ++unread;
+            continue;
+        }
+        const StoreDocument d = StoreDocument::parse(text);
+        const int w = std::atoi(d.get("save", "writer").c_str());
+        if (text != version(w, std::atoi(d.get("save", "n").c_str()))) ++torn;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(unread, 0);
+    std::string last;
+    ASSERT_TRUE(read_file(path, last));
+    EXPECT_TRUE(last == version(1, WRITES - 1) || last == version(2, WRITES - 1));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root / "user"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"shared.qo"});
+}
+
+// Whatever is planted at a temporary name beside a save (the old fixed name, or a name the
+// writer is about to try) is neither followed nor replaced.
+TEST_F(StoreTest, AWriteNeverFollowsALinkAtATemporaryName) {
+    const fs::path victim = root / "victim.txt";
+    write(victim, "precious");
+    const fs::path save = root / "user/Saves/0qo.qo";
+    fs::create_directories(save.parent_path());
+    const fs::path planted = save.string() + ".planted";
+    fs::create_symlink(victim, save.string() + ".tmp");
+    fs::create_symlink(victim, planted);
+    set_write_temp_names({save.string() + ".tmp", planted.string()});
+    host_setfile("save", "Data/Saves/0qo.qo");
+    host_store("save", "pack", "level1", "3");
+    std::string text;
+    ASSERT_TRUE(read_file(victim.string(), text));
+    EXPECT_EQ(text, "precious");
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_TRUE(fs::is_symlink(save.string() + ".tmp"));
+    host_setfile("save", "Data/Saves/0qo.qo");
+    EXPECT_EQ(host_read("save", "pack", "level1"), "3");
+    EXPECT_FALSE(fs::is_symlink(save));
 }
 
 TEST_F(StoreTest, UnsafePathsAreRefused) {
