@@ -76,7 +76,12 @@ void editbound(const std::string& store, const std::string& what,
     }
     auto file = resolve_game_path(b->second, true);
     if (!file) return;
-    StoreDocument doc = e.documents[b->second];
+    auto bound = e.documents.find(b->second);
+    if (bound == e.documents.end()) {
+        write_log(*file + ": not written, the file could not be read");
+        return;
+    }
+    StoreDocument doc = bound->second;
     if (!edit(doc)) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
@@ -259,9 +264,16 @@ void host_setfile(const std::string& store, const std::string& path) {
         return;
     }
     // The file is read again on every binding, so changes made outside the game are seen.
-    std::string text;
-    e.documents[path] = read_file(*file, text) ? StoreDocument::parse(text) : StoreDocument{};
+    std::string text, error;
+    const ReadStatus read = read_file(*file, text, error);
     e.bindings[store] = path;
+    if (read == ReadStatus::Refused) {
+        // Nothing is read from it, and no write replaces a file that could not be read.
+        e.documents.erase(path);
+        write_log(error);
+        return;
+    }
+    e.documents[path] = read == ReadStatus::Ok ? StoreDocument::parse(text) : StoreDocument{};
 }
 
 std::string host_read(const std::string& store, const std::string& section,
@@ -346,9 +358,10 @@ bool host_findfile(const std::string& path) {
 
 std::string host_loadtext(const std::string& path) {
     record("host_loadtext", path);
-    std::string text;
+    std::string text, error;
     auto file = resolve_game_path(path, false);
-    if (!file || !read_file(*file, text)) return "";
+    if (!file) return "";
+    if (read_file(*file, text, error) == ReadStatus::Refused) write_log(error);
     return text;
 }
 

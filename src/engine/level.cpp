@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace rg {
 
@@ -154,7 +155,14 @@ std::optional<LevelSource> readlevelsource(const std::string& file, const std::s
         return std::nullopt;
     }
     L.ld = StoreDocument::parse(text);
-    auto map = parsemap(*maptext, pe);
+    // A map line must name an object by its tile, as a sketch must by its name: one that
+    // names none would be dropped when the level is built.
+    std::set<std::pair<int, int>> tiles;
+    for (const auto& [cls, def] : g_metadata.tileslist)
+        tiles.emplace(def.tile.x, def.tile.y);
+    auto map = parsemap(*maptext, pe, [&](int col, int row) {
+        return tiles.count({col, row}) > 0;
+    });
     if (!map) {
         std::filesystem::path mp(file);
         error = where(mp.replace_extension(".l").string(), pe);
@@ -166,15 +174,23 @@ std::optional<LevelSource> readlevelsource(const std::string& file, const std::s
 
 std::optional<LevelSource> readlevel(const std::string& path, std::string& error) {
     std::string text;
-    if (!read_file(path, text)) {
+    switch (read_file(path, text, error)) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::Missing:
         error = path + ": cannot read the level";
+        return std::nullopt;
+    case ReadStatus::Refused:
         return std::nullopt;
     }
     std::optional<std::string> maptext;
     if (!issketch(text)) {
         std::filesystem::path mp(path);
         std::string m;
-        if (read_file(mp.replace_extension(".l").string(), m)) maptext = m;
+        // A missing map is named as such below; a map that is there but refused names itself.
+        const ReadStatus st = read_file(mp.replace_extension(".l").string(), m, error);
+        if (st == ReadStatus::Refused) return std::nullopt;
+        if (st == ReadStatus::Ok) maptext = std::move(m);
     }
     return readlevelsource(path, text, maptext, error);
 }

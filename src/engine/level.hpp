@@ -20,7 +20,8 @@ struct LevelSource {
 };
 
 // Reads a level from a path on disk: a sketch, or a ".ld" file with its map beside it. Object
-// names of a sketch are resolved through the object catalogue, so the game must be started.
+// names of a sketch and tiles of a map are resolved through the object catalogue, so the game
+// must be started.
 // On failure error holds one line "FILE:LINE: what is wrong" (or "FILE: ...").
 std::optional<LevelSource> readlevel(const std::string& path, std::string& error);
 std::optional<LevelSource> readlevelsource(const std::string& file, const std::string& text,

@@ -44,7 +44,8 @@ const char* facingword(int dir) {
     return dir >= 0 && dir < 4 ? names[dir] : "right";
 }
 
-std::optional<LevelMap> parsemap(const std::string& text, ParseError& error) {
+std::optional<LevelMap> parsemap(const std::string& text, ParseError& error,
+                                 const TileCheck& known) {
     LevelMap map;
     bool header = false, size = false;
     std::istringstream in(text);
@@ -88,6 +89,9 @@ std::optional<LevelMap> parsemap(const std::string& text, ParseError& error) {
         if (o.layer < 0 || o.layer > 2) return fail("layer must be 0, 1 or 2");
         if (o.col < 0 || o.row < 0 || o.col > 254 || o.row > 254)
             return fail("tile position out of range");
+        if (known && !known(o.col, o.row))
+            return fail("no object has tile " + std::to_string(o.col) + "," +
+                        std::to_string(o.row));
         if (w.size() > 5) o.note = w[5];
         if (map.objects.size() >= MAX_OBJECTS) return fail("too many objects");
         map.objects.push_back(o);

@@ -2,6 +2,7 @@
 // its tile-sheet position. See docs/map-format.md.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ struct ParseError {
     std::string message;
 };
 
-// Parses a map text; on failure fills error and returns nullopt (never half a map).
-std::optional<LevelMap> parsemap(const std::string& text, ParseError& error);
+// Whether a tile-sheet position names an object class.
+using TileCheck = std::function<bool(int col, int row)>;
+
+// Parses a map text; on failure fills error and returns nullopt (never half a map). With a
+// tile check, an object whose tile names no class fails its line too.
+std::optional<LevelMap> parsemap(const std::string& text, ParseError& error,
+                                 const TileCheck& known = {});
 std::string writemap(const LevelMap& map);
 
 // Facing words ("right", "up", "left", "down") and their numbers; -1 for an unknown word.

@@ -34,8 +34,9 @@ std::optional<Sketch> parsesketch(const std::string& text, ParseError& error) {
         error = {n, msg};
         return std::nullopt;
     };
-    if (!std::getline(in, line) || trim(line) != "sketch")
-        return fail("the first line must be \"sketch\"");
+    const bool gotfirst = static_cast<bool>(std::getline(in, line));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!gotfirst || trim(line) != "sketch") return fail("the first line must be \"sketch\"");
 
     Sketch sk;
     std::map<char, LegendEntry> legend;

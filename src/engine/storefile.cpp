@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace rg {
@@ -288,6 +289,31 @@ void sync_folder(const std::string& path) {
     ::close(fd);
 }
 
+// Windows line ends read as plain ones; a lone CR stays.
+void crlf_to_lf(std::string& s) {
+    size_t w = 0;
+    for (size_t r = 0; r < s.size(); ++r)
+        if (s[r] != '\r' || r + 1 >= s.size() || s[r + 1] != '\n') s[w++] = s[r];
+    s.resize(w);
+}
+
+ReadStatus refuse(const std::string& path, const std::string& why, std::string& error) {
+    error = path + ": " + why;
+    return ReadStatus::Refused;
+}
+
+std::string too_large() {
+    return "is larger than " + std::to_string(MAX_INPUT_FILE_BYTES >> 20) + " MiB";
+}
+
+// Why a file of this kind is not read, or "" for a regular file within the limit.
+std::string unreadable_kind(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    if (st.st_size > MAX_INPUT_FILE_BYTES) return too_large();
+    return "";
+}
+
 } // namespace
 
 void set_write_fault_after(long bytes) {
@@ -319,13 +345,49 @@ bool write_file_atomic(const std::string& path, const std::string& content) {
     return true;
 }
 
+ReadStatus read_file(const std::string& path, std::string& out, std::string& error) {
+    // Looked at before it is opened, so that a device or a pipe is never opened at all; and
+    // again once open, in case the name changed in between. The open does not wait for a
+    // pipe's writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            error = path + ": no such file";
+            return ReadStatus::Missing;
+        }
+        return refuse(path, std::error_code(err, std::generic_category()).message(), error);
+    }
+    if (std::string why = unreadable_kind(st); !why.empty()) return refuse(path, why, error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(path, std::error_code(errno, std::generic_category()).message(), error);
+    std::string why;
+    if (::fstat(fd, &st) != 0) why = std::error_code(errno, std::generic_category()).message();
+    if (why.empty()) why = unreadable_kind(st);
+    std::string text;
+    char buf[65536];
+    while (why.empty()) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::error_code(errno, std::generic_category()).message();
+        if (n <= 0) break;
+        // The file may grow while it is read; the limit holds for what is read.
+        if (text.size() + static_cast<size_t>(n) > static_cast<size_t>(MAX_INPUT_FILE_BYTES))
+            why = too_large();
+        else
+            text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!why.empty()) return refuse(path, why, error);
+    crlf_to_lf(text);
+    out = std::move(text);
+    return ReadStatus::Ok;
+}
+
 bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    std::string error;
+    return read_file(path, out, error) == ReadStatus::Ok;
 }
 
 } // namespace rg

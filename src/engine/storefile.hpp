@@ -53,7 +53,19 @@ void set_write_fault_after(long bytes);
 // Test hook: the next atomic write tries these temporary paths before names of its own.
 void set_write_temp_names(std::vector<std::string> paths);
 
-// Whole file text; false when it cannot be read.
+// Far above any level, map, store, catalogue or script the game reads; a bigger file is
+// refused rather than read into memory.
+inline constexpr long MAX_INPUT_FILE_BYTES = 16L << 20;
+
+enum class ReadStatus { Ok, Missing, Refused };
+
+// The one reader of the game's text files: the whole text of a regular file of at most
+// MAX_INPUT_FILE_BYTES, with CRLF line ends read as LF. Missing when there is no such file;
+// Refused for a directory, anything else that is not a regular file (a device, a pipe), a
+// file over the limit and a failed read. Unless Ok, error holds one line "PATH: what is
+// wrong".
+ReadStatus read_file(const std::string& path, std::string& out, std::string& error);
+// The same, for callers to whom any failure is absence.
 bool read_file(const std::string& path, std::string& out);
 
 } // namespace rg

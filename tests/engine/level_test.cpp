@@ -111,6 +111,8 @@ TEST_F(LevelTest, BadLevelsNameTheFileAndLine) {
         {"[general]\nname=x\n", {}, "bad.ld: the map file beside it is missing"},
         {"[general]\nname=x\n", "rulegrid map 1\nsize 5\n",
          "bad.l:2: expected \"size WIDTH HEIGHT\""},
+        {"[general]\nname=x\n", "rulegrid map 1\nsize 5 5\n1 1 0 right 1,0\n2 1 0 right 250,250\n",
+         "bad.l:4: no object has tile 250,250"},
     };
     for (const Case& c : cases) {
         std::string error;

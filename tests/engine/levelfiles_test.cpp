@@ -108,6 +108,7 @@ TEST(Sketch, RejectsBadSketchesWithTheLine) {
         {"sketch\n[general]\nnoequals\n[grid]\n.\n", 3, "key=value"},
         {"sketch\nstray\n", 2, "expected [general]"},
         {"sketch\n[legend]\nV = vazu,,rock\n[grid]\nV\n", 3, "empty object name"},
+        {"sketch\r\n[legend]\r\nV = vazu\r\n[grid]\r\nVX\r\n", 5, "'X' is not in the legend"},
     };
     for (const Case& c : cases) {
         ParseError e;

@@ -1,0 +1,3 @@
+[general]
+name=First steps
+author=rulegrid
