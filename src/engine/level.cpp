@@ -1,6 +1,7 @@
 #include "engine/level.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/sketch.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
@@ -25,6 +26,7 @@
 #include "turn/status.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 namespace rg {
@@ -119,6 +121,9 @@ void newstep() {
     setseedingtype(readseedingtype());
     setfixedrandom(L.level);
     overrideundoseeding();
+    // Automatic turns keep the level's pace and start a whole delay after the level does.
+    g_load.generaldata5->values[AUTO_DELAY] = readautodelay();
+    g_load.generaldata5->values[AUTO_TIMER] = 0;
     do_mod_hook("level_start");
 }
 
@@ -138,6 +143,15 @@ int readseedingtype() {
     const std::string v = host_read("level", "general", "seedingtype");
     if (v == "0" || v == "1") return v[0] - '0';
     return 2;
+}
+
+int readautodelay() {
+    const std::string v = host_read("level", "general", "autodelay");
+    int delay = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), delay);
+    if (ec != std::errc{} || end != v.data() + v.size() || delay < 1 || delay > 30)
+        return DEFAULT_AUTODELAY;
+    return delay;
 }
 
 std::optional<LevelSource> readlevelsource(const std::string& file, const std::string& text,

@@ -41,5 +41,7 @@ void engine_endturn();
 void engine_undo();
 // The level's seeding type: its "seedingtype" key when 0 or 1, else 2 (replayable).
 int readseedingtype();
+// The level's delay of automatic turns: its "autodelay" key when 1..30, else the default.
+int readautodelay();
 
 } // namespace rg
