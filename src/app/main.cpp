@@ -2,11 +2,13 @@
 #include "app/app.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/run.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,8 +20,10 @@ const char* usage = R"(usage: rulegrid [command]
 
   rulegrid                 play the first level of the demo pack in the terminal
   rulegrid play LEVEL      play a level in the terminal
-  rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--json]
-                           play keys without a screen and print the final state
+  rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--frames N] [--json]
+                           play keys without a screen and print the final state;
+                           --frames lets N frames (1/60 s each) pass after every key, so
+                           animations step and automatic turns (LEVEL IS AUTO) play
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
@@ -81,10 +85,17 @@ int run(const std::vector<std::string>& args) {
     std::vector<rg::RunKey> keys;
     std::vector<std::array<std::string, 3>> asks;
     bool json = false;
+    int frames = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
             json = true;
+        } else if (a == "--frames" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+            if (ec != std::errc{} || end != v.data() + v.size() || frames < 0)
+                return fail("rulegrid run: --frames wants a number of frames from 0, not \"" + v +
+                            "\"");
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--keys") {
@@ -106,8 +117,10 @@ int run(const std::vector<std::string>& args) {
     auto level = load(args[0]);
     if (!level) return 2;
     rg::engine_playlevel(*level);
-    for (const rg::RunKey& k : keys)
+    for (const rg::RunKey& k : keys) {
         rg::playkey(k);
+        rg::engine_advance(frames);
+    }
     if (json)
         std::cout << rg::statejson(static_cast<int>(keys.size()), asks).dump() << '\n';
     else

@@ -1,6 +1,7 @@
 // Terminal play with ncurses: the room on the left, the rules beside it.
 #include "app/app.hpp"
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -136,6 +137,9 @@ int playterminal(const std::vector<LevelSource>& levels) {
     noecho();
     keypad(stdscr, TRUE);
     curs_set(0);
+    // Keys are waited for one frame at a time, so the level's time passes between them.
+    timeout(1000 / FRAMES_PER_SECOND);
+    RealtimeClock clock;
     if (has_colors()) {
         start_color();
         use_default_colors();
@@ -151,6 +155,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
                           : "Solved! Any key goes on to the next level, z undoes.");
             refresh();
             const int ch = getch();
+            if (ch == ERR) continue;
             if (ch == 'q' || ch == 'Q' || ch == 27) break;
             if (ch == 'z' || ch == 'Z') {
                 engine().events.clear();
@@ -164,6 +169,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
             continue;
         }
         const int ch = getch();
+        clock.tick();
         std::string key;
         switch (ch) {
         case KEY_RIGHT:

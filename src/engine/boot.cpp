@@ -28,6 +28,8 @@ BootIds engine_boot() {
     sprites->values[SPRITEMULT] = 1;
     sprites->values[TILEMULT] = 1;
     sprites->values[SPRITESIZE] = e.options.tilesize;
+    // The interface is laid out in tiles of the level's size; init copies it to f_tilesize.
+    sprites->values[FIXEDTILESIZE] = e.options.tilesize;
     o.get(ids.generaldata[1])->values[ZOOM] = 1;
 
     const EngineOptions& opt = e.options;

@@ -79,6 +79,12 @@ class EngineTileMap : public TileMap {
 
 using StepFn = std::function<void()>;
 
+// The host's time. The automatic-turn timer lives in AUTO_TIMER of generaldata5.
+struct FrameClock {
+    long frame = 0;    // frames since start-up
+    int animation = 0; // frames since the last step of the animation timer
+};
+
 struct Engine {
     EngineOptions options;
     ObjectStore objects;
@@ -100,6 +106,7 @@ struct Engine {
     std::vector<std::string> log;  // alerts and notices, in order
     std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
+    FrameClock clock;
 };
 
 // The one engine. engine_reset recreates it (tests start clean with it).

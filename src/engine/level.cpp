@@ -1,12 +1,14 @@
 #include "engine/level.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/sketch.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/destroy.hpp"
 #include "level/dynamictiling.hpp"
+#include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/modsupport.hpp"
@@ -16,6 +18,7 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "level/update.hpp"
+#include "menus/menu.hpp"
 #include "rules/rules.hpp"
 #include "turn/aftermove.hpp"
 #include "turn/blocks.hpp"
@@ -23,6 +26,7 @@
 #include "turn/status.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <set>
 
@@ -118,7 +122,20 @@ void newstep() {
     setseedingtype(readseedingtype());
     setfixedrandom(L.level);
     overrideundoseeding();
+    // Automatic turns keep the level's pace and start a whole delay after the level does.
+    g_load.generaldata5->values[AUTO_DELAY] = readautodelay();
+    g_load.generaldata5->values[AUTO_TIMER] = 0;
     do_mod_hook("level_start");
+}
+
+// The turn's sounds play once the turn is over, and their slots start the next turn empty.
+// "silent" only keeps the default sound out.
+void playturnsounds() {
+    for (int slot : {TURNSOUND, REMOVALSOUND}) {
+        std::string& name = g_load.generaldata2->strings[slot];
+        if (!name.empty() && name != "silent") host_playsound(name);
+        name.clear();
+    }
 }
 
 } // namespace
@@ -127,6 +144,15 @@ int readseedingtype() {
     const std::string v = host_read("level", "general", "seedingtype");
     if (v == "0" || v == "1") return v[0] - '0';
     return 2;
+}
+
+int readautodelay() {
+    const std::string v = host_read("level", "general", "autodelay");
+    int delay = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), delay);
+    if (ec != std::errc{} || end != v.data() + v.size() || delay < 1 || delay > 30)
+        return DEFAULT_AUTODELAY;
+    return delay;
 }
 
 std::optional<LevelSource> readlevelsource(const std::string& file, const std::string& text,
@@ -204,11 +230,13 @@ void engine_installlevelsteps() {
     e.on_update = engine_endturn;
     e.on_restart = [] {
         engine().events.push_back("restart");
-        if (g_current) engine_playlevel(LevelSource(*g_current));
+        if (g_current) engine_playlevel(LevelSource(*g_current), true);
     };
 }
 
-void engine_playlevel(const LevelSource& level) {
+void engine_playlevel(const LevelSource& level, bool restart) {
+    // A restarted level does not log its start again.
+    g_load.generaldata->flags[RESTARTED] = restart;
     g_current = level;
     Engine& e = engine();
     const std::string levelpath = "Data/Worlds/" + level.pack + "/" + level.level + ".ld";
@@ -224,6 +252,9 @@ void engine_playlevel(const LevelSource& level) {
     }
     gd->strings[CURRLEVEL] = level.level;
     gd->strings[LEVELNAME] = level.ld.get("general", "name");
+    // The level is being played.
+    g_menu.menu = {"ingame"};
+    g_load.editor->strings[MENU] = "ingame";
     host_setfile("level", levelpath);
     host_setfile("world", "Data/Worlds/" + level.pack + "/world_data.txt");
     clearunits();
@@ -256,8 +287,8 @@ void engine_endturn() {
     effectblock();
     diceblock();
     // The per-turn resets, the effect history and the turn sound (which reads whether the
-    // turn is kept), the flags the host owns, and last newundo: it must come after the turn's
-    // last undo line and before the next key.
+    // turn is kept), the flags the host owns, and newundo: it must come after the turn's last
+    // undo line and before the next key. Then the host's own end: the sounds and effects.
     smallclear();
     cleanup();
     update_cleanup();
@@ -270,6 +301,7 @@ void engine_endturn() {
         u->values[MOVED] = 0;
     }
     newundo();
+    playturnsounds();
     // The turn's effects have played.
     for (ObjectId id : e.effects)
         e.objects.remove(id);
@@ -289,6 +321,9 @@ void engine_endturn() {
 void engine_undo() {
     undo();
     if (g_rules.updatecode == 1) code();
+    // The player check, as after a turn: undoing a defeat brings the player back. It writes
+    // no undo line, since the open record already belongs to the next turn.
+    findplayer(2);
 }
 
 } // namespace rg

@@ -31,15 +31,18 @@ std::optional<LevelSource> readlevelsource(const std::string& file, const std::s
 // Registers the host's named steps and turn sequences with the engine. engine_boot needs to
 // have run.
 void engine_installlevelsteps();
-// A level switch: the level becomes current, clearunits, the "clear" step, the "new" step.
-void engine_playlevel(const LevelSource& level);
+// A level switch: the level becomes current and is played ("ingame"), clearunits, the "clear"
+// step, the "new" step. A restart plays the current level again, flagged as restarted.
+void engine_playlevel(const LevelSource& level, bool restart = false);
 // The level being played, if any.
 const LevelSource* engine_currentlevel();
 // The end of a turn, after host_update.
 void engine_endturn();
-// The host's undo: undo, then the rule rebuild when text changed.
+// The host's undo: undo, then the rule rebuild when text changed, then the player check.
 void engine_undo();
 // The level's seeding type: its "seedingtype" key when 0 or 1, else 2 (replayable).
 int readseedingtype();
+// The level's delay of automatic turns: its "autodelay" key when 1..30, else the default.
+int readautodelay();
 
 } // namespace rg

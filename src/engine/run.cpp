@@ -98,6 +98,7 @@ nlohmann::json statejson(int keysplayed, const std::vector<std::array<std::strin
     j["width"] = g_load.roomsizex;
     j["height"] = g_load.roomsizey;
     j["keys"] = keysplayed;
+    j["frames"] = engine().clock.frame;
     nlohmann::json units = nlohmann::json::array();
     for (const ObjectRecord* u : liveunits())
         units.push_back({{"id", static_cast<int>(u->values[ID])},

@@ -78,6 +78,28 @@ TEST_F(Rulegrid, RunPrintsOneJsonObject) {
     EXPECT_EQ(j["undo_records"], 1);
 }
 
+// Under LEVEL IS AUTO keys only choose directions; turns play as frames pass.
+TEST_F(Rulegrid, RunLetsFramesPassAfterEachKey) {
+    auto level = file("auto.txt", "sketch\n[general]\nautodelay=5\n[legend]\nV = vazu\n"
+                                  "v = text_vazu\ni = text_is\ny = text_you\nl = text_level\n"
+                                  "a = text_auto\n[grid]\nviy\nlia\n...\nV..\n");
+    struct Case {
+        std::string frames;
+        int x, frames_passed;
+    };
+    const Case cases[] = {
+        {"", 1, 0}, {"--frames 4", 1, 8}, {"--frames 9", 2, 18}, {"--frames 10", 3, 20}};
+    for (const Case& c : cases) {
+        Result r = run("run '" + level.string() + "' --keys right,right " + c.frames + " --json");
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["keys"], 2) << c.frames;
+        EXPECT_EQ(j["frames"], c.frames_passed) << c.frames;
+        EXPECT_EQ(j["units"].back()["name"], "vazu");
+        EXPECT_EQ(j["units"].back()["x"], c.x) << c.frames;
+    }
+}
+
 TEST_F(Rulegrid, RunsAShippedLevelFile) {
     Result r = run(std::string("run '") + RULEGRID_DATA_DIR + "/Worlds/demo/2level.ld' --json");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -100,6 +122,9 @@ TEST_F(Rulegrid, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
         {"run '" + (dir / "missing.ld").string() + "'",
          (dir / "missing.ld").string() + ": cannot read the level"},
         {"run '" + lone.string() + "'", lone.string() + ": the map file beside it is missing"},
+        {"run '" + good.string() + "' --frames -1",
+         "rulegrid run: --frames wants a number of frames from 0, not \"-1\""},
+        {"run '" + good.string() + "' --frames", "rulegrid run: unknown argument \"--frames\""},
         {"play", "rulegrid play: which level?"},
         {"fly", "rulegrid: unknown command \"fly\" (try rulegrid --help)"},
     };
@@ -114,7 +139,7 @@ TEST_F(Rulegrid, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
 TEST_F(Rulegrid, HelpListsTheCommands) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"play", "run", "--keys", "--ask", "--json", "objects"})
+    for (const char* word : {"play", "run", "--keys", "--ask", "--frames", "--json", "objects"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -2,11 +2,15 @@
 #include "engine/run.hpp"
 #include "fixture.hpp"
 #include "level/constants.hpp"
+#include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/menu.hpp"
+
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,112 @@ TEST_F(LevelTest, RestartRebuildsTheLevel) {
     EXPECT_NE(g_units.units.front()->fixed, before); // fresh objects
     EXPECT_EQ(g_units.units.front()->values[ID], 1);
     EXPECT_EQ(g_units.units.size(), 4u);
+}
+
+TEST_F(LevelTest, RestartLogsNoLevelStartAgainUntilTheNextLevel) {
+    g_load.generaldata->flags[LOGGING] = true;
+    auto starts = [] {
+        const auto& log = engine().playlog;
+        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("event,init_object,", 0) == 0;
+        });
+    };
+    play(FIRST);
+    EXPECT_EQ(starts(), 4);
+    EXPECT_FALSE(g_load.generaldata->flags[RESTARTED]);
+    for (const char* key : {"restart", "restart_instant"}) {
+        command(key);
+        EXPECT_TRUE(g_load.generaldata->flags[RESTARTED]) << key;
+        EXPECT_EQ(starts(), 4) << key;
+        EXPECT_EQ(engine().playlog.back(), std::string("input,") + key + ",");
+    }
+    play(FIRST); // a level switch is no restart
+    EXPECT_FALSE(g_load.generaldata->flags[RESTARTED]);
+    EXPECT_EQ(starts(), 8);
+}
+
+const char* const DEFEAT = R"(sketch
+[legend]
+V = vazu
+K = skull
+v = text_vazu
+k = text_skull
+i = text_is
+y = text_you
+d = text_defeat
+[grid]
+viy...
+kid...
+......
+.VK...
+)";
+
+TEST_F(LevelTest, UndoingADefeatBringsThePlayerBack) {
+    play(DEFEAT);
+    ASSERT_EQ(g_load.generaldata2->values[NOPLAYER], 0);
+    command("right"); // onto the skull
+    ASSERT_EQ(g_load.generaldata2->values[NOPLAYER], 1);
+    const size_t mark = engine().calls.mark();
+    playkey({"undo", 1});
+    EXPECT_EQ(g_load.generaldata2->values[NOPLAYER], 0);
+    EXPECT_EQ(engine().calls.since(mark).back().fn, "host_musicstate");
+    EXPECT_EQ(engine().calls.since(mark).back().num(0), 0);
+    ASSERT_EQ(g_undo.undobuffer.size(), 1u) << "the check writes no undo line";
+    EXPECT_TRUE(g_undo.undobuffer.front().lines.empty());
+    command("right");
+    EXPECT_EQ(g_load.generaldata2->values[NOPLAYER], 1) << "and the same turn defeats again";
+}
+
+const char* const SOUNDS = R"(sketch
+[legend]
+V = vazu
+R = rock
+K = skull
+v = text_vazu
+r = text_rock
+k = text_skull
+i = text_is
+y = text_you
+p = text_push
+d = text_defeat
+[grid]
+viy...
+rip...
+kid...
+.VR...
+......
+.K....
+)";
+
+TEST_F(LevelTest, EachTurnPlaysItsOwnSounds) {
+    play(SOUNDS);
+    EXPECT_EQ(g_load.editor->strings[MENU], "ingame");
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{"ingame"});
+    struct Turn {
+        std::string key;
+        std::vector<std::string> sounds; // played at the end of the turn, variant numbers cut
+    };
+    const Turn turns[] = {
+        {"right", {"push"}}, {"left", {"move"}},
+        {"idle", {}},                                       // nothing changed
+        {"down", {"move"}},  {"down", {"move", "destroy"}}, // onto the skull
+        {"undo", {}},        {"up", {"move"}},
+    };
+    for (const Turn& t : turns) {
+        const size_t mark = engine().calls.mark();
+        playkey({t.key, 1});
+        std::vector<std::string> played;
+        for (const HostCall& c : engine().calls.since(mark))
+            if (c.fn == "host_playsound") {
+                std::string name = c.text(0);
+                while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+                    name.pop_back();
+                played.push_back(name);
+            }
+        EXPECT_EQ(played, t.sounds) << t.key;
+        EXPECT_EQ(g_load.generaldata2->strings[TURNSOUND], "") << t.key;
+        EXPECT_EQ(g_load.generaldata2->strings[REMOVALSOUND], "") << t.key;
+    }
 }
 
 TEST_F(LevelTest, StateAsJson) {

@@ -1,0 +1,80 @@
+#include "engine/frames.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/level.hpp"
+#include "level/constants.hpp"
+#include "level/dynamictiling.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+
+#include <algorithm>
+
+namespace rg {
+
+namespace {
+
+// At most this many frames pass at one tick of the real-time clock.
+constexpr int MAX_CATCHUP = 6;
+
+// Under LEVEL IS AUTO the timer plays the waiting directions; it starts again from nothing
+// whenever automatic turns are off.
+void autoturntimer() {
+    ObjectRecord* gd5 = g_load.generaldata5;
+    if (gd5->values[AUTO_ON] <= 0) {
+        gd5->values[AUTO_TIMER] = 0;
+        return;
+    }
+    gd5->values[AUTO_TIMER] += 1;
+    if (gd5->values[AUTO_TIMER] < autoturnframes()) return;
+    gd5->values[AUTO_TIMER] = 0;
+    command_auto();
+}
+
+void animationtimer() {
+    FrameClock& clock = engine().clock;
+    if (++clock.animation < ANIMATION_FRAMES) return;
+    clock.animation = 0;
+    animate();
+}
+
+} // namespace
+
+int autoturnframes() {
+    const int delay = static_cast<int>(g_load.generaldata5->values[AUTO_DELAY]);
+    return 2 * std::max(delay, 1);
+}
+
+void engine_frame() {
+    // One frame, in this order: an automatic turn when its timer runs out, so that the rest
+    // of the frame sees the turn's result; the effect pass (which ends with the
+    // "effect_always" hook); the animation timer; the blink timer; last the "always" hook.
+    // Nothing of a level runs while none is played.
+    ++engine().clock.frame;
+    if (!engine_currentlevel()) return;
+    autoturntimer();
+    // effects() goes here, once the effect pass exists.
+    animationtimer();
+    // The blink timer (unitcoloureffect) and the "always" hook go here.
+}
+
+void engine_advance(int frames) {
+    for (int i = 0; i < frames; ++i)
+        engine_frame();
+}
+
+void RealtimeClock::tick() {
+    using clock = std::chrono::steady_clock;
+    constexpr auto frame = std::chrono::nanoseconds(1'000'000'000 / FRAMES_PER_SECOND);
+    const clock::time_point now = clock::now();
+    if (!last_) last_ = now;
+    const auto due = (now - *last_) / frame;
+    if (due > MAX_CATCHUP) {
+        last_ = now;
+        engine_advance(MAX_CATCHUP);
+        return;
+    }
+    *last_ += due * frame;
+    engine_advance(static_cast<int>(due));
+}
+
+} // namespace rg
