@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <pty.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,10 +37,13 @@ class Rulegrid : public ::testing::Test {
         return dir / name;
     }
 
-    Result run(const std::string& args) {
+    // Runs the command; `before` goes in front of it (settings, a timeout), `after` behind
+    // it (a redirection of standard input).
+    Result run(const std::string& args, const std::string& before = "",
+               const std::string& after = "") {
         const std::string errfile = (dir / "stderr").string();
-        const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' " +
-                                RULEGRID_BINARY + " " + args + " 2>'" + errfile + "'";
+        const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' " + before + " " +
+                                RULEGRID_BINARY + " " + args + " 2>'" + errfile + "' " + after;
         Result r;
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -51,8 +56,25 @@ class Rulegrid : public ::testing::Test {
         r.err.assign(std::istreambuf_iterator<char>(in), {});
         return r;
     }
+    // Files in the player's folder.
+    std::vector<std::string> homefiles() {
+        std::vector<std::string> out;
+        for (const auto& f : fs::recursive_directory_iterator(dir / "home"))
+            out.push_back(f.path().lexically_relative(dir / "home").string());
+        return out;
+    }
     fs::path dir;
 };
+
+// Whether the text is well-formed UTF-8 (the strict JSON writer refuses anything else).
+bool wellformed(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
 
 const char* const LEVEL = "sketch\n[general]\nname=Tiny\n[legend]\nV = vazu\nv = text_vazu\n"
                           "i = text_is\ny = text_you\n[grid]\nviy\n.V.\n";
@@ -116,6 +138,139 @@ TEST_F(Rulegrid, HelpListsTheCommands) {
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"play", "run", "--keys", "--ask", "--json", "objects"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    // rulegrid alone plays the whole pack, not only its first level.
+    EXPECT_NE(r.out.find("play the demo pack in the terminal, each level won leading"),
+              std::string::npos)
+        << r.out;
+}
+
+// A headless run prints its result and nothing else: no notices on standard error, no
+// files in the player's folder. The debug setting brings the notices back.
+TEST_F(Rulegrid, HeadlessRunWritesOnlyItsResult) {
+    auto level = file("tiny.txt", LEVEL);
+    for (const char* args :
+         {" --keys right --json", " --keys right", " --keys right,undo,restart"}) {
+        Result r = run("run '" + level.string() + "'" + args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out, "") << args;
+        EXPECT_EQ(r.err, "") << args;
+        EXPECT_EQ(homefiles(), std::vector<std::string>{}) << args;
+    }
+    Result debug = run("run '" + level.string() + "' --json", "RULEGRID_DEBUG=1");
+    EXPECT_EQ(debug.status, 0);
+    EXPECT_NE(debug.err.find("clearunits\n"), std::string::npos) << debug.err;
+}
+
+// --ask on a group word asks about the units the word stands for; the text output lists
+// the answers too.
+TEST_F(Rulegrid, AskAboutGroupWords) {
+    // Ids: the six words 1..6 row by row, vazu 7; the empty cells are (2,3) and (3,3).
+    auto level = file("group.txt", "sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n"
+                                   "y = text_you\ne = text_empty\np = text_push\n"
+                                   "[grid]\nviy\neip\nV..\n");
+    struct Case {
+        std::string ask;
+        std::vector<int> holds;
+        std::vector<std::array<int, 2>> cells;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"text,is,push", {1, 2, 3, 4, 5, 6}, {}, "ask text,is,push: 1 2 3 4 5 6"},
+        {"text,is,you", {}, {}, "ask text,is,you: none"},
+        {"all,is,you", {7}, {}, "ask all,is,you: 7"},
+        {"vazu,is,you", {7}, {}, "ask vazu,is,you: 7"},
+        {"level,is,stop", {1}, {}, "ask level,is,stop: 1"},
+        {"empty,is,push", {}, {{2, 3}, {3, 3}}, "ask empty,is,push: 2,3 3,3"},
+        {"empty,is,you", {}, {}, "ask empty,is,you: none"},
+    };
+    for (const Case& c : cases) {
+        Result r = run("run '" + level.string() + "' --json --ask " + c.ask);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["answers"][0]["ask"], c.ask);
+        EXPECT_EQ(j["answers"][0]["holds"].get<std::vector<int>>(), c.holds) << c.ask;
+        EXPECT_EQ((j["answers"][0]["cells"].get<std::vector<std::array<int, 2>>>()), c.cells)
+            << c.ask;
+        Result t = run("run '" + level.string() + "' --ask " + c.ask);
+        EXPECT_NE(t.out.find(c.text + "\n"), std::string::npos) << t.out;
+    }
+}
+
+// Bytes that are not UTF-8, wherever a level or a mod brings them in, come out as U+FFFD.
+TEST_F(Rulegrid, InvalidUtf8IsReplacedInEveryOutput) {
+    const std::string bad = "\xff\xc3";
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string map = "rulegrid map 1\nsize 5 4\n2 2 0 right 1,0 vazu\n"
+                            "1 1 0 right 2,0 text_vazu\n2 1 0 right 34,4 text_is\n"
+                            "3 1 0 right 24,5 text_you\n";
+    struct Case {
+        std::string what;
+        fs::path level;
+        std::string key, expected; // where in the JSON, and what it holds
+    };
+    std::vector<Case> cases;
+    cases.push_back({"level name",
+                     file("named.txt", "sketch\n[general]\nname=Ti" + bad +
+                                           "ny\n[legend]\nV = vazu\n[grid]\nV\n"),
+                     "level", "Ti" + replaced + "ny"});
+    cases.push_back({"file name",
+                     file("l" + bad + ".txt", "sketch\n[legend]\nV = vazu\n[grid]\nV\n"), "level",
+                     "l" + replaced});
+    file("renamed.l", map);
+    cases.push_back({"name override",
+                     file("renamed.ld", "[general]\nname=x\n[tiles]\nchanged=object000,\n"
+                                        "object000_name=va" +
+                                            bad + "zu\n"),
+                     "unit", "va" + replaced + "zu"});
+    for (const Case& c : cases) {
+        Result r = run("run '" + c.level.string() + "' --json");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        const auto& units = j["units"];
+        const std::string got = c.key == "level"
+                                    ? j["level"].get<std::string>()
+                                    : units[units.size() - 1]["name"].get<std::string>();
+        EXPECT_EQ(got, c.expected) << c.what;
+        Result t = run("run '" + c.level.string() + "'");
+        EXPECT_EQ(t.status, 0) << c.what;
+        EXPECT_TRUE(wellformed(t.out)) << c.what;
+    }
+    // A mod's always-on rule.
+    fs::create_directories(dir / "home" / "Lua");
+    file("home/Lua/bad.lua", "table.insert(mod_hook_functions[\"rule_baserules\"], function()\n"
+                             "  addbaserule(\"vazu\", \"is\", \"\\255\")\nend)\n");
+    auto level = file("tiny.txt", LEVEL);
+    Result r = run("run '" + level.string() + "' --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    bool found = false;
+    const auto j = nlohmann::json::parse(r.out);
+    for (const auto& f : j["features"])
+        found = found || f["effect"] == "\xEF\xBF\xBD";
+    EXPECT_TRUE(found) << r.out;
+    Result t = run("run '" + level.string() + "'");
+    EXPECT_EQ(t.status, 0);
+    EXPECT_TRUE(wellformed(t.out));
+    EXPECT_NE(t.out.find("vazu is \xEF\xBF\xBD\n"), std::string::npos) << t.out;
+}
+
+// Without a terminal the game says so at once instead of waiting for keys for ever.
+TEST_F(Rulegrid, PlayWithoutATerminalIsAnError) {
+    auto level = file("tiny.txt", LEVEL);
+    struct Case {
+        std::string args, error;
+    };
+    const Case cases[] = {
+        {"play '" + level.string() + "'",
+         "rulegrid play: standard input and output must be a terminal (rulegrid run plays "
+         "without one)"},
+        {"", "rulegrid: standard input and output must be a terminal (rulegrid run plays "
+             "without one)"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args, "TERM=xterm timeout -k 1 10", "</dev/null");
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, c.error + "\n") << c.args;
+    }
 }
 
 // Plays in a real pseudo-terminal: the room and the rules show, and q quits.
