@@ -1,0 +1,66 @@
+// The examples of the documentation stay true to the catalogue they describe.
+#include "fixture.hpp"
+#include "level/metadata.hpp"
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace rg {
+namespace {
+
+std::string readdoc(const std::string& name) {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/../docs/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+using DocsTest = GameTest;
+
+// Every object line of the map example names the object its tile stands for.
+TEST_F(DocsTest, MapExampleNamesTheObjectsOfItsTiles) {
+    const std::string doc = readdoc("level-files.md");
+    const size_t start = doc.find("rulegrid map 1");
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream block(doc.substr(start, doc.find("```", start) - start));
+    const std::regex object(R"((\d+) (\d+) (\d) (right|up|left|down) (\d+),(\d+) (\S+))");
+    int objects = 0;
+    for (std::string line; std::getline(block, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, object)) continue;
+        ++objects;
+        const int col = std::stoi(m[5]), row = std::stoi(m[6]);
+        std::string named;
+        for (const auto& [cls, def] : g_metadata.tileslist)
+            if (def.tile.x == col && def.tile.y == row) named = def.name_or_default();
+        EXPECT_EQ(named, m[7].str()) << line;
+    }
+    EXPECT_GE(objects, 2);
+}
+
+// The sketch example's legend names objects of the catalogue.
+TEST_F(DocsTest, SketchExampleLegendNamesCatalogueObjects) {
+    const std::string doc = readdoc("level-files.md");
+    const size_t start = doc.find("[legend]");
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream block(doc.substr(start, doc.find("[grid]", start) - start));
+    std::set<std::string> names;
+    for (const auto& [cls, def] : g_metadata.tileslist)
+        names.insert(def.name_or_default());
+    const std::regex word(R"(([a-z_]+)(:[a-z]+)?)");
+    int checked = 0;
+    for (std::string line; std::getline(block, line);) {
+        const size_t eq = line.find(" = ");
+        if (eq == std::string::npos) continue;
+        const std::string list = line.substr(eq + 3);
+        for (std::sregex_iterator it(list.begin(), list.end(), word), end; it != end;
+             ++it, ++checked)
+            EXPECT_TRUE(names.count((*it)[1].str())) << line;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+} // namespace
+} // namespace rg
