@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -273,21 +274,34 @@ TEST_F(Rulegrid, PlayWithoutATerminalIsAnError) {
     }
 }
 
-// Plays in a real pseudo-terminal: the room and the rules show, and q quits.
-TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
-    auto level = file("tiny.txt", LEVEL);
+// rulegrid playing in a pseudo-terminal of 100 by 30.
+struct Terminal {
+    pid_t pid = -1;
     int master = -1;
-    struct winsize ws = {30, 100, 0, 0};
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("TERM", "xterm", 1);
-        setenv("RULEGRID_HOME", (dir / "home").c_str(), 1);
-        execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    std::string screen; // everything written to the terminal so far
+
+    // Starts `rulegrid play LEVEL`; with `nohangup` the game ignores the hang-up signal, so
+    // only its reads see the terminal go away.
+    Terminal(const fs::path& home, const fs::path& level, bool nohangup = false) {
+        struct winsize ws = {30, 100, 0, 0};
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            if (nohangup) signal(SIGHUP, SIG_IGN);
+            setenv("TERM", "xterm", 1);
+            setenv("RULEGRID_HOME", home.c_str(), 1);
+            execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
     }
-    std::string screen;
-    auto readfor = [&](int ms) {
+    ~Terminal() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    void readfor(int ms) {
         for (int waited = 0; waited < ms; waited += 20) {
             fd_set set;
             FD_ZERO(&set);
@@ -300,24 +314,45 @@ TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
                 screen.append(buf, static_cast<size_t>(n));
             }
         }
-    };
-    readfor(1500);
-    EXPECT_NE(screen.find("Rules:"), std::string::npos);
-    EXPECT_NE(screen.find("Tiny"), std::string::npos);
-    ASSERT_EQ(write(master, "d", 1), 1);
-    ASSERT_EQ(write(master, "q", 1), 1);
-    readfor(1500);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && done == 0; ++i) {
-        done = waitpid(pid, &status, WNOHANG);
-        if (done == 0) usleep(20000);
     }
-    if (done == 0) kill(pid, SIGKILL);
-    ASSERT_EQ(done, pid) << "rulegrid play did not quit on q";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(master);
+    // The exit status once the game has ended within two seconds, else -1.
+    int waitexit() {
+        int status = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(20000);
+        }
+        return -1;
+    }
+};
+
+// Plays in a real pseudo-terminal: the room and the rules show, and q quits.
+TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
+    auto level = file("tiny.txt", LEVEL);
+    Terminal t(dir / "home", level);
+    ASSERT_GE(t.pid, 0);
+    t.readfor(1500);
+    EXPECT_NE(t.screen.find("Rules:"), std::string::npos);
+    EXPECT_NE(t.screen.find("Tiny"), std::string::npos);
+    ASSERT_EQ(write(t.master, "d", 1), 1);
+    ASSERT_EQ(write(t.master, "q", 1), 1);
+    t.readfor(1500);
+    EXPECT_EQ(t.waitexit(), 0) << "rulegrid play did not quit on q";
+}
+
+// When the terminal goes away the game ends instead of reading nothing for ever.
+TEST_F(Rulegrid, PlayEndsWithItsInput) {
+    auto level = file("tiny.txt", LEVEL);
+    Terminal t(dir / "home", level, true);
+    ASSERT_GE(t.pid, 0);
+    t.readfor(1000);
+    ASSERT_NE(t.screen.find("Rules:"), std::string::npos);
+    close(t.master);
+    t.master = -1;
+    EXPECT_EQ(t.waitexit(), 0) << "rulegrid play went on without its terminal";
 }
 
 } // namespace
