@@ -6,6 +6,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace rg {
 namespace {
@@ -60,6 +62,24 @@ TEST_F(DocsTest, SketchExampleLegendNamesCatalogueObjects) {
             EXPECT_TRUE(names.count((*it)[1].str())) << line;
     }
     EXPECT_GE(checked, 5);
+}
+
+// The README's set-up is its two commands, and it tells a new player what the first one
+// shows, which keys play and what the goal is.
+TEST(Readme, TellsWhatPlayShowsTheKeysAndTheGoal) {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/../README.md");
+    std::vector<std::string> commands;
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("    ", 0) == 0) commands.push_back(line.substr(4));
+        text += line + " ";
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"scripts/play.sh", "scripts/test.sh"}));
+    for (const char* says :
+         {"takes a minute or two: it says so and shows the build's progress", "legend",
+          "arrows or WASD move", "space waits", "z undoes", "r restarts", "q quits",
+          "make something that is YOU touch something that is WIN"})
+        EXPECT_NE(text.find(says), std::string::npos) << says;
 }
 
 } // namespace
