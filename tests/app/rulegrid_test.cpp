@@ -1,4 +1,6 @@
 // The rulegrid command end to end: run it as a player or a script would.
+#include "app/command.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -45,14 +47,8 @@ class Rulegrid : public ::testing::Test {
         const std::string errfile = (dir / "stderr").string();
         const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' " + before + " " +
                                 RULEGRID_BINARY + " " + args + " 2>'" + errfile + "' " + after;
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        const CommandResult c = runcommand(cmd);
+        Result r{c.status, c.out, ""};
         std::ifstream in(errfile);
         r.err.assign(std::istreambuf_iterator<char>(in), {});
         return r;

@@ -1,13 +1,12 @@
 // scripts/play.sh as a player on a fresh clone runs it, with a stand-in for cmake so that no
 // real build runs.
+#include "app/command.hpp"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -43,16 +42,11 @@ class PlayScript : public ::testing::Test {
         const std::string cmd = "PATH='" + (dir / "bin").string() + "':\"$PATH\" BUILD_DIR='" +
                                 (dir / "build").string() + "' '" + script + "' " + args + " 2>'" +
                                 (dir / "err").string() + "'";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            out.append(buf.data(), n);
-        status = pclose(p);
+        const CommandResult r = runcommand(cmd);
+        status = r.status;
         std::ifstream in(dir / "err");
         err.assign(std::istreambuf_iterator<char>(in), {});
-        return out;
+        return r.out;
     }
     fs::path dir;
     int status = -1;
@@ -63,7 +57,7 @@ class PlayScript : public ::testing::Test {
 TEST_F(PlayScript, FirstRunShowsTheBuild) {
     std::string err;
     EXPECT_EQ(run("--help", err), "played --help\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(status, 0);
     EXPECT_NE(err.find("Building rulegrid; this takes a minute or two the first time.\n"),
               std::string::npos)
         << err;
