@@ -29,8 +29,8 @@ const char* usage = R"(usage: rulegrid [command]
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
 In the terminal: arrows or WASD move, space waits, z undoes, r restarts, q quits.
-The player folder is $RULEGRID_HOME (else ~/.local/share/rulegrid); RULEGRID_DEBUG=1
-also writes the game's developer notices to standard error.
+The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
+RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
 
 int fail(const std::string& message) {
