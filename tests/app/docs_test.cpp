@@ -3,7 +3,6 @@
 #include "level/metadata.hpp"
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,17 +26,20 @@ TEST_F(DocsTest, MapExampleNamesTheObjectsOfItsTiles) {
     const size_t start = doc.find("rulegrid map 1");
     ASSERT_NE(start, std::string::npos);
     std::istringstream block(doc.substr(start, doc.find("```", start) - start));
-    const std::regex object(R"((\d+) (\d+) (\d) (right|up|left|down) (\d+),(\d+) (\S+))");
     int objects = 0;
     for (std::string line; std::getline(block, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, object)) continue;
+        // x y layer facing COLUMN,ROW name
+        std::istringstream fields(line);
+        int x = 0, y = 0, layer = 0, col = -1, row = -1;
+        char comma = 0;
+        std::string facing, name;
+        if (!(fields >> x >> y >> layer >> facing >> col >> comma >> row >> name) || comma != ',')
+            continue;
         ++objects;
-        const int col = std::stoi(m[5]), row = std::stoi(m[6]);
         std::string named;
         for (const auto& [cls, def] : g_metadata.tileslist)
             if (def.tile.x == col && def.tile.y == row) named = def.name_or_default();
-        EXPECT_EQ(named, m[7].str()) << line;
+        EXPECT_EQ(named, name) << line;
     }
     EXPECT_GE(objects, 2);
 }
@@ -51,15 +53,17 @@ TEST_F(DocsTest, SketchExampleLegendNamesCatalogueObjects) {
     std::set<std::string> names;
     for (const auto& [cls, def] : g_metadata.tileslist)
         names.insert(def.name_or_default());
-    const std::regex word(R"(([a-z_]+)(:[a-z]+)?)");
     int checked = 0;
     for (std::string line; std::getline(block, line);) {
         const size_t eq = line.find(" = ");
         if (eq == std::string::npos) continue;
-        const std::string list = line.substr(eq + 3);
-        for (std::sregex_iterator it(list.begin(), list.end(), word), end; it != end;
-             ++it, ++checked)
-            EXPECT_TRUE(names.count((*it)[1].str())) << line;
+        // NAME[:FACING], NAME[:FACING], ...
+        std::istringstream list(line.substr(eq + 3));
+        for (std::string item; std::getline(list, item, ',');) {
+            item.erase(0, item.find_first_not_of(' '));
+            ++checked;
+            EXPECT_TRUE(names.count(item.substr(0, item.find(':')))) << line;
+        }
     }
     EXPECT_GE(checked, 5);
 }
