@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const char* usage = R"(usage: rulegrid [command]
 
-  rulegrid                 play the first level of the demo pack in the terminal
+  rulegrid                 play the demo pack in the terminal, each level won leading
+                           to the next
   rulegrid play LEVEL      play a level in the terminal
   rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--frames N] [--json]
                            play keys without a screen and print the final state;
@@ -30,6 +33,8 @@ const char* usage = R"(usage: rulegrid [command]
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
 In the terminal: arrows or WASD move, space waits, z undoes, r restarts, q quits.
+The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
+RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
 
 int fail(const std::string& message) {
@@ -37,9 +42,18 @@ int fail(const std::string& message) {
     return 2;
 }
 
-void start() {
+// Any value but "" and "0" turns a debug setting on.
+bool debugsetting(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::string(v) != "0";
+}
+
+// Starts the game. A headless run of one level keeps the player's folder as it was.
+void start(bool headless = false) {
     rg::EngineOptions options;
     options.record_calls = false; // nothing reads the call record outside the tests
+    options.debug_notices = debugsetting("RULEGRID_DEBUG");
+    options.write_user_files = !headless;
     rg::engine_reset(options);
     rg::engine_boot();
     rg::engine_installlevelsteps();
@@ -83,7 +97,7 @@ std::optional<std::vector<rg::LevelSource>> demolevels() {
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
-    std::vector<std::array<std::string, 3>> asks;
+    std::vector<rg::Ask> asks;
     bool json = false;
     int frames = 0;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -113,7 +127,7 @@ int run(const std::vector<std::string>& args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    start();
+    start(true);
     auto level = load(args[0]);
     if (!level) return 2;
     rg::engine_playlevel(*level);
@@ -122,9 +136,9 @@ int run(const std::vector<std::string>& args) {
         rg::engine_advance(frames);
     }
     if (json)
-        std::cout << rg::statejson(static_cast<int>(keys.size()), asks).dump() << '\n';
+        std::cout << rg::dumpjson(rg::statejson(static_cast<int>(keys.size()), asks)) << '\n';
     else
-        std::cout << rg::statetext(static_cast<int>(keys.size()));
+        std::cout << rg::statetext(static_cast<int>(keys.size()), asks);
     return 0;
 }
 
@@ -154,6 +168,10 @@ int main(int argc, char** argv) {
             levels = std::vector<rg::LevelSource>{std::move(*one)};
         }
         if (!levels) return 2;
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+            return fail(std::string(cmd.empty() ? "rulegrid" : "rulegrid play") +
+                        ": standard input and output must be a terminal (rulegrid run plays "
+                        "without one)");
         return rg::playterminal(*levels);
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");

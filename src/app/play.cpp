@@ -1,19 +1,17 @@
-// Terminal play with ncurses: the room on the left, the rules beside it.
+// Terminal play with ncurses: paints the picture composed in screen.cpp and feeds the keys
+// to the game.
 #include "app/app.hpp"
+#include "app/screen.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/run.hpp"
-#include "level/constants.hpp"
-#include "level/load.hpp"
-#include "level/undo.hpp"
-#include "level/units.hpp"
-#include "rules/features.hpp"
 
 #include <curses.h>
 
 #include <algorithm>
-#include <cctype>
-#include <map>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace rg {
 
@@ -36,103 +34,108 @@ int cursespair(const PaletteColour& c) {
     return COLOR_PAIR(pair) | (row >= 3 ? A_BOLD : (row == 0 ? A_DIM : 0));
 }
 
-// The unit drawn on a cell: the highest draw layer wins.
-std::map<int, ObjectRecord*> topunits() {
-    std::map<int, ObjectRecord*> top;
-    for (ObjectRecord* u : g_units.units) {
-        if (u->flags[DEAD] || !u->visible) continue;
-        const int key = static_cast<int>(u->values[XPOS]) +
-                        static_cast<int>(u->values[YPOS]) * g_load.roomsizex;
-        auto it = top.find(key);
-        if (it == top.end() || u->values[ZLAYER] >= it->second->values[ZLAYER]) top[key] = u;
-    }
-    return top;
-}
-
-// Objects show a lower-case letter and their facing; word tiles show two capitals on a
-// reversed cell, so the two are told apart at a glance.
-void drawcell(int y, int x, const ObjectRecord* u) {
-    if (!u) {
-        mvaddstr(y, x, ". ");
-        return;
-    }
-    const std::string& word = u->strings[NAME];
-    const int attr = u->display.colour ? cursespair(*u->display.colour) : 0;
-    if (u->strings[UNITTYPE] == "text") {
-        std::string t = word.substr(0, 2);
-        if (t.size() < 2) t += ' ';
-        for (char& c : t)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        attron(attr | A_REVERSE);
-        mvaddstr(y, x, t.c_str());
-        attroff(attr | A_REVERSE);
-        return;
-    }
-    static const char facing[] = {'>', '^', '<', 'v', ' '};
-    const int dir = std::clamp(static_cast<int>(u->values[DIR]), 0, 4);
-    const char cell[3] = {word.empty() ? '?' : word[0], facing[dir], 0};
-    attron(attr);
-    mvaddstr(y, x, cell);
-    attroff(attr);
-}
-
-void draw() {
+// Paints the composed picture, one run of equally styled characters at a time.
+void paint(const Screen& screen) {
     erase();
-    const auto top = topunits();
-    for (int y = 0; y < g_load.roomsizey; ++y)
-        for (int x = 0; x < g_load.roomsizex; ++x) {
-            const bool ring =
-                x == 0 || y == 0 || x == g_load.roomsizex - 1 || y == g_load.roomsizey - 1;
-            if (ring) {
-                mvaddstr(y, 2 * x, "##");
-                continue;
-            }
-            auto it = top.find(x + y * g_load.roomsizex);
-            drawcell(y, 2 * x, it == top.end() ? nullptr : it->second);
+    for (int y = 0; y < screen.lines; ++y) {
+        const std::string& row = screen.text[static_cast<size_t>(y)];
+        const auto& styles = screen.style[static_cast<size_t>(y)];
+        int x = 0;
+        while (x < screen.cols) {
+            int end = x + 1;
+            while (end < screen.cols &&
+                   styles[static_cast<size_t>(end)] == styles[static_cast<size_t>(x)])
+                ++end;
+            const CellStyle& st = styles[static_cast<size_t>(x)];
+            const int attr =
+                (st.colour ? cursespair(*st.colour) : 0) | (st.reverse ? A_REVERSE : 0);
+            attron(attr);
+            // The last cell of the last line is left alone: writing it would scroll the screen.
+            const bool corner = y == screen.lines - 1 && end == screen.cols;
+            mvaddnstr(y, x, row.c_str() + x, end - x - (corner ? 1 : 0));
+            attroff(attr);
+            x = end;
         }
-    const int px = 2 * g_load.roomsizex + 3;
-    const LevelSource* L = engine_currentlevel();
-    mvaddstr(
-        0, px,
-        (L ? L->ld.get("general", "name").empty() ? L->level : L->ld.get("general", "name") : "")
-            .c_str());
-    mvaddstr(1, px, "Rules:");
-    int row = 2;
-    for (const RulePtr& r : g_features.features) {
-        std::string line = r->triple[0] + " " + r->triple[1] + " " + r->triple[2];
-        for (const Condition& c : r->conds)
-            line += " [" + c.word + "]";
-        mvaddstr(row++, px + 2, line.c_str());
-        if (row > LINES - 4) break;
     }
-    int bottom = std::max(g_load.roomsizey, row) + 1;
-    std::string status =
-        "turns kept: " +
-        std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);
-    for (const std::string& e : engine().events)
-        status += "  " + e;
-    mvaddstr(bottom, 0, status.c_str());
-    mvaddstr(bottom + 1, 0, "arrows/WASD move, space waits, z undo, r restart, q quit");
     refresh();
 }
-
-} // namespace
-
-namespace {
 
 bool won() {
     const auto& e = engine().events;
     return std::find(e.begin(), e.end(), "win") != e.end();
 }
 
+// The key name of a key press, "" for a key that does nothing, "quit" at the end of input.
+std::string keyname(int ch) {
+    switch (ch) {
+    case KEY_RIGHT:
+    case 'd':
+    case 'D':
+        return "right";
+    case KEY_UP:
+    case 'w':
+    case 'W':
+        return "up";
+    case KEY_LEFT:
+    case 'a':
+    case 'A':
+        return "left";
+    case KEY_DOWN:
+    case 's':
+    case 'S':
+        return "down";
+    case ' ':
+        return "idle";
+    case 'z':
+    case 'Z':
+        return "undo";
+    case 'r':
+    case 'R':
+        return "restart";
+    case 'q':
+    case 'Q':
+    case 27:
+    case 4: // ctrl-D
+        return "quit";
+    default:
+        return "";
+    }
+}
+
+// The next key press, ERR when a frame passed without one; the terminal going away ends play
+// like q.
+int readkey() {
+    errno = 0;
+    const int ch = getch();
+    if (ch != ERR) return ch;
+    if (errno == 0 || errno == EINTR || errno == EAGAIN) return ERR;
+    return 'q';
+}
+
+// Plays one key and tells the view what it did.
+void play(TerminalView& view, const std::string& key) {
+    if (key == "restart" || key == "undo") engine().events.clear();
+    const size_t mark = engine().events.size();
+    playkey({key, 1});
+    const auto& e = engine().events;
+    noteturn(view, key,
+             {e.begin() + static_cast<std::ptrdiff_t>(std::min(mark, e.size())), e.end()});
+}
+
 } // namespace
 
 int playterminal(const std::vector<LevelSource>& levels) {
     if (levels.empty()) return 0;
+    SCREEN* term = newterm(nullptr, stdout, stdin);
+    if (!term) {
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr, "rulegrid: cannot drive a terminal of type \"%s\"\n",
+                     type ? type : "");
+        return 2;
+    }
     engine().options.log_to_stderr = false; // the screen belongs to the game now
     size_t current = 0;
     engine_playlevel(levels[current]);
-    initscr();
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
@@ -146,76 +149,34 @@ int playterminal(const std::vector<LevelSource>& levels) {
         for (short c = 0; c < 8; ++c)
             init_pair(static_cast<short>(c + 1), c, -1);
     }
+    TerminalView view;
     for (;;) {
-        draw();
-        if (won()) {
-            const bool last = current + 1 >= levels.size();
-            mvaddstr(g_load.roomsizey + 3, 0,
-                     last ? "Solved! That was the last level: q quits, z undoes."
-                          : "Solved! Any key goes on to the next level, z undoes.");
-            refresh();
-            const int ch = getch();
-            if (ch == ERR) continue;
-            if (ch == 'q' || ch == 'Q' || ch == 27) break;
-            if (ch == 'z' || ch == 'Z') {
-                engine().events.clear();
-                playkey({"undo", 1});
-                continue;
-            }
+        const bool last = current + 1 >= levels.size();
+        view.prompt = !won() ? ""
+                      : last ? "Solved! That was the last level: q quits, z undoes."
+                             : "Solved! Any key goes on to the next level, z undoes.";
+        paint(composescreen(view, COLS, LINES));
+        const int ch = readkey();
+        // The level's time stands still while the win screen waits.
+        if (!won()) clock.tick();
+        if (ch == ERR || ch == KEY_RESIZE) continue;
+        const std::string key = keyname(ch);
+        if (key == "quit") {
+            if (!won()) playkey({key, 1});
+            break;
+        }
+        if (won() && key != "undo") {
             if (!last) {
                 engine().events.clear();
+                view.wiped.clear();
                 engine_playlevel(levels[++current]);
             }
             continue;
         }
-        const int ch = getch();
-        clock.tick();
-        std::string key;
-        switch (ch) {
-        case KEY_RIGHT:
-        case 'd':
-        case 'D':
-            key = "right";
-            break;
-        case KEY_UP:
-        case 'w':
-        case 'W':
-            key = "up";
-            break;
-        case KEY_LEFT:
-        case 'a':
-        case 'A':
-            key = "left";
-            break;
-        case KEY_DOWN:
-        case 's':
-        case 'S':
-            key = "down";
-            break;
-        case ' ':
-            key = "idle";
-            break;
-        case 'z':
-        case 'Z':
-            key = "undo";
-            break;
-        case 'r':
-        case 'R':
-            key = "restart";
-            break;
-        case 'q':
-        case 'Q':
-        case 27:
-            key = "quit";
-            break;
-        default:
-            continue;
-        }
-        if (key == "restart") engine().events.clear();
-        playkey({key, 1});
-        if (key == "quit") break;
+        if (!key.empty()) play(view, key);
     }
     endwin();
+    delscreen(term);
     return 0;
 }
 

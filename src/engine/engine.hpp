@@ -30,7 +30,13 @@ struct EngineOptions {
     // are played in it, so letters may spell every word of the catalogue.
     std::string mainpack = "demo";
     unsigned seed = 1;         // seed of the host's random source
-    bool log_to_stderr = true; // alerts and notices also go to standard error
+    bool log_to_stderr = true; // alerts (and notices when debugging) also go to standard error
+    // Developer notices (host_print) reach standard error only when debugging; the log
+    // vector keeps them either way.
+    bool debug_notices = false;
+    // A headless run of one level keeps every store edit in memory, so the player's folder
+    // is left as it was.
+    bool write_user_files = true;
     // Keep the record of host calls (tests read it). Play and benchmarks turn it off: it
     // grows with every call.
     bool record_calls = true;

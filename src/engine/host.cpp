@@ -35,10 +35,10 @@ template <typename... A> void record(const char* fn, const A&... a) {
     if (e.options.record_calls) e.calls.add(HostCall{fn, {arg(a)...}});
 }
 
-void write_log(const std::string& line) {
+void write_log(const std::string& line, bool notice = false) {
     Engine& e = engine();
     e.log.push_back(line);
-    if (e.options.log_to_stderr) std::cerr << line << '\n';
+    if (e.options.log_to_stderr && (!notice || e.options.debug_notices)) std::cerr << line << '\n';
 }
 
 ObjectRecord* unit_at_cell(ObjectId id, int x, int y) {
@@ -72,6 +72,13 @@ void editbound(const std::string& store, const std::string& what,
     }
     if (auto m = e.memoryfiles.find(b->second); m != e.memoryfiles.end()) {
         if (edit(m->second)) e.documents[b->second] = m->second;
+        return;
+    }
+    if (!e.options.write_user_files) {
+        // From now on the file lives in memory, so binding it again sees the edit.
+        StoreDocument doc = e.documents[b->second];
+        edit(doc);
+        e.documents[b->second] = e.memoryfiles[b->second] = std::move(doc);
         return;
     }
     auto file = resolve_game_path(b->second, true);
@@ -397,7 +404,7 @@ void host_alert(const std::string& text) {
 
 void host_print(const std::string& text) {
     record("host_print", text);
-    write_log(text);
+    write_log(text, true);
 }
 
 void host_log(const std::string& type, const std::string& key, const std::string& details) {

@@ -10,6 +10,7 @@
 #include "rules/queries.hpp"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace rg {
@@ -54,7 +55,72 @@ std::vector<ObjectRecord*> liveunits() {
     return out;
 }
 
+bool standsfor(const std::string& target, const ObjectRecord& u) {
+    if (target == "text") return u.strings[UNITTYPE] == "text";
+    if (target == "all") return u.strings[UNITTYPE] != "text";
+    return u.strings[UNITNAME] == target;
+}
+
+// The playfield cells without a unit, row by row.
+std::vector<std::array<int, 2>> emptycells(const std::vector<ObjectRecord*>& units) {
+    std::set<std::pair<int, int>> taken;
+    for (const ObjectRecord* u : units)
+        taken.insert({static_cast<int>(u->values[XPOS]), static_cast<int>(u->values[YPOS])});
+    std::vector<std::array<int, 2>> out;
+    for (int y = 1; y < g_load.roomsizey - 1; ++y)
+        for (int x = 1; x < g_load.roomsizex - 1; ++x)
+            if (!taken.count({x, y})) out.push_back({x, y});
+    return out;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0.
+size_t utf8length(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = byte(i);
+    if (b < 0x80) return 1;
+    size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0) lo = 0xA0; // no overlong forms
+        if (b == 0xED) hi = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 } // namespace
+
+std::string validutf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = utf8length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string dumpjson(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::string& error) {
     std::vector<RunKey> keys;
@@ -76,12 +142,12 @@ std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::strin
     return keys;
 }
 
-std::optional<std::array<std::string, 3>> parseask(const std::string& text) {
+std::optional<Ask> parseask(const std::string& text) {
     auto parts = split(text, ',');
     if (parts.size() != 3) return std::nullopt;
     for (const auto& p : parts)
         if (p.empty()) return std::nullopt;
-    return std::array<std::string, 3>{parts[0], parts[1], parts[2]};
+    return Ask{parts[0], parts[1], parts[2]};
 }
 
 void playkey(const RunKey& key) {
@@ -89,12 +155,39 @@ void playkey(const RunKey& key) {
     if (key.key == "undo") engine_undo();
 }
 
-nlohmann::json statejson(int keysplayed, const std::vector<std::array<std::string, 3>>& asks) {
-    nlohmann::json j;
+std::string levelname() {
     const LevelSource* L = engine_currentlevel();
     std::string name = L ? L->ld.get("general", "name") : "";
     if (name.empty() && L) name = L->level;
-    j["level"] = name;
+    return name;
+}
+
+std::vector<Answer> answers(const std::vector<Ask>& asks) {
+    std::vector<Answer> out;
+    const std::vector<ObjectRecord*> units = liveunits();
+    for (const Ask& a : asks) {
+        Answer answer{a[0] + "," + a[1] + "," + a[2], {}, {}};
+        if (a[0] == "level") {
+            if (hasfeature("level", a[1], a[2], 1)) answer.holds.push_back(1);
+        } else if (a[0] == "empty") {
+            for (const auto& [x, y] : emptycells(units))
+                if (hasfeature("empty", a[1], a[2], 2, x, y)) answer.cells.push_back({x, y});
+        } else {
+            // Each unit is asked by its own name, which also brings in the rules on its groups.
+            for (const ObjectRecord* u : units)
+                if (standsfor(a[0], *u) && hasfeature(u->strings[UNITNAME], a[1], a[2], u->fixed,
+                                                      static_cast<int>(u->values[XPOS]),
+                                                      static_cast<int>(u->values[YPOS])))
+                    answer.holds.push_back(static_cast<int>(u->values[ID]));
+        }
+        out.push_back(std::move(answer));
+    }
+    return out;
+}
+
+nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
+    nlohmann::json j;
+    j["level"] = levelname();
     j["width"] = g_load.roomsizex;
     j["height"] = g_load.roomsizey;
     j["keys"] = keysplayed;
@@ -115,26 +208,16 @@ nlohmann::json statejson(int keysplayed, const std::vector<std::array<std::strin
     for (const RulePtr& r : g_features.visualfeatures)
         j["visualfeatures"].push_back(rulejson(*r));
     j["answers"] = nlohmann::json::array();
-    for (const auto& a : asks) {
-        nlohmann::json holds = nlohmann::json::array();
-        if (a[0] == "level") {
-            if (hasfeature("level", a[1], a[2], 1)) holds.push_back(1);
-        } else {
-            for (const ObjectRecord* u : liveunits())
-                if (u->strings[UNITNAME] == a[0] &&
-                    hasfeature(a[0], a[1], a[2], u->fixed, static_cast<int>(u->values[XPOS]),
-                               static_cast<int>(u->values[YPOS])))
-                    holds.push_back(static_cast<int>(u->values[ID]));
-        }
-        j["answers"].push_back({{"ask", a[0] + "," + a[1] + "," + a[2]}, {"holds", holds}});
-    }
+    for (const Answer& a : answers(asks))
+        j["answers"].push_back({{"ask", a.ask}, {"holds", a.holds}, {"cells", a.cells}});
     j["events"] = engine().events;
     j["undo_records"] = g_undo.undobuffer.size();
     return j;
 }
 
-std::string statetext(int keysplayed) {
+std::string statetext(int keysplayed, const std::vector<Ask>& asks) {
     std::ostringstream out;
+    out << "level: " << levelname() << '\n';
     const int w = g_load.roomsizex, h = g_load.roomsizey;
     std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
     for (int x = 0; x < w; ++x)
@@ -147,7 +230,7 @@ std::string statetext(int keysplayed) {
         int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         const std::string& n = u->strings[NAME];
-        char c = n.empty() ? '?' : n[0];
+        char c = n.empty() || static_cast<unsigned char>(n[0]) >= 0x80 ? '?' : n[0];
         if (u->strings[UNITTYPE] == "text") c = static_cast<char>(std::toupper(c));
         rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
     }
@@ -158,7 +241,15 @@ std::string statetext(int keysplayed) {
         out << r->triple[0] << ' ' << r->triple[1] << ' ' << r->triple[2] << '\n';
     for (const std::string& e : engine().events)
         out << "event: " << e << '\n';
-    return out.str();
+    for (const Answer& a : answers(asks)) {
+        out << "ask " << a.ask << ':';
+        for (int id : a.holds)
+            out << ' ' << id;
+        for (const auto& [x, y] : a.cells)
+            out << ' ' << x << ',' << y;
+        out << (a.holds.empty() && a.cells.empty() ? " none\n" : "\n");
+    }
+    return validutf8(out.str());
 }
 
 } // namespace rg

@@ -19,16 +19,37 @@ struct RunKey {
 
 // Parses "right,p2:left,undo"; on a bad key fills error with what is wrong.
 std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::string& error);
+using Ask = std::array<std::string, 3>;
+
 // Parses "TARGET,VERB,EFFECT".
-std::optional<std::array<std::string, 3>> parseask(const std::string& text);
+std::optional<Ask> parseask(const std::string& text);
 
 // Plays one key as the host does: the key to command, then the undo sequence for "undo";
 // a direction's end of turn runs inside command through host_update.
 void playkey(const RunKey& key);
 
+// The shown name of the level being played: its own name, else its file's.
+std::string levelname();
+
+// The answer to one --ask: the game ids of the units the target stands for (every text unit
+// for "text", every other unit for "all", 1 for "level") for which the rule holds, and for
+// "empty" the empty cells (x, y) for which it holds.
+struct Answer {
+    std::string ask;
+    std::vector<int> holds;
+    std::vector<std::array<int, 2>> cells;
+};
+std::vector<Answer> answers(const std::vector<Ask>& asks);
+
 // The state of the level being played, in the shape `rulegrid run --json` prints.
-nlohmann::json statejson(int keysplayed, const std::vector<std::array<std::string, 3>>& asks);
-// A short text picture of the room and its rules.
-std::string statetext(int keysplayed);
+nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks);
+// The JSON as one line; bytes that are not UTF-8 become U+FFFD instead of failing.
+std::string dumpjson(const nlohmann::json& j);
+// A short text picture of the room, its rules and the answers, valid UTF-8 throughout.
+std::string statetext(int keysplayed, const std::vector<Ask>& asks = {});
+
+// The text with every byte that is not part of a well-formed UTF-8 sequence replaced by
+// U+FFFD, so names read from files can be shown anywhere.
+std::string validutf8(const std::string& text);
 
 } // namespace rg

@@ -1,14 +1,19 @@
 // The rulegrid command end to end: run it as a player or a script would.
+#include "app/command.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <pty.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,24 +40,38 @@ class Rulegrid : public ::testing::Test {
         return dir / name;
     }
 
-    Result run(const std::string& args) {
+    // Runs the command; `before` goes in front of it (settings, a timeout), `after` behind
+    // it (a redirection of standard input).
+    Result run(const std::string& args, const std::string& before = "",
+               const std::string& after = "") {
         const std::string errfile = (dir / "stderr").string();
-        const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' " +
-                                RULEGRID_BINARY + " " + args + " 2>'" + errfile + "'";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' " + before + " " +
+                                RULEGRID_BINARY + " " + args + " 2>'" + errfile + "' " + after;
+        const CommandResult c = runcommand(cmd);
+        Result r{c.status, c.out, ""};
         std::ifstream in(errfile);
         r.err.assign(std::istreambuf_iterator<char>(in), {});
         return r;
     }
+    // Files in the player's folder.
+    std::vector<std::string> homefiles() {
+        std::vector<std::string> out;
+        for (const auto& f : fs::recursive_directory_iterator(dir / "home"))
+            out.push_back(f.path().lexically_relative(dir / "home").string());
+        return out;
+    }
     fs::path dir;
 };
+
+// Whether the text is well-formed UTF-8 (the strict JSON writer refuses anything else).
+bool wellformed(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
 
 const char* const LEVEL = "sketch\n[general]\nname=Tiny\n[legend]\nV = vazu\nv = text_vazu\n"
                           "i = text_is\ny = text_you\n[grid]\nviy\n.V.\n";
@@ -141,23 +160,169 @@ TEST_F(Rulegrid, HelpListsTheCommands) {
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"play", "run", "--keys", "--ask", "--frames", "--json", "objects"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    // rulegrid alone plays the whole pack, not only its first level.
+    EXPECT_NE(r.out.find("play the demo pack in the terminal, each level won leading"),
+              std::string::npos)
+        << r.out;
 }
 
-// Plays in a real pseudo-terminal: the room and the rules show, and q quits.
-TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
+// A headless run prints its result and nothing else: no notices on standard error, no
+// files in the player's folder. The debug setting brings the notices back.
+TEST_F(Rulegrid, HeadlessRunWritesOnlyItsResult) {
     auto level = file("tiny.txt", LEVEL);
-    int master = -1;
-    struct winsize ws = {30, 100, 0, 0};
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("TERM", "xterm", 1);
-        setenv("RULEGRID_HOME", (dir / "home").c_str(), 1);
-        execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    for (const char* args :
+         {" --keys right --json", " --keys right", " --keys right,undo,restart"}) {
+        Result r = run("run '" + level.string() + "'" + args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out, "") << args;
+        EXPECT_EQ(r.err, "") << args;
+        EXPECT_EQ(homefiles(), std::vector<std::string>{}) << args;
     }
-    std::string screen;
-    auto readfor = [&](int ms) {
+    Result debug = run("run '" + level.string() + "' --json", "RULEGRID_DEBUG=1");
+    EXPECT_EQ(debug.status, 0);
+    EXPECT_NE(debug.err.find("clearunits\n"), std::string::npos) << debug.err;
+}
+
+// --ask on a group word asks about the units the word stands for; the text output lists
+// the answers too.
+TEST_F(Rulegrid, AskAboutGroupWords) {
+    // Ids: the six words 1..6 row by row, vazu 7; the empty cells are (2,3) and (3,3).
+    auto level = file("group.txt", "sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n"
+                                   "y = text_you\ne = text_empty\np = text_push\n"
+                                   "[grid]\nviy\neip\nV..\n");
+    struct Case {
+        std::string ask;
+        std::vector<int> holds;
+        std::vector<std::array<int, 2>> cells;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"text,is,push", {1, 2, 3, 4, 5, 6}, {}, "ask text,is,push: 1 2 3 4 5 6"},
+        {"text,is,you", {}, {}, "ask text,is,you: none"},
+        {"all,is,you", {7}, {}, "ask all,is,you: 7"},
+        {"vazu,is,you", {7}, {}, "ask vazu,is,you: 7"},
+        {"level,is,stop", {1}, {}, "ask level,is,stop: 1"},
+        {"empty,is,push", {}, {{2, 3}, {3, 3}}, "ask empty,is,push: 2,3 3,3"},
+        {"empty,is,you", {}, {}, "ask empty,is,you: none"},
+    };
+    for (const Case& c : cases) {
+        Result r = run("run '" + level.string() + "' --json --ask " + c.ask);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["answers"][0]["ask"], c.ask);
+        EXPECT_EQ(j["answers"][0]["holds"].get<std::vector<int>>(), c.holds) << c.ask;
+        EXPECT_EQ((j["answers"][0]["cells"].get<std::vector<std::array<int, 2>>>()), c.cells)
+            << c.ask;
+        Result t = run("run '" + level.string() + "' --ask " + c.ask);
+        EXPECT_NE(t.out.find(c.text + "\n"), std::string::npos) << t.out;
+    }
+}
+
+// Bytes that are not UTF-8, wherever a level or a mod brings them in, come out as U+FFFD.
+TEST_F(Rulegrid, InvalidUtf8IsReplacedInEveryOutput) {
+    const std::string bad = "\xff\xc3";
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string map = "rulegrid map 1\nsize 5 4\n2 2 0 right 1,0 vazu\n"
+                            "1 1 0 right 2,0 text_vazu\n2 1 0 right 34,4 text_is\n"
+                            "3 1 0 right 24,5 text_you\n";
+    struct Case {
+        std::string what;
+        fs::path level;
+        std::string key, expected; // where in the JSON, and what it holds
+    };
+    std::vector<Case> cases;
+    cases.push_back({"level name",
+                     file("named.txt", "sketch\n[general]\nname=Ti" + bad +
+                                           "ny\n[legend]\nV = vazu\n[grid]\nV\n"),
+                     "level", "Ti" + replaced + "ny"});
+    cases.push_back({"file name",
+                     file("l" + bad + ".txt", "sketch\n[legend]\nV = vazu\n[grid]\nV\n"), "level",
+                     "l" + replaced});
+    file("renamed.l", map);
+    cases.push_back({"name override",
+                     file("renamed.ld", "[general]\nname=x\n[tiles]\nchanged=object000,\n"
+                                        "object000_name=va" +
+                                            bad + "zu\n"),
+                     "unit", "va" + replaced + "zu"});
+    for (const Case& c : cases) {
+        Result r = run("run '" + c.level.string() + "' --json");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        const auto& units = j["units"];
+        const std::string got = c.key == "level"
+                                    ? j["level"].get<std::string>()
+                                    : units[units.size() - 1]["name"].get<std::string>();
+        EXPECT_EQ(got, c.expected) << c.what;
+        Result t = run("run '" + c.level.string() + "'");
+        EXPECT_EQ(t.status, 0) << c.what;
+        EXPECT_TRUE(wellformed(t.out)) << c.what;
+    }
+    // A mod's always-on rule.
+    fs::create_directories(dir / "home" / "Lua");
+    file("home/Lua/bad.lua", "table.insert(mod_hook_functions[\"rule_baserules\"], function()\n"
+                             "  addbaserule(\"vazu\", \"is\", \"\\255\")\nend)\n");
+    auto level = file("tiny.txt", LEVEL);
+    Result r = run("run '" + level.string() + "' --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    bool found = false;
+    const auto j = nlohmann::json::parse(r.out);
+    for (const auto& f : j["features"])
+        found = found || f["effect"] == "\xEF\xBF\xBD";
+    EXPECT_TRUE(found) << r.out;
+    Result t = run("run '" + level.string() + "'");
+    EXPECT_EQ(t.status, 0);
+    EXPECT_TRUE(wellformed(t.out));
+    EXPECT_NE(t.out.find("vazu is \xEF\xBF\xBD\n"), std::string::npos) << t.out;
+}
+
+// Without a terminal the game says so at once instead of waiting for keys for ever.
+TEST_F(Rulegrid, PlayWithoutATerminalIsAnError) {
+    auto level = file("tiny.txt", LEVEL);
+    struct Case {
+        std::string args, error;
+    };
+    const Case cases[] = {
+        {"play '" + level.string() + "'",
+         "rulegrid play: standard input and output must be a terminal (rulegrid run plays "
+         "without one)"},
+        {"", "rulegrid: standard input and output must be a terminal (rulegrid run plays "
+             "without one)"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args, "TERM=xterm timeout -k 1 10", "</dev/null");
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, c.error + "\n") << c.args;
+    }
+}
+
+// rulegrid playing in a pseudo-terminal of 100 by 30.
+struct Terminal {
+    pid_t pid = -1;
+    int master = -1;
+    std::string screen; // everything written to the terminal so far
+
+    // Starts `rulegrid play LEVEL`; with `nohangup` the game ignores the hang-up signal, so
+    // only its reads see the terminal go away.
+    Terminal(const fs::path& home, const fs::path& level, bool nohangup = false) {
+        struct winsize ws = {30, 100, 0, 0};
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            if (nohangup) signal(SIGHUP, SIG_IGN);
+            setenv("TERM", "xterm", 1);
+            setenv("RULEGRID_HOME", home.c_str(), 1);
+            execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Terminal() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    void readfor(int ms) {
         for (int waited = 0; waited < ms; waited += 20) {
             fd_set set;
             FD_ZERO(&set);
@@ -170,24 +335,45 @@ TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
                 screen.append(buf, static_cast<size_t>(n));
             }
         }
-    };
-    readfor(1500);
-    EXPECT_NE(screen.find("Rules:"), std::string::npos);
-    EXPECT_NE(screen.find("Tiny"), std::string::npos);
-    ASSERT_EQ(write(master, "d", 1), 1);
-    ASSERT_EQ(write(master, "q", 1), 1);
-    readfor(1500);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && done == 0; ++i) {
-        done = waitpid(pid, &status, WNOHANG);
-        if (done == 0) usleep(20000);
     }
-    if (done == 0) kill(pid, SIGKILL);
-    ASSERT_EQ(done, pid) << "rulegrid play did not quit on q";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(master);
+    // The exit status once the game has ended within two seconds, else -1.
+    int waitexit() {
+        int status = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(20000);
+        }
+        return -1;
+    }
+};
+
+// Plays in a real pseudo-terminal: the room and the rules show, and q quits.
+TEST_F(Rulegrid, PlayShowsTheLevelAndQuitsOnQ) {
+    auto level = file("tiny.txt", LEVEL);
+    Terminal t(dir / "home", level);
+    ASSERT_GE(t.pid, 0);
+    t.readfor(1500);
+    EXPECT_NE(t.screen.find("Rules:"), std::string::npos);
+    EXPECT_NE(t.screen.find("Tiny"), std::string::npos);
+    ASSERT_EQ(write(t.master, "d", 1), 1);
+    ASSERT_EQ(write(t.master, "q", 1), 1);
+    t.readfor(1500);
+    EXPECT_EQ(t.waitexit(), 0) << "rulegrid play did not quit on q";
+}
+
+// When the terminal goes away the game ends instead of reading nothing for ever.
+TEST_F(Rulegrid, PlayEndsWithItsInput) {
+    auto level = file("tiny.txt", LEVEL);
+    Terminal t(dir / "home", level, true);
+    ASSERT_GE(t.pid, 0);
+    t.readfor(1000);
+    ASSERT_NE(t.screen.find("Rules:"), std::string::npos);
+    close(t.master);
+    t.master = -1;
+    EXPECT_EQ(t.waitexit(), 0) << "rulegrid play went on without its terminal";
 }
 
 } // namespace

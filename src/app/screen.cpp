@@ -1,0 +1,352 @@
+#include "app/screen.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/run.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "rules/features.hpp"
+#include "rules/queries.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace rg {
+
+Screen::Screen(int c, int l)
+    : cols(std::max(c, 0)), lines(std::max(l, 0)),
+      text(static_cast<size_t>(lines), std::string(static_cast<size_t>(cols), ' ')),
+      style(static_cast<size_t>(lines), std::vector<CellStyle>(static_cast<size_t>(cols))) {}
+
+void Screen::put(int y, int x, const std::string& s, const CellStyle& st, int right) {
+    if (y < 0 || y >= lines) return;
+    const int end = right < 0 ? cols : std::min(right, cols);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int at = x + static_cast<int>(i);
+        if (at >= end) break;
+        if (at < 0) continue;
+        text[static_cast<size_t>(y)][static_cast<size_t>(at)] = s[i];
+        style[static_cast<size_t>(y)][static_cast<size_t>(at)] = st;
+    }
+}
+
+namespace {
+
+// Names come from files: on screen every character outside printable ASCII is one '?', so
+// a line's length is its width.
+std::string ascii(const std::string& text) {
+    const std::string valid = validutf8(text);
+    std::string out;
+    for (size_t i = 0; i < valid.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(valid[i]);
+        if (c >= 0x80 && (c & 0xC0) == 0x80) continue; // the rest of a sequence
+        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isword(const ObjectRecord& u) {
+    return u.strings[UNITTYPE] == "text";
+}
+
+// The symbols a name may take, best first. A word tile shows two capitals: its first two
+// letters, else its first letter and a later one, else its first letter and a digit, else
+// any pair. An object shows one small letter: one of its own, else any letter or digit.
+std::vector<std::string> candidates(const std::string& shown, bool word) {
+    std::string letters;
+    for (char c : ascii(shown))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            letters += static_cast<char>(word ? std::toupper(static_cast<unsigned char>(c))
+                                              : std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> out;
+    if (word) {
+        const char first = letters.empty() ? '?' : letters[0];
+        if (letters.size() == 1) out.push_back(std::string{first, ' '});
+        for (size_t k = 1; k < letters.size(); ++k)
+            out.push_back(std::string{first, letters[k]});
+        for (char d = '2'; d <= '9'; ++d)
+            out.push_back(std::string{first, d});
+        for (char a = 'A'; a <= 'Z'; ++a)
+            for (char b = 'A'; b <= 'Z'; ++b)
+                out.push_back(std::string{a, b});
+    } else {
+        for (char c : letters)
+            out.push_back(std::string{c});
+        for (char c = 'a'; c <= 'z'; ++c)
+            out.push_back(std::string{c});
+        for (char c = '0'; c <= '9'; ++c)
+            out.push_back(std::string{c});
+    }
+    return out;
+}
+
+const ObjectRecord* anyunit(const std::vector<ObjectRecord*>& units, const std::string& name) {
+    for (const ObjectRecord* u : units)
+        if (u->strings[UNITNAME] == name) return u;
+    return nullptr;
+}
+
+// Gives every name in the level a symbol of its own. A name keeps its symbol for the whole
+// level, so the picture never changes under the player; names new to the level (made by a
+// rule) take symbols still free.
+void choosesymbols(TerminalView& view, const std::vector<ObjectRecord*>& units) {
+    const LevelSource* L = engine_currentlevel();
+    const std::string level = L ? L->pack + "/" + L->level : "";
+    if (level != view.level) {
+        view.level = level;
+        view.symbols.clear();
+        view.ox = view.oy = -1;
+    }
+    std::set<std::string> names;
+    for (const ObjectRecord* u : units)
+        if (!view.symbols.count(u->strings[UNITNAME])) names.insert(u->strings[UNITNAME]);
+    std::set<std::string> taken;
+    for (const auto& [name, symbol] : view.symbols)
+        taken.insert(symbol);
+    for (const std::string& name : names) {
+        const ObjectRecord* u = anyunit(units, name);
+        for (const std::string& s : candidates(u->strings[NAME], isword(*u)))
+            if (taken.insert(s).second) {
+                view.symbols[name] = s;
+                break;
+            }
+        if (!view.symbols.count(name)) view.symbols[name] = isword(*u) ? "??" : "?";
+    }
+}
+
+std::vector<ObjectRecord*> shownunits() {
+    std::vector<ObjectRecord*> out;
+    for (ObjectRecord* u : g_units.units)
+        if (!u->flags[DEAD] && u->visible) out.push_back(u);
+    return out;
+}
+
+// Moves the view along one axis so that the player stays a few cells away from its edges.
+int follow(int offset, int player, int view, int room) {
+    if (room <= view) return 0;
+    if (offset < 0) offset = player - view / 2;
+    const int margin = std::min(3, (view - 1) / 2);
+    if (player < offset + margin) offset = player - margin;
+    if (player > offset + view - 1 - margin) offset = player - (view - 1 - margin);
+    return std::clamp(offset, 0, room - view);
+}
+
+void placeview(TerminalView& view, int vw, int vh) {
+    int px = view.ox < 0 ? g_load.roomsizex / 2 : view.ox + vw / 2;
+    int py = view.oy < 0 ? g_load.roomsizey / 2 : view.oy + vh / 2;
+    for (const ObjectRecord* u : getunitswitheffect("you", true))
+        if (!u->flags[DEAD]) {
+            px = static_cast<int>(u->values[XPOS]);
+            py = static_cast<int>(u->values[YPOS]);
+            break;
+        }
+    view.ox = follow(view.ox, px, vw, g_load.roomsizex);
+    view.oy = follow(view.oy, py, vh, g_load.roomsizey);
+}
+
+void drawroom(Screen& screen, const TerminalView& view, const std::vector<ObjectRecord*>& units,
+              int vw, int vh) {
+    std::map<int, const ObjectRecord*> top; // the highest draw layer of a cell wins
+    for (const ObjectRecord* u : units) {
+        const int key = static_cast<int>(u->values[XPOS]) +
+                        static_cast<int>(u->values[YPOS]) * g_load.roomsizex;
+        auto it = top.find(key);
+        if (it == top.end() || u->values[ZLAYER] >= it->second->values[ZLAYER]) top[key] = u;
+    }
+    static const char facing[] = {'>', '^', '<', 'v', ' '};
+    for (int y = 0; y < vh; ++y)
+        for (int x = 0; x < vw; ++x) {
+            const int rx = view.ox + x, ry = view.oy + y;
+            if (rx == 0 || ry == 0 || rx == g_load.roomsizex - 1 || ry == g_load.roomsizey - 1) {
+                screen.put(y, 2 * x, "##");
+                continue;
+            }
+            auto it = top.find(rx + ry * g_load.roomsizex);
+            if (it == top.end()) {
+                screen.put(y, 2 * x, ". ");
+                continue;
+            }
+            const ObjectRecord& u = *it->second;
+            const std::string& symbol = view.symbols.at(u.strings[UNITNAME]);
+            if (isword(u)) {
+                screen.put(y, 2 * x, symbol, {u.display.colour, true});
+            } else {
+                // Only things drawn by their facing show it.
+                const int tiling = static_cast<int>(u.values[TILING]);
+                const bool faces = tiling == 0 || tiling == 2 || tiling == 3;
+                const int dir = faces ? std::clamp(static_cast<int>(u.values[DIR]), 0, 4) : 4;
+                screen.put(y, 2 * x, symbol + facing[dir], {u.display.colour, false});
+            }
+        }
+}
+
+std::string ruletext(const Rule& r) {
+    std::string line = upper(r.triple[0] + " " + r.triple[1] + " " + r.triple[2]);
+    std::string conds;
+    for (const Condition& c : r.conds) {
+        if (!conds.empty()) conds += ", ";
+        conds += upper(c.word);
+        for (const std::string& p : c.params)
+            conds += " " + upper(p);
+    }
+    return ascii(conds.empty() ? line : line + " (" + conds + ")");
+}
+
+// Packs entries into lines no wider than the width, two spaces apart.
+std::vector<std::string> pack(const std::vector<std::string>& entries, int width) {
+    std::vector<std::string> out;
+    std::string line;
+    for (const std::string& e : entries) {
+        if (!line.empty() && static_cast<int>(line.size() + 2 + e.size()) > width) {
+            out.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : "  ") + e;
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// Keeps the first lines of a list that fit in `room`, the last one saying how many more
+// there are.
+void shorten(std::vector<std::string>& list, int room) {
+    const size_t keep = static_cast<size_t>(std::max(room, 1));
+    if (list.size() <= keep) return;
+    const size_t more = list.size() - (keep - 1);
+    list.resize(keep - 1);
+    list.push_back("  ... and " + std::to_string(more) + " more");
+}
+
+// The level's name, its rules (the base rules every level has left out), and the legend.
+// What does not fit gives way to a line saying how much is not shown.
+int drawpanel(Screen& screen, const TerminalView& view, const std::vector<ObjectRecord*>& units,
+              int px, int rows) {
+    const int width = screen.cols - px;
+    std::vector<std::string> rules;
+    for (const RulePtr& r : g_features.visualfeatures)
+        if (std::find(r->tags.begin(), r->tags.end(), "base") == r->tags.end())
+            rules.push_back("  " + ruletext(*r));
+    if (rules.empty()) rules.push_back("  (none)");
+    std::vector<std::string> words, objects;
+    std::set<std::string> listed;
+    for (const ObjectRecord* u : units) {
+        const std::string& name = u->strings[UNITNAME];
+        if (!listed.insert(name).second) continue;
+        const std::string shown = ascii(u->strings[NAME]);
+        if (isword(*u))
+            words.push_back(view.symbols.at(name) + " " + upper(shown));
+        else
+            objects.push_back(view.symbols.at(name) + " " + shown);
+    }
+    std::sort(words.begin(), words.end());
+    std::sort(objects.begin(), objects.end());
+    words.insert(words.end(), objects.begin(), objects.end());
+    std::vector<std::string> legend = pack(words, width - 2);
+    for (std::string& l : legend)
+        l = "  " + l;
+
+    // Name, "Rules:", a blank line and "Legend:" take four lines; when the rest is short the
+    // rules keep at least half of it.
+    const int avail = rows - 4;
+    const int nrules = static_cast<int>(rules.size()), nlegend = static_cast<int>(legend.size());
+    if (nrules + nlegend > avail) {
+        const int rulesroom = std::max(avail - nlegend, std::min(nrules, (avail + 1) / 2));
+        shorten(rules, rulesroom);
+        shorten(legend, avail - rulesroom);
+    }
+    std::vector<std::string> lines = {ascii(levelname()), "Rules:"};
+    lines.insert(lines.end(), rules.begin(), rules.end());
+    lines.push_back("");
+    lines.push_back("Legend:");
+    lines.insert(lines.end(), legend.begin(), legend.end());
+    const int used = std::min(rows, static_cast<int>(lines.size()));
+    for (int i = 0; i < used; ++i)
+        screen.put(i, px, lines[static_cast<size_t>(i)]);
+    return used;
+}
+
+std::string wipereason(const std::string& style) {
+    if (style == "infinity") return "its rules or moves never settled";
+    if (style == "toocomplex") return "it grew too complex (too many units, rules or moves)";
+    return style;
+}
+
+// Whether a unit, the level or an empty cell is YOU (or YOU2 or 3D) now, asked of the rules
+// as they stand, so the answer is right after an undo too.
+bool anyplayer() {
+    for (const char* effect : {"you", "you2", "3d"}) {
+        if (!getunitswitheffect(effect, true).empty() || hasfeature("level", "is", effect, 1))
+            return true;
+        if (findfeature("empty", "is", effect).empty()) continue;
+        for (int y = 1; y < g_load.roomsizey - 1; ++y)
+            for (int x = 1; x < g_load.roomsizex - 1; ++x)
+                if (hasfeature("empty", "is", effect, 2, x, y)) return true;
+    }
+    return false;
+}
+
+// The line that tells the player what is going on, most pressing first.
+std::string message(const TerminalView& view) {
+    if (!view.prompt.empty()) return view.prompt;
+    if (!view.wiped.empty())
+        return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
+    if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";
+    return "";
+}
+
+void toosmall(Screen& screen) {
+    const std::string need = std::to_string(MINCOLS) + "x" + std::to_string(MINLINES);
+    const std::string lines[] = {"Terminal too small.", "rulegrid needs " + need + ",",
+                                 "this one is " + std::to_string(screen.cols) + "x" +
+                                     std::to_string(screen.lines) + ".",
+                                 "q quits."};
+    int y = 0;
+    for (const std::string& l : lines)
+        screen.put(y++, 0, l);
+}
+
+} // namespace
+
+Screen composescreen(TerminalView& view, int cols, int lines) {
+    Screen screen(cols, lines);
+    if (cols < MINCOLS || lines < MINLINES) {
+        toosmall(screen);
+        return screen;
+    }
+    const std::vector<ObjectRecord*> units = shownunits();
+    choosesymbols(view, units);
+    const int body = lines - 3; // three status lines below
+    const int panelmin = 22;
+    const int vw = std::min(g_load.roomsizex, (cols - 1 - panelmin) / 2);
+    const int vh = std::min(g_load.roomsizey, body);
+    placeview(view, vw, vh);
+    drawroom(screen, view, units, vw, vh);
+    const int used = drawpanel(screen, view, units, 2 * vw + 1, body);
+    const int status = std::min(std::max(vh, used) + 1, body);
+    screen.put(status, 0, ascii(message(view)));
+    std::string turns =
+        "turns kept: " +
+        std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);
+    if (vw < g_load.roomsizex || vh < g_load.roomsizey)
+        turns += "  room " + std::to_string(g_load.roomsizex) + "x" +
+                 std::to_string(g_load.roomsizey) + " scrolls";
+    screen.put(status + 1, 0, turns);
+    screen.put(status + 2, 0, "arrows/WASD move, space waits, z undo, r restart, q quit");
+    return screen;
+}
+
+void noteturn(TerminalView& view, const std::string& key, const std::vector<std::string>& events) {
+    if (key == "undo" || key == "restart" || key == "restart_instant") view.wiped.clear();
+    for (const std::string& e : events)
+        if (e.compare(0, 8, "destroy:") == 0) view.wiped = e.substr(8);
+}
+
+} // namespace rg

@@ -1,0 +1,51 @@
+// What the terminal shows, composed as plain text so that it can be checked without a
+// terminal: the room (scrolled to keep the player in view), the level's rules, a legend of
+// the symbols shown, and the status lines below. It only reads the object store and the
+// rules.
+#pragma once
+
+#include "host/object.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rg {
+
+struct CellStyle {
+    std::optional<PaletteColour> colour;
+    bool reverse = false; // word tiles
+    bool operator==(const CellStyle&) const = default;
+};
+
+struct Screen {
+    int cols = 0, lines = 0;
+    std::vector<std::string> text;             // `lines` rows of `cols` printable ASCII bytes
+    std::vector<std::vector<CellStyle>> style; // one per byte of `text`
+    Screen(int cols, int lines);
+    // Writes from column x on, clipped to the screen and to the column `right` (exclusive,
+    // -1: the screen's edge), so no text runs into a neighbouring area or wraps.
+    void put(int y, int x, const std::string& s, const CellStyle& st = {}, int right = -1);
+};
+
+// What the front end keeps between two pictures of the levels it plays.
+struct TerminalView {
+    std::string level;                          // the level the symbols were chosen for
+    std::map<std::string, std::string> symbols; // unit name -> what its cells show
+    int ox = -1, oy = -1; // the room cell at the view's top left; -1: not placed yet
+    std::string prompt;   // the question the game waits on (after a win), "" when none
+    std::string wiped;    // the style of the wipe that emptied the level, until undo or restart
+};
+
+// The smallest terminal that shows a few cells of the room beside the rules.
+inline constexpr int MINCOLS = 40, MINLINES = 10;
+
+// The picture of the level being played for a terminal of the size given.
+Screen composescreen(TerminalView& view, int cols, int lines);
+
+// Tells the view what a key did: `events` are the flow events the key caused. A wipe is
+// shown until undo or restart.
+void noteturn(TerminalView& view, const std::string& key, const std::vector<std::string>& events);
+
+} // namespace rg
