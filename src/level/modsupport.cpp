@@ -426,8 +426,13 @@ LuaSandbox* modenvironment() {
 
 // ---- Running files and callbacks -----------------------------------------------------------
 
+// The error on top of the stack, cut to what the log takes.
 std::string errortext(lua_State* L) {
-    return lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
+    if (lua_type(L, -1) != LUA_TSTRING) return "unknown error";
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    if (len <= MOD_ERROR_LIMIT) return std::string(text, len);
+    return std::string(text, MOD_ERROR_LIMIT) + " ...";
 }
 
 struct FileRun {
@@ -478,7 +483,9 @@ struct CallbackRun {
     const char* kind = "hook"; // or "button"
     const std::string* name = nullptr;
     const std::vector<ModArg>* args = nullptr; // nullptr: the callback takes no argument
+    long budget = MOD_CALLBACK_BUDGET;         // what the callbacks still to come may spend
     bool ran = false;
+    long waiting = 0; // callbacks that did not run because the budget was spent
     std::vector<std::string> errors;
 };
 
@@ -495,8 +502,9 @@ void pushextralist(lua_State* L, const std::vector<ModArg>& args) {
     }
 }
 
-// Calls the function on top of the stack and notes how it went.
-void callback(lua_State* L, CallbackRun& run) {
+// Calls the function on top of the stack, from the run's budget, and notes how it went.
+// False when it failed.
+bool callback(lua_State* L, CallbackRun& run) {
     lua_Debug ar;
     lua_pushvalue(L, -1);
     lua_getinfo(L, ">S", &ar);
@@ -505,9 +513,12 @@ void callback(lua_State* L, CallbackRun& run) {
         pushextralist(L, *run.args);
         nargs = 1;
     }
-    if (LuaSandbox::of(L)->call(nargs, MOD_CALLBACK_BUDGET)) {
+    LuaSandbox* box = LuaSandbox::of(L);
+    const bool ok = box->call(nargs, run.budget);
+    run.budget = box->left;
+    if (ok) {
         run.ran = true;
-        return;
+        return true;
     }
     run.errors.push_back(errortext(L));
     std::string& e = run.errors.back();
@@ -516,6 +527,7 @@ void callback(lua_State* L, CallbackRun& run) {
              std::to_string(ar.linedefined) + ")";
     e = std::string("Mod error in ") + run.kind + " " + *run.name + ": " + e;
     lua_pop(L, 1);
+    return false;
 }
 
 // Pushes global[table][key] and returns its type, without running any script metamethod.
@@ -532,14 +544,38 @@ int firehook(lua_State* L) {
     if (rawglobal(L, HOOK_TABLE, *run->name) != LUA_TTABLE) return 0;
     const int list = lua_gettop(L);
     // Callbacks added while the hook runs wait for the next firing.
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
-    for (lua_Integer i = 1; i <= n; ++i) {
+    const auto n = static_cast<lua_Integer>(lua_rawlen(L, list));
+    if (n > MOD_HOOK_CALLBACKS && g_mods.overfull.insert(*run->name).second)
+        run->errors.push_back("Mod hook " + *run->name + " has " + std::to_string(n) +
+                              " entries; only the first " + std::to_string(MOD_HOOK_CALLBACKS) +
+                              " run");
+    for (lua_Integer i = 1; i <= std::min<lua_Integer>(n, MOD_HOOK_CALLBACKS); ++i) {
         if (lua_rawgeti(L, list, i) != LUA_TFUNCTION) {
             lua_pop(L, 1);
             continue;
         }
-        callback(L, *run);
+        if (run->budget <= 0) {
+            ++run->waiting;
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushvalue(L, -1); // kept to find the entry again
+        if (callback(L, *run)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        // A failed callback goes, unless the list changed under it.
+        lua_rawgeti(L, list, i);
+        const bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (same) {
+            lua_pushboolean(L, 0);
+            lua_rawseti(L, list, i);
+        }
     }
+    if (run->waiting > 0)
+        run->errors.push_back("Mod hook " + *run->name + " spent its budget; " +
+                              std::to_string(run->waiting) + " callbacks wait for its next firing");
     return 0;
 }
 

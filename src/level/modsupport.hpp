@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,8 @@ struct ModState {
     // The scripting environment every mod shares; made when the first mod file runs, so
     // without mods no hook costs more than a null check.
     std::shared_ptr<LuaSandbox> lua;
+    // Hooks whose lists were reported as longer than MOD_HOOK_CALLBACKS.
+    std::set<std::string> overfull;
 };
 extern ModState g_mods;
 
@@ -34,14 +37,20 @@ inline constexpr std::array<const char*, 19> mod_hook_names = {
     "turn_end",     "always",         "effect_once",       "effect_always",   "undoed",
     "undoed_after", "levelpack_end",  "levelpack_done",    "text_input_ok"};
 
-// Instructions a mod file may run while it loads, and a callback each time it is called.
+// Instructions a mod file may run while it loads, all callbacks of one firing of a hook
+// together, and a button's callback.
 inline constexpr long MOD_FILE_BUDGET = 10'000'000;
 inline constexpr long MOD_CALLBACK_BUDGET = 1'000'000;
+// Entries of a hook's list that a firing looks at; the rest never run.
+inline constexpr long MOD_HOOK_CALLBACKS = 256;
+// Longest error text of a mod that the log takes.
+inline constexpr size_t MOD_ERROR_LIMIT = 1000;
 
-// Calls every callback of the hook, in registration order, each with its own copy of the
-// extra list; entries that are not functions are skipped. True when at least one callback
-// ran to its end (a failed one is reported and does not count), false also for an unknown
-// hook.
+// Calls the callbacks of the hook, in registration order, each with its own copy of the
+// extra list; entries that are not functions are skipped. They share one budget: once it
+// is spent, the rest wait for the next firing. A callback that fails is reported and taken
+// out of its list (its entry becomes false). True when at least one callback ran to its end
+// (a failed one does not count), false also for an unknown hook.
 bool do_mod_hook(const std::string& name, const std::vector<ModArg>& args = {});
 // Host entry for a button a mod registered: runs buttonclick_list[name] with no arguments.
 void buttonclicked(const std::string& name);

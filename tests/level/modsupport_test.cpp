@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace rg {
 namespace {
@@ -212,7 +213,9 @@ TEST_F(ModsTest, ModFilesThatAreBinaryChunksAreRefused) {
     EXPECT_EQ(prints(), std::vector<std::string>{"plain ran"});
 }
 
-TEST_F(ModsTest, FailingCallbacksAreReportedAndTheRestRunEachTime) {
+// A failing callback is reported once and leaves its list; the callbacks of one firing share
+// one budget, so after a spinning one the rest wait for the next firing.
+TEST_F(ModsTest, FailingCallbacksAreReportedOnceAndDropped) {
     writeuserfile("Lua/cb.lua", R"(local hooks = mod_hook_functions
 table.insert(hooks.level_start, function() while true do end end)
 table.insert(hooks.level_start, function(extra)
@@ -222,20 +225,65 @@ table.insert(hooks.level_start, function() print('third') end)
 table.insert(hooks.levelpack_done, function() error('gone') end)
 )");
     setupmods_global();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    struct Round {
+        std::vector<std::string> printed, alerts;
+    };
+    const std::vector<Round> rounds = {
+        {{},
+         {"Mod error in hook level_start: Data/Lua/cb.lua:2: instruction budget exceeded",
+          "Mod hook level_start spent its budget; 2 callbacks wait for its next firing"}},
+        {{"third"},
+         {"Mod error in hook level_start: Data/Lua/cb.lua:4: attempt to call a nil value "
+          "(global 'undefined_helper')"}},
+        {{"third"}, {}},
+    };
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(i);
         mark = engine().calls.mark();
-        EXPECT_TRUE(do_mod_hook("level_start"));
-        EXPECT_EQ(prints(), std::vector<std::string>{"third"});
-        const auto a = alerts();
-        ASSERT_EQ(a.size(), 2u);
-        EXPECT_EQ(a[0].rfind("Mod error in hook level_start: Data/Lua/cb.lua:2:", 0), 0u) << a[0];
-        EXPECT_NE(a[0].find("instruction budget exceeded"), std::string::npos) << a[0];
-        EXPECT_EQ(a[1].rfind("Mod error in hook level_start: Data/Lua/cb.lua:4:", 0), 0u) << a[1];
-        EXPECT_NE(a[1].find("undefined_helper"), std::string::npos) << a[1];
+        EXPECT_EQ(do_mod_hook("level_start"), !rounds[i].printed.empty());
+        EXPECT_EQ(prints(), rounds[i].printed);
+        EXPECT_EQ(alerts(), rounds[i].alerts);
     }
     // A hook whose only callback failed did not run one: the game's own effects go ahead.
     EXPECT_FALSE(do_mod_hook("levelpack_done"));
+    mark = engine().calls.mark();
+    EXPECT_FALSE(do_mod_hook("levelpack_done"));
+    EXPECT_TRUE(alerts().empty()); // reported once
+}
+
+// Many callbacks cannot make one firing long or flood the log.
+TEST_F(ModsTest, AFiringOfAHookHasOneBudgetAndACappedList) {
+    struct Case {
+        std::string name, setup;
+        size_t mostalerts;
+    };
+    const std::vector<Case> cases = {
+        {"spinning", "for i = 1, 3000 do table.insert(L, function() while true do end end) end", 3},
+        {"failing", "for i = 1, 300000 do L[i] = function() error(('x'):rep(10000)) end end",
+         MOD_HOOK_CALLBACKS + 1},
+        {"claiming 2^63 entries",
+         "for i = 0, 61 do L[1 << i] = 0 end L[math.maxinteger] = 0 L[3] = function() end", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        writeuserfile("Lua/many.lua", "local L = mod_hook_functions.turn_end\n" + c.setup);
+        setupmods_global();
+        ASSERT_TRUE(alerts().empty()) << alerts().front();
+        for (int round = 0; round < 2; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            do_mod_hook("turn_end", {1.0});
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        }
+        const auto a = alerts();
+        EXPECT_LE(a.size(), 2 * c.mostalerts);
+        size_t logged = 0;
+        for (const std::string& line : a) {
+            EXPECT_LE(line.size(), MOD_ERROR_LIMIT + 200) << line.substr(0, 200);
+            logged += line.size();
+        }
+        EXPECT_LT(logged, 2u << 20);
+    }
 }
 
 TEST_F(ModsTest, ButtonsRunTheirRegisteredCallback) {
