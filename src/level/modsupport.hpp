@@ -7,6 +7,8 @@
 // is reported with host_alert and the game goes on. docs/mods.md lists what a mod can call.
 #pragma once
 
+#include "host/object.hpp"
+
 #include <array>
 #include <memory>
 #include <set>
@@ -25,6 +27,15 @@ struct ModState {
     std::shared_ptr<LuaSandbox> lua;
     // Hooks whose lists were reported as longer than MOD_HOOK_CALLBACKS.
     std::set<std::string> overfull;
+    // Bytes the game keeps of what mods handed it, in the catalogue, its order and the base
+    // rules (a mod that removes game entries may drive a part below zero). They count
+    // against the mods' memory cap.
+    long long catalogue = 0;
+    long long order = 0;
+    long long baserules = 0;
+    // Timed messages on screen: written since the last frame, and shown in it.
+    std::vector<ObjectId> messages;
+    std::vector<ObjectId> shown;
 };
 extern ModState g_mods;
 
@@ -45,6 +56,11 @@ inline constexpr long MOD_CALLBACK_BUDGET = 1'000'000;
 inline constexpr long MOD_HOOK_CALLBACKS = 256;
 // Longest error text of a mod that the log takes.
 inline constexpr size_t MOD_ERROR_LIMIT = 1000;
+// Longest text a mod may hand the game as a name, tag, rule word or message (a longer
+// message is cut).
+inline constexpr size_t MOD_TEXT_LIMIT = 256;
+// Timed messages that may wait to be shown at once; a new one beyond takes the oldest away.
+inline constexpr size_t MOD_MESSAGES = 16;
 
 // Calls the callbacks of the hook, in registration order, each with its own copy of the
 // extra list; entries that are not functions are skipped. They share one budget: once it
@@ -60,8 +76,13 @@ void setupmods_global();
 // "Data/Worlds/" + pack folder + "/Lua/" in name order, then sets modsinuse.
 void setupmods_levelpack();
 
-// A one-line warning near the top left of the screen, x and y offsets in tiles; the host
-// removes the letter group "timedmessage" after a while.
+// A one-line warning near the top left of the screen, x and y offsets in tiles. It is shown
+// in the next frame and ends at the frame after (see modframe).
 void timedmessage(const std::string& text, double x = 0, double y = 0);
+
+// The mods' part of every frame, for the host's frame driver: fires "always" with the time
+// since the game started (seconds) and, while a level is played, "effect_always"; then the
+// timed messages shown in the frame before end, and those written since show in this one.
+void modframe(double seconds, bool levelplayed);
 
 } // namespace rg

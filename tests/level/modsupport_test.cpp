@@ -4,16 +4,19 @@
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/luasandbox.hpp"
 #include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
+#include "rules/rules.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace rg {
 namespace {
@@ -284,6 +287,129 @@ TEST_F(ModsTest, AFiringOfAHookHasOneBudgetAndACappedList) {
         }
         EXPECT_LT(logged, 2u << 20);
     }
+}
+
+// What a mod hands the game counts against the mods' memory cap, and what it shows or prints
+// stays bounded: each mod stuffs one of the game's tables in a loop until it is stopped.
+TEST_F(ModsTest, WhatModsHandTheGameIsBounded) {
+    auto catalogue = [] {
+        size_t bytes = 0;
+        for (const auto& [key, e] : g_editor.editor_objlist) {
+            bytes += key.size() + e.name.size();
+            for (const std::string& t : e.tags)
+                bytes += t.size();
+        }
+        return bytes;
+    };
+    auto order = [] {
+        size_t bytes = 0;
+        for (const std::string& n : g_editor.editor_objlist_order)
+            bytes += n.size();
+        return bytes;
+    };
+    auto rules = [] {
+        size_t bytes = 0;
+        for (const RulePtr& r : g_features.features)
+            bytes += r->triple[0].size() + r->triple[2].size();
+        return bytes;
+    };
+    auto messages = [] {
+        size_t bytes = 0;
+        for (ObjectId id : engine().objects.ids())
+            if (const ObjectRecord* r = getobject(id); r && r->className == "Hud_customtext")
+                bytes += r->strings[1].size();
+        return bytes;
+    };
+    auto log = [] {
+        size_t bytes = 0;
+        for (const std::string& line : engine().log)
+            bytes += line.size();
+        return bytes;
+    };
+    struct Case {
+        std::string name, loop, error;
+        std::function<size_t()> held;
+        size_t most;
+    };
+    const std::string big = "local s = ('x'):rep(250)\nlocal t = {s, s, s, s, s, s, s, s}\n";
+    const std::vector<Case> cases = {
+        {"catalogue", "editor_objlist['k' .. i] = {name = s, tags = t}", "not enough memory",
+         catalogue, LuaSandbox::MEMORY_LIMIT},
+        {"order", "editor_objlist_order[#editor_objlist_order + 1] = s", "not enough memory", order,
+         LuaSandbox::MEMORY_LIMIT},
+        {"base rules", "addbaserule(s, 'is', s, {{s, t}})", "not enough memory", rules,
+         LuaSandbox::MEMORY_LIMIT},
+        {"long names", "editor_objlist.x = {name = s .. s}", "longer than 256 bytes", catalogue,
+         1u << 20},
+        {"messages", "timedmessage(s .. s .. '\\n' .. s)", "instruction budget exceeded", messages,
+         2 * MOD_MESSAGES * MOD_TEXT_LIMIT},
+        {"prints", "print(s .. s .. s .. s .. s)", "instruction budget exceeded", log,
+         2 * LOG_KEEP * 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        const size_t before = c.held();
+        writeuserfile("Lua/stuff.lua", big + "for i = 1, 1e7 do " + c.loop + " end");
+        setupmods_global();
+        const auto a = alerts();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_NE(a[0].find(c.error), std::string::npos) << a[0].substr(0, 300);
+        EXPECT_LE(c.held() - before, c.most);
+        // The game goes on: a mod still runs, and takes what fits.
+        resetmods();
+        writeuserfile("Lua/small.lua", "editor_objlist.small = {name = 'small'}\nprint('ran')");
+        setupmods_global();
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_EQ(prints(), std::vector<std::string>{"ran"});
+        EXPECT_EQ(g_editor.editor_objlist.at("small").name, "small");
+    }
+    // Base rules are kept until the rules are next rebuilt; then there is room again.
+    resetmods();
+    writeuserfile("Lua/rules.lua", big + "for i = 1, 1e7 do addbaserule(s, 'is', s) end");
+    setupmods_global();
+    ASSERT_EQ(alerts().size(), 1u);
+    code();
+    writeuserfile("Worlds/p/Lua/more.lua", "addbaserule('rock', 'is', 'push') print('added')");
+    setpack("p");
+    mark = engine().calls.mark();
+    setupmods_levelpack();
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    EXPECT_EQ(prints(), std::vector<std::string>{"added"});
+}
+
+// Timed messages show in the next frame and end at the frame after; however many a mod
+// writes, only the latest few wait.
+TEST_F(ModsTest, TimedMessagesEndWhenTheyAreShown) {
+    auto onscreen = [] {
+        std::vector<std::string> out;
+        for (ObjectId id : engine().objects.ids())
+            if (const ObjectRecord* r = getobject(id); r && r->className == "Hud_customtext")
+                out.push_back(r->strings[1]);
+        return out;
+    };
+    writeuserfile("Lua/frames.lua", R"(
+table.insert(mod_hook_functions.always, function(extra) timedmessage('frame ' .. extra[1]) end)
+table.insert(mod_hook_functions.effect_always, function() timedmessage('level') end)
+table.insert(mod_hook_functions.turn_end, function()
+    for i = 1, 100 do timedmessage('turn ' .. i .. '\nsecond line') end
+end)
+)");
+    setupmods_global();
+    modframe(1, false);
+    EXPECT_EQ(onscreen(), std::vector<std::string>{"frame 1"});
+    modframe(2, true);
+    EXPECT_EQ(onscreen(), (std::vector<std::string>{"frame 2", "level"}));
+    do_mod_hook("turn_end", {1.0});
+    EXPECT_EQ(onscreen().size(), 2 + MOD_MESSAGES);
+    EXPECT_EQ(onscreen().back(), "turn 100");
+    modframe(3, false);
+    const auto shown = onscreen();
+    ASSERT_EQ(shown.size(), MOD_MESSAGES); // the frame's own message took the oldest away
+    EXPECT_EQ(shown.front(), "turn " + std::to_string(102 - MOD_MESSAGES));
+    EXPECT_EQ(shown.back(), "frame 3");
+    modframe(4, false);
+    EXPECT_EQ(onscreen(), std::vector<std::string>{"frame 4"});
 }
 
 TEST_F(ModsTest, ButtonsRunTheirRegisteredCallback) {
