@@ -193,6 +193,7 @@ void engine_installlevelsteps() {
 }
 
 void engine_playlevel(const LevelSource& level) {
+    if (g_current) do_mod_hook("level_end"); // the level played so far ends
     g_current = level;
     Engine& e = engine();
     const std::string levelpath = "Data/Worlds/" + level.pack + "/" + level.level + ".ld";
@@ -246,6 +247,7 @@ void engine_endturn() {
     cleanup();
     update_cleanup();
     updateeffecthistory();
+    do_mod_hook("effect_once"); // where the end-of-turn effect pass ends
     checkturnsound();
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
     do_mod_hook("turn_end", {player ? 1.0 : 0.0});

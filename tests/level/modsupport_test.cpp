@@ -569,5 +569,65 @@ ABC.
     EXPECT_EQ(prints(), std::vector<std::string>{"key right 1"});
 }
 
+// The hooks fire where the game reaches their moment: a level built and ended, a turn's end
+// with its effect pass, a win with the host's handling between its two hooks, and a frame.
+TEST_F(ModsTest, HooksFireAtTheirMomentsOfPlay) {
+    engine_installlevelsteps();
+    writeuserfile("Lua/moments.lua", R"(
+for _, name in ipairs({"level_start", "level_end", "level_win", "level_win_after",
+                       "effect_once", "turn_end", "always", "effect_always"}) do
+    table.insert(mod_hook_functions[name], function(extra)
+        print("hook " .. name .. (extra[1] ~= nil and " " .. tostring(extra[1]) or ""))
+    end)
+end
+)");
+    setupmods_global();
+    std::string error;
+    auto level = readlevelsource("t.sketch", R"(sketch
+[general]
+name=Winning
+[legend]
+V = vazu
+F = flag
+A = text_vazu
+B = text_is
+C = text_you
+D = text_flag
+E = text_win
+[grid]
+V.F.
+ABC.
+DBE.
+)",
+                                 std::nullopt, error);
+    ASSERT_TRUE(level) << error;
+    // What the hooks printed, and where the host's win came.
+    auto seen = [this] {
+        std::vector<std::string> out;
+        for (const HostCall& c : engine().calls.since(mark)) {
+            if (c.fn == "host_win") out.push_back("(win)");
+            if (c.fn == "host_print" && c.text(0).rfind("hook ", 0) == 0)
+                out.push_back(c.text(0).substr(5));
+        }
+        mark = engine().calls.mark();
+        return out;
+    };
+    engine_playlevel(*level);
+    EXPECT_EQ(seen(), std::vector<std::string>{"level_start"});
+    command("right");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"effect_once", "turn_end 1"}));
+    command("right");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"level_win", "(win)", "level_win_after",
+                                                "effect_once", "turn_end 1"}));
+    // A restart and the next level end the level played.
+    host_restart(false);
+    engine_playlevel(*level);
+    EXPECT_EQ(seen(),
+              (std::vector<std::string>{"level_end", "level_start", "level_end", "level_start"}));
+    modframe(12.5, true);
+    modframe(13, false);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"always 12.5", "effect_always", "always 13"}));
+}
+
 } // namespace
 } // namespace rg
