@@ -163,7 +163,7 @@ int sandbox_print(lua_State* L) {
     luaL_buffinit(L, &b);
     size_t room = PRINT_LIMIT;
     bool cut = false;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n && !cut; ++i) {
         if (i > 1 && room > 0) {
             luaL_addchar(&b, '\t');
             --room;

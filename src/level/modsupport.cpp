@@ -141,8 +141,13 @@ const char* catalogue_key(lua_State* L, int idx, size_t* len) {
     return nullptr;
 }
 
+// The catalogue's index (formatobjlist) keeps the key and the name once more.
+long long entrysize(size_t keylen, size_t namelen) {
+    return 2 * (textsize(keylen) + textsize(namelen)) + ENTRY_OVERHEAD;
+}
+
 long long entrysize(const std::string& key, const CatalogueEntry& e) {
-    long long bytes = textsize(key.size()) + textsize(e.name.size()) + ENTRY_OVERHEAD;
+    long long bytes = entrysize(key.size(), e.name.size());
     for (const std::string& tag : e.tags)
         bytes += textsize(tag.size());
     return bytes;
@@ -191,7 +196,7 @@ int objlist_newindex(lua_State* L) {
     lua_getfield(L, 3, "tags");
     const int tagsidx = lua_gettop(L);
     const long long size = checktextlist(L, tagsidx, "the tags of a catalogue entry") +
-                           textsize(len) + textsize(lua_rawlen(L, nameidx)) + ENTRY_OVERHEAD;
+                           entrysize(len, lua_rawlen(L, nameidx));
     const auto old = list.find(std::string(key, len));
     const long long before = old == list.end() ? 0 : entrysize(old->first, old->second);
     makeroom(L, size - before);
