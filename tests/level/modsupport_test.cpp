@@ -43,6 +43,13 @@ class ModsTest : public GameTest {
     }
     std::vector<std::string> alerts() const { return calls("host_alert"); }
     void setpack(const std::string& pack) { g_load.generaldata->strings[WORLD] = pack; }
+    // A level of the main pack drawn as a sketch.
+    static std::optional<LevelSource> sketchlevel(const std::string& text) {
+        std::string error;
+        auto level = readlevelsource("t.sketch", text, std::nullopt, error);
+        EXPECT_TRUE(level) << error;
+        return level;
+    }
     // A fresh scripting environment and no global mod files.
     void resetmods() {
         std::filesystem::remove_all(user / "Lua");
@@ -543,8 +550,7 @@ TEST_F(ModsTest, ALevelBuildsAndPlaysWhileAModFails) {
     setupmods_global();
     setpack("debug");
     setupmods_levelpack();
-    std::string error;
-    auto level = readlevelsource("t.sketch", R"(sketch
+    auto level = sketchlevel(R"(sketch
 [general]
 name=Moving
 [legend]
@@ -555,9 +561,8 @@ C = text_you
 [grid]
 V...
 ABC.
-)",
-                                 std::nullopt, error);
-    ASSERT_TRUE(level) << error;
+)");
+    ASSERT_TRUE(level);
     engine_playlevel(*level);
     ASSERT_EQ(g_units.units.size(), 4u);
     ASSERT_EQ(alerts().size(), 1u);
@@ -582,8 +587,7 @@ for _, name in ipairs({"level_start", "level_end", "level_win", "level_win_after
 end
 )");
     setupmods_global();
-    std::string error;
-    auto level = readlevelsource("t.sketch", R"(sketch
+    auto level = sketchlevel(R"(sketch
 [general]
 name=Winning
 [legend]
@@ -598,9 +602,8 @@ E = text_win
 V.F.
 ABC.
 DBE.
-)",
-                                 std::nullopt, error);
-    ASSERT_TRUE(level) << error;
+)");
+    ASSERT_TRUE(level);
     // What the hooks printed, and where the host's win came.
     auto seen = [this] {
         std::vector<std::string> out;
