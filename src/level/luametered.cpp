@@ -619,16 +619,17 @@ int findmatch(lua_State* L, bool find) {
         --lp;
     }
     Matcher m = matcher(L, s, ls, p, lp);
-    const char* from = s + init;
-    do {
+    for (size_t at = init; at <= ls; ++at) {
+        const char* from = s + at;
         m.reset();
         if (const char* e = match(m, from, p)) {
             if (!find) return pushcaptures(m, from, e);
-            lua_pushinteger(L, static_cast<lua_Integer>(from - s) + 1);
+            lua_pushinteger(L, static_cast<lua_Integer>(at) + 1);
             lua_pushinteger(L, static_cast<lua_Integer>(e - s));
             return pushcaptures(m, nullptr, nullptr) + 2;
         }
-    } while (from++ < m.srcend && !anchor);
+        if (anchor) break;
+    }
     lua_pushnil(L);
     return 1;
 }
@@ -650,7 +651,8 @@ int gmatch_next(lua_State* L) {
     const lua_Integer pos = lua_tointeger(L, lua_upvalueindex(3));
     const lua_Integer last = lua_tointeger(L, lua_upvalueindex(4));
     Matcher m = matcher(L, s, ls, p, lp);
-    for (const char* from = s + pos; from <= m.srcend; ++from) {
+    for (auto at = static_cast<size_t>(pos); at <= ls; ++at) {
+        const char* from = s + at;
         m.reset();
         const char* e = match(m, from, p);
         if (e && e - s != last) {
