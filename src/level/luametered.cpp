@@ -288,7 +288,7 @@ struct Matcher {
     const char* patend;
     int depth = 0;
     int level = 0;
-    Capture capture[MAX_CAPTURES];
+    Capture capture[MAX_CAPTURES] = {};
 
     void reset() {
         depth = 0;
