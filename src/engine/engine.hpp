@@ -109,11 +109,14 @@ struct Engine {
     std::map<std::string, std::pair<std::string, bool>> class_sprites;
     std::mt19937 random;
     CallLog calls;
-    std::vector<std::string> log;  // alerts and notices, in order
+    std::vector<std::string> log;  // alerts and notices, in order: the latest LOG_KEEP or more
     std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
     FrameClock clock;
 };
+
+// The log keeps at least this many of its latest lines and at most twice as many.
+inline constexpr size_t LOG_KEEP = 1000;
 
 // The one engine. engine_reset recreates it (tests start clean with it).
 Engine& engine();

@@ -5,6 +5,7 @@
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
+#include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 
 #include <algorithm>
@@ -49,12 +50,17 @@ void engine_frame() {
     // of the frame sees the turn's result; the effect pass (which ends with the
     // "effect_always" hook); the animation timer; the blink timer; last the "always" hook.
     // Nothing of a level runs while none is played.
-    ++engine().clock.frame;
-    if (!engine_currentlevel()) return;
-    autoturntimer();
-    // effects() goes here, once the effect pass exists.
-    animationtimer();
-    // The blink timer (unitcoloureffect) and the "always" hook go here.
+    const long frame = ++engine().clock.frame;
+    const bool played = engine_currentlevel() != nullptr;
+    if (played) {
+        autoturntimer();
+        // effects() goes here, once the effect pass exists.
+        animationtimer();
+        // The blink timer (unitcoloureffect) goes here.
+    }
+    // The mods' "effect_always" (while a level is played) and "always" hooks, and the end of
+    // timed messages that have been shown long enough.
+    modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);
 }
 
 void engine_advance(int frames) {

@@ -37,6 +37,9 @@ template <typename... A> void record(const char* fn, const A&... a) {
 
 void write_log(const std::string& line, bool notice = false) {
     Engine& e = engine();
+    // Old lines go in batches: the log stays bounded however much is reported.
+    if (e.log.size() >= 2 * LOG_KEEP)
+        e.log.erase(e.log.begin(), e.log.end() - static_cast<long>(LOG_KEEP) + 1);
     e.log.push_back(line);
     if (e.options.log_to_stderr && (!notice || e.options.debug_notices)) std::cerr << line << '\n';
 }

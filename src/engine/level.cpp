@@ -235,6 +235,7 @@ void engine_installlevelsteps() {
 }
 
 void engine_playlevel(const LevelSource& level, bool restart) {
+    if (g_current) do_mod_hook("level_end"); // the level played so far ends
     // A restarted level does not log its start again.
     g_load.generaldata->flags[RESTARTED] = restart;
     g_current = level;
@@ -293,6 +294,7 @@ void engine_endturn() {
     cleanup();
     update_cleanup();
     updateeffecthistory();
+    do_mod_hook("effect_once"); // where the end-of-turn effect pass ends
     checkturnsound();
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
     do_mod_hook("turn_end", {player ? 1.0 : 0.0});

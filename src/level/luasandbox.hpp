@@ -3,6 +3,7 @@
 // memory and an instruction budget per run, so a broken or hostile mod cannot stop the game.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -31,18 +32,36 @@ class LuaSandbox {
 
     // In protected code only. Calls the function below its nargs arguments with a budget of
     // instructions; results are dropped. On failure returns false and leaves the error text
-    // on the stack, which names the script file and line where that is known.
+    // on the stack, which names the script file and line where that is known. A call made
+    // while a script runs spends the running call's budget, never more. Afterwards `left`
+    // holds what the call did not spend.
     bool call(int nargs, long budget);
     // In protected code only. Compiles a text chunk (binary chunks are refused) and calls it
     // as call() does; a compile error is left on the stack the same way.
     bool run(const char* text, size_t size, const char* chunkname, long budget);
 
+    // In a script's call only (a library function or game operation): pays units of the
+    // running call's budget for work done outside the interpreter, and raises the budget
+    // error when the budget is spent.
+    static void charge(lua_State* L, long units);
+
     // Allocation and budget bookkeeping, used by the state's allocator and count hook.
+    // `held` is memory the game keeps for the scripts (texts they handed over); it counts
+    // against MEMORY_LIMIT with what the scripts hold themselves.
     size_t used = 0;
+    size_t held = 0;
     long remaining = 0;
+    long left = 0;
+    bool metering = false;
+    size_t allocated = 0; // bytes allocated since the last budget unit was paid for them
+    // However cheap its instructions look, a call never runs past this moment.
+    std::chrono::steady_clock::time_point deadline{};
+
+    // Stops the running call at its next instruction.
+    void exhaust();
 
   private:
-    void setbudget(long budget);
+    void setbudget(long budget, std::chrono::steady_clock::time_point until);
     lua_State* L_ = nullptr;
 };
 

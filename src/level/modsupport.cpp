@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 // Lua reports errors with longjmp. Every function here that runs in protected mode or is
 // called by a script therefore keeps its C++ objects (strings, containers) in blocks that
@@ -29,6 +31,46 @@ namespace {
 constexpr const char* HOOK_TABLE = "mod_hook_functions";
 constexpr const char* BUTTON_TABLE = "buttonclick_list";
 constexpr const char* GAME_TABLE = "game table"; // what getmetatable shows of a proxy
+
+// What the game keeps of a text, a catalogue entry and a base rule a mod hands it: the texts
+// and their bookkeeping. A base rule is copied into the rule index under each of its words
+// and again by the passes that read the rules.
+constexpr long long TEXT_OVERHEAD = 32;
+constexpr long long ENTRY_OVERHEAD = 64;
+constexpr long long RULE_OVERHEAD = 256;
+constexpr long long RULE_COPIES = 4;
+// Budget a game operation costs: per element of a list it reads or builds, and per call of
+// one that looks through the game's tables.
+constexpr long ELEMENT_COST = 4;
+constexpr long GAME_CALL_COST = 100;
+
+long long textsize(size_t len) {
+    return static_cast<long long>(len) + TEXT_OVERHEAD;
+}
+
+size_t heldbytes() {
+    auto part = [](long long bytes) { return bytes > 0 ? static_cast<size_t>(bytes) : size_t{0}; };
+    return part(g_mods.catalogue) + part(g_mods.order) + part(g_mods.baserules);
+}
+
+// Raises unless the mods' memory has room for `more` bytes that the game is to keep.
+void makeroom(lua_State* L, long long more) {
+    const LuaSandbox* box = LuaSandbox::of(L);
+    if (more > 0 && box->used + heldbytes() + static_cast<size_t>(more) > LuaSandbox::MEMORY_LIMIT)
+        luaL_error(L, "not enough memory: the mods' %d MiB are in use",
+                   static_cast<int>(LuaSandbox::MEMORY_LIMIT >> 20));
+}
+
+void keep(long long& part, long long delta) {
+    part += delta;
+    if (g_mods.lua) g_mods.lua->held = heldbytes();
+}
+
+// Raises when the text at idx is longer than MOD_TEXT_LIMIT.
+void checklength(lua_State* L, int idx, const char* what) {
+    if (lua_rawlen(L, idx) > MOD_TEXT_LIMIT)
+        luaL_error(L, "%s is longer than %d bytes", what, static_cast<int>(MOD_TEXT_LIMIT));
+}
 
 void pushtext(lua_State* L, const std::string& s) {
     lua_pushlstring(L, s.data(), s.size());
@@ -49,16 +91,22 @@ void pushnumber(lua_State* L, double v) {
         lua_pushnumber(L, v);
 }
 
-// Raises unless the value at idx is nil or a list whose first rawlen entries are texts.
-void checktextlist(lua_State* L, int idx, const char* what) {
-    if (lua_isnoneornil(L, idx)) return;
+// Raises unless the value at idx is nil or a list whose first rawlen entries are texts no
+// longer than MOD_TEXT_LIMIT. Returns what the game keeps of them.
+long long checktextlist(lua_State* L, int idx, const char* what) {
+    if (lua_isnoneornil(L, idx)) return 0;
     if (lua_type(L, idx) != LUA_TTABLE) luaL_error(L, "%s must be a list of texts", what);
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    long long bytes = 0;
     for (lua_Integer i = 1; i <= n; ++i) {
-        const int t = lua_rawgeti(L, idx, i);
+        LuaSandbox::charge(L, ELEMENT_COST);
+        if (lua_rawgeti(L, idx, i) != LUA_TSTRING)
+            luaL_error(L, "%s must be a list of texts", what);
+        checklength(L, -1, what);
+        bytes += textsize(lua_rawlen(L, -1));
         lua_pop(L, 1);
-        if (t != LUA_TSTRING) luaL_error(L, "%s must be a list of texts", what);
     }
+    return bytes;
 }
 
 // Reads a list that checktextlist accepted; makes no Lua call that can fail.
@@ -93,6 +141,18 @@ const char* catalogue_key(lua_State* L, int idx, size_t* len) {
     return nullptr;
 }
 
+// The catalogue's index (formatobjlist) keeps the key and the name once more.
+long long entrysize(size_t keylen, size_t namelen) {
+    return 2 * (textsize(keylen) + textsize(namelen)) + ENTRY_OVERHEAD;
+}
+
+long long entrysize(const std::string& key, const CatalogueEntry& e) {
+    long long bytes = entrysize(key.size(), e.name.size());
+    for (const std::string& tag : e.tags)
+        bytes += textsize(tag.size());
+    return bytes;
+}
+
 void pushentry(lua_State* L, const CatalogueEntry& e) {
     lua_createtable(L, 0, 2);
     pushtext(L, e.name);
@@ -118,17 +178,28 @@ int objlist_newindex(lua_State* L) {
     size_t len = 0;
     const char* key = catalogue_key(L, 2, &len);
     const int keyidx = lua_gettop(L);
+    auto& list = g_editor.editor_objlist;
     if (lua_isnil(L, 3)) {
-        g_editor.editor_objlist.erase(std::string(key, len));
+        const auto it = list.find(std::string(key, len));
+        if (it != list.end()) {
+            keep(g_mods.catalogue, -entrysize(it->first, it->second));
+            list.erase(it);
+        }
         return 0;
     }
     if (lua_type(L, 3) != LUA_TTABLE) return luaL_error(L, "a catalogue entry is a table");
+    checklength(L, keyidx, "a catalogue key");
     if (lua_getfield(L, 3, "name") != LUA_TSTRING)
         return luaL_error(L, "a catalogue entry needs a name (a text)");
     const int nameidx = lua_gettop(L);
+    checklength(L, nameidx, "the name of a catalogue entry");
     lua_getfield(L, 3, "tags");
     const int tagsidx = lua_gettop(L);
-    checktextlist(L, tagsidx, "the tags of a catalogue entry");
+    const long long size = checktextlist(L, tagsidx, "the tags of a catalogue entry") +
+                           entrysize(len, lua_rawlen(L, nameidx));
+    const auto old = list.find(std::string(key, len));
+    const long long before = old == list.end() ? 0 : entrysize(old->first, old->second);
+    makeroom(L, size - before);
     {
         CatalogueEntry entry;
         size_t n = 0;
@@ -136,8 +207,9 @@ int objlist_newindex(lua_State* L) {
         entry.name.assign(name, n);
         entry.tags = readtextlist(L, tagsidx);
         const char* k = lua_tolstring(L, keyidx, &len);
-        g_editor.editor_objlist[std::string(k, len)] = std::move(entry);
+        list[std::string(k, len)] = std::move(entry);
     }
+    keep(g_mods.catalogue, size - before);
     return 0;
 }
 
@@ -179,18 +251,26 @@ int order_newindex(lua_State* L) {
         return luaL_error(L, "editor_objlist_order positions are whole numbers");
     const lua_Integer i = lua_tointeger(L, 2);
     if (lua_isnil(L, 3)) {
-        if (i >= 1 && i <= n) order.erase(order.begin() + (i - 1));
+        if (i < 1 || i > n) return 0;
+        LuaSandbox::charge(L, ELEMENT_COST * (n - i) / 16 + 1); // the names after it move
+        keep(g_mods.order, -textsize(order[static_cast<size_t>(i - 1)].size()));
+        order.erase(order.begin() + (i - 1));
         return 0;
     }
     if (lua_type(L, 3) != LUA_TSTRING)
         return luaL_error(L, "editor_objlist_order holds names (texts)");
     if (i < 1 || i > n + 1) return luaL_error(L, "editor_objlist_order has no gaps");
+    checklength(L, 3, "a name of editor_objlist_order");
     size_t len = 0;
     const char* name = lua_tolstring(L, 3, &len);
+    const long long size = textsize(len);
+    const long long before = i == n + 1 ? 0 : textsize(order[static_cast<size_t>(i - 1)].size());
+    makeroom(L, size - before);
     if (i == n + 1)
         order.emplace_back(name, len);
     else
         order[static_cast<size_t>(i - 1)].assign(name, len);
+    keep(g_mods.order, size - before);
     return 0;
 }
 
@@ -226,26 +306,33 @@ void setproxy(lua_State* L, const char* global, const luaL_Reg* meta) {
 
 // ---- Game operations for scripts ------------------------------------------------------------
 
-int l_formatobjlist(lua_State*) {
+int l_formatobjlist(lua_State* L) {
+    LuaSandbox::charge(L, ELEMENT_COST * static_cast<long>(g_editor.editor_objlist.size()));
     formatobjlist();
     return 0;
 }
 
 // A condition list of a script: { {word, {param, ...}}, ... }; raises when it is not one.
-void checkconds(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return;
+// Returns what the game keeps of it.
+long long checkconds(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return 0;
     luaL_checktype(L, idx, LUA_TTABLE);
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    long long bytes = 0;
     for (lua_Integer i = 1; i <= n; ++i) {
+        LuaSandbox::charge(L, ELEMENT_COST);
         if (lua_rawgeti(L, idx, i) != LUA_TTABLE)
             luaL_error(L, "a condition is a list {word, {params}}");
         const int cond = lua_gettop(L);
         if (lua_rawgeti(L, cond, 1) != LUA_TSTRING)
             luaL_error(L, "a condition starts with its word");
+        checklength(L, -1, "a condition's word");
+        bytes += textsize(lua_rawlen(L, -1)) + ENTRY_OVERHEAD;
         lua_rawgeti(L, cond, 2);
-        checktextlist(L, lua_gettop(L), "the parameters of a condition");
+        bytes += checktextlist(L, lua_gettop(L), "the parameters of a condition");
         lua_settop(L, cond - 1);
     }
+    return bytes;
 }
 
 CondList readconds(lua_State* L, int idx) {
@@ -286,25 +373,39 @@ std::string argtext(lua_State* L, int idx) {
     return std::string(s, len);
 }
 
+// The rule goes when the rules are next rebuilt; until then the game keeps it.
 int l_addbaserule(lua_State* L) {
-    for (int i = 1; i <= 3; ++i)
+    long long bytes = RULE_OVERHEAD;
+    for (int i = 1; i <= 3; ++i) {
         luaL_checktype(L, i, LUA_TSTRING);
-    checkconds(L, 4);
+        checklength(L, i, "a rule word");
+        bytes += textsize(lua_rawlen(L, i));
+    }
+    bytes = (bytes + checkconds(L, 4)) * RULE_COPIES;
+    makeroom(L, bytes);
     addbaserule(argtext(L, 1), argtext(L, 2), argtext(L, 3), readconds(L, 4));
+    keep(g_mods.baserules, bytes);
     return 0;
 }
 
+// One line: the text is cut at its first line break and at MOD_TEXT_LIMIT bytes.
 int l_timedmessage(lua_State* L) {
     luaL_checktype(L, 1, LUA_TSTRING);
     const double x = luaL_optnumber(L, 2, 0);
     const double y = luaL_optnumber(L, 3, 0);
-    timedmessage(argtext(L, 1), x, y);
+    LuaSandbox::charge(L, GAME_CALL_COST);
+    size_t len = 0;
+    const char* text = lua_tolstring(L, 1, &len);
+    const std::string_view line(text, len);
+    timedmessage(std::string(line.substr(0, std::min(line.find('\n'), MOD_TEXT_LIMIT))), x, y);
     return 0;
 }
 
 // A sound name becomes part of a path on the host's side: refused unless it is a safe name.
 bool safesoundname(lua_State* L) {
     luaL_checktype(L, 1, LUA_TSTRING);
+    checklength(L, 1, "a sound name");
+    LuaSandbox::charge(L, GAME_CALL_COST);
     if (is_safe_name(argtext(L, 1))) return true;
     host_alert("Mod sound name refused: " + argtext(L, 1));
     return false;
@@ -322,6 +423,7 @@ int l_playsound(lua_State* L) {
 
 int l_getfeatures(lua_State* L) {
     const auto& rules = g_features.features;
+    LuaSandbox::charge(L, ELEMENT_COST * 5 * static_cast<long>(rules.size()));
     lua_createtable(L, static_cast<int>(rules.size()), 0);
     for (size_t i = 0; i < rules.size(); ++i) {
         const Rule& r = *rules[i];
@@ -343,6 +445,7 @@ int l_getfeatures(lua_State* L) {
 
 int l_getunits(lua_State* L) {
     const auto& units = g_units.units;
+    LuaSandbox::charge(L, ELEMENT_COST * 6 * static_cast<long>(units.size()));
     lua_createtable(L, static_cast<int>(units.size()), 0);
     for (size_t i = 0; i < units.size(); ++i) {
         const ObjectRecord& u = *units[i];
@@ -370,6 +473,7 @@ int l_hasfeature(lua_State* L) {
     const auto id = static_cast<ObjectId>(luaL_checkinteger(L, 4));
     const auto x = static_cast<int>(luaL_optinteger(L, 5, 0));
     const auto y = static_cast<int>(luaL_optinteger(L, 6, 0));
+    LuaSandbox::charge(L, GAME_CALL_COST);
     const bool holds = hasfeature(argtext(L, 1), argtext(L, 2), argtext(L, 3), id, x, y);
     lua_pushboolean(L, holds);
     return 1;
@@ -426,8 +530,13 @@ LuaSandbox* modenvironment() {
 
 // ---- Running files and callbacks -----------------------------------------------------------
 
+// The error on top of the stack, cut to what the log takes.
 std::string errortext(lua_State* L) {
-    return lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
+    if (lua_type(L, -1) != LUA_TSTRING) return "unknown error";
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    if (len <= MOD_ERROR_LIMIT) return std::string(text, len);
+    return std::string(text, MOD_ERROR_LIMIT) + " ...";
 }
 
 struct FileRun {
@@ -478,7 +587,9 @@ struct CallbackRun {
     const char* kind = "hook"; // or "button"
     const std::string* name = nullptr;
     const std::vector<ModArg>* args = nullptr; // nullptr: the callback takes no argument
+    long budget = MOD_CALLBACK_BUDGET;         // what the callbacks still to come may spend
     bool ran = false;
+    long waiting = 0; // callbacks that did not run because the budget was spent
     std::vector<std::string> errors;
 };
 
@@ -495,8 +606,9 @@ void pushextralist(lua_State* L, const std::vector<ModArg>& args) {
     }
 }
 
-// Calls the function on top of the stack and notes how it went.
-void callback(lua_State* L, CallbackRun& run) {
+// Calls the function on top of the stack, from the run's budget, and notes how it went.
+// False when it failed.
+bool callback(lua_State* L, CallbackRun& run) {
     lua_Debug ar;
     lua_pushvalue(L, -1);
     lua_getinfo(L, ">S", &ar);
@@ -505,9 +617,12 @@ void callback(lua_State* L, CallbackRun& run) {
         pushextralist(L, *run.args);
         nargs = 1;
     }
-    if (LuaSandbox::of(L)->call(nargs, MOD_CALLBACK_BUDGET)) {
+    LuaSandbox* box = LuaSandbox::of(L);
+    const bool ok = box->call(nargs, run.budget);
+    run.budget = box->left;
+    if (ok) {
         run.ran = true;
-        return;
+        return true;
     }
     run.errors.push_back(errortext(L));
     std::string& e = run.errors.back();
@@ -516,6 +631,7 @@ void callback(lua_State* L, CallbackRun& run) {
              std::to_string(ar.linedefined) + ")";
     e = std::string("Mod error in ") + run.kind + " " + *run.name + ": " + e;
     lua_pop(L, 1);
+    return false;
 }
 
 // Pushes global[table][key] and returns its type, without running any script metamethod.
@@ -532,14 +648,38 @@ int firehook(lua_State* L) {
     if (rawglobal(L, HOOK_TABLE, *run->name) != LUA_TTABLE) return 0;
     const int list = lua_gettop(L);
     // Callbacks added while the hook runs wait for the next firing.
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
-    for (lua_Integer i = 1; i <= n; ++i) {
+    const auto n = static_cast<lua_Integer>(lua_rawlen(L, list));
+    if (n > MOD_HOOK_CALLBACKS && g_mods.overfull.insert(*run->name).second)
+        run->errors.push_back("Mod hook " + *run->name + " has " + std::to_string(n) +
+                              " entries; only the first " + std::to_string(MOD_HOOK_CALLBACKS) +
+                              " run");
+    for (lua_Integer i = 1; i <= std::min<lua_Integer>(n, MOD_HOOK_CALLBACKS); ++i) {
         if (lua_rawgeti(L, list, i) != LUA_TFUNCTION) {
             lua_pop(L, 1);
             continue;
         }
-        callback(L, *run);
+        if (run->budget <= 0) {
+            ++run->waiting;
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushvalue(L, -1); // kept to find the entry again
+        if (callback(L, *run)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        // A failed callback goes, unless the list changed under it.
+        lua_rawgeti(L, list, i);
+        const bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (same) {
+            lua_pushboolean(L, 0);
+            lua_rawseti(L, list, i);
+        }
     }
+    if (run->waiting > 0)
+        run->errors.push_back("Mod hook " + *run->name + " spent its budget; " +
+                              std::to_string(run->waiting) + " callbacks wait for its next firing");
     return 0;
 }
 
@@ -563,6 +703,8 @@ bool runcallbacks(int (*fire)(lua_State*), CallbackRun& run) {
 
 bool do_mod_hook(const std::string& name, const std::vector<ModArg>& args) {
     if (!g_mods.lua) return false;
+    // The rules were just emptied, the base rules of mods with them.
+    if (name == "rule_baserules") keep(g_mods.baserules, -g_mods.baserules);
     CallbackRun run;
     run.name = &name;
     run.args = &args;
@@ -596,7 +738,27 @@ void timedmessage(const std::string& text, double x, double y) {
     style.centred = false;
     style.layer = 3;
     style.absolute = true;
-    writetext(text, -1, tile * (0.5 + x), tile * (1.5 + y), "timedmessage", style);
+    const ObjectId id =
+        writetext(text, -1, tile * (0.5 + x), tile * (1.5 + y), "timedmessage", style);
+    auto& messages = g_mods.messages;
+    if (messages.size() >= MOD_MESSAGES) {
+        host_cleanremove(messages.front().id);
+        messages.erase(messages.begin());
+    }
+    messages.push_back({id, -1});
+}
+
+void modframe(double seconds, bool levelplayed) {
+    do_mod_hook("always", {seconds});
+    if (levelplayed) do_mod_hook("effect_always");
+    auto& messages = g_mods.messages;
+    std::erase_if(messages, [&](const ModState::Message& m) {
+        const bool over = m.shownat >= 0 && seconds - m.shownat >= MESSAGE_SECONDS;
+        if (over) host_cleanremove(m.id);
+        return over;
+    });
+    for (ModState::Message& m : messages)
+        if (m.shownat < 0) m.shownat = seconds;
 }
 
 } // namespace rg

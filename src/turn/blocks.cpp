@@ -548,7 +548,9 @@ void win(const ObjectRecord& p) {
         });
         if (w == found.end()) continue;
         winparticles(x, y, checkeffecthistory("win"));
+        do_mod_hook("level_win");
         host_win();
+        do_mod_hook("level_win_after");
     }
 }
 

@@ -4,15 +4,19 @@
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/luasandbox.hpp"
 #include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
+#include "rules/rules.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace rg {
 namespace {
@@ -39,6 +43,13 @@ class ModsTest : public GameTest {
     }
     std::vector<std::string> alerts() const { return calls("host_alert"); }
     void setpack(const std::string& pack) { g_load.generaldata->strings[WORLD] = pack; }
+    // A level of the main pack drawn as a sketch.
+    static std::optional<LevelSource> sketchlevel(const std::string& text) {
+        std::string error;
+        auto level = readlevelsource("t.sketch", text, std::nullopt, error);
+        EXPECT_TRUE(level) << error;
+        return level;
+    }
     // A fresh scripting environment and no global mod files.
     void resetmods() {
         std::filesystem::remove_all(user / "Lua");
@@ -174,7 +185,9 @@ TEST_F(ModsTest, SandboxStopsAndReportsBadModsWhileTheOthersRun) {
         {"endless loop", "while true do end", "instruction budget exceeded"},
         {"caught loop", "while true do pcall(function() while true do end end) end",
          "instruction budget exceeded"},
-        {"memory", "local s = string.rep('x', 1 << 30)", "not enough memory", false},
+        {"memory", "local s = string.rep('x', 1 << 25); local t = s .. s", "not enough memory",
+         false},
+        {"text over the cap", "local s = string.rep('x', 1 << 30)", "string too large"},
         {"finalizer", "setmetatable({}, {__gc = function() end})", "finalizers"},
         {"error without position", "error('plain', 0)", "plain"},
         {"syntax", "x = = 1", "unexpected symbol"},
@@ -210,7 +223,9 @@ TEST_F(ModsTest, ModFilesThatAreBinaryChunksAreRefused) {
     EXPECT_EQ(prints(), std::vector<std::string>{"plain ran"});
 }
 
-TEST_F(ModsTest, FailingCallbacksAreReportedAndTheRestRunEachTime) {
+// A failing callback is reported once and leaves its list; the callbacks of one firing share
+// one budget, so after a spinning one the rest wait for the next firing.
+TEST_F(ModsTest, FailingCallbacksAreReportedOnceAndDropped) {
     writeuserfile("Lua/cb.lua", R"(local hooks = mod_hook_functions
 table.insert(hooks.level_start, function() while true do end end)
 table.insert(hooks.level_start, function(extra)
@@ -220,20 +235,191 @@ table.insert(hooks.level_start, function() print('third') end)
 table.insert(hooks.levelpack_done, function() error('gone') end)
 )");
     setupmods_global();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    struct Round {
+        std::vector<std::string> printed, alerts;
+    };
+    const std::vector<Round> rounds = {
+        {{},
+         {"Mod error in hook level_start: Data/Lua/cb.lua:2: instruction budget exceeded",
+          "Mod hook level_start spent its budget; 2 callbacks wait for its next firing"}},
+        {{"third"},
+         {"Mod error in hook level_start: Data/Lua/cb.lua:4: attempt to call a nil value "
+          "(global 'undefined_helper')"}},
+        {{"third"}, {}},
+    };
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(i);
         mark = engine().calls.mark();
-        EXPECT_TRUE(do_mod_hook("level_start"));
-        EXPECT_EQ(prints(), std::vector<std::string>{"third"});
-        const auto a = alerts();
-        ASSERT_EQ(a.size(), 2u);
-        EXPECT_EQ(a[0].rfind("Mod error in hook level_start: Data/Lua/cb.lua:2:", 0), 0u) << a[0];
-        EXPECT_NE(a[0].find("instruction budget exceeded"), std::string::npos) << a[0];
-        EXPECT_EQ(a[1].rfind("Mod error in hook level_start: Data/Lua/cb.lua:4:", 0), 0u) << a[1];
-        EXPECT_NE(a[1].find("undefined_helper"), std::string::npos) << a[1];
+        EXPECT_EQ(do_mod_hook("level_start"), !rounds[i].printed.empty());
+        EXPECT_EQ(prints(), rounds[i].printed);
+        EXPECT_EQ(alerts(), rounds[i].alerts);
     }
     // A hook whose only callback failed did not run one: the game's own effects go ahead.
     EXPECT_FALSE(do_mod_hook("levelpack_done"));
+    mark = engine().calls.mark();
+    EXPECT_FALSE(do_mod_hook("levelpack_done"));
+    EXPECT_TRUE(alerts().empty()); // reported once
+}
+
+// Many callbacks cannot make one firing long or flood the log.
+TEST_F(ModsTest, AFiringOfAHookHasOneBudgetAndACappedList) {
+    struct Case {
+        std::string name, setup;
+        size_t mostalerts;
+    };
+    const std::vector<Case> cases = {
+        {"spinning", "for i = 1, 3000 do table.insert(L, function() while true do end end) end", 3},
+        {"failing", "for i = 1, 300000 do L[i] = function() error(('x'):rep(10000)) end end",
+         MOD_HOOK_CALLBACKS + 1},
+        {"claiming 2^63 entries",
+         "for i = 0, 61 do L[1 << i] = 0 end L[math.maxinteger] = 0 L[3] = function() end", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        writeuserfile("Lua/many.lua", "local L = mod_hook_functions.turn_end\n" + c.setup);
+        setupmods_global();
+        ASSERT_TRUE(alerts().empty()) << alerts().front();
+        for (int round = 0; round < 2; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            do_mod_hook("turn_end", {1.0});
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        }
+        const auto a = alerts();
+        EXPECT_LE(a.size(), 2 * c.mostalerts);
+        size_t logged = 0;
+        for (const std::string& line : a) {
+            EXPECT_LE(line.size(), MOD_ERROR_LIMIT + 200) << line.substr(0, 200);
+            logged += line.size();
+        }
+        EXPECT_LT(logged, 2u << 20);
+    }
+}
+
+// What a mod hands the game counts against the mods' memory cap, and what it shows or prints
+// stays bounded: each mod stuffs one of the game's tables in a loop until it is stopped.
+TEST_F(ModsTest, WhatModsHandTheGameIsBounded) {
+    auto catalogue = [] {
+        size_t bytes = 0;
+        for (const auto& [key, e] : g_editor.editor_objlist) {
+            bytes += key.size() + e.name.size();
+            for (const std::string& t : e.tags)
+                bytes += t.size();
+        }
+        return bytes;
+    };
+    auto order = [] {
+        size_t bytes = 0;
+        for (const std::string& n : g_editor.editor_objlist_order)
+            bytes += n.size();
+        return bytes;
+    };
+    auto rules = [] {
+        size_t bytes = 0;
+        for (const RulePtr& r : g_features.features)
+            bytes += r->triple[0].size() + r->triple[2].size();
+        return bytes;
+    };
+    auto messages = [] {
+        size_t bytes = 0;
+        for (ObjectId id : engine().objects.ids())
+            if (const ObjectRecord* r = getobject(id); r && r->className == "Hud_customtext")
+                bytes += r->strings[1].size();
+        return bytes;
+    };
+    auto log = [] {
+        size_t bytes = 0;
+        for (const std::string& line : engine().log)
+            bytes += line.size();
+        return bytes;
+    };
+    struct Case {
+        std::string name, loop, error;
+        std::function<size_t()> held;
+        size_t most;
+    };
+    const std::string big = "local s = ('x'):rep(250)\nlocal t = {s, s, s, s, s, s, s, s}\n";
+    const std::vector<Case> cases = {
+        {"catalogue", "editor_objlist['k' .. i] = {name = s, tags = t}", "not enough memory",
+         catalogue, LuaSandbox::MEMORY_LIMIT},
+        {"order", "editor_objlist_order[#editor_objlist_order + 1] = s", "not enough memory", order,
+         LuaSandbox::MEMORY_LIMIT},
+        {"base rules", "addbaserule(s, 'is', s, {{s, t}})", "not enough memory", rules,
+         LuaSandbox::MEMORY_LIMIT},
+        {"long names", "editor_objlist.x = {name = s .. s}", "longer than 256 bytes", catalogue,
+         1u << 20},
+        {"messages", "timedmessage(s .. s .. '\\n' .. s)", "instruction budget exceeded", messages,
+         2 * MOD_MESSAGES * MOD_TEXT_LIMIT},
+        {"prints", "print(s .. s .. s .. s .. s)", "instruction budget exceeded", log,
+         2 * LOG_KEEP * 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        const size_t before = c.held();
+        writeuserfile("Lua/stuff.lua", big + "for i = 1, 1e7 do " + c.loop + " end");
+        setupmods_global();
+        const auto a = alerts();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_NE(a[0].find(c.error), std::string::npos) << a[0].substr(0, 300);
+        EXPECT_LE(c.held() - before, c.most);
+        // The game goes on: a mod still runs, and takes what fits.
+        resetmods();
+        writeuserfile("Lua/small.lua", "editor_objlist.small = {name = 'small'}\nprint('ran')");
+        setupmods_global();
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_EQ(prints(), std::vector<std::string>{"ran"});
+        EXPECT_EQ(g_editor.editor_objlist.at("small").name, "small");
+    }
+    // Base rules are kept until the rules are next rebuilt; then there is room again.
+    resetmods();
+    writeuserfile("Lua/rules.lua", big + "for i = 1, 1e7 do addbaserule(s, 'is', s) end");
+    setupmods_global();
+    ASSERT_EQ(alerts().size(), 1u);
+    code();
+    writeuserfile("Worlds/p/Lua/more.lua", "addbaserule('rock', 'is', 'push') print('added')");
+    setpack("p");
+    mark = engine().calls.mark();
+    setupmods_levelpack();
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    EXPECT_EQ(prints(), std::vector<std::string>{"added"});
+}
+
+// Timed messages show in the next frame and end at the frame after; however many a mod
+// writes, only the latest few wait.
+TEST_F(ModsTest, TimedMessagesEndWhenTheyAreShown) {
+    auto onscreen = [] {
+        std::vector<std::string> out;
+        for (ObjectId id : engine().objects.ids())
+            if (const ObjectRecord* r = getobject(id); r && r->className == "Hud_customtext")
+                out.push_back(r->strings[1]);
+        return out;
+    };
+    writeuserfile("Lua/frames.lua", R"(
+table.insert(mod_hook_functions.always, function(extra) timedmessage('frame ' .. extra[1]) end)
+table.insert(mod_hook_functions.effect_always, function() timedmessage('level') end)
+table.insert(mod_hook_functions.turn_end, function()
+    for i = 1, 100 do timedmessage('turn ' .. i .. '\nsecond line') end
+end)
+)");
+    setupmods_global();
+    modframe(10, false);
+    EXPECT_EQ(onscreen(), std::vector<std::string>{"frame 10"});
+    // A message stays while its time lasts.
+    modframe(10 + MESSAGE_SECONDS / 2, false);
+    EXPECT_EQ(onscreen().front(), "frame 10");
+    modframe(20, true);
+    EXPECT_EQ(onscreen(), (std::vector<std::string>{"frame 20", "level"}));
+    do_mod_hook("turn_end", {1.0});
+    const auto shown = onscreen();
+    ASSERT_EQ(shown.size(), MOD_MESSAGES); // the newest took the oldest away
+    EXPECT_EQ(shown.front(), "turn " + std::to_string(101 - MOD_MESSAGES));
+    EXPECT_EQ(shown.back(), "turn 100");
+    modframe(30, false);
+    EXPECT_EQ(onscreen().back(), "frame 30");
+    EXPECT_EQ(onscreen().size(), MOD_MESSAGES);
+    modframe(40, false);
+    EXPECT_EQ(onscreen(), std::vector<std::string>{"frame 40"});
 }
 
 TEST_F(ModsTest, ButtonsRunTheirRegisteredCallback) {
@@ -367,8 +553,7 @@ TEST_F(ModsTest, ALevelBuildsAndPlaysWhileAModFails) {
     setupmods_global();
     setpack("debug");
     setupmods_levelpack();
-    std::string error;
-    auto level = readlevelsource("t.sketch", R"(sketch
+    auto level = sketchlevel(R"(sketch
 [general]
 name=Moving
 [legend]
@@ -379,9 +564,8 @@ C = text_you
 [grid]
 V...
 ABC.
-)",
-                                 std::nullopt, error);
-    ASSERT_TRUE(level) << error;
+)");
+    ASSERT_TRUE(level);
     engine_playlevel(*level);
     ASSERT_EQ(g_units.units.size(), 4u);
     ASSERT_EQ(alerts().size(), 1u);
@@ -391,6 +575,64 @@ ABC.
     mark = engine().calls.mark();
     command("right");
     EXPECT_EQ(prints(), std::vector<std::string>{"key right 1"});
+}
+
+// The hooks fire where the game reaches their moment: a level built and ended, a turn's end
+// with its effect pass, a win with the host's handling between its two hooks, and a frame.
+TEST_F(ModsTest, HooksFireAtTheirMomentsOfPlay) {
+    engine_installlevelsteps();
+    writeuserfile("Lua/moments.lua", R"(
+for _, name in ipairs({"level_start", "level_end", "level_win", "level_win_after",
+                       "effect_once", "turn_end", "always", "effect_always"}) do
+    table.insert(mod_hook_functions[name], function(extra)
+        print("hook " .. name .. (extra[1] ~= nil and " " .. tostring(extra[1]) or ""))
+    end)
+end
+)");
+    setupmods_global();
+    auto level = sketchlevel(R"(sketch
+[general]
+name=Winning
+[legend]
+V = vazu
+F = flag
+A = text_vazu
+B = text_is
+C = text_you
+D = text_flag
+E = text_win
+[grid]
+V.F.
+ABC.
+DBE.
+)");
+    ASSERT_TRUE(level);
+    // What the hooks printed, and where the host's win came.
+    auto seen = [this] {
+        std::vector<std::string> out;
+        for (const HostCall& c : engine().calls.since(mark)) {
+            if (c.fn == "host_win") out.push_back("(win)");
+            if (c.fn == "host_print" && c.text(0).rfind("hook ", 0) == 0)
+                out.push_back(c.text(0).substr(5));
+        }
+        mark = engine().calls.mark();
+        return out;
+    };
+    engine_playlevel(*level);
+    EXPECT_EQ(seen(), std::vector<std::string>{"level_start"});
+    command("right");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"effect_once", "turn_end 1"}));
+    command("right");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"level_win", "(win)", "level_win_after",
+                                                "effect_once", "turn_end 1"}));
+    // A restart and the next level end the level played.
+    host_restart(false);
+    engine_playlevel(*level);
+    EXPECT_EQ(seen(),
+              (std::vector<std::string>{"level_end", "level_start", "level_end", "level_start"}));
+    modframe(12.5, true);
+    modframe(13, false);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"always 12.5", "effect_always", "always 13"}));
 }
 
 } // namespace
