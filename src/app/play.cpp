@@ -7,6 +7,8 @@
 #include "engine/run.hpp"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -103,13 +105,16 @@ std::string keyname(int ch) {
 }
 
 // The next key press, ERR when a frame passed without one; the terminal going away ends play
-// like q.
+// like q. A wait that times out and a terminal that hung up both give ERR, so the terminal
+// itself is asked which it was.
 int readkey() {
     errno = 0;
     const int ch = getch();
     if (ch != ERR) return ch;
-    if (errno == 0 || errno == EINTR || errno == EAGAIN) return ERR;
-    return 'q';
+    if (errno != 0 && errno != EINTR && errno != EAGAIN) return 'q';
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) < 0) return errno == EINTR ? ERR : 'q';
+    return (in.revents & (POLLHUP | POLLERR | POLLNVAL)) ? 'q' : ERR;
 }
 
 // Plays one key and tells the view what it did.
