@@ -1,0 +1,276 @@
+// The level as an object: LEVEL rules at the end of a turn scroll, turn, win, lose and take
+// units; empty cells act as objects; the unit limit wipes the level in the turn that reaches
+// it. Undo gives back the level's offsets, facing and rotation with its units.
+#include "engine/run.hpp"
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "turn/movement.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace rg {
+namespace {
+
+const char* const LEGEND = R"(sketch
+[legend]
+V = vazu
+R = rock
+F = flag
+v = text_vazu
+r = text_rock
+f = text_flag
+i = text_is
+y = text_you
+w = text_win
+d = text_defeat
+s = text_sink
+l = text_level
+o = text_done
+t = text_turn
+m = text_move
+a = text_fall
+g = text_safe
+x = text_float
+u = text_reverse
+e = text_empty
+p = text_stop
+q = text_deturn
+[grid]
+)";
+
+std::string level(const std::string& grid) {
+    return LEGEND + grid;
+}
+
+struct Room {
+    double x = 0, y = 0;
+    int dir = 0, rotation = 0;
+    size_t units = 0;
+    bool operator==(const Room&) const = default;
+};
+
+Room room() {
+    size_t n = 0;
+    for (const ObjectRecord* u : g_units.units)
+        n += !u->flags[DEAD];
+    return {g_load.Xoffset, g_load.Yoffset, g_movement.mapdir, g_movement.maprotation, n};
+}
+
+std::ostream& operator<<(std::ostream& o, const Room& r) {
+    return o << "offset " << r.x << ',' << r.y << " dir " << r.dir << " rot " << r.rotation
+             << " units " << r.units;
+}
+
+class LevelBlockTest : public SketchTest {
+  protected:
+    std::vector<std::string> events;
+    std::vector<std::string> calls;
+    // Plays the key, notes its events and host calls, and checks that undo gives back the
+    // room as it was (when the turn was kept) and that the same key then does the same again.
+    Room step(const std::string& key = "idle") {
+        const Room before = room();
+        const size_t records = g_undo.undobuffer.size();
+        engine().events.clear();
+        const size_t mark = engine().calls.mark();
+        playkey({key, 1});
+        events = engine().events;
+        calls.clear();
+        for (const HostCall& c : engine().calls.since(mark))
+            calls.push_back(c.fn);
+        const Room after = room();
+        if (g_undo.undobuffer.size() == records || has("destroy:")) return after;
+        engine_undo();
+        EXPECT_EQ(room(), before) << "undo of " << key;
+        playkey({key, 1});
+        EXPECT_EQ(room(), after) << "replay of " << key;
+        return after;
+    }
+    bool has(const std::string& prefix) const {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    }
+    bool called(const std::string& fn) const {
+        return std::find(calls.begin(), calls.end(), fn) != calls.end();
+    }
+};
+
+// The room is drawn with cells of tilesize pixels.
+double ts() {
+    return g_load.tilesize;
+}
+
+TEST_F(LevelBlockTest, LevelIsYouScrollsTheLevelAndUndoScrollsBack) {
+    play(level("liy..\n.....\n..R..\n"));
+    const Room start = room();
+    const Room r = step("right");
+    EXPECT_EQ(r.x, start.x + ts());
+    EXPECT_EQ(r.y, start.y);
+    EXPECT_EQ(r.dir, 0);
+    EXPECT_TRUE(called("host_scrollroom"));
+    engine_undo();
+    EXPECT_EQ(room(), start);
+}
+
+TEST_F(LevelBlockTest, LevelPropertiesActOnTheLevelAsAWhole) {
+    struct Case {
+        const char* name;
+        const char* grid;
+        Room expect; // offsets relative to the start; units as they are after the turn
+        const char* event;
+    };
+    // The level faces down (3) at the start, with no rotation.
+    const Case cases[] = {
+        {"move scrolls one cell in its facing", "lim..\n.....\n..R..\n", {0, 1, 3, 0, 4}, ""},
+        {"move under reverse scrolls against it",
+         "lim..\n.....\nliu..\n.....\n..R..\n",
+         {0, -1, 3, 0, 7},
+         ""},
+        {"fall scrolls twenty cells down", "lia..\n.....\n..R..\n", {0, 20, 3, 0, 4}, ""},
+        {"turn faces left with its rotation", "lit..\n.....\n..R..\n", {0, 0, 2, 270, 4}, ""},
+        {"deturn faces right with its rotation", "liq..\n.....\n..R..\n", {0, 0, 0, 90, 4}, ""},
+        {"done flies every unit away", "lio..\n.....\n..R..\n", {0, 0, 3, 0, 0}, ""},
+        {"win with a player on its layer",
+         "liw..\n.....\nviy..\n.....\n..V..\n",
+         {0, 0, 3, 0, 7},
+         "win"},
+        {"win with the player on another layer does nothing",
+         "liw..\n.....\nviy..\n.....\nvix..\n.....\n..V..\n",
+         {0, 0, 3, 0, 10},
+         ""},
+        {"sink with a unit on its layer destroys it",
+         "lis..\n.....\n..R..\n",
+         {0, 0, 3, 0, 0},
+         "destroy:"},
+        // The words sink; the floating rock is on another layer and stays.
+        {"sink under safe sinks the units instead",
+         "lis..\n.....\nlig..\n.....\nrix..\n.....\n..R..\n",
+         {0, 0, 3, 0, 1},
+         ""},
+        {"defeat removes the players on its layer",
+         "lid..\n.....\nviy..\n.....\n..V..\n",
+         {0, 0, 3, 0, 6},
+         ""},
+        {"you with a win on its layer wins",
+         "liy..\n.....\nriw..\n.....\n..R..\n",
+         {0, 0, 3, 0, 7},
+         "win"},
+        {"you with the win floating does not",
+         "liy..\n.....\nriw..\n.....\nrix..\n.....\n..R..\n",
+         {0, 0, 3, 0, 10},
+         ""},
+        {"you with defeat on its layer destroys it",
+         "liy..\n.....\nrid..\n.....\n..R..\n",
+         {0, 0, 3, 0, 0},
+         "destroy:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(level(c.grid));
+        const Room start = room();
+        Room r = step();
+        r.x -= start.x;
+        r.y -= start.y;
+        r.x /= ts();
+        r.y /= ts();
+        EXPECT_EQ(r, c.expect);
+        if (*c.event)
+            EXPECT_TRUE(has(c.event)) << c.event;
+        else
+            EXPECT_FALSE(has("win") || has("destroy:"));
+    }
+}
+
+TEST_F(LevelBlockTest, LevelIsDoneComesBackWithItsNamesOnUndo) {
+    play(level("lio..\n.....\nrif..\n.....\n..R..\n"));
+    step();
+    EXPECT_EQ(room().units, 0u);
+    engine_undo();
+    bool rock = false;
+    for (const ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "rock") {
+            rock = true;
+            EXPECT_EQ(u->unit.originalname, "rock");
+        }
+    EXPECT_TRUE(rock);
+}
+
+TEST_F(LevelBlockTest, EmptyCellsActAsObjects) {
+    struct Case {
+        const char* name;
+        const char* grid;
+        const char* event; // "" for none
+        size_t units;      // after the turn
+    };
+    const Case cases[] = {
+        {"empty is you and empty is win", "eiy..\n.....\neiw..\n", "win", 6},
+        {"empty is win and empty is you", "eiw..\n.....\neiy..\n", "win", 6},
+        {"empty is you and defeat removes the cells", "eiy..\n.....\neid..\n", "", 6},
+        {"empty is defeat with the level a player destroys it", "liy..\n.....\neid..\n",
+         "destroy:", 0},
+        {"empty is win with the level a player wins", "liy..\n.....\neiw..\n", "win", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(level(c.grid));
+        step();
+        if (*c.event)
+            EXPECT_TRUE(has(c.event));
+        else
+            EXPECT_FALSE(has("win") || has("destroy:"));
+        EXPECT_EQ(room().units, c.units);
+    }
+}
+
+TEST_F(LevelBlockTest, EmptyIsStopBlocksAStep) {
+    play(level("viy..\n.....\neip..\n.....\n..V..\n"));
+    const ObjectRecord* vazu = nullptr;
+    for (const ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "vazu") vazu = u;
+    ASSERT_NE(vazu, nullptr);
+    step("right");
+    EXPECT_EQ(vazu->values[XPOS], 3);
+}
+
+// A sketch of `rows` rows of 50 rocks and one more row of `extra` rocks.
+std::string rocks(int rows, int extra) {
+    std::string grid;
+    for (int r = 0; r < rows; ++r)
+        grid += std::string(50, 'R') + "\n";
+    if (extra) grid += std::string(static_cast<size_t>(extra), 'R') + "\n";
+    return level(grid);
+}
+
+TEST_F(LevelBlockTest, TheUnitLimitWipesTheLevelInTheTurnThatReachesIt) {
+    play(rocks(39, 49));
+    ASSERT_EQ(room().units, 1999u);
+    step();
+    EXPECT_FALSE(has("destroy:"));
+    EXPECT_EQ(room().units, 1999u);
+
+    play(rocks(40, 0));
+    ASSERT_EQ(room().units, 2000u);
+    step();
+    EXPECT_TRUE(has("destroy:toocomplex"));
+    EXPECT_EQ(room().units, 0u);
+}
+
+TEST_F(LevelBlockTest, ConversionPastTheLimitWipesTheSameTurn) {
+    // EMPTY IS ROCK fills a big room in one move: the same turn ends with the wipe, and undo
+    // gives back the room as it was.
+    std::string grid = "eir\n";
+    for (int r = 0; r < 45; ++r)
+        grid += std::string(50, '.') + "\n";
+    play(level(grid));
+    const Room start = room();
+    step();
+    EXPECT_TRUE(has("destroy:toocomplex"));
+    EXPECT_EQ(room().units, 0u);
+    engine_undo();
+    EXPECT_EQ(room(), start);
+}
+
+} // namespace
+} // namespace rg
