@@ -18,8 +18,9 @@ const char* usage = R"(usage: rulegrid [command]
 
   rulegrid                 play the first level of the demo pack in the terminal
   rulegrid play LEVEL      play a level in the terminal
-  rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--json]
+  rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--json] [--calls]
                            play keys without a screen and print the final state
+                           (--calls: with --json, the host calls the keys made)
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
@@ -33,9 +34,9 @@ int fail(const std::string& message) {
     return 2;
 }
 
-void start() {
+void start(bool calls = false) {
     rg::EngineOptions options;
-    options.record_calls = false; // nothing reads the call record outside the tests
+    options.record_calls = calls; // only tests and --calls read the call record
     rg::engine_reset(options);
     rg::engine_boot();
     rg::engine_installlevelsteps();
@@ -80,11 +81,13 @@ int run(const std::vector<std::string>& args) {
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<std::array<std::string, 3>> asks;
-    bool json = false;
+    bool json = false, calls = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
             json = true;
+        } else if (a == "--calls") {
+            calls = true;
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--keys") {
@@ -102,16 +105,19 @@ int run(const std::vector<std::string>& args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    start();
+    start(calls);
     auto level = load(args[0]);
     if (!level) return 2;
     rg::engine_playlevel(*level);
+    const size_t mark = rg::engine().calls.mark();
     for (const rg::RunKey& k : keys)
         rg::playkey(k);
-    if (json)
-        std::cout << rg::statejson(static_cast<int>(keys.size()), asks).dump() << '\n';
-    else
-        std::cout << rg::statetext(static_cast<int>(keys.size()));
+    if (json) {
+        nlohmann::json state = rg::statejson(static_cast<int>(keys.size()), asks);
+        if (calls) state["calls"] = rg::callsjson(rg::engine().calls.since(mark));
+        std::cout << state.dump() << '\n';
+    }
+    if (!json) std::cout << rg::statetext(static_cast<int>(keys.size()));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Headless play: a level, a list of keys, and the state it ends in.
 #pragma once
 
+#include "engine/calllog.hpp"
 #include "engine/level.hpp"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,10 @@ void playkey(const RunKey& key);
 
 // The state of the level being played, in the shape `rulegrid run --json` prints.
 nlohmann::json statejson(int keysplayed, const std::vector<std::array<std::string, 3>>& asks);
+// The host calls of a stretch of play as [["host_NAME", arg, ...], ...], arguments as numbers
+// or strings; the display calls a front end makes every frame are left out.
+nlohmann::json callsjson(const std::vector<HostCall>& calls);
+
 // A short text picture of the room and its rules.
 std::string statetext(int keysplayed);
 
