@@ -736,7 +736,8 @@ bool allisdone_one() {
 void allisdone() {
     auto it = g_features.featureindex.find("done");
     if (it == g_features.featureindex.end()) return;
-    if (g_load.generaldata && g_load.generaldata->values[WINTIMER] != 0) return;
+    // WINTIMER is above 0 while a win sequence runs.
+    if (g_load.generaldata && g_load.generaldata->values[WINTIMER] > 0) return;
     const std::vector<RulePtr> rules = it->second;
     for (const RulePtr& r : rules)
         if (r->triple == Triple{"all", "is", "done"} && !allisdone_one()) return;

@@ -6,6 +6,7 @@
 #include "level/constants.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "turn/levelblock.hpp"
 #include "turn/movement.hpp"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ g = text_safe
 x = text_float
 u = text_reverse
 e = text_empty
+n = text_all
 p = text_stop
 q = text_deturn
 [grid]
@@ -270,6 +272,41 @@ TEST_F(LevelBlockTest, ConversionPastTheLimitWipesTheSameTurn) {
     EXPECT_EQ(room().units, 0u);
     engine_undo();
     EXPECT_EQ(room(), start);
+}
+
+// ALL IS DONE is the level pass's: the main pack starts its ending, a pack ends with its
+// credits once every unit that is no word is DONE.
+TEST_F(LevelBlockTest, AllIsDoneEndsThePackOrStartsTheMainEnding) {
+    struct Case {
+        const char* name;
+        bool mainpack;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a pack", false, {"done_single", "levelpack_done", "win", "credits:2"}},
+        {"the main pack", true, {"done", "allisdone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(level("nio..\n.....\n..R..\n"));
+        ObjectRecord* gd = g_load.generaldata;
+        gd->strings[WORLD] = c.mainpack ? gd->strings[BASEWORLD] : "otherpack";
+        engine().events.clear();
+        // The pass on its own: in a turn the interaction pass flies the DONE units away first.
+        levelblock();
+        EXPECT_EQ(engine().events, c.events);
+    }
+}
+
+TEST_F(LevelBlockTest, LevelIsXPlayedOnItsOwnConvertsNothingAndSaysSo) {
+    play(level("lir..\n.....\n..R..\n"));
+    const Room start = room();
+    step();
+    EXPECT_EQ(room().units, start.units);
+    const auto& log = engine().log;
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("LEVEL IS rock") != std::string::npos;
+    }));
 }
 
 } // namespace
