@@ -239,7 +239,9 @@ void setuplevelproduct(ObjectRecord& p, const ObjectRecord& src) {
     p.visible = true;
 }
 
+// Every unit a conversion makes or takes away is a change of the turn that undo takes back.
 void registerproduct(ObjectRecord& p) {
+    g_undo.updateundo = true;
     addunit(p.fixed);
     addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
     const ObjectRecord* gd2 = g_load.generaldata2;
@@ -280,6 +282,7 @@ void paradox(const ObjectRecord& src) {
 void takeaway(ObjectRecord& src) {
     const ObjectId id = src.fixed;
     const int x = cellx(src), y = celly(src);
+    g_undo.updateundo = true;
     addundo(removeundoline(src));
     if (src.strings[UNITTYPE] == "text") g_rules.updatecode = 1;
     delunit(id);
@@ -350,6 +353,7 @@ void convertcell(const Action& action) {
         fillproduct(*p, nullptr, x, y, dir, gameid);
         addundo(UndoConvert{"empty", c.target, gameid, gameid, x, y, dir});
         addundo(UndoCreate{c.target, gameid, -1, "emptyconvert", x, y, dir});
+        g_undo.updateundo = true;
         addunit(p->fixed);
         addunitmap(p->fixed, x, y, p->strings[UNITNAME]);
         dynamic(p->fixed);
@@ -386,6 +390,7 @@ void makekind(const std::string& kind, const AllSource& s, const std::string& or
     const auto [id, gameid] = create(kind, s.x, s.y, s.dir, {}, {}, 0, false, leveldata);
     ObjectRecord* made = getobject(id);
     if (!made) return;
+    g_undo.updateundo = true;
     addundo(UndoConvert{s.name, kind, gameid, s.gameid, s.x, s.y, s.dir});
     made->unit.originalname = originalname;
 }
@@ -451,8 +456,6 @@ void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats,
 
 void doconvert(const Action& action) {
     if (!action.conversions) return;
-    // A conversion is a change of the turn that undo must be able to take back.
-    g_undo.updateundo = true;
     if (action.kind == "convert") {
         if (action.subject == 2) {
             host_alert("Trying to revert empty");
@@ -537,7 +540,10 @@ void createall(const std::string& name, const CondList& conds, std::optional<int
         if (made && (name == "text" || name == "level")) removed.push_back(o);
     }
     for (ObjectId o : removed)
-        if (!g_units.deleted.count(o)) delete_(o);
+        if (!g_units.deleted.count(o)) {
+            g_undo.updateundo = true;
+            delete_(o);
+        }
     const int w = g_load.roomsizex;
     for (int tid : cells) {
         if (w <= 0) break;

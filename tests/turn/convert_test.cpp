@@ -284,6 +284,21 @@ TEST_F(ConvertTest, EmptyProductsRevertToEmptyCells) {
     EXPECT_EQ(rocks(), 23u);
 }
 
+// Rules that name no change leave the room and the undo record alone: the turn is not kept.
+TEST_F(ConvertTest, ConversionsThatChangeNothingKeepNoTurn) {
+    for (const char* grid :
+         {"eie..\n.....\n..R..\n", "eix..\n.....\n..R..\n", "eine.\n.....\n..R..\n",
+          "rir..\n.....\n..R..\n", "rix..\n.....\n..R..\n"}) {
+        SCOPED_TRACE(grid);
+        play(level(grid));
+        const std::vector<std::string> before = everything();
+        const size_t records = g_undo.undobuffer.size();
+        playkey({"idle", 1});
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(g_undo.undobuffer.size(), records);
+    }
+}
+
 TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
     play(level("viy..\n.....\n..R..\n"));
     ObjectRecord* rock = nullptr;

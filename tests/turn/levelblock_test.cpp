@@ -10,6 +10,7 @@
 #include "turn/movement.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace rg {
@@ -38,6 +39,12 @@ x = text_float
 u = text_reverse
 e = text_empty
 n = text_all
+k = text_eat
+b = text_boom
+h = text_has
+z = text_more
+H = rock, water
+c = text_water
 p = text_stop
 q = text_deturn
 [grid]
@@ -213,6 +220,11 @@ TEST_F(LevelBlockTest, EmptyCellsActAsObjects) {
         {"empty is defeat with the level a player destroys it", "liy..\n.....\neid..\n",
          "destroy:", 0},
         {"empty is win with the level a player wins", "liy..\n.....\neiw..\n", "win", 6},
+        {"one empty is boom removes the cells only", "eib..\n.....\n..R..\n", "", 4},
+        {"two empty is boom blast the units around the cells",
+         "eib..\n.....\neib..\n.....\n..R..\n", "", 0},
+        {"empty eat level destroys the level", "ekl..\n.....\n..R..\n", "destroy:", 0},
+        {"empty eat level spares a safe level", "ekl..\n.....\nlig..\n.....\n..R..\n", "", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +319,32 @@ TEST_F(LevelBlockTest, LevelIsXPlayedOnItsOwnConvertsNothingAndSaysSo) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
         return l.find("LEVEL IS rock") != std::string::npos;
     }));
+}
+
+// A turn that makes a unit of every kind for each of many units, or spreads them by MORE,
+// ends with the wipe and stays quick.
+TEST_F(LevelBlockTest, MakingEverythingOnAFullRoomStaysBounded) {
+    // Rocks on water sink and leave one of every kind (four of them) on each cell.
+    std::string has = "rhn..\n.....\ncis..\n.....\nvf...\n.....\n";
+    for (int r = 0; r < 30; ++r)
+        has += std::string(30, 'H') + "\n";
+    // Every other cell a rock that spreads to its free neighbours.
+    std::string more = "riz..\n.....\n";
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 50; ++c)
+            more += (r + c) % 2 ? "R" : ".", more += c == 49 ? "\n" : "";
+    for (const std::string& grid : {has, more}) {
+        play(level(grid));
+        engine().events.clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        playkey({"idle", 1});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 10.0);
+        EXPECT_EQ(std::count(engine().events.begin(), engine().events.end(), "destroy:toocomplex"),
+                  1);
+        EXPECT_EQ(room().units, 0u);
+    }
 }
 
 } // namespace
