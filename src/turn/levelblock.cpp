@@ -116,8 +116,11 @@ bool counts(const FeaturePair& f) {
     return std::any_of(units.begin(), units.end(), onlayer);
 }
 
+// A removal is a change of the turn that undo must be able to take back.
 void remove(ObjectId id) {
-    if (!g_units.deleted.count(id) && getobject(id)) delete_(id);
+    if (g_units.deleted.count(id) || !getobject(id)) return;
+    g_undo.updateundo = true;
+    delete_(id);
 }
 
 // A unit the level takes away: the effect counted, its particles, the removal sound.
@@ -343,6 +346,7 @@ Flow leveleats(const LevelPass& lp, const Rule& r) {
             const EffectDamping d = checkeffecthistory("eat");
             burst("eat", x, y, 5 * d.mult, 0, 3);
             setsoundname("removal", 1, d.suffix);
+            g_undo.updateundo = true;
             if (!g_units.deleted.count(200 + tid)) delete_(2, x, y);
         }
         return Flow::Go;
@@ -597,6 +601,7 @@ Flow tele(LevelPass& lp) {
         if (!onlayer(u->fixed)) continue;
         const int ox = cellx(*u), oy = celly(*u);
         const EffectDamping d = checkeffecthistory("tele");
+        g_undo.updateundo = true;
         update(u->fixed, x, y);
         burst("glow", ox, oy, 5 * d.mult, 1, 4);
         burst("glow", x, y, 5 * d.mult, 1, 4);
