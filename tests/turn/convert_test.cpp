@@ -116,8 +116,9 @@ class ConvertTest : public SketchTest {
         const std::vector<std::string> after = everything(fresh);
         const std::vector<std::string> first = objects();
         // A turn that changed nothing is not kept: there is nothing to undo.
-        if (everything() != before)
+        if (everything() != before) {
             EXPECT_GT(g_undo.undobuffer.size(), records) << "a change undo cannot take back";
+        }
         if (g_undo.undobuffer.size() == records) return first;
         engine_undo();
         EXPECT_EQ(everything(), before) << "undo of " << key;

@@ -90,8 +90,9 @@ class LevelBlockTest : public SketchTest {
         for (const HostCall& c : engine().calls.since(mark))
             calls.push_back(c.fn);
         const Room after = room();
-        if (!(after == before) && !has("destroy:"))
+        if (!(after == before) && !has("destroy:")) {
             EXPECT_GT(g_undo.undobuffer.size(), records) << "a change undo cannot take back";
+        }
         if (g_undo.undobuffer.size() == records || has("destroy:")) return after;
         engine_undo();
         EXPECT_EQ(room(), before) << "undo of " << key;
