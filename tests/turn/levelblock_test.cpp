@@ -45,6 +45,8 @@ h = text_has
 z = text_more
 H = rock, water
 c = text_water
+j = text_image
+1 = text_one
 p = text_stop
 q = text_deturn
 [grid]
@@ -347,6 +349,34 @@ TEST_F(LevelBlockTest, MakingEverythingOnAFullRoomStaysBounded) {
         EXPECT_EQ(std::count(engine().events.begin(), engine().events.end(), "destroy:toocomplex"),
                   1);
         EXPECT_EQ(room().units, 0u);
+    }
+}
+
+// One level of the main pack shows an art piece while IMAGE IS <number> stands, and takes it
+// away when the rule goes; elsewhere the rule does nothing.
+TEST_F(LevelBlockTest, TheImageRuleShowsItsArtInItsOwnLevelOnly) {
+    struct Case {
+        const char* level;
+        const char* grid;
+        std::vector<double> arts; // the host_setart calls of the turn
+    };
+    const Case cases[] = {
+        {"305level", "ji1..\n.....\n..R..\n", {1}},
+        {"305level", "j.1..\n.....\n..R..\n", {0}},
+        {"other", "ji1..\n.....\n..R..\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " " + c.grid);
+        play(level(c.grid));
+        ObjectRecord* gd = g_load.generaldata;
+        gd->strings[WORLD] = gd->strings[BASEWORLD];
+        gd->strings[CURRLEVEL] = c.level;
+        const size_t mark = engine().calls.mark();
+        levelblock();
+        std::vector<double> arts;
+        for (const HostCall& call : engine().calls.since(mark))
+            if (call.fn == "host_setart") arts.push_back(call.num(0));
+        EXPECT_EQ(arts, c.arts);
     }
 }
 
