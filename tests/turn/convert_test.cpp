@@ -48,6 +48,7 @@ m = text_make
 s = text_sink
 p = text_push
 o = text_stop
+q = text_level
 [grid]
 )";
 
@@ -300,6 +301,25 @@ TEST_F(ConvertTest, ConversionsThatChangeNothingKeepNoTurn) {
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(g_undo.undobuffer.size(), records);
     }
+}
+
+// A unit turned into a level entrance shows a state and colours of its own; LEVEL IS REVERT
+// turns the entrance back into what it was.
+TEST_F(ConvertTest, UnitsBecomeLevelEntrancesAndRevert) {
+    play(level("riq..\n.....\nqix..\n.....\n..R..\n"));
+    step();
+    const ObjectRecord* entrance = nullptr;
+    for (const ObjectRecord* u : g_units.units)
+        if (u->className == "level") entrance = u;
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_EQ(entrance->strings[UNITNAME], "level");
+    EXPECT_EQ(entrance->values[ID], 7);
+    EXPECT_GE(entrance->values[COMPLETED], 1);
+    EXPECT_EQ(entrance->strings[COLOUR], "1,2");
+    EXPECT_EQ(entrance->strings[CLEARCOLOUR], "1,3");
+    EXPECT_TRUE(entrance->flags[LEVEL_JUSTCONVERTED]);
+    EXPECT_EQ(entrance->unit.originalname, "rock");
+    EXPECT_EQ(step(), (std::vector<std::string>{"rock 3,5 #7 0"}));
 }
 
 TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
