@@ -101,6 +101,8 @@ eik.rip.fil....
 
 class RandomPlay : public SketchTest {
   protected:
+    // Nothing here reads the call record; ten thousand turns of it only cost time.
+    void configure(EngineOptions& o) override { o.record_calls = false; }
     // Plays keys at random; at each restart and at the end, undoing every kept turn must give
     // back the start. Returns how many segments were checked.
     int playrandom(const std::string& level, unsigned seed, int keys) {
