@@ -1,7 +1,7 @@
 // One full turn on generated levels of 200, 1000 and 2000 units: a key through command, the
 // movement with its push chains, MOVE units and STOP walls, the end of the turn up to
-// newundo. Beside it, the movement alone, and the same levels walked once unit by unit, the
-// floor any turn stands on.
+// newundo; also with the interaction pass busy, and with half the units converting. Beside it, the
+// movement alone, and the same levels walked once unit by unit, the floor any turn stands on.
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
@@ -27,6 +27,9 @@ const char* const BLOCK[] = {"VRR....W..", ">......W..", "WWWWWWWWWW"};
 // The same with the interaction pass busy: the pushed rock sinks in water, a crab walks into
 // a skull, a bat falls, a key spreads by MORE. 14 units.
 const char* const BUSYBLOCK[] = {"VR.A...W..", ">..K..B.E.", "WWWWWWWWWW"};
+// The same with half the units converting every turn: rocks become flags and flags rocks.
+// 22 units, 12 of them converting.
+const char* const CONVERTBLOCK[] = {"VRGRG..W..", ">GRGR..W..", "RGRGWWWWWW"};
 constexpr int BLOCKS_ACROSS = 9;
 
 struct Layout {
@@ -38,6 +41,7 @@ struct Layout {
 
 const Layout PLAIN{BLOCK, 16, "viy.rip.cim.wiz", 12};
 const Layout BUSY{BUSYBLOCK, 18, "viy.rip.cim.wiz.ain.kid.bif.eio", 24};
+const Layout CONVERTING{CONVERTBLOCK, 22, "viy.rig.gir.cim.wiz", 15};
 
 // At most `units` units in all, the rule text included, also after the turn: a level of more
 // than 2000 is wiped.
@@ -51,7 +55,7 @@ std::string levelsketch(int units, const Layout& layout) {
                     "a = text_water\nn = text_sink\nk = text_skull\nd = text_defeat\n"
                     "b = text_bat\nf = text_fall\ne = text_key\no = text_more\n"
                     "V = vazu\nR = rock\n> = crab:right\nW = wall\nA = water\nK = skull\n"
-                    "B = bat\nE = key\n[grid]\n";
+                    "B = bat\nE = key\ng = text_flag\nG = flag\n[grid]\n";
     s += std::string(layout.top) + "\n...............\n";
     for (int by = 0; by < down; ++by)
         for (int r = 0; r < 3; ++r) {
@@ -127,6 +131,20 @@ void BM_TurnInteractions(benchmark::State& state) {
     timeturns(state);
 }
 BENCHMARK(BM_TurnInteractions)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same turn with half the units converting: ROCK IS FLAG and FLAG IS ROCK.
+void BM_TurnConversion(benchmark::State& state) {
+    startlevel(static_cast<int>(state.range(0)), CONVERTING);
+    timeturns(state);
+}
+BENCHMARK(BM_TurnConversion)
     ->Arg(200)
     ->Arg(1000)
     ->Arg(2000)

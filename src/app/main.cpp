@@ -24,9 +24,11 @@ const char* usage = R"(usage: rulegrid [command]
                            to the next
   rulegrid play LEVEL      play a level in the terminal
   rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--frames N] [--json]
+                   [--calls]
                            play keys without a screen and print the final state;
                            --frames lets N frames (1/60 s each) pass after every key, so
-                           animations step and automatic turns (LEVEL IS AUTO) play
+                           animations step and automatic turns (LEVEL IS AUTO) play;
+                           --calls (with --json) adds the host calls the keys made
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
@@ -49,9 +51,9 @@ bool debugsetting(const char* name) {
 }
 
 // Starts the game. A headless run of one level keeps the player's folder as it was.
-void start(bool headless = false) {
+void start(bool headless = false, bool calls = false) {
     rg::EngineOptions options;
-    options.record_calls = false; // nothing reads the call record outside the tests
+    options.record_calls = calls; // only tests and --calls read the call record
     options.debug_notices = debugsetting("RULEGRID_DEBUG");
     options.write_user_files = !headless;
     rg::engine_reset(options);
@@ -98,7 +100,7 @@ int run(const std::vector<std::string>& args) {
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<rg::Ask> asks;
-    bool json = false;
+    bool json = false, calls = false;
     int frames = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -110,6 +112,8 @@ int run(const std::vector<std::string>& args) {
             if (ec != std::errc{} || end != v.data() + v.size() || frames < 0)
                 return fail("rulegrid run: --frames wants a number of frames from 0, not \"" + v +
                             "\"");
+        } else if (a == "--calls") {
+            calls = true;
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--keys") {
@@ -127,18 +131,22 @@ int run(const std::vector<std::string>& args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    start(true);
+    start(true, calls);
     auto level = load(args[0]);
     if (!level) return 2;
     rg::engine_playlevel(*level);
+    const size_t mark = rg::engine().calls.mark();
     for (const rg::RunKey& k : keys) {
         rg::playkey(k);
         rg::engine_advance(frames);
     }
-    if (json)
-        std::cout << rg::dumpjson(rg::statejson(static_cast<int>(keys.size()), asks)) << '\n';
-    else
+    if (json) {
+        nlohmann::json state = rg::statejson(static_cast<int>(keys.size()), asks);
+        if (calls) state["calls"] = rg::callsjson(rg::engine().calls.since(mark));
+        std::cout << rg::dumpjson(state) << '\n';
+    } else {
         std::cout << rg::statetext(static_cast<int>(keys.size()), asks);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/engine.hpp"
 #include "level/constants.hpp"
+#include "level/load.hpp"
 #include "level/unitmap.hpp"
 
 #include <algorithm>
@@ -448,11 +449,17 @@ void host_end_single() {
 void host_allisdone() {
     record("host_allisdone");
     engine().events.push_back("done");
+    engine().events.push_back("allisdone");
 }
 
 void host_done_single() {
     record("host_done_single");
     engine().events.push_back("done_single");
+    // Outside the editor this is a pack's own ALL IS DONE ending.
+    const ObjectRecord* gd = g_load.generaldata;
+    if (gd && gd->strings[WORLD] != gd->strings[BASEWORLD] &&
+        !(g_load.editor && g_load.editor->values[INEDITOR] != 0))
+        engine().events.push_back("levelpack_done");
 }
 
 void host_credits(int kind) {
@@ -473,6 +480,15 @@ void host_setroomoffset(double x, double y) {
 
 void host_levelrotation(double degrees) {
     record("host_levelrotation", degrees);
+}
+
+void host_scrollroom(double dx, double dy) {
+    record("host_scrollroom", dx, dy);
+    updatescreen(g_load.Xoffset + dx, g_load.Yoffset + dy);
+}
+
+void host_setart(int art, const std::string& caption) {
+    record("host_setart", art, caption);
 }
 
 void host_updatevision(double dir) {

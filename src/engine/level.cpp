@@ -23,6 +23,7 @@
 #include "turn/aftermove.hpp"
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
+#include "turn/levelblock.hpp"
 #include "turn/status.hpp"
 
 #include <algorithm>
@@ -275,6 +276,7 @@ void engine_endturn() {
     const size_t mark = e.events.size();
     block();
     fallblock();
+    levelblock();
     findplayer();
     conversion(true);
     if (g_rules.destroylevel_check) destroylevel_do();

@@ -8,6 +8,7 @@
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
+#include "turn/movement.hpp"
 
 #include <algorithm>
 #include <set>
@@ -212,7 +213,34 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
         j["answers"].push_back({{"ask", a.ask}, {"holds", a.holds}, {"cells", a.cells}});
     j["events"] = engine().events;
     j["undo_records"] = g_undo.undobuffer.size();
+    j["room"] = {{"dir", g_movement.mapdir},
+                 {"rotation", g_movement.maprotation},
+                 {"xoffset", g_load.Xoffset},
+                 {"yoffset", g_load.Yoffset}};
     return j;
+}
+
+nlohmann::json callsjson(const std::vector<HostCall>& calls) {
+    static const char* const perframe[] = {"host_animframe", "host_drawtext", "host_letterclear",
+                                           "host_getunits", "host_getfixed"};
+    nlohmann::json out = nlohmann::json::array();
+    for (const HostCall& c : calls) {
+        if (std::find(std::begin(perframe), std::end(perframe), c.fn) != std::end(perframe))
+            continue;
+        nlohmann::json call = nlohmann::json::array({c.fn});
+        for (const HostArg& a : c.args) {
+            if (const auto* d = std::get_if<double>(&a))
+                call.push_back(*d);
+            else if (const auto* t = std::get_if<std::string>(&a))
+                call.push_back(*t);
+            else if (const auto* b = std::get_if<bool>(&a))
+                call.push_back(*b ? 1 : 0);
+            else
+                call.push_back(nullptr);
+        }
+        out.push_back(std::move(call));
+    }
+    return out;
 }
 
 std::string statetext(int keysplayed, const std::vector<Ask>& asks) {

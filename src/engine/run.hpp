@@ -1,6 +1,7 @@
 // Headless play: a level, a list of keys, and the state it ends in.
 #pragma once
 
+#include "engine/calllog.hpp"
 #include "engine/level.hpp"
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,9 @@ std::vector<Answer> answers(const std::vector<Ask>& asks);
 nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks);
 // The JSON as one line; bytes that are not UTF-8 become U+FFFD instead of failing.
 std::string dumpjson(const nlohmann::json& j);
+// The host calls of a stretch of play as [["host_NAME", arg, ...], ...], arguments as numbers
+// or strings; the display calls a front end makes every frame are left out.
+nlohmann::json callsjson(const std::vector<HostCall>& calls);
 // A short text picture of the room, its rules and the answers, valid UTF-8 throughout.
 std::string statetext(int keysplayed, const std::vector<Ask>& asks = {});
 

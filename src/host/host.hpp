@@ -134,6 +134,10 @@ int host_random(int low, int high);
 void host_setroomoffset(double x, double y);
 // Turn the view of the level to the rotation in degrees (0, 90, 180, 270).
 void host_levelrotation(double degrees);
+// Move the level's drawing offset by (dx, dy) pixels; the host then calls updatescreen.
+void host_scrollroom(double dx, double dy);
+// Show art piece 1..16 with its caption, or remove it (0 and "").
+void host_setart(int art, const std::string& caption);
 // Turn / move the 3D camera to a facing / a cell.
 void host_updatevision(double dir);
 void host_updatevisionpos(double x, double y);

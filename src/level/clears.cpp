@@ -111,11 +111,6 @@ void smallclear() {
     g_conditions.poweredstatus.clear();
     g_movement.movemap.clear();
     g_movement.HACK_MOVES = 0;
-    // Exactly unitlimit units is still playable here; the interaction pass is stricter.
-    if (static_cast<int>(g_units.units.size()) > g_load.unitlimit) {
-        destroylevel("toocomplex");
-        g_undo.updateundo = true;
-    }
 }
 
 } // namespace rg

@@ -107,27 +107,6 @@ bool playing() {
 
 // ---- 1. DONE -------------------------------------------------------------------------------
 
-// The unit leaves play but its object stays: the host flies it away, undo brings it back.
-void flyaway(ObjectRecord& unit) {
-    g_undo.updateundo = true;
-    const double before = unit.values[FLOAT];
-    const bool wasdead = unit.flags[DEAD];
-    unit.values[FLOAT] = 2;
-    // The drift only steers the animation, so it is no replayed draw.
-    unit.values[EFFECTCOUNT] = plainrandom(-10, 10);
-    unit.values[POSITIONING] = 7;
-    unit.flags[DEAD] = true;
-    const ObjectRecord* sd = g_load.spritedata;
-    if (sd && sd->values[VISION] == 1 && sd->values[CAMTARGET] == gameidof(unit))
-        updatevisiontargets();
-    const int x = cellx(unit), y = celly(unit);
-    if (before != 2 && !wasdead)
-        addundo(UndoDone{unit.strings[UNITNAME], x, y, static_cast<int>(unit.values[DIR]),
-                         gameidof(unit), unit.fixed, before, unit.unit.originalname});
-    delunit(unit.fixed);
-    dynamicat(x, y);
-}
-
 void done(const Pass& pass) {
     if (g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0) return;
     const auto units = getunitswitheffect("done", false, pass.dels);
@@ -582,6 +561,26 @@ bool crash(const Pass& pass) {
 }
 
 } // namespace
+
+void flyaway(ObjectRecord& unit) {
+    g_undo.updateundo = true;
+    const double before = unit.values[FLOAT];
+    const bool wasdead = unit.flags[DEAD];
+    unit.values[FLOAT] = 2;
+    // The drift only steers the animation, so it is no replayed draw.
+    unit.values[EFFECTCOUNT] = plainrandom(-10, 10);
+    unit.values[POSITIONING] = 7;
+    unit.flags[DEAD] = true;
+    const ObjectRecord* sd = g_load.spritedata;
+    if (sd && sd->values[VISION] == 1 && sd->values[CAMTARGET] == gameidof(unit))
+        updatevisiontargets();
+    const int x = cellx(unit), y = celly(unit);
+    if (before != 2 && !wasdead)
+        addundo(UndoDone{unit.strings[UNITNAME], x, y, static_cast<int>(unit.values[DIR]),
+                         gameidof(unit), unit.fixed, before, unit.unit.originalname});
+    delunit(unit.fixed);
+    dynamicat(x, y);
+}
 
 bool handledels(std::vector<ObjectId>& dels, bool soundflag, bool simultaneous) {
     const bool sound = soundflag || !dels.empty();

@@ -23,4 +23,8 @@ void block(bool small = false);
 // is removed, so that units destroyed together all leave what they hold.
 bool handledels(std::vector<ObjectId>& dels, bool soundflag, bool simultaneous = false);
 
+// The unit leaves play but its object stays: the host flies it away (DONE), undo brings it
+// back.
+void flyaway(ObjectRecord& unit);
+
 } // namespace rg

@@ -1,105 +1,571 @@
 #include "turn/convert.hpp"
 
 #include "host/host.hpp"
+#include "level/changes.hpp"
+#include "level/colours.hpp"
 #include "level/constants.hpp"
+#include "level/destroy.hpp"
+#include "level/dynamictiling.hpp"
+#include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "level/random.hpp"
+#include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
+#include "rules/conditions.hpp"
+#include "rules/queries.hpp"
 #include "rules/rules.hpp"
+#include "rules/tools.hpp"
+
+#include <algorithm>
+#include <set>
 
 namespace rg {
 
 ConvertState g_convert;
 
-// Only the HAS ALL of a removed holder is built here; converting units of a name into ALL
-// (and the IS NOT exclusions) comes with conversion.
-void createall(const std::string& name, const CondList&, int x, int y, ObjectId id, bool,
-               const std::optional<LevelIconData>& leveldata, std::optional<int> facing) {
-    if (name != "all") return;
-    const ObjectRecord* holder = getobject(id);
-    int dir = facing.value_or(holder ? static_cast<int>(holder->values[DIR]) : 4);
-    if (dir == 4) dir = fixedrandom(0, 3);
-    // The holder is on its way out, so its own name is not "already there".
-    std::map<std::string, int> here;
-    if (auto cell = g_unitmap.unittypeshere.find(tileid(x, y));
-        cell != g_unitmap.unittypeshere.end())
-        here = cell->second;
-    if (holder) {
-        auto c = here.find(holder->strings[UNITNAME]);
-        if (c != here.end() && --c->second <= 0) here.erase(c);
+namespace {
+
+bool prefixed(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+int cellx(const ObjectRecord& u) {
+    return static_cast<int>(u.values[XPOS]);
+}
+int celly(const ObjectRecord& u) {
+    return static_cast<int>(u.values[YPOS]);
+}
+
+const std::vector<RulePtr>* indexed(const std::string& word) {
+    auto it = g_features.featureindex.find(word);
+    return it == g_features.featureindex.end() ? nullptr : &it->second;
+}
+
+// The class an object name makes, "" for none.
+std::string classof(const std::string& name) {
+    if (name == "level") return "level";
+    auto it = g_load.unitreference.find(name);
+    return it == g_load.unitreference.end() ? "" : it->second;
+}
+
+// A defined object is a target only while it bears the name: a level may have renamed it.
+bool bearsname(const std::string& target) {
+    const std::string cls = classof(target);
+    if (cls.empty()) return false;
+    if (auto ch = g_changes.changes.find(cls); ch != g_changes.changes.end() && ch->second.name)
+        return *ch->second.name == target;
+    auto def = g_metadata.tileslist.find(cls);
+    return def == g_metadata.tileslist.end() || def->second.name_or_default() == target;
+}
+
+std::string effectivetarget(const ConversionEntry& e) {
+    return e.op == "write" ? "text_" + e.target : e.target;
+}
+
+bool found(const std::string& target, bool emptycell) {
+    if (target == "level") return true;
+    if (!g_load.unitreference.count(target)) return !(emptycell && target == "revert");
+    return bearsname(target);
+}
+
+// ---- Gathering ------------------------------------------------------------------------------
+
+bool passesgate(const std::string& subject, const std::string& verb, const std::string& thing) {
+    return !getmat(thing).empty() || thing == "not " + subject || thing == "all" ||
+           g_load.unitreference.count(thing) ||
+           (thing == "text" && g_load.unitreference.count("text_text")) || thing == "revert" ||
+           (verb == "write" && getmat_text("text_" + subject));
+}
+
+std::vector<ConversionEntry> outputlist(const std::string& subject) {
+    std::vector<ConversionEntry> out;
+    const std::vector<RulePtr>* rules = indexed(subject);
+    if (!rules) return out;
+    for (const RulePtr& r : *rules) {
+        const auto& [target, verb, effect] = r->triple;
+        if (target != subject) continue;
+        if ((verb == "is" || verb == "become") && effect != "word" &&
+            (effect != subject || verb == "become")) {
+            if (effect == "not " + subject)
+                out.push_back({"error", r->conds, "is"});
+            else if (effect == "text")
+                out.push_back({"text", r->conds, "is"});
+            else if (effect == "revert")
+                out.insert(out.begin(), {"revert", r->conds, "is"});
+            else if (g_units.objectlist.count(effect) && !prefixed(effect, "group"))
+                out.push_back({effect, r->conds, "is"});
+        } else if (verb == "write" && !prefixed(effect, "not ")) {
+            out.push_back({effect, r->conds, "write"});
+        }
     }
-    const std::map<std::string, int> nouns = g_units.objectlist;
-    for (const auto& [noun, present] : nouns) {
-        if (!present || findnoun(noun) || !g_load.unitreference.count(noun) || here.count(noun))
-            continue;
-        create(noun, x, y, dir, {}, {}, 0, false, leveldata);
+    return out;
+}
+
+std::vector<ConversionEntry> conversionlist(const std::string& subject) {
+    std::vector<ConversionEntry> out;
+    for (ConversionEntry& e : outputlist(subject)) {
+        if (e.op == "is" && e.target == "all")
+            out.push_back({"createall", std::move(e.conds), ""});
+        else if (e.op == "is" && e.target == "text")
+            out.push_back({"text_" + subject, std::move(e.conds), ""});
+        else if (e.op == "write" || (!prefixed(e.target, "group") && e.target != "word"))
+            out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// ---- Deciding -------------------------------------------------------------------------------
+
+void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& mats) {
+    if (g_load.editor2 && g_load.editor2->values[CURSORSEXIST] == 1)
+        if (const std::vector<RulePtr>* rules = indexed(stuff))
+            for (const RulePtr& r : *rules)
+                if (r->triple[1] == "is" && r->triple[2] == "select" && g_load.editor)
+                    g_load.editor->values[NAMEFLAG] = 0;
+    auto list = g_units.unitlists.find(stuff);
+    if (list == g_units.unitlists.end()) return;
+    const std::vector<ObjectId> ids = list->second;
+    for (ObjectId id : ids) {
+        ObjectRecord* unit = getobject(id);
+        if (!unit || unit->flags[CONVERTED]) continue;
+        const int gameid = static_cast<int>(unit->values[ID]);
+        std::vector<ActionConversion> targets;
+        bool reverted = false;
+        for (size_t p = 0; p < mats.size(); ++p) {
+            if (reverted) break;
+            const ConversionEntry& e = mats[p];
+            const std::string target = effectivetarget(e);
+            if (!found(target, false) || !testcond(e.conds, id, cellx(*unit), celly(*unit)))
+                continue;
+            // Drawn before the revert test: an untaken revert still uses up an id.
+            const int productid = p == 0 ? gameid : newid();
+            if (target == "revert") {
+                if (unit->strings[UNITNAME] == unit->unit.originalname) continue;
+                reverted = true;
+            }
+            targets.push_back({target, productid, gameid});
+            unit->flags[CONVERTED] = true;
+        }
+        if (targets.empty()) continue;
+        Action a;
+        a.kind = "convert";
+        a.conversions = std::move(targets);
+        addaction(id, a);
     }
 }
 
-} // namespace rg
+void convertempty(const std::vector<ConversionEntry>& mats) {
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    std::set<int> occupied;
+    for (const ObjectRecord* u : g_units.units)
+        occupied.insert(tileid(cellx(*u), celly(*u)));
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const int tid = tileid(x, y);
+            if (occupied.count(tid)) continue;
+            if (auto d = g_convert.emptydata.find(tid);
+                d != g_convert.emptydata.end() && d->second.conv)
+                continue;
+            if (!g_load.map || !g_load.map->get(0, x, y).empty()) continue;
+            std::vector<ActionConversion> targets;
+            for (const ConversionEntry& e : mats) {
+                const std::string target = effectivetarget(e);
+                if (!found(target, true) || target == "empty" || !testcond(e.conds, 2, x, y))
+                    continue;
+                targets.push_back({target, x, y});
+            }
+            if (targets.empty()) continue;
+            Action a;
+            a.kind = "emptyconvert";
+            a.conversions = std::move(targets);
+            addaction(2, a);
+        }
+}
 
-namespace rg {
+// ---- Applying -------------------------------------------------------------------------------
 
-namespace {
+bool wordrelated(const std::string& name, bool levelproduct) {
+    const std::vector<RulePtr>* rules = indexed("word");
+    if (!rules) return false;
+    for (const RulePtr& r : *rules) {
+        if (r->triple[1] == "is" && r->triple[2] == "word" && r->triple[0] == name) return true;
+        for (const Condition& c : r->conds)
+            for (const std::string& p : c.params) {
+                if (p == name) return true;
+                if (prefixed(p, "not ") && !(levelproduct && p == "not " + name)) return true;
+            }
+    }
+    return false;
+}
 
-bool istextname(const std::string& name) {
-    return name.compare(0, 5, "text_") == 0;
+// What a product takes over from the unit it replaces (empty cells pass no source).
+void fillproduct(ObjectRecord& p, const ObjectRecord* src, int x, int y, int dir, int gameid) {
+    p.values[ONLINE] = 1;
+    p.values[XPOS] = x;
+    p.values[YPOS] = y;
+    p.values[DIR] = dir;
+    p.values[ID] = gameid;
+    p.values[EFFECT] = 1;
+    p.flags[UNIT_MADE_IN_PLAY] = true;
+    p.flags[CONVERTED] = true;
+    if (!src) return;
+    p.values[POSITIONING] = 20;
+    p.values[VISUALLEVEL] = src->values[VISUALLEVEL];
+    p.values[VISUALSTYLE] = src->values[VISUALSTYLE];
+    p.values[COMPLETED] = src->values[COMPLETED];
+    p.strings[COLOUR] = src->strings[COLOUR];
+    p.strings[CLEARCOLOUR] = src->strings[CLEARCOLOUR];
+    p.strings[U_LEVELFILE] = src->strings[U_LEVELFILE];
+    p.strings[U_LEVELNAME] = src->strings[U_LEVELNAME];
+    p.flags[MAPLEVEL] = src->flags[MAPLEVEL];
+}
+
+// A level entrance made from a unit is at least revealed, open when it leads somewhere.
+void setuplevelproduct(ObjectRecord& p, const ObjectRecord& src) {
+    const double least = src.strings[U_LEVELFILE].empty() ? 1 : 2;
+    p.values[COMPLETED] = std::max(src.values[COMPLETED], least);
+    p.flags[LEVEL_JUSTCONVERTED] = true;
+    if (src.strings[COLOUR].empty() || src.strings[CLEARCOLOUR].empty()) {
+        p.strings[COLOUR] = "1,2";
+        p.strings[CLEARCOLOUR] = "1,3";
+        host_setcolour(p.fixed, 1, 2);
+    } else {
+        const auto fields = host_parsestring(src.strings[COLOUR]);
+        if (fields.size() >= 2)
+            host_setcolour(p.fixed, std::atoi(fields[0].c_str()), std::atoi(fields[1].c_str()));
+    }
+    p.visible = true;
+}
+
+// Every unit a conversion makes or takes away is a change of the turn that undo takes back.
+void registerproduct(ObjectRecord& p) {
+    g_undo.updateundo = true;
+    addunit(p.fixed);
+    addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
+    const ObjectRecord* gd2 = g_load.generaldata2;
+    poscorrect(p.fixed, gd2 ? gd2->values[ROOMROTATION] : 0, gd2 ? gd2->values[ZOOM] : 1, 0);
+    const bool vision = g_load.spritedata && g_load.spritedata->values[VISION] != 0;
+    if (!vision || (p.values[TILING] == 1 && p.values[ZLAYER] >= 0 && p.values[ZLAYER] <= 10))
+        dynamic(p.fixed);
+}
+
+// Makes one product of a unit; false when the record must stop (no class for the target).
+bool makeproduct(ObjectRecord& src, const std::string& target, const std::string& cls,
+                 int productid) {
+    const int x = cellx(src), y = celly(src), dir = static_cast<int>(src.values[DIR]);
+    const int srcid = static_cast<int>(src.values[ID]);
+    ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
+    if (!p) return false;
+    fillproduct(*p, &src, x, y, dir, productid);
+    if (cls == "level") setuplevelproduct(*p, src);
+    addundo(UndoConvert{src.strings[UNITNAME], target, productid, srcid, x, y, dir});
+    addundo(UndoCreate{target, productid, srcid, "convert", x, y, dir});
+    registerproduct(*p);
+    p->unit.isnew = false;
+    p->unit.originalname = src.unit.originalname;
+    if (p->strings[UNITTYPE] == "text" ||
+        wordrelated(p->strings[UNITNAME], p->className == "level"))
+        g_rules.updatecode = 1;
+    return true;
+}
+
+void paradox(const ObjectRecord& src) {
+    const EffectDamping d = checkeffecthistory("paradox");
+    const PaletteColour c = getcolour(src.fixed);
+    host_particles("unlock", cellx(src), celly(src), static_cast<int>(20 * d.mult), c.col, c.row, 1,
+                   true);
+}
+
+// Converting takes the unit away without releasing what it HAS: it did not break.
+void takeaway(ObjectRecord& src) {
+    const ObjectId id = src.fixed;
+    const int x = cellx(src), y = celly(src);
+    g_undo.updateundo = true;
+    addundo(removeundoline(src));
+    if (src.strings[UNITTYPE] == "text") g_rules.updatecode = 1;
+    delunit(id);
+    dynamicat(x, y);
+    host_specialremove(id, 2);
 }
 
 void convertunit(const Action& action) {
-    ObjectRecord* source = getobject(action.subject);
-    if (!source) return;
-    const int x = static_cast<int>(source->values[XPOS]),
-              y = static_cast<int>(source->values[YPOS]);
-    const int dir = static_cast<int>(source->values[DIR]);
-    const int sourceid = static_cast<int>(source->values[ID]);
-    const std::string sourcename = source->strings[UNITNAME];
-    const std::optional<LevelIconData> leveldata = leveliconof(*source);
-    bool text = source->strings[UNITTYPE] == "text";
+    ObjectRecord* src = getobject(action.subject);
+    if (!src) return;
+    const int x = cellx(*src), y = celly(*src), dir = static_cast<int>(src->values[DIR]);
+    const int srcid = static_cast<int>(src->values[ID]);
+    bool removeit = false;
     for (const ActionConversion& c : *action.conversions) {
-        // X IS ALL is made by conversion proper.
-        if (c.target == "createall") continue;
-        const auto [id, gameid] = create(c.target, x, y, dir, {}, {}, 0, true, leveldata);
-        ObjectRecord* product = getobject(id);
-        if (!product) continue;
-        const int productid = c.a > 0 ? c.a : gameid;
-        product->values[ID] = productid;
-        addundo(UndoCreate{c.target, productid, sourceid, "convert", x, y, dir});
-        addundo(UndoConvert{sourcename, c.target, productid, sourceid, x, y, dir});
-        text = text || istextname(c.target);
+        std::string target = c.target;
+        std::string cls;
+        if (target == "revert") {
+            const std::string& original = src->unit.originalname;
+            if (original.empty()) continue;
+            target = original;
+            cls = classof(original);
+            if (cls == src->className) {
+                host_alert("Trying to revert object to the same thing: " + original);
+                break;
+            }
+        }
+        if (target == "error") {
+            paradox(*src);
+            removeit = true;
+        } else if (target == "empty") {
+            addundo(UndoConvert{src->strings[UNITNAME], "empty", c.a, srcid, x, y, dir});
+            g_convert.emptydata[tileid(x, y)].conv = true;
+            removeit = true;
+        } else if (target == "createall") {
+            if (createall_single(src->fixed)) removeit = true;
+        } else {
+            if (cls.empty()) cls = classof(target);
+            if (cls.empty()) {
+                host_alert("no className found for " + target + "!");
+                break;
+            }
+            if (!makeproduct(*src, target, cls, c.a)) break;
+            removeit = true;
+        }
     }
-    addundo(removeundoline(*source));
-    delunit(action.subject);
-    host_remove(action.subject);
-    if (text) g_rules.updatecode = 1;
+    if (removeit && !src->flags[DEAD]) takeaway(*src);
 }
 
-void convertempty(const Action& action) {
+void convertcell(const Action& action) {
     for (const ActionConversion& c : *action.conversions) {
-        if (c.target == "createall") continue;
-        // Empty cells face none until their facing rules come with the rule engine.
-        const int dir = 4;
-        const auto [id, gameid] = create(c.target, c.a, c.b, dir, {}, {}, 0, true);
-        if (!id) continue;
-        addundo(UndoCreate{c.target, gameid, -1, "emptyconvert", c.a, c.b, dir});
-        addundo(UndoConvert{"empty", c.target, gameid, gameid, c.a, c.b, dir});
-        if (istextname(c.target)) g_rules.updatecode = 1;
+        const int x = c.a, y = c.b;
+        if (c.target == "createall") {
+            createall_single(2, nullptr, x, y);
+            continue;
+        }
+        if (c.target == "error") continue;
+        const std::string cls = classof(c.target);
+        if (cls.empty()) {
+            // A word that is no object (a custom word, a misspelt override) makes nothing.
+            host_alert("no className found for " + c.target + "!");
+            continue;
+        }
+        ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
+        if (!p) continue;
+        const int gameid = newid();
+        int dir = emptydir(x, y);
+        if (dir == 4) dir = fixedrandom(0, 3);
+        fillproduct(*p, nullptr, x, y, dir, gameid);
+        addundo(UndoConvert{"empty", c.target, gameid, gameid, x, y, dir});
+        addundo(UndoCreate{c.target, gameid, -1, "emptyconvert", x, y, dir});
+        g_undo.updateundo = true;
+        addunit(p->fixed);
+        addunitmap(p->fixed, x, y, p->strings[UNITNAME]);
+        dynamic(p->fixed);
+        p->unit.originalname = "empty";
+        g_convert.emptydata[tileid(x, y)].conv = true;
+        bool word = p->strings[UNITTYPE] == "text";
+        if (const std::vector<RulePtr>* rules = indexed("word"))
+            for (const RulePtr& r : *rules)
+                word = word || r->triple[0] == p->strings[UNITNAME];
+        if (word) g_rules.updatecode = 1;
     }
+}
+
+// ---- ALL ------------------------------------------------------------------------------------
+
+struct AllSource {
+    std::string name;
+    int x = 0, y = 0, dir = 4, gameid = 2;
+    std::string originalname;
+    ObjectId id = 2;
+};
+
+// Whether a unit of the kind other than the source stands on the cell (BROKEN ones do not).
+bool kindhere(const std::string& kind, const AllSource& s) {
+    static const CondList none;
+    const auto here = findtype(kind, none, s.x, s.y, s.id == 2 ? 0 : s.id);
+    return std::any_of(here.begin(), here.end(), [&](ObjectId o) { return o != s.id; });
+}
+
+// Makes the kind on the source's cell with its two undo lines; the new unit reverts to what
+// the source reverts to.
+void makekind(const std::string& kind, const AllSource& s, const std::string& originalname,
+              const std::optional<LevelIconData>& leveldata) {
+    const auto [id, gameid] = create(kind, s.x, s.y, s.dir, {}, {}, 0, false, leveldata);
+    ObjectRecord* made = getobject(id);
+    if (!made) return;
+    g_undo.updateundo = true;
+    addundo(UndoConvert{s.name, kind, gameid, s.gameid, s.x, s.y, s.dir});
+    made->unit.originalname = originalname;
+}
+
+// The kinds of the level, in the kind set's own order, that ALL may make.
+std::vector<std::string> allkinds(const std::string& except) {
+    std::vector<std::string> out;
+    for (const auto& [kind, present] : g_units.objectlist)
+        if (present && !findnoun(kind) && kind != except && g_load.unitreference.count(kind))
+            out.push_back(kind);
+    return out;
+}
+
+// LEVEL IS ALL gathers the level's own conversions into every kind not blocked.
+void levelall(const CondList* conds) {
+    std::set<std::string> blocked;
+    if (const std::vector<RulePtr>* rules = indexed("level"))
+        for (const RulePtr& r : *rules)
+            if (r->triple[0] == "level" && r->triple[1] == "is" && prefixed(r->triple[2], "not ") &&
+                testcond(r->conds, 1))
+                blocked.insert(r->triple[2].substr(4));
+    if (blocked.count("all") || (conds && !testcond(*conds, 1))) return;
+    for (const auto& [kind, present] : g_units.objectlist)
+        if (present && !findnoun(kind, NounList::Brief) && kind != "empty" && kind != "level" &&
+            !blocked.count(kind))
+            g_convert.levelconversions.push_back({kind, {}, ""});
 }
 
 } // namespace
 
-// The full conversion also marks converted empty cells, handles WORD units and the level's
-// own conversions; those come with conversion proper.
-void doconvert(const Action& action) {
-    if (!action.conversions) return;
-    if (action.kind == "convert")
-        convertunit(action);
-    else if (action.kind == "emptyconvert")
-        convertempty(action);
+// ---- Entry points ---------------------------------------------------------------------------
+
+void conversion(bool dolevels) {
+    std::set<std::string> handled;
+    const std::vector<RulePtr> rules = g_features.features;
+    for (const RulePtr& r : rules) {
+        const auto& [subject, verb, thing] = r->triple;
+        if (verb != "is" && verb != "write" && verb != "become") continue;
+        if (!passesgate(subject, verb, thing)) continue;
+        if (!indexed(subject) || handled.count(subject)) continue;
+        handled.insert(subject);
+        const std::vector<ConversionEntry> mats = conversionlist(subject);
+        if (!mats.empty()) convert(subject, mats, dolevels);
+    }
+    // Turning the level itself into objects needs the level's place on its map.
+    if (dolevels && !g_convert.levelconversions.empty())
+        host_print("LEVEL IS " + g_convert.levelconversions.front().target +
+                   ": the level is not converted when it is played on its own");
 }
 
-void conversion(bool) {}
+void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats, bool dolevels) {
+    if (dolevels) {
+        if (stuff == "level")
+            g_convert.levelconversions.insert(g_convert.levelconversions.end(), mats.begin(),
+                                              mats.end());
+        return;
+    }
+    if (stuff == "empty")
+        convertempty(mats);
+    else
+        convertunits(stuff, mats);
+}
+
+void doconvert(const Action& action) {
+    if (!action.conversions) return;
+    if (action.kind == "convert") {
+        if (action.subject == 2) {
+            host_alert("Trying to revert empty");
+            return;
+        }
+        convertunit(action);
+    } else if (action.kind == "emptyconvert") {
+        convertcell(action);
+    }
+}
+
+bool createall_single(ObjectId unitid, const CondList* conds, int x, int y, bool dolevels,
+                      const std::optional<LevelIconData>& leveldata) {
+    AllSource s;
+    s.id = unitid;
+    if (unitid == 2) {
+        s.name = "empty";
+        s.x = x;
+        s.y = y;
+        s.dir = emptydir(x, y);
+        s.originalname = "empty";
+    } else {
+        const ObjectRecord* u = getobject(unitid);
+        if (!u) return false;
+        s.name = getname(*u);
+        s.x = cellx(*u);
+        s.y = celly(*u);
+        s.dir = static_cast<int>(u->values[DIR]);
+        s.gameid = static_cast<int>(u->values[ID]);
+        s.originalname = u->unit.originalname;
+    }
+    if (s.dir == 4) s.dir = fixedrandom(0, 3);
+    bool answer = false;
+    for (const std::string& kind : allkinds(s.name)) {
+        if (hasfeature(s.name, "is", "not " + kind, unitid, s.x, s.y)) continue;
+        if (kindhere(kind, s)) continue;
+        makekind(kind, s, s.originalname, leveldata);
+        if (s.name == "text" || s.name == "level") answer = true;
+    }
+    if (dolevels && s.name == "level") levelall(conds);
+    return answer;
+}
+
+void createall(const std::string& name, const CondList& conds, std::optional<int> x,
+               std::optional<int> y, std::optional<ObjectId> id, bool dolevels,
+               const std::optional<LevelIconData>& leveldata, std::optional<int>) {
+    const bool cell = x && y && id;
+    if (!cell && (x || y || id)) return;
+    if (dolevels) {
+        if (name == "level") levelall(&conds);
+        return;
+    }
+    std::vector<ObjectId> sources;
+    std::vector<int> cells;
+    if (cell) {
+        if (name != "all")
+            for (ObjectId o : findtype(name, conds, *x, *y, *id))
+                if (o != *id) sources.push_back(o);
+    } else if (name == "empty") {
+        cells = findempty(conds);
+    } else if (!findnoun(name, NounList::Brief)) {
+        sources = findall(name, conds);
+    }
+    std::vector<ObjectId> removed;
+    for (ObjectId o : sources) {
+        ObjectRecord* u = getobject(o);
+        if (!u || u->flags[CONVERTED]) continue;
+        AllSource s;
+        s.id = o;
+        s.name = name;
+        s.x = cellx(*u);
+        s.y = celly(*u);
+        s.dir = static_cast<int>(u->values[DIR]);
+        s.gameid = static_cast<int>(u->values[ID]);
+        if (s.dir == 4) s.dir = fixedrandom(0, 3);
+        bool made = false;
+        for (const std::string& kind : allkinds(name)) {
+            if (hasfeature(name, "is", "not " + kind, o, s.x, s.y) || kindhere(kind, s)) continue;
+            makekind(kind, s, kind, leveldata);
+            made = true;
+        }
+        if (made && (name == "text" || name == "level")) removed.push_back(o);
+    }
+    for (ObjectId o : removed)
+        if (!g_units.deleted.count(o)) {
+            g_undo.updateundo = true;
+            delete_(o);
+        }
+    const int w = g_load.roomsizex;
+    for (int tid : cells) {
+        if (w <= 0) break;
+        if (auto d = g_convert.emptydata.find(tid);
+            d != g_convert.emptydata.end() && d->second.conv)
+            continue;
+        AllSource s;
+        s.name = "empty";
+        s.x = tid % w;
+        s.y = tid / w;
+        s.dir = emptydir(s.x, s.y);
+        if (s.dir == 4) s.dir = fixedrandom(0, 3);
+        std::set<std::string> blocked;
+        if (const std::vector<RulePtr>* rules = indexed("empty"))
+            for (const RulePtr& r : *rules)
+                if (r->triple[0] == "empty" && r->triple[1] == "is" &&
+                    prefixed(r->triple[2], "not ") && testcond(r->conds, 2, s.x, s.y))
+                    blocked.insert(r->triple[2].substr(4));
+        if (blocked.count("all")) continue;
+        for (const std::string& kind : allkinds(""))
+            if (!blocked.count(kind)) makekind(kind, s, kind, leveldata);
+    }
+}
 
 } // namespace rg

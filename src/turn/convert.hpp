@@ -1,4 +1,5 @@
-// Conversion: X IS Y and the level turning into objects.
+// Conversion: X IS Y, X BECOME Y, X WRITE Y, X IS TEXT, X IS ALL, X IS REVERT and X IS NOT X
+// turn units, and empty cells, into other objects; LEVEL IS X is gathered for the level.
 #pragma once
 
 #include "level/units.hpp"
@@ -13,28 +14,50 @@
 namespace rg {
 
 struct EmptyData {
-    bool conv = false; // converted by conversion this turn
+    bool conv = false; // this cell's emptiness was made or used by a conversion this turn
+};
+
+// One thing a subject turns into: an object name, "error" (X IS NOT X), "empty", "level",
+// "revert", "createall" (X IS ALL), "text_" plus the subject (X IS TEXT) or, for "write",
+// the written word. `op` is "is" (BECOME too), "write", or "" for ALL and TEXT.
+struct ConversionEntry {
+    std::string target;
+    CondList conds;
+    std::string op;
 };
 
 struct ConvertState {
-    std::vector<std::string> levelconversions;
-    std::map<int, EmptyData> emptydata; // tile id -> record
+    std::vector<ConversionEntry> levelconversions; // LEVEL IS X, for the level's own turn
+    std::map<int, EmptyData> emptydata;            // tile id -> record, for one turn
 };
 extern ConvertState g_convert;
 
-// Makes one unit of every noun of the level on the cell (x, y). name "all" is the HAS ALL
-// of the removed holder `id`: the holder itself does not count as already there. The units
-// face `dir`, else the holder's facing.
-void createall(const std::string& name, const CondList& conds, int x, int y, ObjectId id,
-               bool dolevels, const std::optional<LevelIconData>& leveldata,
-               std::optional<int> dir = {});
-
-// Turns units and empty cells into what the rules make them (X IS Y); with dolevels the level's
-// own conversions are gathered too. Until conversion proper exists it changes nothing.
+// Reads the rules and queues the conversions of every subject; with dolevels only the
+// level's own conversions are gathered and no unit or cell is touched.
 void conversion(bool dolevels = false);
 
-// Carries out a queued "convert" (the subject unit becomes each listed target, keeping the
-// listed game ids) or "emptyconvert" (each listed empty cell gets its target).
+// Decides for the units of `stuff` (or the empty cells, for "empty") which entries of its
+// conversion list apply now, and queues one action record per unit or cell.
+void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats,
+             bool dolevels = false);
+
+// Applies a queued "convert" record (the unit becomes each listed target with the listed game
+// ids and goes) or "emptyconvert" record (each listed empty cell gets its target).
 void doconvert(const Action& action);
+
+// Makes on the source's cell one unit of every kind of the level that is no special noun,
+// differs from the source's own name, is not protected by a SOURCE IS NOT KIND rule and does
+// not stand there yet. `unitid` is a unit, or 2 for the empty cell (x, y). True when the
+// source must go: a text or a level entrance for which something was made.
+bool createall_single(ObjectId unitid, const CondList* conds = nullptr, int x = 0, int y = 0,
+                      bool dolevels = false, const std::optional<LevelIconData>& leveldata = {});
+
+// The batch form: with a cell and a unit, the units of `name` on that cell other than the
+// unit; with none of them, every unit of `name` (or every empty cell for "empty"). A request
+// for "all" finds no source: HAS ALL is made through the HAS rules it expands into. `dir` is
+// accepted for the caller's convenience and not used.
+void createall(const std::string& name, const CondList& conds, std::optional<int> x,
+               std::optional<int> y, std::optional<ObjectId> id, bool dolevels,
+               const std::optional<LevelIconData>& leveldata, std::optional<int> dir = {});
 
 } // namespace rg

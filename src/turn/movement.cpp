@@ -1077,7 +1077,7 @@ void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
 // ---- The level's own moves ----
 
 void scrollroom(double dx, double dy) {
-    host_setroomoffset(g_load.Xoffset + dx, g_load.Yoffset + dy);
+    host_scrollroom(dx, dy);
 }
 
 // The level steps one cell's worth of drawing in the direction and takes it as its facing.

@@ -62,6 +62,6 @@ TEST_P(DemoLevel, UndoingTheSolutionGivesTheStartBack) {
     EXPECT_EQ(end["undo_records"], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoLevel, ::testing::Values("1level", "2level", "3level"));
+INSTANTIATE_TEST_SUITE_P(Demo, DemoLevel, ::testing::Values("1level", "2level", "3level", "4level"));
 
 } // namespace

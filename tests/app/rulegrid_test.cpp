@@ -376,4 +376,28 @@ TEST_F(Rulegrid, PlayEndsWithItsInput) {
     EXPECT_EQ(t.waitexit(), 0) << "rulegrid play went on without its terminal";
 }
 
+// The level's own facing, rotation and scroll, and the host calls of the keys played.
+TEST_F(Rulegrid, RunReportsTheRoomAndTheHostCallsOfTheKeys) {
+    auto level = file("turn.txt", "sketch\n[legend]\nl = text_level\ni = text_is\n"
+                                  "t = text_turn\nm = text_move\n[grid]\nlit\n...\nlim\n");
+    Result r = run("run '" + level.string() + "' --keys idle --json --calls");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    // Down, turned once: left, drawn at 270 degrees; MOVE comes after TURN in the rules.
+    EXPECT_EQ(j["room"]["dir"], 2);
+    EXPECT_EQ(j["room"]["rotation"], 270);
+    EXPECT_EQ(j["room"]["xoffset"], -24);
+    EXPECT_EQ(j["room"]["yoffset"], 0);
+    nlohmann::json wanted = nlohmann::json::array();
+    for (const auto& c : j["calls"])
+        if (c[0] == "host_levelrotation" || c[0] == "host_scrollroom") wanted.push_back(c);
+    EXPECT_EQ(wanted, nlohmann::json::parse(
+                          R"([["host_levelrotation", 270], ["host_scrollroom", -24, 0]])"));
+    // Without --calls there is no record, and the level's build is never in it.
+    Result plain = run("run '" + level.string() + "' --json");
+    auto p = nlohmann::json::parse(plain.out);
+    EXPECT_FALSE(p.contains("calls"));
+    EXPECT_EQ(p["room"]["dir"], 3);
+}
+
 } // namespace

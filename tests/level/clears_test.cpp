@@ -131,7 +131,10 @@ std::vector<Table> tables() {
          [] { return g_movement.pushedunits.empty(); }, true, true, true},
         {"movemap", [] { g_movement.movemap["x"] = 1; }, [] { return g_movement.movemap.empty(); },
          true, true, true},
-        {"levelconversions", [] { g_convert.levelconversions.push_back("rock"); },
+        {"levelconversions",
+         [] {
+             g_convert.levelconversions.push_back({"rock", {}, ""});
+         },
          [] { return g_convert.levelconversions.empty(); }, true, true, true},
         {"emptydata", [] { g_convert.emptydata[21].conv = true; },
          [] { return g_convert.emptydata.empty(); }, true, true, false},
@@ -250,19 +253,16 @@ TEST_F(ClearsTest, ClearKeepsUnitsMapAndJournal) {
     EXPECT_EQ(g_rules.updatecode, 1);
 }
 
-TEST_F(ClearsTest, SmallclearGuardsTheUnitLimit) {
+// The unit limit is the level pass's to check, in the turn that reached it; the per-turn
+// resets leave a full room alone.
+TEST_F(ClearsTest, SmallclearLeavesTheUnitLimitToTheLevelPass) {
     ObjectRecord* u = getobject(host_create("object000"));
-    g_units.units.assign(2000, u);
+    g_units.units.assign(2001, u);
     g_undo.updateundo = false;
     smallclear();
     EXPECT_FALSE(g_rules.destroylevel_check);
     EXPECT_FALSE(g_undo.updateundo);
-    g_units.units.push_back(u);
-    smallclear();
-    EXPECT_TRUE(g_rules.destroylevel_check);
-    EXPECT_EQ(g_rules.destroylevel_style, "toocomplex");
-    EXPECT_TRUE(g_undo.updateundo);
-    EXPECT_EQ(g_load.generaldata2->values[NOPLAYER], 1);
+    g_units.units.clear();
 }
 
 } // namespace

@@ -372,7 +372,9 @@ TEST_F(UnitsTest, HasSpawnsOnTheRemovedThingsCell) {
         {"rock", {{"rock", "has", "text"}}, {}, true, {}},
         {"rock", {{"vazu", "has", "text"}}, {}, false, {}},
         {"rock", {{"rock", "has", "all"}}, {"key"}, false, {}},
-        {"rock", {{"rock", "has", "all"}}, {"key", "text_all"}, false, {"key", "rock"}},
+        // HAS ALL makes its objects through the HAS rules it expands into; the rule itself
+        // makes nothing more.
+        {"rock", {{"rock", "has", "all"}}, {"key", "text_all"}, false, {}},
     };
     for (const Case& c : cases) {
         clearunits();

@@ -69,8 +69,40 @@ eio.cih.R.R.R..
 .B...R.....A..V
 )";
 
+// Conversion both ways, empty cells turning into objects and back, ALL, and a rule that a
+// push can make or break: the room changes kind every turn.
+const char* const DENSE_CONVERSION = R"(sketch
+[legend]
+v = text_vazu
+i = text_is
+y = text_you
+r = text_rock
+f = text_flag
+e = text_empty
+k = text_key
+l = text_all
+x = text_revert
+t = text_text
+w = text_write
+p = text_push
+V = vazu
+R = rock
+F = flag
+K = key
+[grid]
+viy.rif.fir.kix
+eik.rip.fil....
+..R..t..R..V...
+.F...K...F.....
+..V.ri...R.K...
+.R..F...kwr..F.
+...........V...
+)";
+
 class RandomPlay : public SketchTest {
   protected:
+    // Nothing here reads the call record; ten thousand turns of it only cost time.
+    void configure(EngineOptions& o) override { o.record_calls = false; }
     // Plays keys at random; at each restart and at the end, undoing every kept turn must give
     // back the start. Returns how many segments were checked.
     int playrandom(const std::string& level, unsigned seed, int keys) {
@@ -102,6 +134,10 @@ class RandomPlay : public SketchTest {
 
 TEST_F(RandomPlay, DenseRulesLevel) {
     EXPECT_GT(playrandom(DENSE, 1, 10000), 10);
+}
+
+TEST_F(RandomPlay, DenseConversionLevel) {
+    EXPECT_GT(playrandom(DENSE_CONVERSION, 3, 10000), 10);
 }
 
 TEST_F(RandomPlay, DemoLevels) {

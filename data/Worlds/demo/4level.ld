@@ -1,0 +1,3 @@
+[general]
+name=Make it the goal
+author=rulegrid

@@ -1,0 +1,352 @@
+// Conversion: X IS Y and its kin turn units and empty cells into other objects, keeping game
+// ids and facings, advancing one step a turn, and undo gives back exactly what was there.
+#include "engine/run.hpp"
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/undo.hpp"
+#include "level/units.hpp"
+#include "level/update.hpp"
+#include "rules/rules.hpp"
+#include "turn/convert.hpp"
+#include "turn/movement.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace rg {
+namespace {
+
+// Every sketch below shares this legend: objects in upper case, words in lower case.
+const char* const LEGEND = R"(sketch
+[legend]
+V = vazu
+R = rock
+L = rock:left
+D = rock:down
+F = flag
+K = key
+A = water
+G = rock, key
+H = rock, water
+v = text_vazu
+r = text_rock
+f = text_flag
+k = text_key
+a = text_water
+i = text_is
+y = text_you
+w = text_win
+n = text_not
+x = text_revert
+b = text_become
+c = text_write
+e = text_empty
+t = text_text
+l = text_all
+h = text_has
+m = text_make
+s = text_sink
+p = text_push
+o = text_stop
+q = text_level
+[grid]
+)";
+
+std::string level(const std::string& grid) {
+    return LEGEND + grid;
+}
+
+// Each unit as "name x,y #id dir", objects only (words are the rules), sorted by cell.
+std::vector<std::string> objects() {
+    std::vector<std::pair<std::tuple<int, int, std::string, int>, std::string>> rows;
+    for (const ObjectRecord* u : g_units.units) {
+        if (u->flags[DEAD] || u->strings[UNITTYPE] == "text") continue;
+        const int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
+        const int id = static_cast<int>(u->values[ID]);
+        std::ostringstream s;
+        s << u->strings[UNITNAME] << ' ' << x << ',' << y << " #" << id << ' '
+          << static_cast<int>(u->values[DIR]);
+        rows.push_back({{y, x, u->strings[UNITNAME], id}, s.str()});
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (auto& r : rows)
+        out.push_back(r.second);
+    return out;
+}
+
+int maxid() {
+    int m = 0;
+    for (const ObjectRecord* u : g_units.units)
+        m = std::max(m, static_cast<int>(u->values[ID]));
+    return m;
+}
+
+// Everything undo must give back: every unit with its id, name, cell, facing and the name it
+// reverts to, and the level's own facing and offsets. Ids above `fresh` are shown as "new":
+// the id counter goes on after an undo, so a replay makes the same units with other new ids.
+std::vector<std::string> everything(int fresh = 1 << 30) {
+    std::vector<std::string> out;
+    for (const ObjectRecord* u : g_units.units) {
+        if (u->flags[DEAD]) continue;
+        const int id = static_cast<int>(u->values[ID]);
+        std::ostringstream s;
+        s << (id > fresh ? std::string("new") : std::to_string(id)) << ' ' << u->strings[UNITNAME]
+          << ' ' << u->values[XPOS] << ',' << u->values[YPOS] << ' ' << u->values[DIR] << ' '
+          << u->unit.originalname << ' ' << u->values[FLOAT];
+        out.push_back(s.str());
+    }
+    std::sort(out.begin(), out.end());
+    std::ostringstream lvl;
+    lvl << "level " << g_load.Xoffset << ',' << g_load.Yoffset << ' ' << g_movement.mapdir << ' '
+        << g_movement.maprotation;
+    out.push_back(lvl.str());
+    return out;
+}
+
+class ConvertTest : public SketchTest {
+  protected:
+    // Plays the key, then undoes it and plays it again: undo gives back the state before the
+    // key, and the replay gives the same state (the same ids and the same draws) as the first.
+    // Returns the objects as the first play left them.
+    std::vector<std::string> step(const std::string& key = "idle") {
+        const std::vector<std::string> before = everything();
+        const int fresh = maxid();
+        const size_t records = g_undo.undobuffer.size();
+        playkey({key, 1});
+        const std::vector<std::string> after = everything(fresh);
+        const std::vector<std::string> first = objects();
+        // A turn that changed nothing is not kept: there is nothing to undo.
+        if (everything() != before) {
+            EXPECT_GT(g_undo.undobuffer.size(), records) << "a change undo cannot take back";
+        }
+        if (g_undo.undobuffer.size() == records) return first;
+        engine_undo();
+        EXPECT_EQ(everything(), before) << "undo of " << key;
+        playkey({key, 1});
+        EXPECT_EQ(everything(fresh), after) << "replay of " << key;
+        return first;
+    }
+    static size_t alerts(const std::string& text) {
+        const auto& log = engine().log;
+        return static_cast<size_t>(std::count(log.begin(), log.end(), text));
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* grid;
+    std::vector<const char*> keys;
+    std::vector<std::vector<std::string>> after; // objects after each key
+};
+
+TEST_F(ConvertTest, RulesTurnUnitsIntoOtherObjects) {
+    const Case cases[] = {
+        {"x is y keeps ids and facings",
+         "viy..\n.....\nrif..\n.....\n.L.D.\n",
+         {"idle"},
+         {{"flag 2,5 #7 2", "flag 4,5 #8 3"}}},
+        {"a rule formed by a push converts in the same move",
+         "viy..\n..V..\n..i..\n.r.f.\n.....\n...R.\n",
+         {"down"},
+         {{"vazu 3,3 #4 3", "flag 4,6 #8 0"}}},
+        {"a chain advances one step a turn",
+         "viy..\n.....\nrif..\n.....\nfik..\n.....\n..R..\n",
+         {"idle", "idle", "idle"},
+         {{"flag 3,7 #10 0"}, {"key 3,7 #10 0"}, {"key 3,7 #10 0"}}},
+        {"two targets: the first keeps the id, the second is new",
+         "viy..\n.....\nrif..\n.....\nrik..\n.....\n..R..\n",
+         {"idle"},
+         {{"flag 3,7 #10 0", "key 3,7 #11 0"}}},
+        {"x is not x destroys and makes nothing",
+         "viy..\n.....\nrinr.\n.....\n..R.F\n",
+         {"idle"},
+         {{"flag 5,5 #9 0"}}},
+        {"revert goes back and forth with the rule that converts",
+         "viy..\n.....\nrif..\n.....\nfix..\n.....\n..R.F\n",
+         {"idle", "idle", "idle"},
+         {{"flag 3,7 #10 0", "flag 5,7 #11 0"},
+          {"rock 3,7 #10 0", "flag 5,7 #11 0"},
+          {"flag 3,7 #10 0", "flag 5,7 #11 0"}}},
+        {"x is text makes the word of the subject",
+         "viy..\n.....\nrit..\n.....\n..R..\n",
+         {"idle"},
+         {{}}},
+        {"write makes the written word", "viy..\n.....\nrcf..\n.....\n..R..\n", {"idle"}, {{}}},
+        {"become replaces a unit by a fresh one of its own kind",
+         "viy..\n.....\nrbr..\n.....\n..D..\n",
+         {"idle"},
+         {{"rock 3,5 #7 3"}}},
+        {"has is not released by a conversion",
+         "viy..\n.....\nrif..\n.....\nrhk..\n.....\n..R.K\n",
+         {"idle"},
+         {{"flag 3,7 #10 0", "key 5,7 #11 0"}}},
+        {"has is released by a destruction",
+         "viy..\n.....\nais..\n.....\nrhk..\n.....\n..H.K\n",
+         {"idle"},
+         {{"key 3,7 #13 0", "key 5,7 #12 0"}}},
+        {"make makes once a turn",
+         "viy..\n.....\nrmf..\n.....\n..R..\n",
+         {"idle", "idle"},
+         // The second turn's flag has the id of the replay of the first (see step).
+         {{"flag 3,5 #8 0", "rock 3,5 #7 0"}, {"flag 3,5 #9 0", "rock 3,5 #7 0"}}},
+        {"x is all makes the kinds not there yet and the unit stays",
+         "viy..\n.....\nril..\n.....\nfik..\n.....\n..G..\n",
+         {"idle"},
+         {{"flag 3,7 #12 0", "key 3,7 #11 0", "rock 3,7 #10 0", "vazu 3,7 #13 0"}}},
+        {"make all makes each kind not there yet",
+         "rml.f\n.....\n..R..\n",
+         {"idle"},
+         {{"flag 3,3 #6 0", "rock 3,3 #5 0"}}},
+        {"has all leaves one of every kind, never a second set",
+         "viy..\n.....\nais..\n.....\nrhl..\n.....\n..H..\n",
+         {"idle"},
+         {{"rock 3,7 #12 0", "vazu 3,7 #13 0", "water 3,7 #14 0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(level(c.grid));
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            EXPECT_EQ(step(c.keys[k]), c.after[k]) << "after key " << k + 1;
+        }
+    }
+}
+
+// The words that conversion makes are units of their own: the rules see them at once.
+TEST_F(ConvertTest, WordsMadeByConversionAreText) {
+    play(level("viy..\n.....\nrit..\n.....\n..R..\n.....\n..F..\n.....\nrcf..\n"));
+    playkey({"idle", 1});
+    std::vector<std::string> made;
+    for (const ObjectRecord* u : g_units.units)
+        if (u->values[YPOS] == 5 || u->values[YPOS] == 7)
+            made.push_back(u->strings[UNITNAME] + " " + std::to_string(int(u->values[ID])));
+    std::sort(made.begin(), made.end());
+    // The rock is the word "rock" (both rules on it: the first keeps the id) and "flag".
+    EXPECT_EQ(made, (std::vector<std::string>{"flag 8", "text_flag 12", "text_rock 7"}));
+}
+
+TEST_F(ConvertTest, TextIsXTurnsEveryWordIntoTheObject) {
+    play(level("tif..\n.....\nviy..\n.....\n..V..\n"));
+    step();
+    size_t flags = 0, texts = 0;
+    for (const ObjectRecord* u : g_units.units) {
+        if (u->strings[UNITTYPE] == "text") ++texts;
+        if (u->strings[UNITNAME] == "flag") ++flags;
+    }
+    EXPECT_EQ(texts, 0u);
+    EXPECT_EQ(flags, 6u);
+}
+
+TEST_F(ConvertTest, EmptyIsXFillsOnlyFreeCellsOfThePlayfield) {
+    play(level("viy..\n.....\neir..\n.....\n...V.\n"));
+    // A wall tile of the tile map is no empty cell.
+    g_load.map->set(0, 5, 5, 1, 0);
+    step();
+    std::vector<std::string> rocks;
+    int seen = 0;
+    for (const ObjectRecord* u : g_units.units) {
+        if (u->strings[UNITNAME] != "rock") continue;
+        ++seen;
+        const int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
+        EXPECT_TRUE(x >= 1 && x <= 5 && y >= 1 && y <= 5);
+        EXPECT_FALSE(x == 5 && y == 5);
+        EXPECT_EQ(u->unit.originalname, "empty");
+    }
+    // 25 playfield cells, 7 with units, 1 wall tile.
+    EXPECT_EQ(seen, 17);
+    // ROCK IS REVERT would turn them back into empty cells; EMPTY IS ROCK is still there, so
+    // the rocks stay rocks: nothing converts a unit made this turn again.
+}
+
+TEST_F(ConvertTest, XIsEmptyLeavesItsCellEmptyForTheTurn) {
+    // The rock goes; EMPTY IS FLAG of the same move fills every other empty cell, not its.
+    play(level("viy..\n.....\nrie..\n.....\neif..\n.....\n..R..\n"));
+    step();
+    size_t flags = 0;
+    for (const ObjectRecord* u : g_units.units) {
+        EXPECT_NE(u->strings[UNITNAME], "rock");
+        if (u->strings[UNITNAME] != "flag") continue;
+        ++flags;
+        EXPECT_FALSE(u->values[XPOS] == 3 && u->values[YPOS] == 7);
+    }
+    // 35 playfield cells, 9 words, and the rock's cell.
+    EXPECT_EQ(flags, 25u);
+}
+
+TEST_F(ConvertTest, EmptyProductsRevertToEmptyCells) {
+    // EMPTY IS ROCK fills the room, then the push breaks the rule and ROCK IS REVERT empties
+    // the cells again.
+    play(level("eir..\n.....\nrix..\n.....\n.....\nV....\n"));
+    auto rocks = [] {
+        size_t n = 0;
+        for (const ObjectRecord* u : g_units.units)
+            n += u->strings[UNITNAME] == "rock";
+        return n;
+    };
+    // 30 playfield cells, 7 of them with units.
+    step();
+    EXPECT_EQ(rocks(), 23u);
+    step();
+    EXPECT_EQ(rocks(), 0u);
+    step();
+    EXPECT_EQ(rocks(), 23u);
+}
+
+// Rules that name no change leave the room and the undo record alone: the turn is not kept.
+TEST_F(ConvertTest, ConversionsThatChangeNothingKeepNoTurn) {
+    for (const char* grid :
+         {"eie..\n.....\n..R..\n", "eix..\n.....\n..R..\n", "eine.\n.....\n..R..\n",
+          "rir..\n.....\n..R..\n", "rix..\n.....\n..R..\n"}) {
+        SCOPED_TRACE(grid);
+        play(level(grid));
+        const std::vector<std::string> before = everything();
+        const size_t records = g_undo.undobuffer.size();
+        playkey({"idle", 1});
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(g_undo.undobuffer.size(), records);
+    }
+}
+
+// A unit turned into a level entrance shows a state and colours of its own; LEVEL IS REVERT
+// turns the entrance back into what it was.
+TEST_F(ConvertTest, UnitsBecomeLevelEntrancesAndRevert) {
+    play(level("riq..\n.....\nqix..\n.....\n..R..\n"));
+    step();
+    const ObjectRecord* entrance = nullptr;
+    for (const ObjectRecord* u : g_units.units)
+        if (u->className == "level") entrance = u;
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_EQ(entrance->strings[UNITNAME], "level");
+    EXPECT_EQ(entrance->values[ID], 7);
+    EXPECT_GE(entrance->values[COMPLETED], 1);
+    EXPECT_EQ(entrance->strings[COLOUR], "1,2");
+    EXPECT_EQ(entrance->strings[CLEARCOLOUR], "1,3");
+    EXPECT_TRUE(entrance->flags[LEVEL_JUSTCONVERTED]);
+    EXPECT_EQ(entrance->unit.originalname, "rock");
+    EXPECT_EQ(step(), (std::vector<std::string>{"rock 3,5 #7 0"}));
+}
+
+TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
+    play(level("viy..\n.....\n..R..\n"));
+    ObjectRecord* rock = nullptr;
+    for (ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "rock") rock = u;
+    ASSERT_NE(rock, nullptr);
+    const size_t lines = g_undo.undobuffer.front().lines.size();
+    Action a;
+    a.kind = "convert";
+    a.conversions = std::vector<ActionConversion>{{"nosuchthing", 7, 7}};
+    addaction(rock->fixed, a);
+    Action e;
+    e.kind = "emptyconvert";
+    e.conversions = std::vector<ActionConversion>{{"nosuchthing", 1, 1}};
+    addaction(2, e);
+    doupdate();
+    EXPECT_EQ(alerts("no className found for nosuchthing!"), 2u);
+    EXPECT_EQ(g_undo.undobuffer.front().lines.size(), lines);
+    // The rock stays a rock, and the empty cell stays empty.
+    EXPECT_EQ(objects(), (std::vector<std::string>{"rock 3,3 #4 0"}));
+}
+
+} // namespace
+} // namespace rg
