@@ -16,6 +16,7 @@
 #include "rules/conditions.hpp"
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
+#include "rules/tools.hpp"
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
 #include "turn/vision.hpp"
@@ -409,9 +410,8 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
     const int cy = empty ? y : celly(*unit);
     const bool inside_ring = inbounds(cx, cy, 1);
     if (!total && !noinside && inside_ring) {
-        // An empty cell faces none until empty cells can take facing rules.
         if (empty)
-            inside("empty", cx, cy, 4, 2, std::nullopt);
+            inside("empty", cx, cy, emptydir(cx, cy), 2, std::nullopt);
         else
             inside(getname(*unit), cx, cy, static_cast<int>(unit->values[DIR]), id,
                    leveliconof(*unit));
@@ -429,7 +429,7 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
 
 void handleinside(ObjectId id, int x, int y) {
     if (id == 2) {
-        if (inbounds(x, y, 1)) inside("empty", x, y, 4, 2, std::nullopt);
+        if (inbounds(x, y, 1)) inside("empty", x, y, emptydir(x, y), 2, std::nullopt);
         return;
     }
     const ObjectRecord* unit = getobject(id);

@@ -444,6 +444,35 @@ TEST_F(UnitsTest, AFacinglessHolderGivesEverySpawnOneReplayableFacing) {
     EXPECT_EQ(run(12345), first);
 }
 
+TEST_F(UnitsTest, AnEmptyCellGivesWhatItHasItsOwnFacing) {
+    struct Case {
+        const char* facing; // EMPTY IS <facing>
+        bool removed;       // delete_, else handleinside
+        int dir;
+    };
+    const Case cases[] = {
+        {"left", true, 2},
+        {"up", true, 1},
+        {"down", false, 3},
+        {"right", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.facing) + (c.removed ? " removed" : " inside"));
+        clearunits();
+        g_features = {};
+        rule("empty", "is", c.facing);
+        rule("empty", "has", "rock");
+        make("rock", 8, 6);
+        if (c.removed)
+            delete_(2, 4, 4);
+        else
+            handleinside(2, 4, 4);
+        const auto rocks = named("rock", 4, 4);
+        ASSERT_EQ(rocks.size(), 1u);
+        EXPECT_EQ(getobject(rocks[0])->values[DIR], c.dir);
+    }
+}
+
 TEST_F(UnitsTest, ALevelEntranceLeavesItsLevelDataBehind) {
     rule("level", "has", "rock");
     rule("level", "has", "level");
