@@ -191,6 +191,8 @@ UndoRemove removeline(const ObjectRecord& unit) {
     l.back_init = unit.unit.back_init;
     l.originalname = unit.unit.originalname;
     l.signtext = unit.strings[UNITSIGNTEXT];
+    l.floatlayer = unit.values[FLOAT];
+    l.visualdir = unit.values[VISUALDIR];
     return l;
 }
 
