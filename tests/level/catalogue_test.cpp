@@ -260,9 +260,11 @@ TEST_F(Catalogue, EveryNoteIsAWordThatPlayTakes) {
         EXPECT_NE(std::find(playtakes.begin(), playtakes.end(), type), playtakes.end());
     }
     // No note word that the table would not sound.
-    for (const auto& [name, def] : names)
-        if (intField(def, "type", Noun) == Custom)
+    for (const auto& [name, def] : names) {
+        if (intField(def, "type", Noun) == Custom) {
             EXPECT_TRUE(rg::play_data.freqs.count(name.substr(kTextPrefix.size()))) << name;
+        }
+    }
 }
 
 TEST_F(Catalogue, ArgumentWordsAreDeclaredForVerbsAndInfixConditions) {
