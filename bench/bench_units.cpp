@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 using rg::bench::startgame;
@@ -28,6 +30,33 @@ void BM_Register2000Units(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Register2000Units)->Unit(benchmark::kMillisecond);
+
+// Registering N units on one cell and removing them again, oldest first: each costs the same
+// however many units share the cell.
+void BM_OneCellRegisterAndRemove(benchmark::State& state) {
+    startgame();
+    const int n = static_cast<int>(state.range(0));
+    std::vector<rg::ObjectId> ids;
+    ids.reserve(static_cast<size_t>(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        rg::clearunits();
+        rg::engine().objects.collect();
+        ids.clear();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i)
+            ids.push_back(rg::create("rock", 5, 5, 0).first);
+        for (rg::ObjectId id : ids)
+            rg::delete_(id, 0, 0, false, true);
+        benchmark::DoNotOptimize(rg::g_unitmap.unitmap.size());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_OneCellRegisterAndRemove)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Undoing a journal of 500 turns, each of which moved 20 units one cell.
 void BM_UndoLongJournal(benchmark::State& state) {

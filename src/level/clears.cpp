@@ -30,7 +30,7 @@ namespace {
 
 // Tables emptied by both clear and clearunits.
 void clearlevelrules() {
-    g_update.updatelist.clear();
+    clearupdates();
     g_units.deleted.clear();
     g_effects.leveldata = {};
     g_destroy.effecthistory.clear();
@@ -76,6 +76,7 @@ void clear() {
 void clearunits(bool restore) {
     clearlevelrules();
     g_units.units.clear();
+    g_units.bygameid.clear();
     g_units.tiledunits.clear();
     g_units.animunits.clear();
     g_units.codeunits.clear();
@@ -104,7 +105,7 @@ void clearunits(bool restore) {
 void smallclear() {
     g_movement.objectdata.clear();
     g_units.deleted.clear();
-    g_update.updatelist.clear();
+    clearupdates();
     g_movement.movelist.clear();
     g_movement.pushedunits.clear();
     g_convert.levelconversions.clear();

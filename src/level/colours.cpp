@@ -114,7 +114,8 @@ void addobjectcolour(const std::string& cls, const std::string& field, int col, 
 
 void updateunitcolour(ObjectId id, bool edit) {
     ObjectRecord* unit = getobject(id);
-    if (!unit || unit->strings[NAME] == "level") return;
+    // The object's own name: the word tile "text_level" is coloured like any other text.
+    if (!unit || unit->strings[UNITNAME] == "level") return;
     setcolour(id, istext(*unit) && edit ? "active" : "colour");
 }
 
@@ -124,7 +125,7 @@ void updatecolours(bool edit) {
     const std::vector<ObjectRecord*> units = g_units.units;
     for (ObjectRecord* unit : units) {
         if (!unit) continue;
-        if (unit->strings[NAME] == "level")
+        if (unit->strings[UNITNAME] == "level")
             host_updatelevelcolour(unit->fixed);
         else
             updateunitcolour(unit->fixed, edit);

@@ -42,6 +42,11 @@ std::vector<T> concatenate(const std::vector<T>& a, const std::vector<T>& b = {}
     out.insert(out.end(), b.begin(), b.end());
     return out;
 }
+// New list: the first list's elements, then the second's, copied one level deep: elements
+// that are handles (shared pointers) still name the same inner lists.
+template <typename T> std::vector<T> append(const std::vector<T>& a, const std::vector<T>& b) {
+    return concatenate(a, b);
+}
 // Joined by "," with no comma at the end; "" for an empty list.
 std::string gettablestring(const std::vector<std::string>& list);
 std::string gettablestring(const std::vector<int>& list);

@@ -9,6 +9,7 @@
 #include "level/syntax.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "rules/conditions.hpp"
 #include "rules/rules.hpp"
 #include "turn/movement.hpp"
 #include "turn/vision.hpp"
@@ -166,6 +167,10 @@ struct Revert {
         unit->strings[UNITSIGNTEXT] = l.signtext;
         if (unit->className == "level") host_setcolourfromstring(unit->fixed, l.colour);
         addunit(unit->fixed, true);
+        // Registration works the float layer out from rules that are still being reverted;
+        // the unit takes back the one it had. The walk frame is not in the bare object.
+        unit->values[FLOAT] = l.floatlayer;
+        unit->values[VISUALDIR] = l.visualdir;
         addunitmap(unit->fixed, l.x, l.y, l.name);
         dynamic(unit->fixed);
         // Registration resets these; the unit takes back what it had.
@@ -215,13 +220,18 @@ struct Revert {
         // The flying unit's object was kept, unregistered and flagged DEAD.
         ObjectRecord* unit = getobject(l.objectid);
         if (!unit) return;
-        unit->values[FLOAT] = l.floatbefore;
         unit->angle = 0;
         unit->values[POSITIONING] = 0;
+        unit->values[EFFECTCOUNT] = 0; // the drift of a fly-away that no longer happens
+        // The turn's marks: the host clears them between turns only on registered units.
+        unit->values[MOVED] = 0;
+        unit->flags[CONVERTED] = false;
         unit->values[A] = 0;
         unit->values[VISUALLEVEL] = 0;
         unit->flags[DEAD] = false;
         addunit(unit->fixed, true);
+        // After registration, which works it out from rules still being reverted.
+        unit->values[FLOAT] = l.floatbefore;
         unit->unit.originalname = l.originalname;
         if (unit->values[TILING] == 1) dynamic(unit->fixed);
     }
@@ -362,9 +372,14 @@ int undo() {
         const UndoRecord rec = g_undo.undobuffer[1];
         g_syntax.last_key = rec.key;
         g_random.Fixedseed = rec.fixedseed;
+        // Re-registering units evaluates conditions; their OFTEN and SELDOM draws must leave
+        // neither the seed chain nor the stored rolls changed.
+        const auto rolls = g_conditions.condstatus;
         const Revert revert{rec};
         for (const UndoLine& line : rec.lines)
             std::visit(revert, line);
+        g_random.Fixedseed = rec.fixedseed;
+        g_conditions.condstatus = rolls;
         handon(rec);
         g_undo.undobuffer.erase(g_undo.undobuffer.begin() + 1);
     }

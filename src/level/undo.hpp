@@ -32,6 +32,10 @@ struct UndoRemove {
     int back_init = 0;
     std::string originalname;
     std::string signtext;
+    // What registration would otherwise work out afresh from the rules and the tiling, so
+    // that undo gives back exactly the unit that was removed.
+    double floatlayer = 0;
+    double visualdir = 0;
 };
 struct UndoCreate {
     std::string name;

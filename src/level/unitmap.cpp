@@ -50,8 +50,8 @@ int tileid(int x, int y) {
 
 void addunitmap(ObjectId id, int x, int y, const std::string& name) {
     const int tid = tileid(x, y);
-    std::vector<ObjectId>& list = g_unitmap.unitmap[tid];
-    if (std::find(list.begin(), list.end(), id) != list.end()) return;
+    OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
+    if (list.contains(id)) return;
     list.push_back(id);
     ++g_unitmap.unittypeshere[tid][name];
 }
@@ -59,10 +59,8 @@ void addunitmap(ObjectId id, int x, int y, const std::string& name) {
 void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
     const int old = tileid(oldx, oldy);
     if (auto cell = g_unitmap.unitmap.find(old); cell != g_unitmap.unitmap.end()) {
-        auto it = std::find(cell->second.begin(), cell->second.end(), id);
-        if (it != cell->second.end()) {
-            // The emptied list stays: a cell a unit just left keeps its entry.
-            cell->second.erase(it);
+        // The emptied list stays: a cell a unit just left keeps its entry.
+        if (cell->second.erase(id)) {
             if (auto counts = g_unitmap.unittypeshere.find(old);
                 counts != g_unitmap.unittypeshere.end()) {
                 auto c = counts->second.find(name);
@@ -82,7 +80,7 @@ void setunitmap() {
     for (const ObjectRecord* unit : g_units.units) {
         const int tid = tileid(static_cast<int>(std::floor(unit->values[XPOS])),
                                static_cast<int>(std::floor(unit->values[YPOS])));
-        std::vector<ObjectId>& list = g_unitmap.unitmap[tid];
+        OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
         const std::string& name = unit->strings[UNITNAME];
         auto& counts = g_unitmap.unittypeshere[tid];
         auto c = counts.find(name);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/orderedlist.hpp"
 
 #include <map>
 #include <optional>
@@ -12,7 +13,7 @@
 namespace rg {
 
 struct UnitMapState {
-    std::unordered_map<int, std::vector<ObjectId>> unitmap;            // tile id -> units
+    std::unordered_map<int, OrderedList<ObjectId>> unitmap;            // tile id -> units
     std::unordered_map<int, std::map<std::string, int>> unittypeshere; // tile id -> name counts
     std::vector<ObjectId> edgetiles; // edge objects of the last border
 };

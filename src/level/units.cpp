@@ -16,6 +16,7 @@
 #include "rules/conditions.hpp"
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
+#include "rules/tools.hpp"
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
 #include "turn/vision.hpp"
@@ -50,13 +51,28 @@ int gameidof(const ObjectRecord& unit) {
     return static_cast<int>(unit.values[ID]);
 }
 
-template <typename T> void erasefirst(std::vector<T>& list, const T& value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end()) list.erase(it);
-}
-
 void eraseall(std::vector<ObjectId>& list, ObjectId id) {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+// The registered units carrying a game id, in registration order.
+void indexgameid(const ObjectRecord& unit) {
+    g_units.bygameid[gameidof(unit)].push_back(unit.fixed);
+}
+
+void unindexgameid(const ObjectRecord& unit) {
+    auto it = g_units.bygameid.find(gameidof(unit));
+    if (it == g_units.bygameid.end()) return;
+    std::vector<ObjectId>& ids = it->second;
+    auto at = std::find(ids.begin(), ids.end(), unit.fixed);
+    if (at != ids.end()) ids.erase(at);
+    if (ids.empty()) g_units.bygameid.erase(it);
+}
+
+void reindexgameids() {
+    g_units.bygameid.clear();
+    for (const ObjectRecord* r : g_units.units)
+        indexgameid(*r);
 }
 
 bool visionon() {
@@ -126,7 +142,7 @@ void listunit(ObjectRecord& unit) {
     const std::string& name = unit.strings[UNITNAME];
     const std::string listname = getname(unit);
     unit.unit.originalname = name;
-    std::vector<ObjectId>& list = g_units.unitlists[listname];
+    OrderedList<ObjectId>& list = g_units.unitlists[listname];
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
     list.push_back(id);
     if (name != listname) g_units.unitlists[name].push_back(id);
@@ -190,13 +206,14 @@ UndoRemove removeline(const ObjectRecord& unit) {
     l.back_init = unit.unit.back_init;
     l.originalname = unit.unit.originalname;
     l.signtext = unit.strings[UNITSIGNTEXT];
+    l.floatlayer = unit.values[FLOAT];
+    l.visualdir = unit.values[VISUALDIR];
     return l;
 }
 
 ObjectRecord* registered(ObjectId id) {
-    for (ObjectRecord* r : g_units.units)
-        if (r->fixed == id) return r;
-    return nullptr;
+    ObjectRecord* r = getobject(id);
+    return r && g_units.units.contains(r) ? r : nullptr;
 }
 
 } // namespace
@@ -235,6 +252,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     namelevelentrance(*unit);
     dochanges(id);
     if (unit->values[ID] == -1) unit->values[ID] = newid();
+    indexgameid(*unit);
 
     const int x = static_cast<int>(unit->values[XPOS]), y = static_cast<int>(unit->values[YPOS]);
     if (x > 0 && y > 0) addunitmap(id, x, y, unit->strings[UNITNAME]);
@@ -277,16 +295,14 @@ void delunit(ObjectId id) {
         if (istext(*unit)) g_rules.updatecode = 1;
 
         if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
-            erasefirst(l->second, id);
+            l->second.erase(id);
         if (name != listname)
             if (auto l = g_units.unitlists.find(name); l != g_units.unitlists.end())
-                erasefirst(l->second, id);
+                l->second.erase(id);
 
         const int tid = tileid(cellx(*unit), celly(*unit));
         if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
-            auto it = std::find(cell->second.begin(), cell->second.end(), id);
-            if (it != cell->second.end()) {
-                cell->second.erase(it);
+            if (cell->second.erase(id)) {
                 if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
                 auto counts = g_unitmap.unittypeshere.find(tid);
                 if (counts != g_unitmap.unittypeshere.end()) {
@@ -297,12 +313,13 @@ void delunit(ObjectId id) {
         }
 
         if (istext(*unit)) {
-            eraseall(g_units.codeunits, id);
-            if (unit->values[TYPE] == 5) eraseall(g_units.letterunits, id);
+            g_units.codeunits.eraseall(id);
+            if (unit->values[TYPE] == 5) g_units.letterunits.eraseall(id);
         }
         const int tiling = static_cast<int>(unit->values[TILING]);
-        if (tiling > 1) eraseall(g_units.animunits, id);
-        if (tiling == 1) eraseall(g_units.tiledunits, id);
+        if (tiling > 1) g_units.animunits.eraseall(id);
+        if (tiling == 1) g_units.tiledunits.eraseall(id);
+        if (g_units.units.contains(unit)) unindexgameid(*unit);
 
         UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
         if (!istext(*unit) && dropword(g_rules.wordunits, id)) {
@@ -318,12 +335,18 @@ void delunit(ObjectId id) {
         host_alert("delunit(): no object found with id " + std::to_string(id));
     }
 
-    auto& units = g_units.units;
-    auto it = std::find_if(units.begin(), units.end(),
-                           [id](const ObjectRecord* r) { return r->fixed == id; });
-    if (it != units.end()) units.erase(it);
-    for (Action& a : g_update.updatelist)
-        if (a.subject == id && a.kind != "convert") a.kind = "DELETED";
+    if (ObjectRecord* unit = getobject(id)) {
+        g_units.units.erase(unit);
+    } else {
+        // The host object went first: only its id is left to look for.
+        for (ObjectRecord* r : g_units.units)
+            if (r->fixed == id) {
+                g_units.units.erase(r);
+                break;
+            }
+    }
+    for (Action* a : queuedactions(id))
+        if (a->kind != "convert") a->kind = "DELETED";
 }
 
 int newid() {
@@ -335,8 +358,16 @@ int newid() {
 }
 
 ObjectId getunitid(int gameid) {
+    if (auto it = g_units.bygameid.find(gameid); it != g_units.bygameid.end())
+        for (ObjectId id : it->second)
+            if (const ObjectRecord* r = registered(id); r && gameidof(*r) == gameid) return id;
+    // Not indexed under it: either no unit carries it, or a unit was given it after it was
+    // registered, and then the index is rebuilt once for all such units.
     for (const ObjectRecord* r : g_units.units)
-        if (gameidof(*r) == gameid) return r->fixed;
+        if (gameidof(*r) == gameid) {
+            reindexgameids();
+            return r->fixed;
+        }
     host_alert("No valid unitid found for this ID: " + std::to_string(gameid));
     return 0;
 }
@@ -409,9 +440,8 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
     const int cy = empty ? y : celly(*unit);
     const bool inside_ring = inbounds(cx, cy, 1);
     if (!total && !noinside && inside_ring) {
-        // An empty cell faces none until empty cells can take facing rules.
         if (empty)
-            inside("empty", cx, cy, 4, 2, std::nullopt);
+            inside("empty", cx, cy, emptydir(cx, cy), 2, std::nullopt);
         else
             inside(getname(*unit), cx, cy, static_cast<int>(unit->values[DIR]), id,
                    leveliconof(*unit));
@@ -429,7 +459,7 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
 
 void handleinside(ObjectId id, int x, int y) {
     if (id == 2) {
-        if (inbounds(x, y, 1)) inside("empty", x, y, 4, 2, std::nullopt);
+        if (inbounds(x, y, 1)) inside("empty", x, y, emptydir(x, y), 2, std::nullopt);
         return;
     }
     const ObjectRecord* unit = getobject(id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/orderedlist.hpp"
 #include "level/undo.hpp"
 #include "rules/features.hpp"
 
@@ -10,17 +11,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace rg {
 
 struct UnitsState {
-    std::vector<ObjectRecord*> units; // in order of registration
-    std::vector<ObjectId> tiledunits, animunits, codeunits, letterunits;
-    std::map<std::string, std::vector<ObjectId>> unitlists;
+    OrderedList<ObjectRecord*> units; // in order of registration
+    OrderedList<ObjectId> tiledunits, animunits, codeunits, letterunits;
+    std::map<std::string, OrderedList<ObjectId>> unitlists;
     std::map<std::string, int> objectlist; // names present in the level
     std::set<int> deleted; // removed this turn: object ids, or 200 + tile id for empty cells
+    // Game id -> the registered units carrying it, in registration order. An entry may be
+    // stale when a game id is given anew after registration: getunitid checks what it finds.
+    std::unordered_map<int, std::vector<ObjectId>> bygameid;
 };
 extern UnitsState g_units;
 

@@ -82,14 +82,37 @@ void doupdate() {
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
                        a.kind);
     }
-    g_update.updatelist.clear();
+    clearupdates();
 }
 
 std::vector<Action> findupdate(int subject, const std::string& kind) {
     std::vector<Action> out;
-    for (const Action& a : g_update.updatelist)
-        if (a.subject == subject && a.kind == kind) out.push_back(a);
+    for (const Action* a : queuedactions(subject))
+        if (a->kind == kind) out.push_back(*a);
     return out;
+}
+
+std::vector<Action*> queuedactions(int subject) {
+    std::vector<Action>& list = g_update.updatelist;
+    auto& index = g_update.bysubject;
+    // The queue only grows between clears; a shorter one was emptied behind the index.
+    if (g_update.indexed > list.size()) {
+        index.clear();
+        g_update.indexed = 0;
+    }
+    for (; g_update.indexed < list.size(); ++g_update.indexed)
+        index[list[g_update.indexed].subject].push_back(g_update.indexed);
+    std::vector<Action*> out;
+    if (auto it = index.find(subject); it != index.end())
+        for (size_t i : it->second)
+            if (list[i].subject == subject) out.push_back(&list[i]);
+    return out;
+}
+
+void clearupdates() {
+    g_update.updatelist.clear();
+    g_update.bysubject.clear();
+    g_update.indexed = 0;
 }
 
 } // namespace rg

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rg {
@@ -32,6 +33,9 @@ struct Action {
 
 struct UpdateState {
     std::vector<Action> updatelist; // in queue order
+    // Subject -> positions of its actions in updatelist, for the first `indexed` entries.
+    std::unordered_map<int, std::vector<size_t>> bysubject;
+    size_t indexed = 0;
 };
 extern UpdateState g_update;
 
@@ -42,5 +46,9 @@ void addaction(int subject, const Action& data);
 void doupdate();
 // The queued actions of the subject with the kind, in queue order.
 std::vector<Action> findupdate(int subject, const std::string& kind);
+// The queued actions of the subject, in queue order, without a walk through the queue.
+std::vector<Action*> queuedactions(int subject);
+// Empties the queue.
+void clearupdates();
 
 } // namespace rg

@@ -75,12 +75,12 @@ using Handler = HandlerResult (*)(const Params& params, CheckedConds& checkedcon
 
 // ---- Cells and units ---------------------------------------------------------------------
 
-const std::vector<ObjectId>* unitsat(int x, int y) {
+const OrderedList<ObjectId>* unitsat(int x, int y) {
     auto it = g_unitmap.unitmap.find(tileid(x, y));
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }
 bool hasunits(int x, int y) {
-    const std::vector<ObjectId>* list = unitsat(x, y);
+    const OrderedList<ObjectId>* list = unitsat(x, y);
     return list && !list->empty();
 }
 // A tile on layer 0, or outside the room: either closes the cell like a wall.
@@ -124,7 +124,7 @@ bool cellisempty(int x, int y, const Claims& claims) {
 bool takeunit(const std::string& param, const std::vector<Vec2>& cells, ObjectId subject,
               Claims& claims) {
     for (const Vec2& cell : cells) {
-        const std::vector<ObjectId>* list = unitsat(cell.x, cell.y);
+        const OrderedList<ObjectId>* list = unitsat(cell.x, cell.y);
         if (!list) continue;
         for (ObjectId id : *list) {
             if (id == subject || claims.units.count(id)) continue;
@@ -253,7 +253,7 @@ bool emptyparam(const std::string& word, const std::string& param, const std::ve
         if (own && c.unitid == SUBJECT_EMPTY && wantempty) {
             continue; // an empty cell is not near an empty cell by being one
         } else if (own && c.unitid != SUBJECT_EMPTY && !wantempty) {
-            const std::vector<ObjectId>* list = unitsat(cell.x, cell.y);
+            const OrderedList<ObjectId>* list = unitsat(cell.x, cell.y);
             empty = !list || list->size() <= 1;
         } else {
             empty = cellisempty(cell.x, cell.y, claims);
@@ -334,7 +334,7 @@ HandlerResult cond_on(const Params& params, CheckedConds&, const CheckedConds*, 
     if (c.unitid == SUBJECT_LEVEL) return cellhandler("on", params, c);
 
     Claims claims;
-    const std::vector<ObjectId>* here = unitsat(c.x, c.y);
+    const OrderedList<ObjectId>* here = unitsat(c.x, c.y);
     const std::vector<Vec2> cells{{c.x, c.y}};
     for (const std::string& p : params) {
         if (p == "level" && !claims.level) {
@@ -439,7 +439,7 @@ std::vector<SeenTarget> lineofsight(const CondData& c, int dir, CheckedConds& ch
     const Vec2 step = ndirs[static_cast<size_t>(dir)];
     for (int x = c.x + step.x, y = c.y + step.y; inbounds(x, y, 1); x += step.x, y += step.y) {
         bool seenunit = false;
-        if (const std::vector<ObjectId>* list = unitsat(x, y)) {
+        if (const OrderedList<ObjectId>* list = unitsat(x, y)) {
             const std::vector<ObjectId> ids = *list; // the queries below may not touch it
             for (ObjectId id : ids) {
                 const std::string name = unitname(id);
@@ -605,7 +605,7 @@ HandlerResult cond_feeling(const Params& params, CheckedConds& checkedconds, con
 
 HandlerResult cond_lonely(const Params&, CheckedConds&, const CheckedConds*, const CondData& c) {
     if (c.unitid == SUBJECT_LEVEL) return {};
-    const std::vector<ObjectId>* here = unitsat(c.x, c.y);
+    const OrderedList<ObjectId>* here = unitsat(c.x, c.y);
     if (!here) return {true};
     const bool alone =
         std::all_of(here->begin(), here->end(), [&](ObjectId id) { return id == c.unitid; });

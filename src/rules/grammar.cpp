@@ -343,8 +343,12 @@ size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gat
             negated = !negated;
         } else {
             negated = false;
-            g.credited.insert(g.credited.end(), held.begin(), held.end());
-            held.clear();
+            // An AND waits, like a NOT, for a later word to confirm it: a dangling one joins
+            // no rule.
+            if (e.type != WORD_AND) {
+                g.credited.insert(g.credited.end(), held.begin(), held.end());
+                held.clear();
+            }
         }
     }
     return final.size();

@@ -76,14 +76,20 @@ void matchwords(const std::set<std::string>& words, const std::string& text, boo
     if (branching) eachwithprefix(words, pair, [&](const std::string& w) { branch.push_back(w); });
 }
 
-// A known word spelled in full counts only through a text object of the current pack.
-void confirmknown(const std::string& word, std::vector<SpelledWord>& out) {
+// A known word spelled in full counts only through a text object of the current pack. A word
+// tile of a custom word (a note) reads as that custom word when the level has it: the same
+// reading twice would make every rule through it twice.
+void confirmknown(const std::string& word, const std::vector<std::string>& fullcustom,
+                  std::vector<SpelledWord>& out) {
     const std::string cls = packclass("text_" + word);
     if (cls.empty()) return;
     const std::string name = getactualdata_objlist(cls, "name");
     if (name != word && name != "text_" + word) return;
     const int type = parseint(getactualdata_objlist(cls, "type"), 0);
     if (type == LETTER_WORDTYPE) return;
+    if (type == CUSTOM_WORDTYPE &&
+        std::find(fullcustom.begin(), fullcustom.end(), word) != fullcustom.end())
+        return;
     out.push_back({name, type, 0});
     // A noun spelled by letters is present in the level, as its text tile would make it.
     if (!packclass(word).empty() || word == "all" || word == "empty") g_units.objectlist[word] = 1;
@@ -292,7 +298,7 @@ LetterMatch findletterwords(const std::string& word_, int wordpos_, const std::s
     if (word_.size() <= 1) result.found = true;
 
     for (const std::string& w : fullknown)
-        confirmknown(w, result.words);
+        confirmknown(w, fullcustom, result.words);
     for (const std::string& w : fullcustom)
         result.words.push_back({w, CUSTOM_WORDTYPE, 0});
     return result;

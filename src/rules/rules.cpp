@@ -99,7 +99,7 @@ const std::vector<LetterWord>* letterwordsat(int tile) {
     return it == g_letterunits.letterunits_map.end() ? nullptr : &it->second;
 }
 
-const std::vector<ObjectId>* unitsat(int tile) {
+const OrderedList<ObjectId>* unitsat(int tile) {
     auto it = g_unitmap.unitmap.find(tile);
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }

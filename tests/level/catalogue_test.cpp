@@ -1,10 +1,14 @@
 // Invariants of the shipped object catalogue (data/objects.json): the loaders, the rule parser
 // and the editor rely on these without checking them again.
 
+#include "level/random.hpp"
+#include "level/values.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -26,7 +30,8 @@ enum WordType {
     Not = 4,
     Letter = 5,
     And = 6,
-    Infix = 7
+    Infix = 7,
+    Custom = 8
 };
 
 const json& catalogue() {
@@ -112,7 +117,7 @@ TEST_F(Catalogue, UnitTypeAgreesWithNameAndWordType) {
         int type = intField(def, "type", Noun);
         if (isText(name)) {
             EXPECT_EQ(unittype, "text") << cls;
-            EXPECT_TRUE(type >= Noun && type <= Infix) << cls << " type " << type;
+            EXPECT_TRUE(type >= Noun && type <= Custom) << cls << " type " << type;
             std::string word = name.substr(kTextPrefix.size());
             EXPECT_EQ(type == Letter, word.size() == 1) << cls << ": letters and only letters "
                                                         << "are one character long";
@@ -231,6 +236,34 @@ TEST_F(Catalogue, LettersAToZAreLetterWords) {
         std::string name = kTextPrefix + c;
         ASSERT_TRUE(names.count(name)) << name;
         EXPECT_EQ(intField(names[name], "type", Noun), Letter) << name;
+    }
+}
+
+// PLAY takes custom words, the notes of the tune table: each has a word tile, except the
+// natural notes, which are the letters themselves.
+TEST_F(Catalogue, EveryNoteIsAWordThatPlayTakes) {
+    rg::generatefreqs();
+    ASSERT_EQ(rg::play_data.freqs.size(), 81u);
+    auto names = byName();
+    const std::vector<int> playtakes =
+        names[kTextPrefix + "play"].value("argtype", std::vector<int>{});
+    for (const auto& [note, freq] : rg::play_data.freqs) {
+        SCOPED_TRACE(note);
+        auto it = names.find(kTextPrefix + note);
+        ASSERT_NE(it, names.end());
+        const int type = intField(it->second, "type", Noun);
+        if (note.size() == 1) {
+            EXPECT_EQ(type, Letter);
+            continue;
+        }
+        EXPECT_EQ(type, Custom);
+        EXPECT_NE(std::find(playtakes.begin(), playtakes.end(), type), playtakes.end());
+    }
+    // No note word that the table would not sound.
+    for (const auto& [name, def] : names) {
+        if (intField(def, "type", Noun) == Custom) {
+            EXPECT_TRUE(rg::play_data.freqs.count(name.substr(kTextPrefix.size()))) << name;
+        }
     }
 }
 

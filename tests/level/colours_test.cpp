@@ -251,6 +251,26 @@ TEST_F(ColoursTest, UpdateColoursRecoloursEveryUnitThenRebuildsRules) {
     EXPECT_EQ(text.unit.colour, (Pair{{0, 1}}));
 }
 
+// The word LEVEL shows "level" as its word but is an ordinary text tile, not a level icon.
+TEST_F(ColoursTest, TheWordLevelIsColouredAsText) {
+    define("text_level", PaletteColour{4, 0}, PaletteColour{4, 1});
+    ObjectRecord& word = makeunit("text_level", "level", "text");
+    ASSERT_EQ(word.strings[NAME], "level");
+
+    updateunitcolour(word.fixed, true);
+    EXPECT_EQ(word.unit.colour, (Pair{{4, 1}}));
+
+    g_units.units = {&word};
+    size_t mark = engine().calls.mark();
+    updatecolours(false);
+    EXPECT_TRUE(engine().calls.of("host_updatelevelcolour").empty());
+    bool coloured = false;
+    for (const HostCall& c : engine().calls.since(mark))
+        coloured = coloured || (c.fn == "host_setcolour" && c.num(0) == word.fixed);
+    EXPECT_TRUE(coloured);
+    EXPECT_EQ(word.unit.colour, (Pair{{4, 0}}));
+}
+
 TEST_F(ColoursTest, UpdateAllColoursUsesTheEditorColouringAndResetsLayers) {
     define("text_thing", PaletteColour{0, 1}, PaletteColour{0, 3}, 20);
     ObjectRecord& text = makeunit("text_thing", "thing", "text");

@@ -38,7 +38,7 @@ class TilingTest : public GameTest {
     void lift(ObjectRecord& r) {
         const int key = cell(static_cast<int>(r.values[XPOS]), static_cast<int>(r.values[YPOS]));
         auto& ids = g_unitmap.unitmap[key];
-        ids.erase(std::remove(ids.begin(), ids.end(), r.fixed), ids.end());
+        ids.eraseall(r.fixed);
         auto& names = g_unitmap.unittypeshere[key];
         if (--names[r.strings[UNITNAME]] == 0) names.erase(r.strings[UNITNAME]);
     }
@@ -243,7 +243,7 @@ TEST_F(TilingAnimationTest, StepsAnimatedUnitsOnly) {
     character.values[DIR] = 3;
     character.values[VISUALDIR] = 2;
     ObjectRecord& still = place("wall", 5, 2, 4);
-    g_units.animunits.pop_back(); // never registered as animated
+    g_units.animunits.erase(still.fixed); // never registered as animated
     struct Step {
         int cycling, facing, character;
     };

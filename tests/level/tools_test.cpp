@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace rg {
 namespace {
 
@@ -71,6 +73,21 @@ TEST(Tools, ListsAndTexts) {
     joined[0][0] = 9;
     EXPECT_EQ(nested[0][0], 1);
     EXPECT_EQ(joined.size(), 2u);
+
+    // append keeps both lists in order and shares what the elements point to.
+    using Inner = std::shared_ptr<std::vector<int>>;
+    const std::vector<Inner> first = {std::make_shared<std::vector<int>>(std::vector<int>{1})};
+    const std::vector<Inner> second = {std::make_shared<std::vector<int>>(std::vector<int>{2}),
+                                       std::make_shared<std::vector<int>>(std::vector<int>{3})};
+    std::vector<Inner> both = append(first, second);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[0], first[0]);
+    EXPECT_EQ(both[2], second[1]);
+    (*both[1])[0] = 9;
+    EXPECT_EQ((*second[0])[0], 9);
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(append(std::vector<int>{}, std::vector<int>{4, 5}), (std::vector<int>{4, 5}));
+    EXPECT_EQ(append(std::vector<int>{6}, std::vector<int>{}), std::vector<int>{6});
 
     std::map<std::string, int> table = {{"a", 1}};
     EXPECT_EQ(pickoption(table, std::string("a")), 1);

@@ -1,7 +1,9 @@
+#include "engine/run.hpp"
 #include "fixture.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "level/random.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace rg {
@@ -446,6 +449,35 @@ TEST_F(UnitsTest, AFacinglessHolderGivesEverySpawnOneReplayableFacing) {
     EXPECT_EQ(run(12345), first);
 }
 
+TEST_F(UnitsTest, AnEmptyCellGivesWhatItHasItsOwnFacing) {
+    struct Case {
+        const char* facing; // EMPTY IS <facing>
+        bool removed;       // delete_, else handleinside
+        int dir;
+    };
+    const Case cases[] = {
+        {"left", true, 2},
+        {"up", true, 1},
+        {"down", false, 3},
+        {"right", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.facing) + (c.removed ? " removed" : " inside"));
+        clearunits();
+        g_features = {};
+        rule("empty", "is", c.facing);
+        rule("empty", "has", "rock");
+        make("rock", 8, 6);
+        if (c.removed)
+            delete_(2, 4, 4);
+        else
+            handleinside(2, 4, 4);
+        const auto rocks = named("rock", 4, 4);
+        ASSERT_EQ(rocks.size(), 1u);
+        EXPECT_EQ(getobject(rocks[0])->values[DIR], c.dir);
+    }
+}
+
 TEST_F(UnitsTest, ALevelEntranceLeavesItsLevelDataBehind) {
     rule("level", "has", "rock");
     rule("level", "has", "level");
@@ -723,6 +755,71 @@ TEST_F(UnitsTest, TheUnitMapStaysInStepThroughARandomPlay) {
         expectmapconsistent();
         if (::testing::Test::HasFailure()) FAIL() << "after step " << step;
     }
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// Very many units on one cell: registering, finding and removing each one costs the same
+// however many share the cell, so a level six times as crowded takes about six times as long.
+class CrowdedCellTest : public SketchTest {
+  protected:
+    // Builds a level with `count` rocks on one cell, plays two keys (the first asks for the
+    // wipe of a level that holds too many units, the second wipes it, one removal per unit)
+    // and undoes the wipe (one line per unit, each finding its unit by game id). Returns
+    // the seconds it took.
+    double crowdedplay(int count) {
+        std::string error;
+        auto level = readlevelsource("crowd.sketch", R"(sketch
+[legend]
+V = vazu
+v = text_vazu
+i = text_is
+y = text_you
+[grid]
+viy..
+V....
+)",
+                                     std::nullopt, error);
+        EXPECT_TRUE(level) << error;
+        if (!level) return 0;
+        const auto& rock = g_metadata.tileslist.at(g_load.unitreference.at("rock"));
+        for (int i = 0; i < count; ++i)
+            level->map.objects.push_back({4, 2, 0, i % 4, rock.tile.x, rock.tile.y, "rock"});
+        const size_t all = static_cast<size_t>(count) + 4;
+        const auto begin = std::chrono::steady_clock::now();
+        engine_playlevel(*level);
+        const int tid = tileid(4, 2);
+        EXPECT_EQ(g_units.units.size(), all);
+        EXPECT_EQ(g_unitmap.unitmap[tid].size(), static_cast<size_t>(count));
+        playkey({"right", 1});
+        playkey({"right", 1});
+        EXPECT_TRUE(g_units.units.empty());
+        playkey({"undo", 1});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(g_units.units.size(), all);
+        EXPECT_EQ(g_unitmap.unitmap[tid].size(), static_cast<size_t>(count));
+        // The cell lists its units in the order they were registered (undo brought them
+        // back newest first).
+        std::vector<ObjectId> registered;
+        for (const ObjectRecord* u : g_units.units)
+            if (tileid(static_cast<int>(u->values[XPOS]), static_cast<int>(u->values[YPOS])) == tid)
+                registered.push_back(u->fixed);
+        EXPECT_TRUE(g_unitmap.unitmap[tid] == registered);
+        return seconds;
+    }
+};
+
+TEST_F(CrowdedCellTest, ACrowdedCellCostsTheSameForEachOfItsUnits) {
+    const double small = crowdedplay(20000);
+    const double large = crowdedplay(120000);
+    // A cost that grows with the crowd per unit would take about twenty times as long.
+    EXPECT_LT(large, 12 * small) << small << " s for 20000 units, " << large << " s for 120000";
+    EXPECT_LT(large, 60.0);
 }
 
 } // namespace

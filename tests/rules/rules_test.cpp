@@ -178,6 +178,26 @@ TEST_F(RulesTest, IdListsFollowTheSentence) {
     EXPECT_EQ(r->ids[4], std::vector<ObjectId>{at("text_not", 3, 0)});
 }
 
+// An AND is held until a later word confirms it; at the end of a sentence nothing does.
+TEST_F(RulesTest, ADanglingAndJoinsNoRule) {
+    for (const char* row : {"viyan", "viyann"}) {
+        SCOPED_TRACE(row);
+        grid({row});
+        EXPECT_EQ(rules(), std::vector<std::string>{"vazu is you"});
+        const ObjectId dangling = at("text_and", 3, 0);
+        ASSERT_NE(dangling, 0);
+        for (const RulePtr& r : g_features.features)
+            for (const auto& ids : r->ids)
+                EXPECT_EQ(std::count(ids.begin(), ids.end(), dangling), 0)
+                    << r->triple[0] << " " << r->triple[1] << " " << r->triple[2];
+        const Rule* r = find("vazu", "is", "you");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->ids.size(), 3u);
+        EXPECT_FALSE(getobject(dangling)->unit.active);
+        EXPECT_TRUE(getobject(at("text_you", 2, 0))->unit.active);
+    }
+}
+
 TEST_F(RulesTest, StackedVerbsGiveOneRulePerUnit) {
     grid({"vIy"});
     const Rule* a = find("vazu", "is", "you", 0);

@@ -569,5 +569,24 @@ TEST_F(BlocksTest, PlaySoundsOneNotePerGroup) {
     EXPECT_EQ(g_load.generaldata2->strings[TURNSOUND], "silent");
 }
 
+// Note words on the grid make PLAY rules, which sound the subject's tune at the note.
+TEST_F(BlocksTest, APlaySentenceSoundsItsNote) {
+    for (const char* note : {"csharp", "bflat4", "esharp6", "gsharp5"}) {
+        SCOPED_TRACE(note);
+        start({"V.R"}, {std::string("vazu play ") + note, std::string("rock play ") + note});
+        const auto parsed = rules();
+        EXPECT_NE(std::find(parsed.begin(), parsed.end(), std::string("vazu play ") + note),
+                  parsed.end());
+        block();
+        std::vector<std::string> notes;
+        for (const HostCall& c : engine().calls.since(mark))
+            if (c.fn == "host_playsound_freq")
+                notes.push_back(c.text(0) + " " + std::to_string(static_cast<int>(c.num(1))));
+        std::sort(notes.begin(), notes.end());
+        const std::string freq = std::to_string(play_data.freqs.at(note));
+        EXPECT_EQ(notes, (Units{"drum_snare " + freq, "tune_blop " + freq}));
+    }
+}
+
 } // namespace
 } // namespace rg
