@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <variant>
 #include <vector>
@@ -120,6 +120,13 @@ std::string wipes() {
     return style;
 }
 
+// The thread's own CPU time in seconds: other work on the machine does not count.
+double cputime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double firstvazux() {
     for (const rg::ObjectRecord* u : rg::g_units.units)
         if (u->strings[rg::UNITNAME] == "vazu") return u->values[rg::XPOS];
@@ -133,10 +140,10 @@ void timeturns(benchmark::State& state) {
     size_t after = 0;
     wipes();
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cputime();
         rg::command("right");
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double t1 = cputime();
+        state.SetIterationTime(t1 - t0);
         after = rg::g_units.units.size();
         if (const std::string style = wipes(); !style.empty()) {
             state.SkipWithError(("the turn wiped the level: " + style).c_str());
@@ -176,10 +183,10 @@ void BM_TurnForward(benchmark::State& state) {
     int turn = 0;
     wipes();
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cputime();
         rg::command(turn++ % 2 ? "left" : "right");
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double t1 = cputime();
+        state.SetIterationTime(t1 - t0);
         if (const std::string style = wipes(); !style.empty()) {
             state.SkipWithError(("the level was wiped in forward play: " + style).c_str());
             break;
@@ -214,10 +221,10 @@ BENCHMARK(BM_TurnInteractions)->Apply(turnargs);
 void BM_Move(benchmark::State& state) {
     startlevel(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cputime();
         rg::movecommand(1, 0, 0, 1);
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double t1 = cputime();
+        state.SetIterationTime(t1 - t0);
         rg::host_update();
         rg::engine_undo();
     }

@@ -153,8 +153,7 @@ void turnrules(ObjectRecord& unit, const std::string& name) {
 // BACK starts by remembering how deep the undo history was; it stops by forgetting it, with
 // the old depth in the undo line so undo resumes the rewind where it was. Either change keeps
 // the turn, so undo can take it back.
-void backmarkers(ObjectRecord& unit, const std::string& name) {
-    const bool anyback = g_features.featureindex.count("back") != 0;
+void backmarkers(ObjectRecord& unit, const std::string& name, bool anyback) {
     const bool back =
         anyback && hasfeature(name, "is", "back", unit.fixed, cellx(unit), celly(unit));
     if (back && unit.unit.back_init == 0) {
@@ -170,10 +169,10 @@ void backmarkers(ObjectRecord& unit, const std::string& name) {
 
 // FLOAT: ground units float while the rule holds; a unit on layer 2 (flying off as DONE) keeps
 // it. The change is applied at once and its undo line is written by the queued "dofloat".
-void setfloat(ObjectRecord& unit, bool undoing, bool play) {
+void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
     const double before = unit.values[FLOAT];
-    const bool floats = inuse("float") && hasfeature(getname(unit), "is", "float", unit.fixed,
-                                                     cellx(unit), celly(unit));
+    const bool floats =
+        anyfloat && hasfeature(getname(unit), "is", "float", unit.fixed, cellx(unit), celly(unit));
     double after = before;
     if (play) {
         if (after < 2) after = 0;
@@ -311,6 +310,8 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
         if (!unit) continue;
         // The question is asked of the unit as if whole: a broken unit fails every condition.
         const int was = unit->unit.broken;
+        // Without a BROKEN rule only a unit still marked broken has anything to change.
+        if (!anybroken && was == 0) continue;
         unit->unit.broken = 0;
         const bool broken = anybroken && hasfeature(unit->strings[UNITNAME], "is", "broken", id,
                                                     cellx(*unit), celly(*unit));
@@ -327,21 +328,27 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     const std::vector<ObjectId> list = unitsof(ids);
     if (!undoing) brokenblock(list);
     const bool play = playing();
+    // Each word is looked up once for the whole pass, not once per unit.
     const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
                                      inuse("down") || inuse("turn") || inuse("deturn"));
-    if (!undoing)
+    const bool anyback = inuse("back");
+    const bool anyfloat = inuse("float");
+    if (!undoing && (turning || play))
         for (ObjectId id : list) {
             ObjectRecord* unit = getobject(id);
             if (!unit) continue;
+            // Without a BACK rule only a unit still marked by one has a marker to clear.
+            const bool back = play && (anyback || unit->unit.back_init != 0);
+            if (!turning && !back) continue;
             const std::string name = getname(*unit);
             if (turning && !issleep(id, cellx(*unit), celly(*unit))) {
                 facingrules(*unit, name);
                 turnrules(*unit, name);
             }
-            if (play) backmarkers(*unit, name);
+            if (back) backmarkers(*unit, name, anyback);
         }
     for (ObjectId id : list)
-        if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play);
+        if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
 void effectblock() {
