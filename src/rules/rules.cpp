@@ -263,6 +263,7 @@ bool logging() {
 
 // Steps 2 to 17 of a rebuild; false when the rebuild limit refused it.
 bool rebuild(bool alreadyrun, bool& sound) {
+    featureschanged(false);
     ++g_rules.HACK_INFINITY;
     if (logging()) g_rules.logrulelist.new_.clear();
     host_removeblockeffect(0);
@@ -409,7 +410,9 @@ void code(bool alreadyrun) {
     g_conditions.poweredstatus.clear();
     bool sound = false;
     if (g_rules.updatecode == 1) {
-        if (!rebuild(alreadyrun, sound)) return;
+        const bool built = rebuild(alreadyrun, sound);
+        featureschanged(true);
+        if (!built) return;
         if (!alreadyrun) afterrebuild();
         do_mod_hook("rule_update_after", {alreadyrun});
     }
