@@ -86,6 +86,8 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
+} // namespace
+
 WordsInForce wordsinforce() {
     WordsInForce w;
     w.open = indexed("open");
@@ -103,6 +105,8 @@ WordsInForce wordsinforce() {
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
 }
+
+namespace {
 
 // The rule-state questions, skipped when no rule uses their word.
 bool stuck(const std::string& name, ObjectId id, int dir, int x = 0, int y = 0) {
