@@ -301,39 +301,56 @@ void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
             sd->values[CAMTARGET] = first->values[ID];
 }
 
+// BROKEN for one unit. The question is asked of the unit as if whole: a broken unit fails
+// every condition.
+void brokenunit(ObjectRecord& unit, bool anybroken) {
+    const int was = unit.unit.broken;
+    unit.unit.broken = 0;
+    const bool broken = anybroken && hasfeature(unit.strings[UNITNAME], "is", "broken", unit.fixed,
+                                                cellx(unit), celly(unit));
+    unit.unit.broken = was;
+    if (broken == (was != 0)) return;
+    unit.unit.broken = broken ? 1 : 0;
+    addundo(UndoBroken{unit.unit.broken, gameid(unit), unit.strings[UNITNAME]});
+    g_undo.updateundo = true;
+}
+
 } // namespace
 
 void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
     const bool anybroken = inuse("broken");
+    // Without a BROKEN rule only a unit still marked broken has anything to change, and the
+    // pass writes undo lines only: the registry stays as it is while it is walked.
+    if (!anybroken && !ids) {
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.broken != 0) brokenunit(*unit, false);
+        return;
+    }
     for (ObjectId id : ids ? *ids : unitsof({})) {
         ObjectRecord* unit = getobject(id);
         if (!unit) continue;
-        // The question is asked of the unit as if whole: a broken unit fails every condition.
-        const int was = unit->unit.broken;
-        // Without a BROKEN rule only a unit still marked broken has anything to change.
-        if (!anybroken && was == 0) continue;
-        unit->unit.broken = 0;
-        const bool broken = anybroken && hasfeature(unit->strings[UNITNAME], "is", "broken", id,
-                                                    cellx(*unit), celly(*unit));
-        unit->unit.broken = was;
-        if (broken == (was != 0)) continue;
-        unit->unit.broken = broken ? 1 : 0;
-        addundo(UndoBroken{unit->unit.broken, gameid(*unit), unit->strings[UNITNAME]});
-        g_undo.updateundo = true;
+        if (!anybroken && unit->unit.broken == 0) continue;
+        brokenunit(*unit, anybroken);
     }
 }
 
 void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     countauto();
     const std::vector<ObjectId> list = unitsof(ids);
-    if (!undoing) brokenblock(list);
+    if (!undoing) brokenblock(ids.empty() ? std::nullopt : std::optional(list));
     const bool play = playing();
     // Each word is looked up once for the whole pass, not once per unit.
     const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
                                      inuse("down") || inuse("turn") || inuse("deturn"));
     const bool anyback = inuse("back");
     const bool anyfloat = inuse("float");
-    if (!undoing && (turning || play))
+    // The passes below write undo lines and queue actions only: while no unit turns, the
+    // registry stays as it is and is walked as it stands.
+    const bool walk = ids.empty() && !turning;
+    if (!undoing && walk && play && !anyback) {
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.back_init != 0) backmarkers(*unit, getname(*unit), false);
+    } else if (!undoing && (turning || play))
         for (ObjectId id : list) {
             ObjectRecord* unit = getobject(id);
             if (!unit) continue;
@@ -347,8 +364,12 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
             }
             if (back) backmarkers(*unit, name, anyback);
         }
-    for (ObjectId id : list)
-        if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
+    if (walk)
+        for (ObjectRecord* unit : g_units.units)
+            setfloat(*unit, undoing, play, anyfloat);
+    else
+        for (ObjectId id : list)
+            if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
 void effectblock() {
