@@ -223,6 +223,7 @@ void showcolour(ObjectRecord& unit, PaletteColour c) {
 // so a word without an index entry holds for no unit, and the pass need not ask.
 struct WordsInUse {
     bool phantom = false, hide = false;
+    bool anycolour = false;
     std::array<bool, COLOUR_WORDS.size()> colour{};
 };
 
@@ -231,8 +232,10 @@ WordsInUse wordsinuse() {
     WordsInUse u;
     u.phantom = used("phantom");
     u.hide = used("hide");
-    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i) {
         u.colour[i] = used(COLOUR_WORDS[i].word);
+        u.anycolour = u.anycolour || u.colour[i];
+    }
     return u;
 }
 
@@ -243,7 +246,7 @@ void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
     int first = 0;
-    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+    for (size_t i = 0; inuse.anycolour && i < COLOUR_WORDS.size(); ++i)
         if (inuse.colour[i] && hasfeature(name, "is", COLOUR_WORDS[i].word, unit.fixed, x, y)) {
             colours.push_back(COLOUR_WORDS[i].cell);
             if (first == 0) first = static_cast<int>(i) + 1;
