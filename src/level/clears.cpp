@@ -66,6 +66,7 @@ void clear() {
     g_features.featureindex.clear();
     g_features.condfeatureindex.clear();
     g_features.visualfeatures.clear();
+    featureschanged(false);
     g_movement.objectdata.clear();
     g_rules.updatecode = 1;
     g_undo.updateundo = false;

@@ -107,6 +107,7 @@ void clearrules() {
     g_features.visualfeatures.clear();
     g_features.notfeatures.clear();
     g_features.groupfeatures.clear();
+    featureschanged(false);
 }
 
 } // namespace

@@ -72,10 +72,16 @@ void spreadnotsubject(const Rule& source, int position) {
 
 } // namespace
 
+void featureschanged(bool settled) {
+    g_features.fixedis.clear();
+    g_features.settled = settled;
+}
+
 void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
                const std::optional<NotRule>& notrule, std::vector<std::string> tags) {
     for (const std::string& w : option)
         if (w.empty()) return;
+    g_features.fixedis.clear();
     auto rule = std::make_shared<Rule>();
     rule->triple = option;
     rule->conds = std::move(conds);
@@ -110,6 +116,7 @@ void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
 
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds) {
+    g_features.fixedis.clear();
     auto rule = std::make_shared<Rule>();
     rule->triple = {target, verb, effect};
     rule->conds = conds;

@@ -42,6 +42,11 @@ struct FeatureState {
     // rules spread from it.
     std::map<std::string, std::map<int, std::vector<RulePtr>>> notfeatures;
     std::vector<RulePtr> groupfeatures;
+    // Answers of X IS Y that hold whatever the unit's state, by "X\x1fY", filled as they are
+    // asked (see hasfeature). Only a settled store is asked: a rebuild in progress edits rule
+    // records in place, so the table is kept only between rebuilds.
+    std::unordered_map<std::string, unsigned char> fixedis;
+    bool settled = false;
 };
 extern FeatureState g_features;
 
@@ -62,6 +67,9 @@ void addoption(const Triple& option, CondList conds, IdLists ids = {}, bool visi
 // Stores an always-on rule: tagged "base", indexed under its target, verb and effect.
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds = {});
+
+// The store changed outside a rebuild (or a rebuild ended): the table of fixed answers goes.
+void featureschanged(bool settled);
 
 // A deep copy of a rule record (a new record).
 RulePtr copyrule(const Rule& rule);

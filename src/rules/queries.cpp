@@ -108,6 +108,41 @@ bool anyholds(const std::vector<RulePtr>* list, const std::string& target, const
     return false;
 }
 
+enum Fixed : unsigned char { FIXED_NO, FIXED_YES, FIXED_CONDITIONAL };
+
+// Whether target IS effect has an answer that needs no condition evaluated: no rule (no), or
+// only rules without conditions (yes, for a unit that is not broken). The lists walked are
+// those hasfeature walks.
+Fixed classify(const std::string& target, const std::string& effect) {
+    bool found = false, conditional = false;
+    auto scan = [&](const std::vector<RulePtr>* list, const std::string& t, const std::string& e) {
+        if (!list) return;
+        for (const RulePtr& r : *list)
+            if (!blocked(*r) && istriple(*r, t, "is", e)) {
+                found = true;
+                conditional = conditional || !r->conds.empty();
+            }
+    };
+    scan(indexed(target), target, effect);
+    if (startswith(target, "text_")) scan(indexed("text"), "text", effect);
+    scan(indexed(effect), target, effect);
+    if (startswith(effect, "text_")) scan(indexed("text"), target, "text");
+    return conditional ? FIXED_CONDITIONAL : found ? FIXED_YES : FIXED_NO;
+}
+
+// The table's answer; FIXED_CONDITIONAL while the store is being rebuilt.
+Fixed fixedanswer(const std::string& target, const std::string& effect) {
+    if (!g_features.settled) return FIXED_CONDITIONAL;
+    thread_local std::string key;
+    key.assign(target);
+    key += '\x1f';
+    key += effect;
+    auto it = g_features.fixedis.find(key);
+    if (it == g_features.fixedis.end())
+        it = g_features.fixedis.emplace(key, classify(target, effect)).first;
+    return static_cast<Fixed>(it->second);
+}
+
 } // namespace
 
 std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
@@ -159,6 +194,21 @@ std::vector<ObjectId> findfeatureat(const std::string& rule1, const std::string&
 bool hasfeature(const std::string& target, const std::string& verb, const std::string& effect,
                 ObjectId id, int x, int y, const CheckedConds* checkedconds, bool ignorebroken) {
     if (target.empty() || verb.empty()) return false;
+    if (!effect.empty() && verb == "is") {
+        // The common question answered from the table: no rule, or rules without conditions
+        // that hold for any unit that is not broken.
+        switch (fixedanswer(target, effect)) {
+        case FIXED_NO:
+            return false;
+        case FIXED_YES:
+            if (id > SUBJECT_EMPTY)
+                if (const ObjectRecord* unit = getobject(id))
+                    return ignorebroken || unit->unit.broken == 0;
+            break;
+        case FIXED_CONDITIONAL:
+            break;
+        }
+    }
     if (!effect.empty()) {
         auto any = [&](const std::vector<RulePtr>* list, const std::string& t,
                        const std::string& e) {

@@ -261,8 +261,51 @@ bool logging() {
     return g_load.generaldata && g_load.generaldata->flags[LOGGING];
 }
 
+// What the rebuilds asked for by a rebuild started from, in order: a rebuild reads the store
+// it replaces only through its WORD units and their results.
+std::vector<std::string> g_chain;
+
+std::string chainstate(const std::string& identifier, const std::vector<WordUnit>& units,
+                       const std::vector<WordUnit>& related, const WordUnitResult& wur) {
+    std::string key = identifier;
+    for (const std::vector<WordUnit>* list : {&units, &related}) {
+        key += '|';
+        for (const WordUnit& w : *list) {
+            key += std::to_string(w.id);
+            for (const Condition& c : w.conds) {
+                key += ' ' + c.word;
+                for (const std::string& p : c.params)
+                    key += ',' + p;
+            }
+            key += ';';
+        }
+    }
+    key += '|';
+    for (const auto& [id, result] : wur)
+        key += std::to_string(id) + '=' + std::to_string(result) + ';';
+    return key;
+}
+
+// A chain of rebuilds that comes back to a state it started from goes round for good, so the
+// count is advanced by whole rounds: the limit is reached on the same step of the round as
+// rebuild by rebuild, with the same rules in the store. Mods may watch every rebuild, so with
+// mods each one runs.
+void skiprounds(const std::string& state) {
+    if (g_mods.lua) return;
+    auto it = std::find(g_chain.begin(), g_chain.end(), state);
+    if (it == g_chain.end()) {
+        g_chain.push_back(state);
+        return;
+    }
+    const int round = static_cast<int>(g_chain.end() - it);
+    const int rounds = std::max(0, REBUILD_LIMIT - 1 - g_rules.HACK_INFINITY) / round;
+    g_rules.HACK_INFINITY += rounds * round;
+    g_chain.clear();
+}
+
 // Steps 2 to 17 of a rebuild; false when the rebuild limit refused it.
 bool rebuild(bool alreadyrun, bool& sound) {
+    featureschanged(false);
     ++g_rules.HACK_INFINITY;
     if (logging()) g_rules.logrulelist.new_.clear();
     host_removeblockeffect(0);
@@ -283,6 +326,11 @@ bool rebuild(bool alreadyrun, bool& sound) {
     checklist.reserve(g_rules.wordunits.size() + g_units.codeunits.size());
     for (const WordUnit& w : g_rules.wordunits)
         if (auto it = wur.find(w.id); it != wur.end() && it->second == 1) checklist.push_back(w.id);
+    // The first rebuild of a chain may differ from those it asks for, so it starts no round.
+    if (!alreadyrun)
+        g_chain.clear();
+    else
+        skiprounds(chainstate(identifier, g_rules.wordunits, g_rules.wordrelatedunits, wur));
 
     g_features = FeatureState{};
     do_mod_hook("rule_baserules");
@@ -409,7 +457,9 @@ void code(bool alreadyrun) {
     g_conditions.poweredstatus.clear();
     bool sound = false;
     if (g_rules.updatecode == 1) {
-        if (!rebuild(alreadyrun, sound)) return;
+        const bool built = rebuild(alreadyrun, sound);
+        featureschanged(true);
+        if (!built) return;
         if (!alreadyrun) afterrebuild();
         do_mod_hook("rule_update_after", {alreadyrun});
     }

@@ -486,6 +486,13 @@ void moveblock(bool levelstart) {
 }
 
 void fallblock() {
+    // A fall asks the movement's questions of every cell it passes; only the words some rule
+    // uses are asked about, as in a take. The rules do not change while things fall.
+    struct Words {
+        WordsInForce saved = g_movement.words;
+        Words() { g_movement.words = wordsinforce(); }
+        ~Words() { g_movement.words = saved; }
+    } words;
     FallLists lists = gatherfallers();
     reversefallers(lists);
     FallCounters counters;

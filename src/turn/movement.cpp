@@ -24,6 +24,7 @@
 #include "worldmap/mapcursor.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 #include <tuple>
 
@@ -86,6 +87,8 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
+} // namespace
+
 WordsInForce wordsinforce() {
     WordsInForce w;
     w.open = indexed("open");
@@ -103,6 +106,8 @@ WordsInForce wordsinforce() {
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
 }
+
+namespace {
 
 // The rule-state questions, skipped when no rule uses their word.
 bool stuck(const std::string& name, ObjectId id, int dir, int x = 0, int y = 0) {
@@ -309,7 +314,14 @@ CheckResult lookbehind(ObjectId unitid, int x, int y, int dir, const std::string
 // ---- dopush helpers --------------------------------------------------------------------------
 
 PushMemo& memo(int x, int y, const std::string& name, int dir) {
-    return g_movement.movemap[std::to_string(tileid(x, y)) + name + std::to_string(dir)];
+    // The key is built in one kept buffer: a chain asks for it at every step.
+    thread_local std::string key;
+    char digits[16];
+    key.clear();
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, tileid(x, y)).ptr);
+    key += name;
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, dir).ptr);
+    return g_movement.movemap[key];
 }
 
 bool recorded(int x, int y, int id) {
@@ -694,7 +706,8 @@ class Take {
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
             const int lowest = sweep(current);
             current = lowest > current ? current + 1 : lowest;
-            g_movement.movemap.clear();
+            // Clearing wipes every bucket, so a sweep that remembered nothing skips it.
+            if (!g_movement.movemap.empty()) g_movement.movemap.clear();
         }
         if (list_.empty()) {
             doupdate();

@@ -69,6 +69,10 @@ struct WordsInForce {
     bool empty = true; // any rule on or about EMPTY
 };
 
+// Which of the movement's rule questions some rule can answer yes: a rule is indexed under its
+// effect, so a word without an index entry holds for nothing and need not be asked about.
+WordsInForce wordsinforce();
+
 struct MovementState {
     std::map<ObjectId, std::map<std::string, double>> objectdata; // per-turn marks per unit
     std::vector<MoveStep> movelist;                               // the sweep's queued steps

@@ -153,8 +153,7 @@ void turnrules(ObjectRecord& unit, const std::string& name) {
 // BACK starts by remembering how deep the undo history was; it stops by forgetting it, with
 // the old depth in the undo line so undo resumes the rewind where it was. Either change keeps
 // the turn, so undo can take it back.
-void backmarkers(ObjectRecord& unit, const std::string& name) {
-    const bool anyback = g_features.featureindex.count("back") != 0;
+void backmarkers(ObjectRecord& unit, const std::string& name, bool anyback) {
     const bool back =
         anyback && hasfeature(name, "is", "back", unit.fixed, cellx(unit), celly(unit));
     if (back && unit.unit.back_init == 0) {
@@ -170,10 +169,10 @@ void backmarkers(ObjectRecord& unit, const std::string& name) {
 
 // FLOAT: ground units float while the rule holds; a unit on layer 2 (flying off as DONE) keeps
 // it. The change is applied at once and its undo line is written by the queued "dofloat".
-void setfloat(ObjectRecord& unit, bool undoing, bool play) {
+void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
     const double before = unit.values[FLOAT];
-    const bool floats = inuse("float") && hasfeature(getname(unit), "is", "float", unit.fixed,
-                                                     cellx(unit), celly(unit));
+    const bool floats =
+        anyfloat && hasfeature(getname(unit), "is", "float", unit.fixed, cellx(unit), celly(unit));
     double after = before;
     if (play) {
         if (after < 2) after = 0;
@@ -224,6 +223,7 @@ void showcolour(ObjectRecord& unit, PaletteColour c) {
 // so a word without an index entry holds for no unit, and the pass need not ask.
 struct WordsInUse {
     bool phantom = false, hide = false;
+    bool anycolour = false;
     std::array<bool, COLOUR_WORDS.size()> colour{};
 };
 
@@ -232,8 +232,10 @@ WordsInUse wordsinuse() {
     WordsInUse u;
     u.phantom = used("phantom");
     u.hide = used("hide");
-    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i) {
         u.colour[i] = used(COLOUR_WORDS[i].word);
+        u.anycolour = u.anycolour || u.colour[i];
+    }
     return u;
 }
 
@@ -244,7 +246,7 @@ void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
     int first = 0;
-    for (size_t i = 0; i < COLOUR_WORDS.size(); ++i)
+    for (size_t i = 0; inuse.anycolour && i < COLOUR_WORDS.size(); ++i)
         if (inuse.colour[i] && hasfeature(name, "is", COLOUR_WORDS[i].word, unit.fixed, x, y)) {
             colours.push_back(COLOUR_WORDS[i].cell);
             if (first == 0) first = static_cast<int>(i) + 1;
@@ -302,46 +304,75 @@ void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
             sd->values[CAMTARGET] = first->values[ID];
 }
 
+// BROKEN for one unit. The question is asked of the unit as if whole: a broken unit fails
+// every condition.
+void brokenunit(ObjectRecord& unit, bool anybroken) {
+    const int was = unit.unit.broken;
+    unit.unit.broken = 0;
+    const bool broken = anybroken && hasfeature(unit.strings[UNITNAME], "is", "broken", unit.fixed,
+                                                cellx(unit), celly(unit));
+    unit.unit.broken = was;
+    if (broken == (was != 0)) return;
+    unit.unit.broken = broken ? 1 : 0;
+    addundo(UndoBroken{unit.unit.broken, gameid(unit), unit.strings[UNITNAME]});
+    g_undo.updateundo = true;
+}
+
 } // namespace
 
 void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
     const bool anybroken = inuse("broken");
+    // Without a BROKEN rule only a unit still marked broken has anything to change, and the
+    // pass writes undo lines only: the registry stays as it is while it is walked.
+    if (!anybroken && !ids) {
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.broken != 0) brokenunit(*unit, false);
+        return;
+    }
     for (ObjectId id : ids ? *ids : unitsof({})) {
         ObjectRecord* unit = getobject(id);
         if (!unit) continue;
-        // The question is asked of the unit as if whole: a broken unit fails every condition.
-        const int was = unit->unit.broken;
-        unit->unit.broken = 0;
-        const bool broken = anybroken && hasfeature(unit->strings[UNITNAME], "is", "broken", id,
-                                                    cellx(*unit), celly(*unit));
-        unit->unit.broken = was;
-        if (broken == (was != 0)) continue;
-        unit->unit.broken = broken ? 1 : 0;
-        addundo(UndoBroken{unit->unit.broken, gameid(*unit), unit->strings[UNITNAME]});
-        g_undo.updateundo = true;
+        if (!anybroken && unit->unit.broken == 0) continue;
+        brokenunit(*unit, anybroken);
     }
 }
 
 void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     countauto();
     const std::vector<ObjectId> list = unitsof(ids);
-    if (!undoing) brokenblock(list);
+    if (!undoing) brokenblock(ids.empty() ? std::nullopt : std::optional(list));
     const bool play = playing();
+    // Each word is looked up once for the whole pass, not once per unit.
     const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
                                      inuse("down") || inuse("turn") || inuse("deturn"));
-    if (!undoing)
+    const bool anyback = inuse("back");
+    const bool anyfloat = inuse("float");
+    // The passes below write undo lines and queue actions only: while no unit turns, the
+    // registry stays as it is and is walked as it stands.
+    const bool walk = ids.empty() && !turning;
+    if (!undoing && walk && play && !anyback) {
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.back_init != 0) backmarkers(*unit, getname(*unit), false);
+    } else if (!undoing && (turning || play))
         for (ObjectId id : list) {
             ObjectRecord* unit = getobject(id);
             if (!unit) continue;
+            // Without a BACK rule only a unit still marked by one has a marker to clear.
+            const bool back = play && (anyback || unit->unit.back_init != 0);
+            if (!turning && !back) continue;
             const std::string name = getname(*unit);
             if (turning && !issleep(id, cellx(*unit), celly(*unit))) {
                 facingrules(*unit, name);
                 turnrules(*unit, name);
             }
-            if (play) backmarkers(*unit, name);
+            if (back) backmarkers(*unit, name, anyback);
         }
-    for (ObjectId id : list)
-        if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play);
+    if (walk)
+        for (ObjectRecord* unit : g_units.units)
+            setfloat(*unit, undoing, play, anyfloat);
+    else
+        for (ObjectId id : list)
+            if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
 void effectblock() {

@@ -5,6 +5,7 @@
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
+#include "rules/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,28 @@ TEST_F(QueriesTest, HasfeatureEdgeCases) {
     for (const Case& c : cases)
         EXPECT_EQ(hasfeature(c.t, c.v, c.e, named(c.subject), c.x, c.y), c.expect)
             << c.t << " " << c.v << " " << c.e << " for " << c.subject;
+}
+
+// The table of answers without conditions must follow every change of the store: a rule added
+// after it was asked, a conditional rule beside a plain one, and a rebuild that drops rules.
+TEST_F(QueriesTest, FixedAnswersFollowTheStore) {
+    ASSERT_TRUE(g_features.settled); // the level's rebuild ended: the table is in use
+    EXPECT_FALSE(hasfeature("vazu", "is", "win", lone));
+    add("vazu", "is", "win");
+    EXPECT_TRUE(hasfeature("vazu", "is", "win", lone));
+    EXPECT_TRUE(hasfeature("vazu", "is", "win", onrock));
+    add("vazu", "is", "push", cond("lonely"));
+    for (int asked = 0; asked < 2; ++asked) {
+        EXPECT_TRUE(hasfeature("vazu", "is", "push", lone));
+        EXPECT_FALSE(hasfeature("vazu", "is", "push", onrock));
+    }
+    add("vazu", "is", "push");
+    EXPECT_TRUE(hasfeature("vazu", "is", "push", onrock));
+    g_rules.updatecode = 1;
+    code();
+    EXPECT_TRUE(g_features.settled);
+    EXPECT_FALSE(hasfeature("vazu", "is", "win", lone));
+    EXPECT_FALSE(hasfeature("vazu", "is", "push", lone));
 }
 
 TEST_F(QueriesTest, RulesOnTextStayFoundThroughTheEffectOnceTheirListIsEmptied) {

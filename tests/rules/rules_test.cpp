@@ -48,6 +48,7 @@ P = text_push, text_win
 V = vazu
 R = rock
 F = flag
+O = text_word
 )";
 
 std::string sketch(const std::vector<std::string>& rows) {
@@ -301,6 +302,29 @@ TEST_F(RulesTest, TheRebuildAfterTheLimitDestroysTheLevel) {
     EXPECT_TRUE(g_rules.destroylevel_check);
     EXPECT_EQ(g_rules.destroylevel_style, "infinity");
     EXPECT_TRUE(rules().empty()); // the store was not rebuilt
+}
+
+// ROCK IS WORD, and the rock, once a word, spells ROCK IS NOT WORD, which undoes the rule that
+// made it one: the rebuilds go round until the limit. However many rounds are passed over at
+// once, the limit comes on the same step of the round, with the same rules in the store, as
+// when every rebuild runs (a chain too short to see a round).
+TEST_F(RulesTest, ARebuildLoopEndsAtTheLimitOnTheSameStepOfItsRound) {
+    std::vector<std::vector<std::string>> stores;
+    for (int start : {0, REBUILD_LIMIT - 4, 1, REBUILD_LIMIT - 3}) {
+        grid({"ri.", "...", "RinO"});
+        create("text_word", 3, 1, 0);
+        g_rules.HACK_INFINITY = start;
+        const size_t mark = engine().calls.mark();
+        rebuild();
+        EXPECT_EQ(alertssince(mark),
+                  (std::vector<std::string>{"Level destroyed - code() run too many times"}))
+            << start;
+        EXPECT_EQ(g_rules.destroylevel_style, "infinity") << start;
+        stores.push_back(rules());
+    }
+    EXPECT_EQ(stores[0], stores[1]);
+    EXPECT_EQ(stores[2], stores[3]);
+    EXPECT_NE(stores[0], stores[2]); // the two steps of the round hold different rules
 }
 
 // Stacks of six words on the cells of the first row, from column 0 on.
