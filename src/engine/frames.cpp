@@ -47,8 +47,8 @@ int autoturnframes() {
 
 void engine_frame() {
     // One frame, in this order: an automatic turn when its timer runs out, so that the rest
-    // of the frame sees the turn's result; the effect pass (which ends with the
-    // "effect_always" hook); the animation timer; the blink timer; last the "always" hook.
+    // of the frame sees the turn's result; the effect pass; the animation timer; the blink
+    // timer; last the mods' frame ("always", then "effect_always" while a level is played).
     // Nothing of a level runs while none is played.
     const long frame = ++engine().clock.frame;
     const bool played = engine_currentlevel() != nullptr;
@@ -58,8 +58,7 @@ void engine_frame() {
         animationtimer();
         // The blink timer (unitcoloureffect) goes here.
     }
-    // The mods' "effect_always" (while a level is played) and "always" hooks, and the end of
-    // timed messages that have been shown long enough.
+    // Timed messages that have been shown long enough end here too.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/run.hpp"
 #include "fixture.hpp"
 #include "level/constants.hpp"
+#include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
@@ -154,6 +155,28 @@ TEST_F(FramesTest, AnimationTimerPutsSleepersToSleep) {
     engine_advance(ANIMATION_FRAMES);
     EXPECT_EQ(vazu->values[VISUALDIR], 0) << "awake again";
     EXPECT_EQ(vazu->direction, 0);
+}
+
+// The mods' frame hooks fire once a frame, "effect_always" only while a level is played.
+TEST_F(FramesTest, ModFrameHooksFireEveryFrame) {
+    writeuserfile("Lua/frames.lua", R"(
+table.insert(mod_hook_functions.always, function() print('always') end)
+table.insert(mod_hook_functions.effect_always, function() print('effect') end)
+)");
+    setupmods_global();
+    auto printed = [mark = engine().calls.mark()](const std::string& text) {
+        int n = 0;
+        for (const HostCall& c : engine().calls.since(mark))
+            n += c.fn == "host_print" && c.text(0) == text;
+        return n;
+    };
+    engine_advance(2);
+    EXPECT_EQ(printed("always"), 2);
+    EXPECT_EQ(printed("effect"), 0) << "no level is played yet";
+    play(autolevel(""));
+    engine_advance(3);
+    EXPECT_EQ(printed("always"), 5);
+    EXPECT_EQ(printed("effect"), 3);
 }
 
 } // namespace
