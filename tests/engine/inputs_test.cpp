@@ -1,5 +1,6 @@
 // Files from outside: whatever is given as a level, map, sketch or store is read within bounds,
 // in either line-end convention, and a bad one ends in one line naming it.
+#include "app/command.hpp"
 #include "engine/storefile.hpp"
 #include "fixture.hpp"
 #include "menus/menu.hpp"
@@ -7,12 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace rg {
 namespace {
@@ -185,16 +183,8 @@ class InputsRun : public ::testing::Test {
         const std::string errfile = (dir / "stderr").string();
         const std::string cmd = "RULEGRID_HOME='" + (dir / "home").string() + "' timeout 60 " +
                                 RULEGRID_BINARY + " " + args + " 2>'" + errfile + "'";
-        Outcome r;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = slurp(errfile);
-        return r;
+        const CommandResult c = runcommand(cmd);
+        return {c.status, c.out, slurp(errfile)};
     }
     fs::path dir;
 };
