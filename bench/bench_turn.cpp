@@ -274,22 +274,35 @@ size_t heapof(const std::string& s) {
 size_t heapof(double) {
     return 0;
 }
+// Names in a line are indexes into the shared name pool: nothing of their own.
+size_t heapof(const rg::UndoName&) {
+    return 0;
+}
 
-// The heap a journal line holds beyond its own slot: the text of its strings.
+// The heap of a line kind's own strings.
+template <typename T> size_t stringheap(const T& l) {
+    size_t n = 0;
+    if constexpr (requires { l.name; }) n += heapof(l.name);
+    if constexpr (requires { l.source; }) n += heapof(l.source);
+    if constexpr (requires { l.target; }) n += heapof(l.target);
+    if constexpr (requires { l.levelfile; })
+        n += heapof(l.levelfile) + heapof(l.levelname) + heapof(l.colour) + heapof(l.clearcolour) +
+             heapof(l.signtext);
+    if constexpr (requires { l.originalname; }) n += heapof(l.originalname);
+    return n;
+}
+
+template <typename T> size_t lineheap(const T& l) {
+    return stringheap(l);
+}
+// A boxed kind's one allocation (make_shared: the counts beside the line) and its strings.
+template <typename T> size_t lineheap(const rg::UndoBoxed<T>& l) {
+    return 2 * sizeof(void*) + sizeof(T) + stringheap(*l);
+}
+
+// The heap a journal line holds beyond its own slot: an out-of-line payload, its strings.
 size_t heapof(const rg::UndoLine& line) {
-    return std::visit(
-        [](const auto& l) {
-            size_t n = 0;
-            if constexpr (requires { l.name; }) n += heapof(l.name);
-            if constexpr (requires { l.source; }) n += heapof(l.source);
-            if constexpr (requires { l.target; }) n += heapof(l.target);
-            if constexpr (requires { l.levelfile; })
-                n += heapof(l.levelfile) + heapof(l.levelname) + heapof(l.colour) +
-                     heapof(l.clearcolour) + heapof(l.signtext);
-            if constexpr (requires { l.originalname; }) n += heapof(l.originalname);
-            return n;
-        },
-        line);
+    return std::visit([](const auto& l) { return lineheap(l); }, line);
 }
 
 // The bytes the journal holds: records, their lines and the strings and lists they own.
@@ -326,6 +339,7 @@ void BM_UndoMemory(benchmark::State& state) {
     state.counters["bytes_per_line"] = lines ? static_cast<double>(bytes) / lines : 0;
     state.counters["lines_per_turn"] = static_cast<double>(lines) / 1000.0;
     state.counters["MB_1000_turns"] = static_cast<double>(bytes) / 1e6;
+    state.counters["line_slot"] = static_cast<double>(sizeof(rg::UndoLine));
 }
 BENCHMARK(BM_UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -18,11 +18,51 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <sstream>
+#include <unordered_map>
 
 namespace rg {
 
 UndoState g_undo;
+
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// A deque, so that the names handed out by reference stay where they are as the pool grows.
+struct NamePool {
+    std::deque<std::string> names{""};
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> ids{{"", 0}};
+};
+
+NamePool& namepool() {
+    static NamePool pool;
+    return pool;
+}
+
+} // namespace
+
+std::uint32_t UndoName::intern(std::string_view name) {
+    NamePool& pool = namepool();
+    if (auto it = pool.ids.find(name); it != pool.ids.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(pool.names.size());
+    pool.names.emplace_back(name);
+    pool.ids.emplace(pool.names.back(), id);
+    return id;
+}
+
+const std::string& UndoName::str() const {
+    return namepool().names[id_];
+}
+
+std::ostream& operator<<(std::ostream& out, UndoName name) {
+    return out << name.str();
+}
 
 namespace {
 
@@ -330,7 +370,7 @@ void fillfromremove(ObjectRecord& unit, const UndoRemove& l, int x, int y) {
 }
 
 const char* undokind(const UndoLine& line) {
-    return std::visit(KindName{}, line);
+    return visitundo(KindName{}, line);
 }
 
 void newundo() {
@@ -358,7 +398,7 @@ void addundo(const UndoLine& line) {
     auto& lines = g_undo.undobuffer.front().lines;
     lines.push_front(line);
     if (g_undo.logevents && g_load.generaldata && g_load.generaldata->flags[LOGGING])
-        dolog(undokind(line), "change", std::visit(Details{}, line));
+        dolog(undokind(line), "change", visitundo(Details{}, line));
 }
 
 int undo() {
@@ -377,7 +417,7 @@ int undo() {
         const auto rolls = g_conditions.condstatus;
         const Revert revert{rec};
         for (const UndoLine& line : rec.lines)
-            std::visit(revert, line);
+            visitundo(revert, line);
         g_random.Fixedseed = rec.fixedseed;
         g_conditions.condstatus = rolls;
         handon(rec);

@@ -4,17 +4,59 @@
 
 #include "host/object.hpp"
 
+#include <cstdint>
 #include <deque>
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 namespace rg {
 
+// A unit or kind name in an undo line, held as an index into a pool of the names seen so far:
+// a turn writes the same few names hundreds of times, and a line keeps four bytes, not a copy.
+// The pool only grows (names are the catalogue's and the level's, a bounded set), so a name
+// read from a line stays valid for the life of the program.
+class UndoName {
+  public:
+    UndoName() = default;
+    UndoName(const std::string& name) : id_(intern(name)) {}
+    UndoName(std::string_view name) : id_(intern(name)) {}
+    UndoName(const char* name) : id_(intern(name)) {}
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+
+    friend bool operator==(UndoName a, UndoName b) { return a.id_ == b.id_; }
+    friend bool operator==(UndoName a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(UndoName a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, UndoName name);
+
+  private:
+    static std::uint32_t intern(std::string_view name);
+    std::uint32_t id_ = 0; // 0 is the empty name
+};
+
+// A large, rare line kind kept out of line, so that it does not set the size of every line.
+// The payload never changes once written, so copies of a record share it.
+template <typename T> class UndoBoxed {
+  public:
+    UndoBoxed(const T& line) : line_(std::make_shared<const T>(line)) {}
+    UndoBoxed(T&& line) : line_(std::make_shared<const T>(std::move(line))) {}
+    const T& operator*() const { return *line_; }
+    const T* operator->() const { return line_.get(); }
+
+  private:
+    std::shared_ptr<const T> line_;
+};
+
 // Units are named by game id, which survives removal and recreation; object ids do not.
 struct UndoUpdate {
-    std::string name;
+    UndoName name;
     int oldx = 0, oldy = 0, olddir = 0;
     int newx = 0, newy = 0, newdir = 0;
     int gameid = 0;
@@ -38,19 +80,19 @@ struct UndoRemove {
     double visualdir = 0;
 };
 struct UndoCreate {
-    std::string name;
+    UndoName name;
     int gameid = 0;
     int basegameid = -1;
-    std::string source; // "create", "convert", "emptyconvert" or "back"
+    UndoName source; // "create", "convert", "emptyconvert" or "back"
     int x = 0, y = 0, dir = 0;
 };
 struct UndoConvert {
-    std::string source, target;
+    UndoName source, target;
     int productid = 0, sourceid = 0;
     int x = 0, y = 0, dir = 0;
 };
 struct UndoBackset {
-    std::string name;
+    UndoName name;
     int gameid = 0;
     int back_init = 0;
 };
@@ -63,7 +105,7 @@ struct UndoDone {
     std::string originalname;
 };
 struct UndoFloat {
-    std::string name;
+    UndoName name;
     int gameid = 0;
     double before = 0, after = 0;
 };
@@ -89,7 +131,7 @@ struct UndoMapCursor {
 struct UndoBroken {
     int state = 0;
     int gameid = 0;
-    std::string name;
+    UndoName name;
 };
 struct UndoBonus {
     int value = 1;
@@ -97,7 +139,7 @@ struct UndoBonus {
 struct UndoFollowed {
     int gameid = 0;
     int before = -1, after = -1;
-    std::string name;
+    UndoName name;
 };
 struct UndoHolder {
     int gameid = 0;
@@ -113,10 +155,41 @@ struct UndoVisionTarget {
     double before = 0, after = 0;
 };
 
+// The kinds a turn writes by the hundred (update above all) are held in the line itself; the
+// large, rare ones out of line, so that a line is as small as the common kinds.
 using UndoLine =
-    std::variant<UndoUpdate, UndoRemove, UndoCreate, UndoConvert, UndoBackset, UndoDone, UndoFloat,
-                 UndoLevelUpdate, UndoMapRotation, UndoMapDir, UndoMapCursor, UndoBroken, UndoBonus,
-                 UndoFollowed, UndoHolder, UndoStartVision, UndoStopVision, UndoVisionTarget>;
+    std::variant<UndoUpdate, UndoBoxed<UndoRemove>, UndoCreate, UndoConvert, UndoBackset,
+                 UndoBoxed<UndoDone>, UndoFloat, UndoBoxed<UndoLevelUpdate>, UndoMapRotation,
+                 UndoMapDir, UndoBoxed<UndoMapCursor>, UndoBroken, UndoBonus, UndoFollowed,
+                 UndoHolder, UndoStartVision, UndoStopVision, UndoVisionTarget>;
+
+template <typename T> const T& unboxed(const T& line) {
+    return line;
+}
+template <typename T> const T& unboxed(const UndoBoxed<T>& line) {
+    return *line;
+}
+
+// Visits the line as its own kind, whether it is held in the line or out of it.
+template <typename Visitor> decltype(auto) visitundo(Visitor&& visitor, const UndoLine& line) {
+    return std::visit([&visitor](const auto& l) -> decltype(auto) { return visitor(unboxed(l)); },
+                      line);
+}
+
+// The line of kind T, or nullptr when the line is of another kind; boxed kinds included.
+template <typename T, typename Line> struct UndoKindOf;
+template <typename T, typename... Kinds>
+struct UndoKindOf<T, std::variant<Kinds...>>
+    : std::bool_constant<(std::is_same_v<T, Kinds> || ...)> {};
+
+template <typename T> const T* undoline(const UndoLine& line) {
+    if constexpr (UndoKindOf<T, UndoLine>::value) {
+        return std::get_if<T>(&line);
+    } else {
+        const auto* boxed = std::get_if<UndoBoxed<T>>(&line);
+        return boxed ? &**boxed : nullptr;
+    }
+}
 
 // Newest first: lines are put in front as they are written.
 using UndoLines = std::deque<UndoLine>;

@@ -229,7 +229,7 @@ void unmake(ObjectRecord& unit, const UndoCreate& made, const UndoRecord& rec) {
     const int x = cellx(unit), y = celly(unit);
     std::vector<ObjectRecord*> restored;
     for (const UndoLine& line : rec.lines)
-        if (const auto* l = std::get_if<UndoRemove>(&line); l && l->gameid == made.basegameid)
+        if (const auto* l = undoline<UndoRemove>(line); l && l->gameid == made.basegameid)
             if (ObjectRecord* r = restore(*l, x, y, rec)) restored.push_back(r);
     addundo(removeundoline(unit));
     for (const ObjectRecord* r : restored) {

@@ -533,6 +533,32 @@ TEST_F(UndoTest, TheSnapshotsOfTheRevertedTurnAreHandedOn) {
     EXPECT_TRUE(g_undo.undobuffer.front().visiontargets.empty());
 }
 
+// Lines keep names as pooled ids and the large kinds out of line: what they give back must be
+// what was written, whatever its length, and a copied record keeps its out-of-line lines whole.
+TEST_F(UndoTest, LinesGiveBackTheNamesAndPayloadsTheyWereWrittenWith) {
+    const std::string longname = "a_name_well_past_the_short_string_size";
+    for (const std::string& name : {std::string(), std::string("rock"), longname}) {
+        const UndoUpdate line{name, 1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(line.name.str(), name);
+        EXPECT_TRUE(line.name == name);
+        EXPECT_TRUE(line.name == UndoName(std::string(name)));
+    }
+    EXPECT_FALSE(UndoName("rock") == UndoName("text_rock"));
+    UndoRemove line = removed(longname, 2, 3, 1, 4);
+    line.signtext = std::string(100, 's');
+    UndoRecord rec;
+    rec.lines.push_front(line);
+    const UndoRecord copy = rec;
+    rec.lines.clear();
+    const UndoRemove* kept = undoline<UndoRemove>(copy.lines.front());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->name, longname);
+    EXPECT_EQ(kept->signtext, std::string(100, 's'));
+    EXPECT_EQ(undoline<UndoCreate>(copy.lines.front()), nullptr);
+    // The common kinds set the size of a line; the large, rare ones do not.
+    EXPECT_LE(sizeof(UndoLine), sizeof(UndoUpdate) + 8);
+}
+
 TEST_F(UndoTest, LinesAreLoggedAsChangeEventsWhileLoggingIsOn) {
     g_load.generaldata->flags[LOGGING] = true;
     const std::vector<std::pair<UndoLine, std::string>> cases = {

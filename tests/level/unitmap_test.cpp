@@ -127,7 +127,7 @@ TEST_F(UnitMapTest, SetunitmapKeepsAtMostTheSameNameLimitPerCell) {
             const ObjectId gone = rocks[static_cast<size_t>(c.kept) + i];
             EXPECT_EQ(getobject(gone), nullptr);
             // Newest line first: the last unit removed stands in front.
-            EXPECT_EQ(std::get<UndoRemove>(ls[ls.size() - 1 - i]).name, "rock");
+            EXPECT_EQ(undoline<UndoRemove>(ls[ls.size() - 1 - i])->name, "rock");
         }
         EXPECT_FALSE(g_undo.updateundo);
         EXPECT_TRUE(g_units.deleted.empty());

@@ -309,7 +309,9 @@ TEST_F(UnitsTest, DeleteWritesARemoveLineThatCanRecreateTheUnit) {
     EXPECT_TRUE(cell(3, 4).empty());
     EXPECT_TRUE(g_units.deleted.count(lv));
     ASSERT_EQ(lines().size(), 1u);
-    const auto& l = std::get<UndoRemove>(lines()[0]);
+    const auto* removed = undoline<UndoRemove>(lines()[0]);
+    ASSERT_NE(removed, nullptr);
+    const auto& l = *removed;
     EXPECT_EQ(l.name, "level");
     EXPECT_EQ(std::tie(l.x, l.y, l.dir), std::make_tuple(3, 4, 1));
     EXPECT_EQ(l.gameid, gid);
@@ -399,7 +401,7 @@ TEST_F(UnitsTest, HasSpawnsOnTheRemovedThingsCell) {
         const auto& ls = lines();
         ASSERT_EQ(ls.size(), c.spawned.size() + (empty ? 0 : 1));
         if (!empty) {
-            EXPECT_TRUE(std::holds_alternative<UndoRemove>(ls.front()));
+            EXPECT_NE(undoline<UndoRemove>(ls.front()), nullptr);
         }
         for (size_t i = empty ? 0 : 1; i < ls.size(); ++i)
             EXPECT_TRUE(std::holds_alternative<UndoCreate>(ls[i]));
