@@ -155,7 +155,10 @@ class RunReader {
         const int pos = static_cast<int>(p);
         state.maintext += here.letter;
         pair_.clear();
-        if (previous) pair_ = previous->letter + here.letter;
+        if (previous) {
+            pair_ += previous->letter;
+            pair_ += here.letter;
+        }
         const LetterMatch& match = matchof(state.maintext, pos, pair_, true);
         if (!match.branch.empty()) state.branches.push_back(pos - 1);
         extendbranches(state.branches, pos, combination);
