@@ -192,13 +192,17 @@ class RunReader {
     const LetterMatch& matchof(const std::string& text, int pos, const std::string& pair,
                                bool mainbranch) {
         const bool branching = pos > 0 && text.size() >= 2 && mainbranch;
-        key_ = text;
-        key_ += '\0';
-        if (branching) key_ += pair;
-        key_ += branching ? '1' : '0';
-        auto it = matches_.find(key_);
-        if (it == matches_.end())
-            it = matches_.emplace(key_, findletterwords(text, pos, pair, mainbranch, &dict_)).first;
+        auto& table = branching ? branching_ : plain_;
+        const std::string* key = &text;
+        if (branching) {
+            key_ = text;
+            key_ += '\0';
+            key_ += pair;
+            key = &key_;
+        }
+        auto it = table.find(*key);
+        if (it == table.end())
+            it = table.emplace(*key, findletterwords(text, pos, pair, mainbranch, &dict_)).first;
         return it->second;
     }
 
@@ -226,9 +230,10 @@ class RunReader {
     const LetterDictionary& dict_;
     std::vector<LetterWord>& database_;
     std::vector<long long> divisors_; // combinations of the cells before each cell
-    std::unordered_map<std::string, LetterMatch> matches_; // by text, pair and branching
-    std::string key_, pair_, text_;                        // reused for every cell
-    std::set<std::pair<std::string, int>> recorded_;       // (word, position) for the whole run
+    // Matches by text, and by text and pair where the text may branch.
+    std::unordered_map<std::string, LetterMatch> plain_, branching_;
+    std::string key_, pair_, text_;                  // reused for every cell
+    std::set<std::pair<std::string, int>> recorded_; // (word, position) for the whole run
 };
 
 // Where a run reading in dir may start: no letter before the cell, and a letter after it or a
