@@ -14,6 +14,7 @@
 #include <charconv>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace rg {
@@ -95,14 +96,8 @@ void confirmknown(const std::string& word, const std::vector<std::string>& fullc
     if (!packclass(word).empty() || word == "all" || word == "empty") g_units.objectlist[word] = 1;
 }
 
-// A word being read along a run: its text, its letters and where it starts.
-struct Reading {
-    std::string text;
-    std::vector<ObjectId> ids;
-    int start = 0;
-};
-
-// Reads the run's cells under one combination of stacked letters.
+// Reads the run's cells under every combination of stacked letters, the first cell's letter
+// turning fastest.
 class RunReader {
   public:
     RunReader(int x, int y, int dir, const std::vector<const std::vector<LetterHere>*>& cells,
@@ -110,53 +105,109 @@ class RunReader {
         : x_(x), y_(y), dir_(dir), step_(dirs[static_cast<size_t>(dir - 1)]), cells_(cells),
           dict_(dict), database_(database) {}
 
-    void read(long long combination) {
-        Reading main;
-        std::vector<Reading> branches;
-        const LetterHere* previous = nullptr;
-        long long divisor = 1;
-        for (size_t p = 0; p < cells_.size(); ++p) {
-            const std::vector<LetterHere>& cell = *cells_[p];
-            const long long count = static_cast<long long>(cell.size());
-            const LetterHere& here = cell[static_cast<size_t>((combination / divisor) % count)];
-            divisor *= count;
-            const int pos = static_cast<int>(p);
-
-            main.text += here.letter;
-            main.ids.push_back(here.id);
-            const std::string pair = previous ? previous->letter + here.letter : "";
-            const LetterMatch match = findletterwords(main.text, pos, pair, true, &dict_);
-            if (!match.branch.empty())
-                branches.push_back({previous->letter, {previous->id}, pos - 1});
-            extendbranches(branches, here, pos);
-            if (!match.found) {
-                main = {main.text.substr(main.text.size() - 1), {here.id}, pos};
-            } else {
-                for (const SpelledWord& w : match.words)
-                    record(w, main.start, main.ids);
+    // What a combination reads up to a cell depends only on its letters up to that cell, and
+    // a combination whose letters up to a cell are those of an earlier one records nothing
+    // new there. So each combination is read from the first cell where it differs from every
+    // earlier one, on from the reading it shares with them up to that cell.
+    void readall(long long combinations) {
+        const size_t n = cells_.size();
+        divisors_.assign(n, 1);
+        std::vector<long long> upto(n); // combinations of the letters up to each cell
+        for (size_t p = 0; p < n; ++p) {
+            if (p > 0) divisors_[p] = upto[p - 1];
+            upto[p] = divisors_[p] * static_cast<long long>(cells_[p]->size());
+        }
+        std::vector<std::vector<RunState>> shared(n > 0 ? n - 1 : 0);
+        for (size_t p = 0; p + 1 < n; ++p)
+            shared[p].resize(static_cast<size_t>(upto[p]));
+        for (long long k = 0; k < combinations; ++k) {
+            size_t first = 0;
+            while (upto[first] <= k)
+                ++first;
+            RunState state;
+            if (first > 0) state = shared[first - 1][static_cast<size_t>(k % upto[first - 1])];
+            for (size_t p = first; p < n; ++p) {
+                readcell(state, p, k);
+                if (p + 1 < n) shared[p][static_cast<size_t>(k)] = state;
             }
-            previous = &here;
         }
     }
 
   private:
+    // A combination's reading after a cell. The letters of a word are those of the
+    // combination from its start cell on; the main word's text is kept, as a fresh start
+    // keeps only the last character of the text before.
+    struct RunState {
+        std::string maintext;
+        int mainstart = 0;
+        std::vector<int> branches; // start cells of the branch words
+    };
+
+    const LetterHere& letterof(size_t p, long long combination) const {
+        const std::vector<LetterHere>& cell = *cells_[p];
+        const long long count = static_cast<long long>(cell.size());
+        return cell[static_cast<size_t>((combination / divisors_[p]) % count)];
+    }
+
+    void readcell(RunState& state, size_t p, long long combination) {
+        const LetterHere& here = letterof(p, combination);
+        const LetterHere* previous = p > 0 ? &letterof(p - 1, combination) : nullptr;
+        const int pos = static_cast<int>(p);
+        state.maintext += here.letter;
+        pair_.clear();
+        if (previous) {
+            pair_ += previous->letter;
+            pair_ += here.letter;
+        }
+        const LetterMatch& match = matchof(state.maintext, pos, pair_, true);
+        if (!match.branch.empty()) state.branches.push_back(pos - 1);
+        extendbranches(state.branches, pos, combination);
+        if (!match.found) {
+            state.maintext.erase(0, state.maintext.size() - 1);
+            state.mainstart = pos;
+        } else {
+            for (const SpelledWord& w : match.words)
+                record(w, state.mainstart, pos, combination);
+        }
+    }
+
     // Branches that stop matching are dropped: a dead branch records nothing more.
-    void extendbranches(std::vector<Reading>& branches, const LetterHere& here, int pos) {
-        std::vector<Reading> alive;
-        for (Reading& b : branches) {
-            b.text += here.letter;
-            b.ids.push_back(here.id);
-            const LetterMatch match = findletterwords(b.text, pos, "", false, &dict_);
+    void extendbranches(std::vector<int>& branches, int pos, long long combination) {
+        size_t alive = 0;
+        for (int start : branches) {
+            text_.clear();
+            for (int q = start; q <= pos; ++q)
+                text_ += letterof(static_cast<size_t>(q), combination).letter;
+            const LetterMatch& match = matchof(text_, pos, "", false);
             if (!match.found) continue;
             for (const SpelledWord& w : match.words)
-                record(w, b.start, b.ids);
-            alive.push_back(std::move(b));
+                record(w, start, pos, combination);
+            branches[alive++] = start;
         }
-        branches = std::move(alive);
+        branches.resize(alive);
+    }
+
+    // The combinations spell the same few texts again and again: each is matched once per
+    // run. The match depends on the position only through whether it may branch.
+    const LetterMatch& matchof(const std::string& text, int pos, const std::string& pair,
+                               bool mainbranch) {
+        const bool branching = pos > 0 && text.size() >= 2 && mainbranch;
+        auto& table = branching ? branching_ : plain_;
+        const std::string* key = &text;
+        if (branching) {
+            key_ = text;
+            key_ += '\0';
+            key_ += pair;
+            key = &key_;
+        }
+        auto it = table.find(*key);
+        if (it == table.end())
+            it = table.emplace(*key, findletterwords(text, pos, pair, mainbranch, &dict_)).first;
+        return it->second;
     }
 
     // The first combination that spells a word at a position supplies its letters.
-    void record(const SpelledWord& w, int q, const std::vector<ObjectId>& ids) {
+    void record(const SpelledWord& w, int q, int last, long long combination) {
         if (!recorded_.insert({w.word, q}).second) return;
         LetterWord lw;
         lw.word = w.word;
@@ -164,8 +215,12 @@ class RunReader {
         lw.x = x_ + step_.x * q;
         lw.y = y_ + step_.y * q;
         lw.dir = dir_;
-        lw.width = static_cast<int>(ids.size());
-        lw.ids = std::make_shared<std::vector<ObjectId>>(ids);
+        lw.width = last - q + 1;
+        auto ids = std::make_shared<std::vector<ObjectId>>();
+        ids->reserve(static_cast<size_t>(lw.width));
+        for (int c = q; c <= last; ++c)
+            ids->push_back(letterof(static_cast<size_t>(c), combination).id);
+        lw.ids = std::move(ids);
         database_.push_back(std::move(lw));
     }
 
@@ -174,6 +229,10 @@ class RunReader {
     const std::vector<const std::vector<LetterHere>*>& cells_;
     const LetterDictionary& dict_;
     std::vector<LetterWord>& database_;
+    std::vector<long long> divisors_; // combinations of the cells before each cell
+    // Matches by text, and by text and pair where the text may branch.
+    std::unordered_map<std::string, LetterMatch> plain_, branching_;
+    std::string key_, pair_, text_;                  // reused for every cell
     std::set<std::pair<std::string, int>> recorded_; // (word, position) for the whole run
 };
 
@@ -273,8 +332,7 @@ std::vector<LetterWord>& formletterunits(int x, int y, const LetterMap& letterma
     }
     if (cells.empty()) return database_;
     RunReader reader(x, y, dir, cells, *dictionary, database_);
-    for (long long k = 0; k < combinations; ++k)
-        reader.read(k);
+    reader.readall(combinations);
     return database_;
 }
 
