@@ -27,10 +27,10 @@ namespace {
 // A block of the level is ten cells by three; blocks sit side by side, nine or ten across.
 // Every block's own rows come from `rows(block)`, so that blocks may differ in phase.
 using BlockRows = std::vector<std::string> (*)(int block);
-// Half the units converting every turn: rocks become flags and flags rocks. 22 units, 12 of
-// them converting.
+// Half the units converting every turn: rocks become flags and flags rocks. 26 units, 14 of
+// them converting; dense enough that 8000 units fit in the largest room.
 std::vector<std::string> convertblock(int) {
-    return {"VRGRG..W..", ">GRGR..W..", "RGRGWWWWWW"};
+    return {"VRGRG..W..", ">GRGR..W..", "RGRGRGXXXX"};
 }
 
 struct Layout {
@@ -65,7 +65,7 @@ std::vector<std::string> jamblock(int) {
 const Layout PLAIN{plainblock, 29, "viy.rip.cim.wiz", 12};
 const Layout BUSY{busyblock, 31, "viy.rip.cim.wiz.ain.kid.bif.eio", 24};
 const Layout JAM{jamblock, 16, "viy.rip.cim.wiz", 12};
-const Layout CONVERTING{convertblock, 22, "viy.rig.gir.cim.wiz", 15};
+const Layout CONVERTING{convertblock, 26, "viy.rig.gir.cim.wiz", 15};
 
 // At most `units` units in all, the rule text included, also after the turn.
 std::string levelsketch(int units, const Layout& layout) {
@@ -97,7 +97,8 @@ std::string levelsketch(int units, const Layout& layout) {
     return s;
 }
 
-void startsketch(const std::string& sketch) {
+// False when the sketch could not be read (a grid larger than the room allows, say).
+bool startsketch(const std::string& sketch) {
     rg::EngineOptions o;
     o.log_to_stderr = false;
     o.record_calls = false;
@@ -111,12 +112,21 @@ void startsketch(const std::string& sketch) {
     if (level) rg::engine_playlevel(*level);
     // The trail sparkles are the host's to fade; a benchmark host never does, so they are off.
     rg::g_load.generaldata->values[rg::DISABLEPARTICLES] = 1;
+    return level.has_value();
 }
 
-void startlevel(int units, const Layout& layout = PLAIN) {
-    startsketch(levelsketch(units, layout));
+// False (and the benchmark fails) when the level could not be built or its start wiped it.
+bool startlevel(int units, const Layout& layout = PLAIN) {
+    const bool read = startsketch(levelsketch(units, layout));
     // The largest levels pass the unit limit on purpose: they measure how the turn grows.
     rg::g_load.unitlimit = std::max(rg::g_load.unitlimit, units);
+    return read && !rg::g_units.units.empty();
+}
+
+bool startlevel(benchmark::State& state, const Layout& layout = PLAIN) {
+    if (startlevel(static_cast<int>(state.range(0)), layout)) return true;
+    state.SkipWithError("the level was not built, or its start wiped it");
+    return false;
 }
 
 // The style of the wipe since the last look ("" for none); the host's event list is emptied.
@@ -171,7 +181,7 @@ void turnargs(benchmark::internal::Benchmark* b) {
 // A key through command up to the end-of-turn newundo; the turn is undone, untimed, so that
 // every iteration plays the same turn.
 void BM_Turn(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)));
+    if (!startlevel(state)) return;
     const double before = firstvazux();
     rg::command("right");
     if (firstvazux() != before + 1) {
@@ -186,7 +196,7 @@ BENCHMARK(BM_Turn)->Apply(turnargs);
 // The same level played forward, "right" and "left" in turn, a thousand turns from the start;
 // the journal grows as it does in play.
 void BM_TurnForward(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)));
+    if (!startlevel(state)) return;
     const size_t before = rg::g_units.units.size();
     int turn = 0;
     wipes();
@@ -219,22 +229,20 @@ BENCHMARK(BM_TurnForward)
 
 // The same turn with the interaction pass busy: sinking, defeat, falling and MORE.
 void BM_TurnInteractions(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)), BUSY);
-    timeturns(state);
+    if (startlevel(state, BUSY)) timeturns(state);
 }
 BENCHMARK(BM_TurnInteractions)->Apply(turnargs);
 
 // The same turn with half the units converting: ROCK IS FLAG and FLAG IS ROCK.
 void BM_TurnConversion(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)), CONVERTING);
-    timeturns(state);
+    if (startlevel(state, CONVERTING)) timeturns(state);
 }
 BENCHMARK(BM_TurnConversion)->Apply(turnargs);
 
 // The movement alone (movecommand, its status pass included), to tell it from the passes at
 // the end of the turn; those and the undo run untimed.
 void BM_Move(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)));
+    if (!startlevel(state)) return;
     for (auto _ : state) {
         const double t0 = cputime();
         rg::movecommand(1, 0, 0, 1);
@@ -249,7 +257,7 @@ BENCHMARK(BM_Move)->Apply(turnargs);
 
 // Every unit record read once: its cell, facing and name.
 void BM_WalkUnits(benchmark::State& state) {
-    startlevel(static_cast<int>(state.range(0)));
+    if (!startlevel(state)) return;
     for (auto _ : state) {
         double sum = 0;
         for (const rg::ObjectRecord* u : rg::g_units.units)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace rg {
 
@@ -39,29 +40,46 @@ ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     ObjectId id = next_++;
     auto rec = std::make_unique<ObjectRecord>(id, cls);
     rec->values[21] = -1; // value slot ID: a new record has no game id yet
-    live_.emplace(id, std::move(rec));
-    order_.emplace(id, kind);
+    slots_.push_back({std::move(rec), kind});
+    order_.push_back(id);
+    ++count_;
     return id;
 }
 
+const ObjectStore::Slot* ObjectStore::slot(ObjectId id) const {
+    if (id < base_ || id >= next_) return nullptr;
+    return &slots_[static_cast<size_t>(id - base_)];
+}
+
+ObjectStore::Slot* ObjectStore::slot(ObjectId id) {
+    return const_cast<Slot*>(std::as_const(*this).slot(id));
+}
+
 ObjectRecord* ObjectStore::get(ObjectId id) {
-    auto it = live_.find(id);
-    return it == live_.end() ? nullptr : it->second.get();
+    Slot* s = slot(id);
+    return s ? s->record.get() : nullptr;
 }
 
 bool ObjectStore::remove(ObjectId id) {
-    auto it = live_.find(id);
-    if (it == live_.end()) return false;
-    graveyard_.push_back(std::move(it->second));
-    live_.erase(it);
-    order_.erase(id);
+    Slot* s = slot(id);
+    if (!s || !s->record) return false;
+    graveyard_.push_back(std::move(s->record));
+    --count_;
+    while (!slots_.empty() && !slots_.front().record) {
+        slots_.pop_front();
+        ++base_;
+    }
+    if (order_.size() > 2 * count_ + 16)
+        std::erase_if(order_, [this](ObjectId o) { return get(o) == nullptr; });
     return true;
 }
 
 std::vector<ObjectId> ObjectStore::ids(std::optional<ObjectKind> kind) const {
     std::vector<ObjectId> out;
-    for (const auto& [id, k] : order_)
-        if (!kind || *kind == k) out.push_back(id);
+    out.reserve(count_);
+    for (ObjectId id : order_)
+        if (const Slot* s = slot(id); s && s->record && (!kind || *kind == s->kind))
+            out.push_back(id);
     return out;
 }
 

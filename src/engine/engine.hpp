@@ -9,6 +9,7 @@
 #include "host/names.hpp"
 #include "host/uniform.hpp"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,13 +58,26 @@ class ObjectStore {
     void collect() { graveyard_.clear(); }
     // Live objects in creation order.
     std::vector<ObjectId> ids(std::optional<ObjectKind> kind = {}) const;
-    size_t size() const { return live_.size(); }
+    size_t size() const { return count_; }
 
   private:
     // Far above 2, and above every empty-cell key (200 + tile id), so ids never collide.
-    ObjectId next_ = 1000000;
-    std::unordered_map<ObjectId, std::unique_ptr<ObjectRecord>> live_;
-    std::map<ObjectId, ObjectKind> order_;
+    static constexpr ObjectId FIRST_ID = 1000000;
+    struct Slot {
+        std::unique_ptr<ObjectRecord> record; // null once removed
+        ObjectKind kind = ObjectKind::Unit;
+    };
+    Slot* slot(ObjectId id);
+    const Slot* slot(ObjectId id) const;
+    // Ids are handed out in order, so the slot of an id is found by subtraction; removed
+    // slots at the front are dropped.
+    ObjectId next_ = FIRST_ID;
+    ObjectId base_ = FIRST_ID; // id of slots_.front()
+    std::deque<Slot> slots_;
+    size_t count_ = 0;
+    // The ids in creation order, removed ones included until they outnumber the live ones:
+    // listing the objects costs what is live, not every id ever handed out.
+    std::vector<ObjectId> order_;
     std::vector<std::unique_ptr<ObjectRecord>> graveyard_;
 };
 

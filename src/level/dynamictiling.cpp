@@ -151,8 +151,8 @@ template <typename Fn> void around(int x, int y, Fn fn) {
         if (!inroom(nx, ny)) continue;
         auto cell = g_unitmap.unitmap.find(tileid(nx, ny));
         if (cell == g_unitmap.unitmap.end()) continue;
-        const std::vector<ObjectId> ids = cell->second; // re-tiling never moves units
-        for (ObjectId other : ids)
+        // Re-tiling never moves or removes units, so the cell is walked as it stands.
+        for (ObjectId other : cell->second)
             if (ObjectRecord* u = getobject(other)) fn(*u);
     }
 }

@@ -127,6 +127,13 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
     auto list = g_units.unitlists.find(stuff);
     if (list == g_units.unitlists.end()) return;
     const std::vector<ObjectId> ids = list->second;
+    // Whether a target exists is the same for every unit: deciding queues actions only.
+    std::vector<std::string> names;
+    std::vector<char> exists;
+    for (const ConversionEntry& e : mats) {
+        names.push_back(effectivetarget(e));
+        exists.push_back(found(names.back(), false));
+    }
     for (ObjectId id : ids) {
         ObjectRecord* unit = getobject(id);
         if (!unit || unit->flags[CONVERTED]) continue;
@@ -136,9 +143,8 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
         for (size_t p = 0; p < mats.size(); ++p) {
             if (reverted) break;
             const ConversionEntry& e = mats[p];
-            const std::string target = effectivetarget(e);
-            if (!found(target, false) || !testcond(e.conds, id, cellx(*unit), celly(*unit)))
-                continue;
+            const std::string& target = names[p];
+            if (!exists[p] || !testcond(e.conds, id, cellx(*unit), celly(*unit))) continue;
             // Drawn before the revert test: an untaken revert still uses up an id.
             const int productid = p == 0 ? gameid : newid();
             if (target == "revert") {

@@ -318,9 +318,8 @@ void brokenunit(ObjectRecord& unit, bool anybroken) {
     g_undo.updateundo = true;
 }
 
-} // namespace
-
-void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
+// BROKEN for the given units, or for all of them when there are none given.
+void brokenpass(const std::vector<ObjectId>* ids) {
     const bool anybroken = inuse("broken");
     // Without a BROKEN rule only a unit still marked broken has anything to change, and the
     // pass writes undo lines only: the registry stays as it is while it is walked.
@@ -329,7 +328,9 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
             if (unit->unit.broken != 0) brokenunit(*unit, false);
         return;
     }
-    for (ObjectId id : ids ? *ids : unitsof({})) {
+    std::vector<ObjectId> all;
+    if (!ids) all = unitsof({});
+    for (ObjectId id : ids ? *ids : all) {
         ObjectRecord* unit = getobject(id);
         if (!unit) continue;
         if (!anybroken && unit->unit.broken == 0) continue;
@@ -337,10 +338,19 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
     }
 }
 
+} // namespace
+
+void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
+    brokenpass(ids ? &*ids : nullptr);
+}
+
 void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     countauto();
-    const std::vector<ObjectId> list = unitsof(ids);
-    if (!undoing) brokenblock(ids.empty() ? std::nullopt : std::optional(list));
+    // A new unit's own pass (one id) reads the ids as given.
+    std::vector<ObjectId> all;
+    if (ids.empty()) all = unitsof(ids);
+    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
+    if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     const bool play = playing();
     // Each word is looked up once for the whole pass, not once per unit.
     const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
