@@ -51,16 +51,9 @@ TEST_F(LevelTreeTest, CaptionFromTheLastOneOrTwoDisplayIds) {
     const Case cases[] = {
         {{"1"}, ""},
         {{"tovi"}, "tovi"},
-        {{"?"
-          "??"},
-         "?"
-         "??"},
+        {{"\?\?\?"}, "\?\?\?"},
         {{"tovi", "3"}, "tovi-3"},
-        {{"?"
-          "??",
-          "b"},
-         "?"
-         "??-b"},
+        {{"\?\?\?", "b"}, "\?\?\?-b"},
         {{"2", "3"}, "3"},
         {{"2", "5", "a"}, "5-a"},
         {{"2", "<empty>", "a"}, "a"},

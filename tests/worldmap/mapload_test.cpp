@@ -251,6 +251,50 @@ TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     EXPECT_EQ(state(4, 3), 2);
 }
 
+TEST_F(MapLoadTest, UnlockingWithVisualsShowsButDoesNotSave) {
+    build("[levels]\n" + entrance(0, 3, 3, "1level") + entrance(1, 4, 3, "2level") +
+              entrance(2, 3, 2, "3level", "2istate=1\n") +
+              entrance(3, 2, 3, "4level", "3istate=2\n") + entrance(4, 5, 3, "5level"),
+          obj(3, 3, FLAG) + obj(4, 3, FLAG) + obj(3, 2, FLAG) + obj(2, 3, FLAG) + obj(5, 3, FLAG));
+    // Without visuals the opening is saved, and shown only with reveal.
+    unlocklevels(6, 3);
+    EXPECT_EQ(saved("5level"), "2");
+    EXPECT_EQ(state(5, 3), 0);
+    engine().calls.clear();
+    unlocklevels(3, 3, true);
+    EXPECT_EQ(state(4, 3), 2);
+    EXPECT_EQ(state(3, 2), 2);
+    EXPECT_EQ(state(5, 3), 0); // not a neighbour
+    EXPECT_EQ(engine().calls.count("host_savelevel"), 0u);
+    const auto bursts = engine().calls.of("host_particles");
+    ASSERT_EQ(bursts.size(), 2u); // the open one already was open
+    EXPECT_EQ(bursts[0].text(0), "hot");
+    const auto sounds = engine().calls.of("host_playsound");
+    ASSERT_EQ(sounds.size(), 2u);
+    for (const HostCall& c : sounds)
+        EXPECT_EQ(c.text(0).rfind("whoosh_alt", 0), 0u) << c.text(0);
+    // During a map clear the opening sounds are the flower sounds.
+    g_map.matches = MapClearVisits{{"other"}, "map", ""};
+    engine().calls.clear();
+    unlocklevels(6, 3, true);
+    EXPECT_EQ(state(5, 3), 2);
+    ASSERT_EQ(engine().calls.count("host_playsound"), 1u);
+    EXPECT_EQ(engine().calls.of("host_playsound")[0].text(0).rfind("intro_flower_", 0), 0u);
+}
+
+TEST_F(MapLoadTest, CheckHiddenFindsHiddenEntrancesAndPathRecordsAround) {
+    build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 3, 2, "2level", "1istate=1\n") +
+              "[paths]\n" + path(0, 2, 3, 0) + path(1, 3, 4, 1),
+          obj(4, 3, FLAG) + obj(3, 2, FLAG) + obj(3, 3, ROCK));
+    const auto [any, found] = checkhidden(3, 3);
+    EXPECT_TRUE(any);
+    // Right first, then up, left, down; the rock has no level file, the visible path is open.
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], first(4, 3)->fixed);
+    EXPECT_EQ(found[1], pathrecord(2, 3)->fixed);
+    EXPECT_FALSE(checkhidden(6, 5).first);
+}
+
 TEST_F(MapLoadTest, ProgressIsNeverSavedDown) {
     // The host keeps a higher saved state whatever the map asks it to write.
     save("[p]\n1level=3\n");
@@ -333,9 +377,14 @@ TEST_F(MapLoadTest, BadMapDataIsLoggedAndLeftOut) {
 }
 
 TEST_F(MapLoadTest, AnOrdinaryLevelIsNoMap) {
+    // A map of a zoomed size first: the level after it is drawn unzoomed again.
+    build("[levels]\n" + entrance(0, 2, 3, "1level"), obj(2, 3, FLAG), "p", "19 7");
+    EXPECT_EQ(g_load.spritedata->values[TILEMULT], 1.875);
+    engine().calls.clear();
     g_load.generaldata->values[IGNORE] = 1;
     build("[general]\nname=Plain\n", obj(2, 3, FLAG), "p", "19 7");
     EXPECT_EQ(g_load.spritedata->values[TILEMULT], 1);
+    EXPECT_DOUBLE_EQ(first(2, 3)->x, g_load.Xoffset + 2.5 * g_load.tilesize);
     EXPECT_EQ(g_load.generaldata->values[IGNORE], 1);
     EXPECT_EQ(engine().calls.count("host_findgates"), 0u);
 }
