@@ -21,8 +21,7 @@ void BM_RenderFrame(benchmark::State& state) {
                            "text_you", "flag", "water", "grass",     "key"};
     for (int i = 0; i < n; ++i)
         rg::create(names[i % 10], 1 + i % 50, 1 + (i / 50) % 40, i % 4);
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {
         rg::Art art(renderer);

@@ -306,6 +306,15 @@ void paint(SDL_Surface* s, const std::function<Ink(double, double)>& ink, Rgb bo
     }
 }
 
+bool opaque(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* p = row(s, y);
+        for (int x = 0; x < s->w; ++x)
+            if ((p[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -496,9 +505,9 @@ SDL_Surface* Art::drawword(const SpriteInfo& s, PaletteColour colour, int px) {
     paint(
         out,
         [filled](double u, double v) {
+            // The plate fills the cell, so a word tile is copied without blending.
             const double m = std::max(std::abs(u), std::abs(v));
-            if (m > 0.94) return Ink::None;
-            if (filled || m > 0.84) return Ink::Body;
+            if (filled || m > 0.86) return Ink::Body;
             return Ink::Dark;
         },
         body);
@@ -586,8 +595,9 @@ SDL_Texture* Art::sprite(const std::string& name, int frame, int wobble, Palette
     if (it != sprites_.end()) return it->second;
     SDL_Surface* surface = drawsprite(s, frame, wobble, colour, std::max(px, 2));
     SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    // An image without a see-through pixel is copied, not blended: much cheaper in software.
+    if (t) SDL_SetTextureBlendMode(t, opaque(surface) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (surface) SDL_FreeSurface(surface);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     sprites_[key] = t;
     return t;
 }
@@ -616,6 +626,7 @@ SDL_Texture* Art::text(const std::string& line, Rgb colour, int px, int& w, int&
 }
 
 void Art::clear() {
+    ++generation_;
     for (auto& [key, t] : sprites_)
         if (t) SDL_DestroyTexture(t);
     sprites_.clear();

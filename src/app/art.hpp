@@ -108,6 +108,8 @@ class Art {
     // Drops every texture (the cell size changed).
     void clear();
     size_t cached() const { return sprites_.size() + texts_.size(); }
+    // Counts the clears, so a texture kept elsewhere is known to be gone.
+    unsigned generation() const { return generation_; }
 
   private:
     void loadcatalogue(const std::string& path);
@@ -131,6 +133,7 @@ class Art {
     std::map<std::tuple<std::string, Uint8, Uint8, Uint8, int>, std::tuple<SDL_Texture*, int, int>>
         texts_;
     std::vector<std::string> errors_;
+    unsigned generation_ = 0;
 };
 
 } // namespace rg

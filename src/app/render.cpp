@@ -17,28 +17,18 @@ constexpr double GLIDE_REACH = 3;
 // The class of the text objects the host draws lines with; its string 1 is the line.
 const char* const TEXT_CLASS = "Hud_customtext";
 
-struct Drawn {
-    const ObjectRecord* record;
-    double x, y; // where the host stands it
-    std::string sprite;
-    int layer;
-    int depth; // the sprite's own layer within a draw layer
-};
-
-// The sprite name an object is drawn with: its own, else its class's, else the class name.
-std::string spriteof(const ObjectRecord& r) {
-    if (!r.display.sprite.empty()) return r.display.sprite;
-    const auto& sprites = engine().class_sprites;
-    auto it = sprites.find(r.className);
-    return it != sprites.end() && !it->second.first.empty() ? it->second.first : r.className;
-}
-
 // Units are always drawn; other objects once something gave them a look (a colour, a sprite
 // or a line of text), so the data holders stay out of the picture.
 bool drawable(const ObjectRecord& r, bool unit) {
     if (!r.visible) return false;
     if (unit) return true;
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
+}
+
+const std::pair<std::string, bool>* classsprite(const std::string& cls) {
+    const auto& sprites = engine().class_sprites;
+    auto it = sprites.find(cls);
+    return it == sprites.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -67,9 +57,31 @@ SDL_Rect Renderer::cellrect(double px, double py, double scalex, double scaley) 
             static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
 }
 
-std::pair<double, double> Renderer::glide(ObjectId id, double x, double y) {
-    auto [it, fresh] = glides_.try_emplace(id);
-    Glide& g = it->second;
+Renderer::Shown& Renderer::shown(const ObjectRecord& r) {
+    auto [it, fresh] = shown_.try_emplace(r.fixed);
+    Shown& g = it->second;
+    if (fresh || g.record != &r) {
+        g = Shown{};
+        g.seen = -1;
+        g.record = &r;
+        g.text = r.className == TEXT_CLASS;
+    }
+    // The sprite name: the object's own, else its class's, else the class name.
+    if (!g.classsprite) g.classsprite = classsprite(r.className);
+    const std::string& sprite = !r.display.sprite.empty() ? r.display.sprite
+                                : g.classsprite && !g.classsprite->first.empty()
+                                    ? g.classsprite->first
+                                    : r.className;
+    if (!g.info || g.sprite != sprite) {
+        g.sprite = sprite;
+        g.info = &art_.info(sprite);
+        g.texture = nullptr;
+    }
+    return g;
+}
+
+std::pair<double, double> Renderer::glide(Shown& g, double x, double y) {
+    const bool fresh = g.seen < 0;
     g.seen = frame_;
     if (fresh) {
         g.fromx = g.tox = x;
@@ -92,9 +104,9 @@ std::pair<double, double> Renderer::glide(ObjectId id, double x, double y) {
     return {g.fromx + (g.tox - g.fromx) * e, g.fromy + (g.toy - g.fromy) * e};
 }
 
-void Renderer::drawobject(const ObjectRecord& r, double x, double y, const std::string& sprite) {
-    const auto [px, py] = glide(r.fixed, x, y);
-    if (r.className == TEXT_CLASS) {
+void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y) {
+    const auto [px, py] = glide(g, x, y);
+    if (g.text) {
         const Rgb c = palettergb(r.display.colour.value_or(PaletteColour{0, 3}));
         int w = 0, h = 0;
         SDL_Texture* t = art_.text(r.strings[1], c, std::max(8, layout_.cell * 2 / 3), w, h);
@@ -104,9 +116,16 @@ void Renderer::drawobject(const ObjectRecord& r, double x, double y, const std::
         SDL_RenderCopy(renderer_, t, nullptr, &to);
         return;
     }
-    const SpriteInfo& info = art_.info(sprite);
-    const PaletteColour colour = r.display.colour.value_or(info.colour);
-    SDL_Texture* t = art_.sprite(sprite, r.direction, r.display.animframe, colour, layout_.cell);
+    const PaletteColour colour = r.display.colour.value_or(g.info->colour);
+    if (!g.texture || g.generation != art_.generation() || g.frame != r.direction ||
+        g.wobble != r.display.animframe || g.colour != colour) {
+        g.texture = art_.sprite(g.sprite, r.direction, r.display.animframe, colour, layout_.cell);
+        g.generation = art_.generation();
+        g.frame = r.direction;
+        g.wobble = r.display.animframe;
+        g.colour = colour;
+    }
+    SDL_Texture* t = g.texture;
     if (!t) return;
     const SDL_Rect to = cellrect(px, py, r.scaleX, r.scaleY);
     if (to.w <= 0 || to.h <= 0) return;
@@ -157,34 +176,53 @@ void Renderer::draw(int w, int h, const std::string& status) {
     // Around the room the background is darker, so the room's edge shows on any size.
     const Rgb around = dimmed(dimmed(back));
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, around.r, around.g, around.b, 255);
-    SDL_RenderClear(renderer_);
     const SDL_Rect room{layout_.x, layout_.y, layout_.cell * layout_.roomw,
                         layout_.cell * layout_.roomh};
+    // Each pixel is filled once: the bands around the room, then the room.
+    const SDL_Rect bands[] = {
+        {0, 0, w, room.y},
+        {0, room.y + room.h, w, h - room.y - room.h},
+        {0, room.y, room.x, room.h},
+        {room.x + room.w, room.y, w - room.x - room.w, room.h},
+    };
+    SDL_SetRenderDrawColor(renderer_, around.r, around.g, around.b, 255);
+    SDL_RenderFillRects(renderer_, bands, 4);
     SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
     SDL_RenderFillRect(renderer_, &room);
 
     drawtiles();
 
+    struct Drawn {
+        const ObjectRecord* record;
+        Shown* memo;
+        double x, y; // where the host stands it
+        int layer;
+        int depth; // the sprite's own layer within a draw layer
+        size_t order;
+    };
     Engine& e = engine();
+    if (engine_ != &e) shown_.clear(); // a new engine: none of the objects are known
+    engine_ = &e;
     std::vector<Drawn> drawn;
+    drawn.reserve(shown_.size() + 16);
     for (ObjectKind kind : {ObjectKind::Unit, ObjectKind::Special})
         for (ObjectId id : e.objects.ids(kind)) {
             const ObjectRecord* r = e.objects.get(id);
             if (!r || !drawable(*r, kind == ObjectKind::Unit)) continue;
             const auto at = engine_drawposition(*r, kind == ObjectKind::Unit);
             if (!at) continue;
-            std::string sprite = spriteof(*r);
-            const int depth = art_.info(sprite).layer;
-            drawn.push_back({r, at->first, at->second, std::move(sprite), r->layer, depth});
+            Shown& memo = shown(*r);
+            drawn.push_back(
+                {r, &memo, at->first, at->second, r->layer, memo.info->layer, drawn.size()});
         }
     // Lower layers first; within a layer, the sprite's own layer, then creation order.
-    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
-        return a.layer != b.layer ? a.layer < b.layer : a.depth < b.depth;
+    std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     for (const Drawn& d : drawn)
-        drawobject(*d.record, d.x, d.y, d.sprite);
-    std::erase_if(glides_, [this](const auto& g) { return g.second.seen != frame_; });
+        drawobject(*d.record, *d.memo, d.x, d.y);
+    std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });
 
     drawstatus(w, h, status);
 }

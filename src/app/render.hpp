@@ -38,15 +38,29 @@ class Renderer {
     PointerState pointerat(int x, int y, bool left, bool right, bool middle) const;
 
   private:
-    struct Glide {
+    // What the renderer keeps of an object between frames: its glide, and the texture it
+    // was last drawn with, so an unchanged object costs no look-up.
+    struct Shown {
         double fromx = 0, fromy = 0, tox = 0, toy = 0;
         int step = GLIDE_FRAMES;
         long seen = 0;
+        const ObjectRecord* record = nullptr;
+        bool text = false; // a line of text, not a sprite
+        // The class's sprite entry in the engine (entries are only ever reassigned).
+        const std::pair<std::string, bool>* classsprite = nullptr;
+        std::string sprite;
+        const SpriteInfo* info = nullptr;
+        int frame = 0, wobble = 0;
+        PaletteColour colour;
+        SDL_Texture* texture = nullptr;
+        unsigned generation = 0;
     };
     void place(int w, int h);
     // Where an object is drawn this frame, in the room's pixels.
-    std::pair<double, double> glide(ObjectId id, double x, double y);
-    void drawobject(const ObjectRecord& r, double x, double y, const std::string& sprite);
+    std::pair<double, double> glide(Shown& g, double x, double y);
+    // The object's memo with its sprite's description brought up to date.
+    Shown& shown(const ObjectRecord& r);
+    void drawobject(const ObjectRecord& r, Shown& g, double x, double y);
     void drawtiles();
     void drawstatus(int w, int h, const std::string& status);
     SDL_Rect cellrect(double px, double py, double scalex, double scaley) const;
@@ -57,7 +71,8 @@ class Renderer {
     double tilesize_ = 24, xoffset_ = 0, yoffset_ = 0;
     int statush_ = 0;
     long frame_ = 0;
-    std::unordered_map<ObjectId, Glide> glides_;
+    std::unordered_map<ObjectId, Shown> shown_;
+    const void* engine_ = nullptr; // the engine the memos were made in
 };
 
 } // namespace rg

@@ -209,10 +209,11 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
 }
 
 int screenshot(const LevelSource& level, const ShotOptions& options) {
-    // Offscreen: no display, no window, the software renderer drawing into memory.
+    // Offscreen: no display, no window, the software renderer drawing into memory. The
+    // picture has no alpha channel, which lets sprites blend in the blitter's fast path.
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+                                                         SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "rulegrid: cannot render offscreen: %s\n", SDL_GetError());

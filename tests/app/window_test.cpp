@@ -54,7 +54,7 @@ struct Canvas {
     std::unique_ptr<Renderer> view;
     explicit Canvas(const ArtOptions& options = {}, int width = 640, int height = 480)
         : w(width), h(height) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         art = std::make_unique<Art>(renderer, options);
         view = std::make_unique<Renderer>(renderer, *art);
