@@ -18,10 +18,6 @@ namespace rg {
 
 namespace {
 
-// A held key plays again after this many frames, then every few frames while held.
-constexpr int REPEAT_DELAY = 15;
-constexpr int REPEAT_EVERY = 8;
-
 bool won() {
     const auto& e = engine().events;
     return std::find(e.begin(), e.end(), "win") != e.end();
@@ -54,12 +50,6 @@ std::string keyname(SDL_Keycode k) {
     default:
         return "";
     }
-}
-
-// Keys that play again while held; restart and quit do not.
-bool repeats(const std::string& key) {
-    return key == "right" || key == "up" || key == "left" || key == "down" || key == "idle" ||
-           key == "undo";
 }
 
 void play(const std::string& key) {
@@ -101,6 +91,26 @@ struct Window {
 };
 
 } // namespace
+
+void KeyRepeat::press(int code, const std::string& key) {
+    // Restart and quit are never played twice by holding them.
+    const bool repeats = key == "right" || key == "up" || key == "left" || key == "down" ||
+                         key == "idle" || key == "undo";
+    code_ = repeats ? code : 0;
+    key_ = repeats ? key : "";
+    frames_ = 0;
+}
+
+void KeyRepeat::release(int code) {
+    if (code == code_) code_ = 0;
+}
+
+std::string KeyRepeat::frame() {
+    if (code_ == 0) return "";
+    ++frames_;
+    const bool due = frames_ >= REPEAT_DELAY && (frames_ - REPEAT_DELAY) % REPEAT_EVERY == 0;
+    return due ? key_ : "";
+}
 
 int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     if (levels.empty()) return 0;
@@ -144,8 +154,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     const Uint64 second = SDL_GetPerformanceFrequency();
     const Uint64 frame = second / FRAMES_PER_SECOND;
     Uint64 next = SDL_GetPerformanceCounter();
-    SDL_Keycode held = SDLK_UNKNOWN;
-    int heldframes = 0;
+    KeyRepeat held;
     bool quit = false;
     while (!quit) {
         const bool last = current + 1 >= levels.size();
@@ -153,8 +162,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
                 quit = true;
-            } else if (ev.type == SDL_KEYUP && ev.key.keysym.sym == held) {
-                held = SDLK_UNKNOWN;
+            } else if (ev.type == SDL_KEYUP) {
+                held.release(ev.key.keysym.sym);
             } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
                 const std::string key = keyname(ev.key.keysym.sym);
                 if (key == "quit") {
@@ -166,16 +175,14 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                     }
                 } else if (!key.empty()) {
                     play(key);
-                    held = repeats(key) ? ev.key.keysym.sym : SDLK_UNKNOWN;
-                    heldframes = 0;
+                    held.press(ev.key.keysym.sym, key);
                 }
             }
         }
         if (quit) break;
-        if (held != SDLK_UNKNOWN && !won()) {
-            ++heldframes;
-            if (heldframes >= REPEAT_DELAY && (heldframes - REPEAT_DELAY) % REPEAT_EVERY == 0)
-                play(keyname(held));
+        if (!won()) {
+            const std::string again = held.frame();
+            if (!again.empty()) play(again);
         }
         // The level's time stands still while the win waits for a key.
         if (!won()) engine_frame();

@@ -11,6 +11,24 @@
 
 namespace rg {
 
+// A held key plays again after REPEAT_DELAY frames, then every REPEAT_EVERY frames while it
+// stays down; the key pressed last is the one that repeats.
+inline constexpr int REPEAT_DELAY = 15;
+inline constexpr int REPEAT_EVERY = 8;
+
+class KeyRepeat {
+  public:
+    void press(int code, const std::string& key);
+    void release(int code);
+    // Once a frame: the key to play again now, "" for none.
+    std::string frame();
+
+  private:
+    int code_ = 0; // the key held, 0 for none
+    std::string key_;
+    int frames_ = 0;
+};
+
 // Plays the levels one after another in a window. When no display can be opened returns
 // -1 with the reason in `nodisplay` and changes nothing; else the exit status.
 int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay);

@@ -4,6 +4,7 @@
 #include "app/art.hpp"
 #include "app/command.hpp"
 #include "app/render.hpp"
+#include "app/window.hpp"
 #include "engine/display.hpp"
 #include "engine/frames.hpp"
 #include "engine/run.hpp"
@@ -343,6 +344,34 @@ TEST_F(Window, ThePointerIsReportedInRoomPixelsAndCells) {
     const PointerState out = canvas.view->pointerat(l.x - 5, l.y - 5, false, false, false);
     EXPECT_EQ(out.cellx, -1);
     EXPECT_EQ(out.celly, -1);
+}
+
+// Which frames a held key plays again on, over the first 40 frames of holding it.
+std::vector<int> repeatframes(KeyRepeat& r, int frames = 40) {
+    std::vector<int> out;
+    for (int f = 1; f <= frames; ++f)
+        if (!r.frame().empty()) out.push_back(f);
+    return out;
+}
+
+TEST(KeyRepeat, HeldMovesRepeatAfterADelayAndStopOnRelease) {
+    const std::vector<int> every = {REPEAT_DELAY, REPEAT_DELAY + REPEAT_EVERY,
+                                    REPEAT_DELAY + 2 * REPEAT_EVERY,
+                                    REPEAT_DELAY + 3 * REPEAT_EVERY};
+    KeyRepeat r;
+    EXPECT_TRUE(repeatframes(r).empty()) << "nothing held";
+    r.press(1, "right");
+    EXPECT_EQ(repeatframes(r), every);
+    // A second key takes over; letting go of the first changes nothing.
+    r.press(2, "undo");
+    r.release(1);
+    EXPECT_EQ(repeatframes(r, 15), std::vector<int>{REPEAT_DELAY});
+    r.release(2);
+    EXPECT_TRUE(repeatframes(r).empty()) << "released";
+    for (const char* once : {"restart", "quit"}) {
+        r.press(3, once);
+        EXPECT_TRUE(repeatframes(r).empty()) << once;
+    }
 }
 
 // ---- The command ------------------------------------------------------------------------
