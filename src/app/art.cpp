@@ -491,9 +491,10 @@ SDL_Surface* Art::drawword(const SpriteInfo& s, PaletteColour colour, int px) {
     const int inner = px * 76 / 100;
     const int lineh = inner / static_cast<int>(lines.size());
     TTF_Font* f = nullptr;
-    // The largest size at which every line fits the plate.
-    // Short words keep the size of the others: the largest size stays that of a three-letter word.
-    for (int pt = std::min(lineh, inner * 2 / 5); pt >= 6; --pt) {
+    // The largest size at which every line fits the plate. Short words keep the size of the
+    // others (no larger than a three-letter word); a letter fills its tile.
+    const int largest = s.label.size() == 1 ? inner * 3 / 4 : inner * 2 / 5;
+    for (int pt = std::min(lineh, largest); pt >= 6; --pt) {
         f = font(pt);
         if (!f) break;
         bool fits = TTF_FontHeight(f) <= lineh + lineh / 3;
