@@ -452,15 +452,26 @@ TEST_F(Screenshot, BadArgumentsAndUnwritableFilesAreOneLine) {
 }
 
 TEST_F(Screenshot, WithoutADisplayPlayFallsBackToTheTerminalAndSaysSo) {
-    const CommandResult r = rulegrid("play '" + DEMO + "' </dev/null",
-                                     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(r.status, 2);
-    const std::string e = err();
-    EXPECT_EQ(e.rfind("rulegrid play: no window (", 0), 0u) << e;
-    const std::string first = e.substr(0, e.find('\n'));
-    EXPECT_NE(first.find("playing in the terminal"), std::string::npos) << e;
-    // Then the terminal's own complaint: there is none here.
-    EXPECT_NE(e.find("standard input and output must be a terminal"), std::string::npos) << e;
+    struct Case {
+        std::string env, why;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "DISPLAY and WAYLAND_DISPLAY"},
+        // A driver that draws nowhere is no window either.
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", "\"offscreen\""},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = rulegrid("play '" + DEMO + "' </dev/null", c.env);
+        EXPECT_EQ(r.status, 2) << c.env;
+        const std::string e = err();
+        EXPECT_EQ(e.rfind("rulegrid play: no window (", 0), 0u) << e;
+        const std::string first = e.substr(0, e.find('\n'));
+        EXPECT_NE(first.find(c.why), std::string::npos) << e;
+        EXPECT_NE(first.find("playing in the terminal"), std::string::npos) << e;
+        // Then the terminal's own complaint: there is none here.
+        EXPECT_NE(e.find("standard input and output must be a terminal"), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 2) << e;
+    }
 }
 
 TEST_F(Screenshot, HelpNamesTheWindowOptions) {
