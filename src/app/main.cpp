@@ -1,5 +1,7 @@
-// The rulegrid command: terminal play, headless runs and small listings.
+// The rulegrid command: play in a window or the terminal, screenshots, headless runs and
+// small listings.
 #include "app/app.hpp"
+#include "app/window.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -21,8 +23,12 @@ namespace {
 const char* usage = R"(usage: rulegrid [command]
 
   rulegrid                 play the demo pack in the terminal, each level won leading
-                           to the next
-  rulegrid play LEVEL      play a level in the terminal
+                           to the next (in a window when a display is available)
+  rulegrid play LEVEL      play a level (in a window when a display is available)
+    --terminal             play in the terminal even when a window could open
+    --screenshot FILE.png [--keys K1,K2,...] [--frames N]
+                           draw the level offscreen (no display needed), play the keys,
+                           let N frames pass, write the picture as a PNG and exit
   rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--frames N] [--json]
                    [--calls]
                            play keys without a screen and print the final state;
@@ -34,7 +40,8 @@ const char* usage = R"(usage: rulegrid [command]
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
-In the terminal: arrows or WASD move, space waits, z undoes, r restarts, q quits.
+In the window and the terminal: arrows or WASD move (held keys repeat in the window),
+space waits, z undoes, r restarts, q quits.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
@@ -42,6 +49,18 @@ RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 int fail(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 2;
+}
+
+// A number of frames from 0, or nothing.
+std::optional<int> parseframes(const std::string& v) {
+    int frames = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+    if (ec != std::errc{} || end != v.data() + v.size() || frames < 0) return std::nullopt;
+    return frames;
+}
+
+std::string badframes(const std::string& who, const std::string& v) {
+    return who + ": --frames wants a number of frames from 0, not \"" + v + "\"";
 }
 
 // Any value but "" and "0" turns a debug setting on.
@@ -108,10 +127,9 @@ int run(const std::vector<std::string>& args) {
             json = true;
         } else if (a == "--frames" && i + 1 < args.size()) {
             const std::string& v = args[++i];
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
-            if (ec != std::errc{} || end != v.data() + v.size() || frames < 0)
-                return fail("rulegrid run: --frames wants a number of frames from 0, not \"" + v +
-                            "\"");
+            const auto n = parseframes(v);
+            if (!n) return fail(badframes("rulegrid run", v));
+            frames = *n;
         } else if (a == "--calls") {
             calls = true;
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
@@ -166,20 +184,67 @@ int main(int argc, char** argv) {
             std::printf("%s %s %d\n", cls.c_str(), def.name_or_default().c_str(), def.type);
         return 0;
     }
-    if (cmd == "play" || cmd.empty()) {
-        if (cmd == "play" && args.size() != 2) return fail("rulegrid play: which level?");
-        start();
+    if (cmd == "play" || cmd.empty() || cmd.rfind("--", 0) == 0) {
+        const bool named = cmd == "play";
+        const std::string who = named ? "rulegrid play" : "rulegrid";
+        std::vector<std::string> rest(args.begin() + (named ? 1 : 0), args.end());
+        std::optional<std::string> path;
+        bool terminal = false;
+        std::optional<rg::ShotOptions> shot;
+        std::vector<rg::RunKey> keys;
+        int frames = 0;
+        bool timed = false;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            const std::string& a = rest[i];
+            if (a == "--terminal") {
+                terminal = true;
+            } else if (a == "--screenshot" && i + 1 < rest.size()) {
+                shot = rg::ShotOptions{};
+                shot->file = rest[++i];
+            } else if (a == "--keys" && i + 1 < rest.size()) {
+                std::string error;
+                auto k = rg::parsekeys(rest[++i], error);
+                if (!k) return fail(who + ": " + error);
+                keys.insert(keys.end(), k->begin(), k->end());
+                timed = true;
+            } else if (a == "--frames" && i + 1 < rest.size()) {
+                const std::string& v = rest[++i];
+                const auto n = parseframes(v);
+                if (!n) return fail(badframes(who, v));
+                frames = *n;
+                timed = true;
+            } else if (named && !path && a.rfind("--", 0) != 0) {
+                path = a;
+            } else {
+                return fail(who + ": unknown argument \"" + a + "\"");
+            }
+        }
+        if (named && !path) return fail("rulegrid play: which level?");
+        if (timed && !shot) return fail(who + ": --keys and --frames go with --screenshot");
+        start(shot.has_value());
         std::optional<std::vector<rg::LevelSource>> levels;
-        if (cmd.empty()) {
+        if (!path) {
             levels = demolevels();
-        } else if (auto one = load(args[1])) {
+        } else if (auto one = load(*path)) {
             levels = std::vector<rg::LevelSource>{std::move(*one)};
         }
         if (!levels) return 2;
+        if (shot) {
+            if (levels->empty()) return fail(who + ": no level to draw");
+            shot->keys = keys;
+            shot->frames = frames;
+            return rg::screenshot(levels->front(), *shot);
+        }
+        if (!terminal) {
+            std::string nodisplay;
+            const int status = rg::playwindow(*levels, nodisplay);
+            if (status >= 0) return status;
+            std::fprintf(stderr, "%s: no window (%s); playing in the terminal\n", who.c_str(),
+                         nodisplay.c_str());
+        }
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-            return fail(std::string(cmd.empty() ? "rulegrid" : "rulegrid play") +
-                        ": standard input and output must be a terminal (rulegrid run plays "
-                        "without one)");
+            return fail(who + ": standard input and output must be a terminal (rulegrid run plays "
+                              "without one)");
         return rg::playterminal(*levels);
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");

@@ -6,6 +6,7 @@
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
 #include "host/host.hpp"
+#include "host/input.hpp"
 #include "host/names.hpp"
 #include "host/uniform.hpp"
 
@@ -129,6 +130,10 @@ struct Engine {
     std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
     FrameClock clock;
+    // The level's own background colour (host_backcolour); none: the interface's.
+    std::optional<PaletteColour> backcolour;
+    bool backcolour_dim = false;
+    PointerState pointer; // what the window last saw of the mouse
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.

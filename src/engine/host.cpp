@@ -265,6 +265,7 @@ void host_intro() {
 void host_setbackcolour() {
     // The front end draws the background from the record, in the `background` colour.
     record("host_setbackcolour");
+    engine().backcolour.reset();
 }
 
 void host_updatelevelcolour(ObjectId id) {
@@ -716,10 +717,14 @@ void host_setupvision(double camera) {
 
 void host_backcolour(int col, int row) {
     record("host_backcolour", col, row);
+    engine().backcolour = PaletteColour{col, row};
+    engine().backcolour_dim = false;
 }
 
 void host_backcolour_dim(int col, int row) {
     record("host_backcolour_dim", col, row);
+    engine().backcolour = PaletteColour{col, row};
+    engine().backcolour_dim = true;
 }
 
 void host_closevision() {

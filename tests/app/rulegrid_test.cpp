@@ -282,10 +282,10 @@ TEST_F(Rulegrid, PlayWithoutATerminalIsAnError) {
         std::string args, error;
     };
     const Case cases[] = {
-        {"play '" + level.string() + "'",
+        {"play '" + level.string() + "' --terminal",
          "rulegrid play: standard input and output must be a terminal (rulegrid run plays "
          "without one)"},
-        {"", "rulegrid: standard input and output must be a terminal (rulegrid run plays "
+        {"--terminal", "rulegrid: standard input and output must be a terminal (rulegrid run plays "
              "without one)"},
     };
     for (const Case& c : cases) {
@@ -310,7 +310,7 @@ struct Terminal {
             if (nohangup) signal(SIGHUP, SIG_IGN);
             setenv("TERM", "xterm", 1);
             setenv("RULEGRID_HOME", home.c_str(), 1);
-            execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(),
+            execl(RULEGRID_BINARY, RULEGRID_BINARY, "play", level.c_str(), "--terminal",
                   static_cast<char*>(nullptr));
             _exit(127);
         }

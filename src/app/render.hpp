@@ -1,0 +1,78 @@
+// Draws the host's object store: the background, the tile map and every visible object at its
+// display position, layer, scale, angle and colour, with its sprite's image. It reads the
+// store and the engine's view of the room and knows nothing of the game's rules. Moves glide:
+// an object whose position jumps by a few cells slides there over a few frames, on screen
+// only.
+#pragma once
+
+#include "app/art.hpp"
+#include "host/input.hpp"
+#include "host/object.hpp"
+
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace rg {
+
+// Frames a glide from one cell to the next takes.
+inline constexpr int GLIDE_FRAMES = 6;
+
+// Where the room lies in the output: its top-left corner and the side of a cell, in pixels.
+struct Layout {
+    int x = 0, y = 0;
+    int cell = 1;
+    int roomw = 0, roomh = 0;
+};
+
+class Renderer {
+  public:
+    Renderer(SDL_Renderer* renderer, Art& art) : renderer_(renderer), art_(art) {}
+
+    // Draws one frame into an output of w x h pixels, `status` on the line below the room,
+    // and moves every glide on by a frame.
+    void draw(int w, int h, const std::string& status = "");
+    const Layout& layout() const { return layout_; }
+    // The pointer at output pixel (x, y) in the room's pixels and cells.
+    PointerState pointerat(int x, int y, bool left, bool right, bool middle) const;
+
+  private:
+    // What the renderer keeps of an object between frames: its glide, and the texture it
+    // was last drawn with, so an unchanged object costs no look-up.
+    struct Shown {
+        double fromx = 0, fromy = 0, tox = 0, toy = 0;
+        int step = GLIDE_FRAMES;
+        long seen = 0;
+        const ObjectRecord* record = nullptr;
+        bool text = false; // a line of text, not a sprite
+        // The class's sprite entry in the engine (entries are only ever reassigned).
+        const std::pair<std::string, bool>* classsprite = nullptr;
+        std::string sprite;
+        const SpriteInfo* info = nullptr;
+        int frame = 0, wobble = 0;
+        PaletteColour colour;
+        SDL_Texture* texture = nullptr;
+        unsigned generation = 0;
+    };
+    void place(int w, int h);
+    // Where an object is drawn this frame, in the room's pixels.
+    std::pair<double, double> glide(Shown& g, double x, double y);
+    // The object's memo with its sprite's description brought up to date.
+    Shown& shown(const ObjectRecord& r);
+    void drawobject(const ObjectRecord& r, Shown& g, double x, double y);
+    void drawtiles();
+    void drawstatus(int w, int h, const std::string& status);
+    SDL_Rect cellrect(double px, double py, double scalex, double scaley) const;
+
+    SDL_Renderer* renderer_;
+    Art& art_;
+    Layout layout_;
+    double tilesize_ = 24, xoffset_ = 0, yoffset_ = 0;
+    int statush_ = 0;
+    long frame_ = 0;
+    std::unordered_map<ObjectId, Shown> shown_;
+    const void* engine_ = nullptr; // the engine the memos were made in
+};
+
+} // namespace rg

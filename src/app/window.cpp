@@ -1,0 +1,276 @@
+#include "app/window.hpp"
+
+#include "app/art.hpp"
+#include "app/render.hpp"
+#include "engine/display.hpp"
+#include "engine/engine.hpp"
+#include "engine/frames.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace rg {
+
+namespace {
+
+bool won() {
+    const auto& e = engine().events;
+    return std::find(e.begin(), e.end(), "win") != e.end();
+}
+
+// The keys of the terminal, by their keycodes; "" for a key that does nothing.
+std::string keyname(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RIGHT:
+    case SDLK_d:
+        return "right";
+    case SDLK_UP:
+    case SDLK_w:
+        return "up";
+    case SDLK_LEFT:
+    case SDLK_a:
+        return "left";
+    case SDLK_DOWN:
+    case SDLK_s:
+        return "down";
+    case SDLK_SPACE:
+        return "idle";
+    case SDLK_z:
+        return "undo";
+    case SDLK_r:
+        return "restart";
+    case SDLK_q:
+    case SDLK_ESCAPE:
+        return "quit";
+    default:
+        return "";
+    }
+}
+
+void play(const std::string& key) {
+    if (key == "restart" || key == "undo") engine().events.clear();
+    playkey({key, 1});
+}
+
+std::string statusline(bool last) {
+    std::string line = levelname();
+    if (won())
+        line += last ? "  -  Solved! That was the last level: q quits, z undoes."
+                     : "  -  Solved! Any key goes on to the next level, z undoes.";
+    else
+        line += "  -  arrows/WASD move, space waits, z undo, r restart, q quit";
+    return line;
+}
+
+std::vector<std::string> spritefolders() {
+    std::vector<std::string> folders{engine().options.data_root + "/Sprites"};
+    if (const LevelSource* L = engine_currentlevel(); L && is_safe_name(L->pack))
+        folders.push_back(engine().options.data_root + "/Worlds/" + L->pack + "/Sprites");
+    return folders;
+}
+
+bool realdriver(const char* driver) {
+    if (!driver) return false;
+    const std::string d = driver;
+    return d != "offscreen" && d != "dummy" && d != "evdev";
+}
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~Window() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+} // namespace
+
+void KeyRepeat::press(int code, const std::string& key) {
+    // Restart and quit are never played twice by holding them.
+    const bool repeats = key == "right" || key == "up" || key == "left" || key == "down" ||
+                         key == "idle" || key == "undo";
+    code_ = repeats ? code : 0;
+    key_ = repeats ? key : "";
+    frames_ = 0;
+}
+
+void KeyRepeat::release(int code) {
+    if (code == code_) code_ = 0;
+}
+
+std::string KeyRepeat::frame() {
+    if (code_ == 0) return "";
+    ++frames_;
+    const bool due = frames_ >= REPEAT_DELAY && (frames_ - REPEAT_DELAY) % REPEAT_EVERY == 0;
+    return due ? key_ : "";
+}
+
+int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
+    if (levels.empty()) return 0;
+    // Without a display server to talk to, asking SDL only fills the log with the client
+    // libraries' complaints; a video driver named by the player is always tried.
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if ((!named || !*named) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        nodisplay = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+        return -1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        nodisplay = SDL_GetError();
+        SDL_Quit();
+        return -1;
+    }
+    Window w;
+    if (!realdriver(SDL_GetCurrentVideoDriver())) {
+        nodisplay = std::string("only the \"") + SDL_GetCurrentVideoDriver() + "\" video driver";
+        return -1;
+    }
+    w.window = SDL_CreateWindow("rulegrid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                                720, SDL_WINDOW_RESIZABLE);
+    if (!w.window) {
+        nodisplay = SDL_GetError();
+        return -1;
+    }
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+        nodisplay = SDL_GetError();
+        return -1;
+    }
+
+    size_t current = 0;
+    engine_playlevel(levels[current]);
+    ArtOptions artoptions;
+    artoptions.spritefolders = spritefolders();
+    Art art(w.renderer, artoptions);
+    Renderer view(w.renderer, art);
+
+    const Uint64 second = SDL_GetPerformanceFrequency();
+    const Uint64 frame = second / FRAMES_PER_SECOND;
+    Uint64 next = SDL_GetPerformanceCounter();
+    KeyRepeat held;
+    bool quit = false;
+    while (!quit) {
+        const bool last = current + 1 >= levels.size();
+        SDL_Event ev;
+        while (!quit && SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) {
+                quit = true;
+            } else if (ev.type == SDL_KEYUP) {
+                held.release(ev.key.keysym.sym);
+            } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+                const std::string key = keyname(ev.key.keysym.sym);
+                if (key == "quit") {
+                    quit = true;
+                } else if (won() && key != "undo") {
+                    if (!last) {
+                        engine().events.clear();
+                        engine_playlevel(levels[++current]);
+                    }
+                } else if (!key.empty()) {
+                    play(key);
+                    held.press(ev.key.keysym.sym, key);
+                }
+            }
+        }
+        if (quit) break;
+        if (!won()) {
+            const std::string again = held.frame();
+            if (!again.empty()) play(again);
+        }
+        // The level's time stands still while the win waits for a key.
+        if (!won()) engine_frame();
+
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(w.renderer, &width, &height);
+        view.draw(width, height, statusline(last));
+        SDL_RenderPresent(w.renderer);
+
+        int mx = 0, my = 0, wx = 0, wy = 0;
+        const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+        SDL_GetWindowSize(w.window, &wx, &wy);
+        // Window coordinates to output pixels (they differ on high-density screens).
+        if (wx > 0 && wy > 0) {
+            mx = mx * width / wx;
+            my = my * height / wy;
+        }
+        engine_setpointer(view.pointerat(mx, my, buttons & SDL_BUTTON_LMASK,
+                                         buttons & SDL_BUTTON_RMASK, buttons & SDL_BUTTON_MMASK));
+
+        next += frame;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next)
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / second));
+        else if (now - next > 4 * frame)
+            next = now; // a long stall is not raced after
+    }
+    // Closing the window is quitting: the game is told, as for q in the terminal.
+    if (!won()) playkey({"quit", 1});
+    return 0;
+}
+
+int screenshot(const LevelSource& level, const ShotOptions& options) {
+    // Offscreen: no display, no window, the software renderer drawing into memory. The
+    // picture has no alpha channel, which lets sprites blend in the blitter's fast path.
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                         SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "rulegrid: cannot render offscreen: %s\n", SDL_GetError());
+        if (target) SDL_FreeSurface(target);
+        return 2;
+    }
+    engine_playlevel(level);
+    int status = 0;
+    {
+        ArtOptions artoptions;
+        if (!options.font.empty()) artoptions.font = options.font;
+        artoptions.spritefolders = spritefolders();
+        Art art(renderer, artoptions);
+        Renderer view(renderer, art);
+        const auto frame = [&] { view.draw(options.width, options.height, statusline(true)); };
+        frame();
+        for (const RunKey& k : options.keys) {
+            play(k.key);
+            if (!won()) engine_frame();
+            frame();
+        }
+        for (int i = 0; i < options.frames; ++i) {
+            if (!won()) engine_frame();
+            frame();
+        }
+        SDL_RenderFlush(renderer);
+        // Written beside and then moved over, so a failed write leaves no broken file.
+        const std::string part = options.file + ".part";
+        if (IMG_SavePNG(target, part.c_str()) != 0) {
+            std::fprintf(stderr, "rulegrid: cannot write %s: %s\n", options.file.c_str(),
+                         IMG_GetError());
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+            status = 2;
+        } else {
+            std::error_code ec;
+            std::filesystem::rename(part, options.file, ec);
+            if (ec) {
+                std::fprintf(stderr, "rulegrid: cannot write %s: %s\n", options.file.c_str(),
+                             ec.message().c_str());
+                std::filesystem::remove(part, ec);
+                status = 2;
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}
+
+} // namespace rg

@@ -1,0 +1,486 @@
+// The window's picture, drawn offscreen with the software renderer and read back pixel by
+// pixel: the background, units in their colours, word tiles, glides, the tile map, objects
+// of unknown sprites, and the screenshot command end to end.
+#include "app/art.hpp"
+#include "app/command.hpp"
+#include "app/render.hpp"
+#include "app/window.hpp"
+#include "engine/display.hpp"
+#include "engine/frames.hpp"
+#include "engine/run.hpp"
+#include "fixture.hpp"
+#include "level/constants.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace rg {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/1level.ld";
+
+Uint32 pixel(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+Rgb rgbof(SDL_Surface* s, Uint32 p) {
+    Rgb c;
+    SDL_GetRGB(p, s->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+// Pixels of the w x h picture at (x0, y0) that are exactly the colour.
+int countcolour(SDL_Surface* s, int x0, int y0, int w, int h, Rgb colour) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(s->h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(s->w, x0 + w); ++x)
+            n += rgbof(s, pixel(s, x, y)) == colour;
+    return n;
+}
+
+// The picture drawn into memory, as the screenshot command draws it.
+struct Canvas {
+    int w, h;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Art> art;
+    std::unique_ptr<Renderer> view;
+    explicit Canvas(const ArtOptions& options = {}, int width = 640, int height = 480)
+        : w(width), h(height) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        art = std::make_unique<Art>(renderer, options);
+        view = std::make_unique<Renderer>(renderer, *art);
+    }
+    ~Canvas() {
+        view.reset();
+        art.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            view->draw(w, h);
+        SDL_RenderFlush(renderer);
+    }
+    int cell() const { return view->layout().cell; }
+    // Pixels of a room cell in the colour.
+    int incell(int cx, int cy, Rgb colour) const {
+        const Layout& l = view->layout();
+        return countcolour(surface, l.x + cx * l.cell, l.y + cy * l.cell, l.cell, l.cell, colour);
+    }
+    // Pixels of the room cell, row by row.
+    std::vector<Uint32> cellpixels(int cx, int cy) const {
+        const Layout& l = view->layout();
+        std::vector<Uint32> out;
+        for (int y = 0; y < l.cell; ++y)
+            for (int x = 0; x < l.cell; ++x)
+                out.push_back(pixel(surface, l.x + cx * l.cell + x, l.y + cy * l.cell + y));
+        return out;
+    }
+};
+
+class Window : public SketchTest {
+  protected:
+    void SetUp() override {
+        SketchTest::SetUp();
+        std::string error;
+        auto level = readlevel(DEMO, error);
+        ASSERT_TRUE(level) << error;
+        engine_playlevel(*level);
+    }
+    // The first unit drawn with the sprite.
+    static ObjectRecord* unit(const std::string& sprite) {
+        for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+            ObjectRecord* r = getobject(id);
+            auto it = engine().class_sprites.find(r->className);
+            if (it != engine().class_sprites.end() && it->second.first == sprite) return r;
+        }
+        return nullptr;
+    }
+    // The room cell a unit is drawn on.
+    static std::pair<int, int> cellof(const ObjectRecord& r) {
+        const DisplayView v = engine_displayview();
+        const auto at = engine_drawposition(r, true);
+        if (!at) return {-1, -1};
+        return {static_cast<int>((at->first - v.xoffset) / v.tilesize),
+                static_cast<int>((at->second - v.yoffset) / v.tilesize)};
+    }
+    static Rgb colourof(const ObjectRecord& r) { return palettergb(*r.display.colour); }
+};
+
+// An empty cell of the demo level (13 x 9: words on row 2, the vazu and the flag on row 5).
+constexpr int EMPTYX = 6, EMPTYY = 7;
+
+TEST_F(Window, EmptyCellsShowTheBackgroundColour) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {"the interface's background", [] {}, palettergb({0, 4})},
+        {"the level's own colour", [] { host_backcolour(2, 1); }, palettergb({2, 1})},
+        {"dimmed", [] { host_backcolour_dim(5, 3); }, dimmed(palettergb({5, 3}))},
+        {"back to the interface's", [] { host_setbackcolour(); }, palettergb({0, 4})},
+    };
+    for (const Case& c : cases) {
+        c.setup();
+        Canvas canvas;
+        canvas.frames();
+        const int all = canvas.cell() * canvas.cell();
+        EXPECT_EQ(canvas.incell(EMPTYX, EMPTYY, c.want), all) << c.what;
+    }
+}
+
+TEST_F(Window, AUnitsCellIsDrawnInItsColour) {
+    ObjectRecord* vazu = unit("vazu");
+    ObjectRecord* flag = unit("flag");
+    ASSERT_TRUE(vazu && flag);
+    ASSERT_NE(colourof(*vazu), colourof(*flag));
+    Canvas canvas;
+    canvas.frames();
+    const int quarter = canvas.cell() * canvas.cell() / 8;
+    for (ObjectRecord* r : {vazu, flag}) {
+        const auto [x, y] = cellof(*r);
+        EXPECT_GT(canvas.incell(x, y, colourof(*r)), quarter) << r->display.sprite;
+        // Neither is drawn in the other's colour.
+        EXPECT_EQ(canvas.incell(x, y, colourof(*(r == vazu ? flag : vazu))), 0);
+    }
+    // A new colour shows at the next frame.
+    host_setcolour(vazu->fixed, 5, 2);
+    canvas.frames();
+    const auto [x, y] = cellof(*vazu);
+    EXPECT_GT(canvas.incell(x, y, palettergb({5, 2})), quarter);
+}
+
+TEST_F(Window, AWordTileIsNotDrawnLikeItsObject) {
+    ObjectRecord* word = unit("text_vazu");
+    ObjectRecord* object = unit("vazu");
+    ASSERT_TRUE(word && object);
+    Canvas canvas;
+    ASSERT_TRUE(canvas.art->errors().empty()) << canvas.art->errors().front();
+    canvas.frames();
+    const auto [wx, wy] = cellof(*word);
+    const auto [ox, oy] = cellof(*object);
+    const std::vector<Uint32> a = canvas.cellpixels(wx, wy), b = canvas.cellpixels(ox, oy);
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ += a[i] != b[i];
+    EXPECT_GT(differ, a.size() / 4);
+    // The word is lettered: its cell holds its colour and the plate's dark, and more than a
+    // rim of colour (the letters).
+    const int rim = 4 * canvas.cell() * canvas.cell() / 10;
+    const int coloured = canvas.incell(wx, wy, colourof(*word));
+    EXPECT_GT(coloured, 0);
+    EXPECT_GT(coloured, canvas.cell() * 2); // more than the rim alone would have on one side
+    EXPECT_LT(coloured, rim + canvas.cell() * canvas.cell() / 2);
+}
+
+TEST_F(Window, WithoutTheFontWordsArePlainTilesAndTheFileIsNamed) {
+    ArtOptions options;
+    options.font = (user / "missing.ttf").string();
+    Canvas canvas(options);
+    ASSERT_EQ(canvas.art->errors().size(), 1u);
+    EXPECT_NE(canvas.art->errors()[0].find(options.font), std::string::npos);
+    canvas.frames();
+    ObjectRecord* word = unit("text_vazu");
+    ASSERT_TRUE(word);
+    const auto [x, y] = cellof(*word);
+    // A plain tile: most of the cell is the word's colour.
+    EXPECT_GT(canvas.incell(x, y, colourof(*word)), canvas.cell() * canvas.cell() * 3 / 4);
+    // Objects are drawn as before.
+    ObjectRecord* vazu = unit("vazu");
+    const auto [vx, vy] = cellof(*vazu);
+    EXPECT_GT(canvas.incell(vx, vy, colourof(*vazu)), 0);
+}
+
+TEST_F(Window, AnUnreadableSpriteFileIsNamedAndDrawnAsAPlainTile) {
+    fs::create_directories(user / "Sprites");
+    std::ofstream(user / "Sprites" / "flag.png") << "not a picture";
+    ArtOptions options;
+    options.spritefolders = {(user / "Sprites").string(), (user / "none").string()};
+    Canvas canvas(options);
+    ASSERT_EQ(canvas.art->errors().size(), 1u);
+    EXPECT_NE(canvas.art->errors()[0].find("flag.png"), std::string::npos);
+    canvas.frames();
+    ObjectRecord* flag = unit("flag");
+    const auto [x, y] = cellof(*flag);
+    EXPECT_GT(canvas.incell(x, y, colourof(*flag)), canvas.cell() * canvas.cell() / 2);
+}
+
+TEST_F(Window, AMoveGlidesIntoTheNewCell) {
+    ObjectRecord* vazu = unit("vazu");
+    ASSERT_TRUE(vazu);
+    const auto [x, y] = cellof(*vazu);
+    const Rgb colour = colourof(*vazu), back = palettergb({0, 4});
+    Canvas canvas;
+    canvas.frames();
+    const int all = canvas.cell() * canvas.cell();
+    const std::vector<Uint32> facingright = canvas.cellpixels(x, y);
+    playkey({"right", 1});
+    ASSERT_EQ(cellof(*vazu), std::make_pair(x + 1, y)) << "the move itself is exact";
+    canvas.frames();
+    // On the way: partly in both cells.
+    EXPECT_GT(canvas.incell(x, y, colour), 0);
+    EXPECT_GT(canvas.incell(x + 1, y, colour), 0);
+    canvas.frames(GLIDE_FRAMES);
+    EXPECT_EQ(canvas.incell(x, y, back), all) << "the old cell is left empty";
+    EXPECT_GT(canvas.incell(x + 1, y, colour), all / 8);
+    // Undo glides back; walking left shows the unit facing the other way.
+    playkey({"undo", 1});
+    playkey({"left", 1});
+    engine_advance(ANIMATION_FRAMES); // the facing image turns with the animation timer
+    canvas.frames(GLIDE_FRAMES + 1);
+    EXPECT_EQ(canvas.incell(x, y, back), all);
+    EXPECT_NE(canvas.cellpixels(x - 1, y), facingright);
+    // A jump of many cells is not slid: it shows at once.
+    vazu->values[XPOS] += 5;
+    canvas.frames();
+    EXPECT_GT(canvas.incell(x + 4, y, colour), all / 8);
+}
+
+TEST_F(Window, ObjectsOfAnySpriteAreDrawnAndDataHoldersAreNot) {
+    const DisplayView v = engine_displayview();
+    const double cx = v.xoffset + (EMPTYX + 0.5) * v.tilesize;
+    const double cy = v.yoffset + (EMPTYY + 0.5) * v.tilesize;
+    const Rgb back = palettergb({0, 4});
+    // Something with no look at all (a data holder) leaves the cell empty.
+    ObjectId holder = host_specialcreate("counter");
+    getobject(holder)->x = cx;
+    getobject(holder)->y = cy;
+    {
+        Canvas canvas;
+        canvas.frames();
+        EXPECT_EQ(canvas.incell(EMPTYX, EMPTYY, back), canvas.cell() * canvas.cell());
+    }
+    struct Case {
+        const char* what;
+        std::function<ObjectId()> make;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {"a particle of a kind never drawn before",
+         [] {
+             ObjectId id = host_effectcreate("effect_sparkle_new_kind");
+             host_setcolour(id, 5, 3);
+             return id;
+         },
+         palettergb({5, 3})},
+        {"an object given a sprite of ours",
+         [] {
+             ObjectId id = host_specialcreate("decor");
+             host_changesprite(id, "rock", true);
+             host_setcolour(id, 2, 2);
+             return id;
+         },
+         palettergb({2, 2})},
+        {"a line of text",
+         [cx, cy] { return host_drawtext("HELLO", 0, cx, cy, "g", true, 3, 4, 1, 1); },
+         palettergb({4, 1})},
+    };
+    for (const Case& c : cases) {
+        ObjectId id = c.make();
+        ObjectRecord* r = getobject(id);
+        r->x = cx;
+        r->y = cy;
+        Canvas canvas;
+        canvas.frames();
+        EXPECT_GT(canvas.incell(EMPTYX, EMPTYY, c.want), 0) << c.what;
+        r->visible = false;
+        canvas.frames();
+        EXPECT_EQ(canvas.incell(EMPTYX, EMPTYY, c.want), 0) << c.what << " (hidden)";
+        host_remove(id);
+    }
+}
+
+TEST_F(Window, TheTileMapIsDrawnAndTheBorderRingByItsObjects) {
+    TileMap* map = host_gettilemap(engine().tilemap_id);
+    ASSERT_TRUE(map);
+    map->set(1, EMPTYX, EMPTYY, 5, 0); // the catalogue's rock
+    Canvas canvas;
+    canvas.frames();
+    EXPECT_GT(canvas.incell(EMPTYX, EMPTYY, palettergb({6, 2})), canvas.cell());
+    // The ring's cells name no catalogue tile; its edge objects draw it in the edge colour.
+    EXPECT_GT(canvas.incell(0, 0, palettergb({1, 0})), canvas.cell());
+}
+
+TEST_F(Window, FramesAreDrawnFromTheCache) {
+    Canvas canvas;
+    canvas.frames();
+    const size_t made = canvas.art->cached();
+    EXPECT_GT(made, 0u);
+    canvas.frames(3);
+    EXPECT_EQ(canvas.art->cached(), made);
+    // Images of a sprite that look different are different textures; a word has one.
+    Art& art = *canvas.art;
+    EXPECT_NE(art.sprite("vazu", 0, 0, {0, 3}, 40), art.sprite("vazu", 16, 0, {0, 3}, 40));
+    EXPECT_NE(art.sprite("wall", 0, 0, {1, 1}, 40), art.sprite("wall", 15, 0, {1, 1}, 40));
+    EXPECT_NE(art.sprite("vazu", 0, 0, {0, 3}, 40), art.sprite("vazu", 0, 0, {2, 3}, 40));
+    EXPECT_EQ(art.sprite("text_is", 0, 0, {0, 3}, 40), art.sprite("text_is", 24, 2, {0, 3}, 40));
+}
+
+TEST_F(Window, ThePointerIsReportedInRoomPixelsAndCells) {
+    Canvas canvas;
+    canvas.frames();
+    const Layout& l = canvas.view->layout();
+    const DisplayView v = engine_displayview();
+    const PointerState p = canvas.view->pointerat(l.x + 3 * l.cell + l.cell / 2,
+                                                  l.y + 5 * l.cell + 1, true, false, false);
+    EXPECT_EQ(p.cellx, 3);
+    EXPECT_EQ(p.celly, 5);
+    EXPECT_NEAR(p.x, v.xoffset + 3.5 * v.tilesize, v.tilesize / 2);
+    EXPECT_TRUE(p.left);
+    engine_setpointer(p);
+    EXPECT_EQ(host_pointer().cellx, 3);
+    const PointerState out = canvas.view->pointerat(l.x - 5, l.y - 5, false, false, false);
+    EXPECT_EQ(out.cellx, -1);
+    EXPECT_EQ(out.celly, -1);
+}
+
+// Which frames a held key plays again on, over the first 40 frames of holding it.
+std::vector<int> repeatframes(KeyRepeat& r, int frames = 40) {
+    std::vector<int> out;
+    for (int f = 1; f <= frames; ++f)
+        if (!r.frame().empty()) out.push_back(f);
+    return out;
+}
+
+TEST(KeyRepeat, HeldMovesRepeatAfterADelayAndStopOnRelease) {
+    const std::vector<int> every = {REPEAT_DELAY, REPEAT_DELAY + REPEAT_EVERY,
+                                    REPEAT_DELAY + 2 * REPEAT_EVERY,
+                                    REPEAT_DELAY + 3 * REPEAT_EVERY};
+    KeyRepeat r;
+    EXPECT_TRUE(repeatframes(r).empty()) << "nothing held";
+    r.press(1, "right");
+    EXPECT_EQ(repeatframes(r), every);
+    // A second key takes over; letting go of the first changes nothing.
+    r.press(2, "undo");
+    r.release(1);
+    EXPECT_EQ(repeatframes(r, 15), std::vector<int>{REPEAT_DELAY});
+    r.release(2);
+    EXPECT_TRUE(repeatframes(r).empty()) << "released";
+    for (const char* once : {"restart", "quit"}) {
+        r.press(3, once);
+        EXPECT_TRUE(repeatframes(r).empty()) << once;
+    }
+}
+
+// ---- The command ------------------------------------------------------------------------
+
+class Screenshot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("rulegrid_shot_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "home");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    CommandResult rulegrid(const std::string& args, const std::string& env = "") {
+        return runcommand("RULEGRID_HOME='" + (dir / "home").string() + "' " + env + " " +
+                          RULEGRID_BINARY + " " + args + " 2>'" + (dir / "err").string() + "'");
+    }
+    std::string err() {
+        std::ifstream in(dir / "err");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir;
+};
+
+// The demo's vazu starts at cell (3, 5) of a 13 x 9 room, facing right.
+TEST_F(Screenshot, WritesThePictureAfterTheKeysAndFrames) {
+    const std::string png = (dir / "shot.png").string();
+    // No display at all: the command renders offscreen by itself.
+    const CommandResult r =
+        rulegrid("play '" + DEMO + "' --keys right,right --frames 12 --screenshot '" + png + "'",
+                 "env -u DISPLAY -u WAYLAND_DISPLAY");
+    ASSERT_EQ(r.status, 0) << err();
+    EXPECT_EQ(r.out, "");
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, 1280);
+    EXPECT_EQ(s->h, 720);
+    // The layout of a 1280 x 720 picture: cells of 70 pixels, the room centred above the
+    // status line.
+    const int statush = 30, cell = std::min(1280 / 13, (720 - statush) / 9);
+    const int ox = (1280 - 13 * cell) / 2, oy = (720 - statush - 9 * cell) / 2;
+    auto cellcount = [&](int cx, int cy, Rgb c) {
+        return countcolour(s, ox + cx * cell, oy + cy * cell, cell, cell, c);
+    };
+    EXPECT_EQ(cellcount(EMPTYX, EMPTYY, palettergb({0, 4})), cell * cell);
+    const Rgb vazu = palettergb({0, 3});
+    EXPECT_GT(cellcount(5, 5, vazu), cell * cell / 8) << "two cells to the right";
+    EXPECT_EQ(cellcount(3, 5, palettergb({0, 4})), cell * cell) << "left behind";
+    SDL_FreeSurface(s);
+    EXPECT_FALSE(fs::exists(png + ".part"));
+}
+
+TEST_F(Screenshot, BadArgumentsAndUnwritableFilesAreOneLine) {
+    struct Case {
+        std::string args, error;
+    };
+    const std::string nowhere = (dir / "no" / "such" / "folder" / "x.png").string();
+    const Case cases[] = {
+        {"play '" + DEMO + "' --keys right",
+         "rulegrid play: --keys and --frames go with --screenshot"},
+        {"play '" + DEMO + "' --screenshot '" + nowhere + "'", "rulegrid: cannot write " + nowhere},
+        {"play '" + DEMO + "' --frames x --screenshot a.png",
+         "rulegrid play: --frames wants a number of frames from 0, not \"x\""},
+        {"--window", "rulegrid: unknown argument \"--window\""},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = rulegrid(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        const std::string e = err();
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+        EXPECT_EQ(e.rfind(c.error, 0), 0u) << e;
+    }
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
+TEST_F(Screenshot, WithoutADisplayPlayFallsBackToTheTerminalAndSaysSo) {
+    struct Case {
+        std::string env, why;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "DISPLAY and WAYLAND_DISPLAY"},
+        // A driver that draws nowhere is no window either.
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", "\"offscreen\""},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = rulegrid("play '" + DEMO + "' </dev/null", c.env);
+        EXPECT_EQ(r.status, 2) << c.env;
+        const std::string e = err();
+        EXPECT_EQ(e.rfind("rulegrid play: no window (", 0), 0u) << e;
+        const std::string first = e.substr(0, e.find('\n'));
+        EXPECT_NE(first.find(c.why), std::string::npos) << e;
+        EXPECT_NE(first.find("playing in the terminal"), std::string::npos) << e;
+        // Then the terminal's own complaint: there is none here.
+        EXPECT_NE(e.find("standard input and output must be a terminal"), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 2) << e;
+    }
+}
+
+TEST_F(Screenshot, HelpNamesTheWindowOptions) {
+    const CommandResult r = rulegrid("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"--terminal", "--screenshot", "window"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+} // namespace
+
+} // namespace rg
