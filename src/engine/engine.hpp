@@ -59,6 +59,8 @@ class ObjectStore {
     // held during the current host event never dangles.
     bool remove(ObjectId id);
     void collect() { graveyard_.clear(); }
+    // Removed records still kept for collect().
+    size_t held() const { return graveyard_.size(); }
     // Live objects in creation order.
     std::vector<ObjectId> ids(std::optional<ObjectKind> kind = {}) const;
     size_t size() const { return count_; }

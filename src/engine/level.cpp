@@ -467,6 +467,8 @@ void engine_endturn() {
                                    return false;
                                });
     e.events.erase(keep, e.events.end());
+    // Nothing of the turn holds a removed record any longer.
+    e.objects.collect();
 }
 
 void engine_undo() {
@@ -475,6 +477,7 @@ void engine_undo() {
     // The player check, as after a turn: undoing a defeat brings the player back. It writes
     // no undo line, since the open record already belongs to the next turn.
     findplayer(2);
+    engine().objects.collect();
 }
 
 } // namespace rg

@@ -7,6 +7,9 @@
 #include "level/values.hpp"
 #include "rules/rules.hpp"
 
+#include <array>
+#include <unordered_map>
+
 namespace rg {
 
 ColoursState g_colours;
@@ -58,6 +61,18 @@ Resolved resolve(const std::string& cls, const std::string& field) {
     return {DEFAULT_COLOUR, true};
 }
 
+// The colours resolved while a ColourMemo lives, by class: "colour", then "active".
+using ColourMemoTable = std::unordered_map<std::string, std::array<std::optional<Resolved>, 2>>;
+ColourMemoTable g_memo;
+bool g_memoactive = false;
+
+Resolved resolvedcolour(const std::string& cls, const std::string& field) {
+    if (!g_memoactive) return resolve(cls, field);
+    std::optional<Resolved>& slot = g_memo[cls][field == "active" ? 1 : 0];
+    if (!slot) slot = resolve(cls, field);
+    return *slot;
+}
+
 PaletteColour defaultuicolour() {
     const PaletteColour* c = find_uicolour("default");
     return c ? *c : DEFAULT_COLOUR;
@@ -69,10 +84,22 @@ bool istext(const ObjectRecord& unit) {
 
 } // namespace
 
+ColourMemo::ColourMemo() {
+    if (g_memoactive) return;
+    g_memoactive = true;
+    owner_ = true;
+}
+
+ColourMemo::~ColourMemo() {
+    if (!owner_) return;
+    g_memo.clear();
+    g_memoactive = false;
+}
+
 PaletteColour setcolour(ObjectId id, const std::string& field) {
     ObjectRecord* unit = getobject(id);
     if (!unit || unit->className == "level" || unit->className == "path") return NO_COLOUR;
-    Resolved r = resolve(unit->className, field);
+    const Resolved r = resolvedcolour(unit->className, field);
     unit->unit.colour = r.pair;
     if (r.fallback)
         host_defaultcolour(id);
@@ -84,7 +111,7 @@ PaletteColour setcolour(ObjectId id, const std::string& field) {
 PaletteColour getcolour(ObjectId id, const std::string& field) {
     ObjectRecord* unit = getobject(id);
     if (!unit) return defaultuicolour();
-    Resolved r = resolve(unit->className, field);
+    const Resolved r = resolvedcolour(unit->className, field);
     return r.fallback ? defaultuicolour() : r.pair;
 }
 

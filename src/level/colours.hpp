@@ -19,6 +19,19 @@ struct ColoursState {
 };
 extern ColoursState g_colours;
 
+// While one lives, each class's colours are resolved once: a rule rebuild colours every word
+// tile, and the class tables stay as they are meanwhile. Nested memos share the outermost.
+class ColourMemo {
+  public:
+    ColourMemo();
+    ~ColourMemo();
+    ColourMemo(const ColourMemo&) = delete;
+    ColourMemo& operator=(const ColourMemo&) = delete;
+
+  private:
+    bool owner_ = false;
+};
+
 // Resolves the unit's colour for the field ("colour" or "active"), stores it in the unit's
 // `colour` and colours the object; (-1, -1) and no change for units of class "level" or "path".
 PaletteColour setcolour(ObjectId id, const std::string& field = "colour");

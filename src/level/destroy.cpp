@@ -57,6 +57,8 @@ void wipeunits(const std::string& style) {
     ids.reserve(g_units.units.size());
     for (const ObjectRecord* unit : g_units.units)
         ids.push_back(unit->fixed);
+    // A wipe makes nothing and changes no class, so each class's colour is resolved once.
+    const ColourMemo colours;
     for (ObjectId id : ids) {
         if (const ObjectRecord* unit = getobject(id)) wipeparticles(*unit, style);
         delete_(id, 0, 0, false, true);

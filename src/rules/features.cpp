@@ -11,6 +11,12 @@ FeatureState g_features;
 
 namespace {
 
+// The tables of fixed answers go whenever a rule record may have changed.
+void forgetfixed() {
+    g_features.fixedis.clear();
+    g_features.fixedrows.clear();
+}
+
 bool startswith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
@@ -73,7 +79,7 @@ void spreadnotsubject(const Rule& source, int position) {
 } // namespace
 
 void featureschanged(bool settled) {
-    g_features.fixedis.clear();
+    forgetfixed();
     g_features.settled = settled;
 }
 
@@ -81,7 +87,7 @@ void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
                const std::optional<NotRule>& notrule, std::vector<std::string> tags) {
     for (const std::string& w : option)
         if (w.empty()) return;
-    g_features.fixedis.clear();
+    forgetfixed();
     auto rule = std::make_shared<Rule>();
     rule->triple = option;
     rule->conds = std::move(conds);
@@ -116,7 +122,7 @@ void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
 
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds) {
-    g_features.fixedis.clear();
+    forgetfixed();
     auto rule = std::make_shared<Rule>();
     rule->triple = {target, verb, effect};
     rule->conds = conds;

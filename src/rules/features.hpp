@@ -46,6 +46,9 @@ struct FeatureState {
     // asked (see hasfeature). Only a settled store is asked: a rebuild in progress edits rule
     // records in place, so the table is kept only between rebuilds.
     std::unordered_map<std::string, unsigned char> fixedis;
+    // The same answers for the property words the movement asks about, one row per subject
+    // name (see PropertyAsker), kept and dropped with `fixedis`.
+    std::unordered_map<std::string, std::array<unsigned char, 8>> fixedrows;
     bool settled = false;
 };
 extern FeatureState g_features;

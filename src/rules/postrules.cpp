@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace rg {
 
@@ -176,21 +177,20 @@ bool postrules(bool alreadyrun) {
 
 void ruleblockeffect() {
     enum class Mark { Working, Overlaid };
-    std::map<ObjectId, Mark> marks;
+    // Only looked up, never walked: the order of the marks does not matter.
+    std::unordered_map<ObjectId, Mark> marks;
+    marks.reserve(g_features.features.size() * 3);
     for (const RulePtr& rule : g_features.features) {
         const bool blocked = isblocked(*rule);
         for (const std::vector<ObjectId>& list : rule->ids)
             for (ObjectId id : list) {
                 const ObjectRecord* text = id != 0 ? getobject(id) : nullptr;
                 if (!text) continue;
-                auto mark = marks.find(id);
-                if (blocked) {
-                    if (mark != marks.end()) continue;
-                    layoverlay(id, *text);
-                    marks[id] = Mark::Overlaid;
-                } else if (mark == marks.end()) {
-                    marks[id] = Mark::Working;
-                } else if (mark->second == Mark::Overlaid) {
+                const auto [mark, fresh] =
+                    marks.try_emplace(id, blocked ? Mark::Overlaid : Mark::Working);
+                if (fresh) {
+                    if (blocked) layoverlay(id, *text);
+                } else if (!blocked && mark->second == Mark::Overlaid) {
                     host_removeblockeffect(id);
                     mark->second = Mark::Working;
                 }

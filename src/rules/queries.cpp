@@ -143,7 +143,42 @@ Fixed fixedanswer(const std::string& target, const std::string& effect) {
     return static_cast<Fixed>(it->second);
 }
 
+constexpr std::array<const char*, PROPERTY_COUNT> PROPERTY_WORDS{"stop", "push", "pull", "swap",
+                                                                 "weak", "open", "shut", "phantom"};
+
 } // namespace
+
+const char* propertyword(Property p) {
+    return PROPERTY_WORDS[static_cast<size_t>(p)];
+}
+
+PropertyAsker::PropertyAsker(const std::string& target) : target_(target) {
+    fixed_.fill(FIXED_CONDITIONAL);
+    if (!g_features.settled || target.empty()) return;
+    auto it = g_features.fixedrows.find(target);
+    if (it == g_features.fixedrows.end()) {
+        std::array<unsigned char, PROPERTY_COUNT> row{};
+        for (size_t i = 0; i < PROPERTY_COUNT; ++i)
+            row[i] = classify(target, PROPERTY_WORDS[i]);
+        it = g_features.fixedrows.emplace(target, row).first;
+    }
+    fixed_ = it->second;
+}
+
+bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {
+    // hasfeature's own table answer, without building its key.
+    switch (static_cast<Fixed>(fixed_[static_cast<size_t>(p)])) {
+    case FIXED_NO:
+        return false;
+    case FIXED_YES:
+        if (id > SUBJECT_EMPTY)
+            if (const ObjectRecord* unit = getobject(id)) return unit->unit.broken == 0;
+        break;
+    case FIXED_CONDITIONAL:
+        break;
+    }
+    return hasfeature(target_, "is", propertyword(p), id, x, y);
+}
 
 std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
                                      const std::string& rule3) {

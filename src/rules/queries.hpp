@@ -12,6 +12,7 @@
 #include "rules/conditions.hpp"
 #include "rules/features.hpp"
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -88,5 +89,26 @@ std::vector<VerbTargets> getunitverbtargets(const std::string& rule2,
 // count for a text unit's own name.
 int hasfeature_count(const std::string& rule1, const std::string& rule2, const std::string& rule3,
                      ObjectId id, int x = 0, int y = 0, const CheckedConds* checkedconds = nullptr);
+
+// The property words a step asks about every unit it meets.
+enum class Property : unsigned char { Stop, Push, Pull, Swap, Weak, Open, Shut, Phantom };
+inline constexpr size_t PROPERTY_COUNT = 8;
+// The word of a property ("stop", ...).
+const char* propertyword(Property p);
+
+// Asks several TARGET IS <property> questions about one subject name. The answers that hold
+// whatever the unit's state are looked up for the name once, when the asker is made; any
+// other answer comes from hasfeature. Each answer is hasfeature's, so an asker lives only
+// while the rules stay as they are (within one step of the movement, say).
+class PropertyAsker {
+  public:
+    explicit PropertyAsker(const std::string& target);
+    // hasfeature(target, "is", propertyword(p), id, x, y).
+    bool is(Property p, ObjectId id, int x = 0, int y = 0) const;
+
+  private:
+    const std::string& target_;
+    std::array<unsigned char, PROPERTY_COUNT> fixed_{}; // all conditional while unsettled
+};
 
 } // namespace rg

@@ -341,13 +341,17 @@ bool rebuild(bool alreadyrun, bool& sound) {
     checklist.insert(checklist.end(), g_units.codeunits.begin(), g_units.codeunits.end());
     if (checklist.empty() && g_units.letterunits.empty()) return true; // updatecode stays 1
 
-    StartSearch search;
-    findunitstarts(search, checklist, wur);
-    findletterstarts(search);
-    docode(search.starts, &wur);
-    subrules();
-    grouprules();
-    sound = postrules(alreadyrun);
+    {
+        // No mod hook runs from here to the end of postrules, so the class colours hold.
+        const ColourMemo colours;
+        StartSearch search;
+        findunitstarts(search, checklist, wur);
+        findletterstarts(search);
+        docode(search.starts, &wur);
+        subrules();
+        grouprules();
+        sound = postrules(alreadyrun);
+    }
     g_rules.updatecode = 0;
     if (findwordunits().identifier != identifier) {
         g_rules.updatecode = 1;

@@ -102,6 +102,7 @@ WordsInForce wordsinforce() {
     w.swap = indexed("swap");
     w.safe = indexed("safe");
     w.empty = indexed("empty");
+    w.reverse = indexed("reverse");
     w.locks = indexed("still") || indexed("lockedright") || indexed("lockedup") ||
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
@@ -203,14 +204,15 @@ struct Mover {
 Mover moverof(ObjectId id, int x, int y, bool pulling) {
     Mover m{id, thingname(id), x, y, "", false, false};
     const WordsInForce& w = words();
-    auto is = [&](bool used, const char* e) {
-        return used && hasfeature(m.name, "is", e, id, x, y);
-    };
-    if (is(w.open, "open"))
-        m.partner = "shut";
-    else if (is(w.shut, "shut"))
-        m.partner = "open";
-    m.phantom = !pulling && is(w.phantom, "phantom");
+    if (w.open || w.shut || w.phantom) {
+        const PropertyAsker asker(m.name);
+        auto is = [&](bool used, Property p) { return used && asker.is(p, id, x, y); };
+        if (is(w.open, Property::Open))
+            m.partner = "shut";
+        else if (is(w.shut, Property::Shut))
+            m.partner = "open";
+        m.phantom = !pulling && is(w.phantom, Property::Phantom);
+    }
     m.eats = w.eat && hasfeature(m.name, "eat", "", id, x, y);
     return m;
 }
@@ -234,10 +236,12 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     const std::string name = getname(*unit);
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
-    auto is = [&](bool used, const char* e) { return used && hasfeature(name, "is", e, id, x, y); };
+    const PropertyAsker asker(name);
+    auto is = [&](bool used, Property p) { return used && asker.is(p, id, x, y); };
     auto together = [&] { return floating(id, m.id, x, y, m.x, m.y); };
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
-    if (!pulling && !m.partner.empty() && hasfeature(name, "is", m.partner, id, x, y) &&
+    const Property partner = m.partner == "shut" ? Property::Shut : Property::Open;
+    if (!pulling && !m.partner.empty() && asker.is(partner, id, x, y) &&
         (!safe(id, x, y) || !safe(m.id, m.x, m.y)) && together()) {
         valid = false;
         specials.push_back({id, "lock"});
@@ -247,11 +251,12 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
         valid = false;
         specials.push_back({id, "eat"});
     }
-    const bool weak = is(w.weak, "weak");
+    const bool weak = is(w.weak, Property::Weak);
     if (!pulling && weak && !safe(id, x, y) && together()) specials.push_back({id, "weak"});
     if (!valid) return 0;
-    bool stop = is(w.stop, "stop"), push = is(w.push, "push"), pull = is(w.pull, "pull");
-    bool swap = is(w.swap, "swap");
+    bool stop = is(w.stop, Property::Stop), push = is(w.push, Property::Push);
+    bool pull = is(w.pull, Property::Pull);
+    bool swap = is(w.swap, Property::Swap);
     // Something that cannot move in the step's direction holds like a wall.
     const bool held = stuck(name, id, dir, x, y);
     if (push && held) stop = true, push = false;
@@ -306,9 +311,13 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
 
 // The look behind a step: only PULL things (and, for LEVEL IS PULL, a wall) count there, so
 // while no rule uses PULL it finds nothing that matters.
-CheckResult lookbehind(ObjectId unitid, int x, int y, int dir, const std::string& reason) {
-    if (!words().pull) return {{0}, {0}, {}};
-    return check(unitid, x, y, dir, true, reason);
+// `store` holds the look when there is one to take.
+const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir, const std::string& reason,
+                              CheckResult& store) {
+    static const CheckResult nothing{{0}, {0}, {}};
+    if (!words().pull) return nothing;
+    store = check(unitid, x, y, dir, true, reason);
+    return store;
 }
 
 // ---- dopush helpers --------------------------------------------------------------------------
@@ -551,7 +560,8 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
     PushMemo& mm = memo(x, y, name, dir); // made with everything unknown
     if (!pushlimit()) {
         const CheckResult front = check(unitid, x, y, dir, false, reason);
-        const CheckResult back = lookbehind(unitid, x, y, dir, reason);
+        CheckResult behind;
+        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
         const bool weak = weakat(name, unitid, x, y);
 
         int verdict = mm.result - 1;
@@ -610,7 +620,8 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     // A pulled chain goes on behind the thing, whatever became of the thing itself.
     if (pulling && !pushlimit()) {
-        const CheckResult back = lookbehind(unitid, x, y, dir, reason);
+        CheckResult behind;
+        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
         pullbehind(unitid, back, x, y, ox, oy, dir, reason, 0, false);
         mm.pull = 1;
         answer = 0;
@@ -813,12 +824,13 @@ class Take {
         if (dir == 4) dir = fixedrandom(0, 3);
         const int facing = dir;
         nudge(r.reason, dir);
-        if (indexed("reverse")) dir = reversecheck(id, dir, x, y).dir;
+        if (words().reverse) dir = reversecheck(id, dir, x, y).dir;
         const Vec2 o = offset(dir);
 
         // The mover's tests.
         const CheckResult ahead = check(id, x, y, dir, false, r.reason);
-        const CheckResult behind = lookbehind(id, x, y, dir, r.reason);
+        CheckResult lookedbehind;
+        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, lookedbehind);
         const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
 
         // Classification.

@@ -67,6 +67,7 @@ struct WordsInForce {
     bool push = true, pull = true, swap = true, safe = true;
     bool locks = true; // STILL, a LOCKED direction or GRAB
     bool empty = true; // any rule on or about EMPTY
+    bool reverse = true;
 };
 
 // Which of the movement's rule questions some rule can answer yes: a rule is indexed under its

@@ -140,6 +140,48 @@ TEST_F(LevelTest, UndoingADefeatBringsThePlayerBack) {
     EXPECT_EQ(g_load.generaldata2->values[NOPLAYER], 1) << "and the same turn defeats again";
 }
 
+const char* const SWAPPING = R"(sketch
+[legend]
+V = vazu
+R = rock
+F = flag
+v = text_vazu
+r = text_rock
+f = text_flag
+i = text_is
+y = text_you
+[grid]
+viy...
+rif...
+fir...
+.V.RF.
+)";
+
+// A turn and an undo each hand their removed records back when they end, so a level that
+// converts every turn keeps no more records than it shows.
+TEST_F(LevelTest, RemovedRecordsGoWhenTheTurnOrTheUndoEnds) {
+    play(SWAPPING);
+    const size_t units = g_units.units.size();
+    const size_t objects = engine().objects.size();
+    auto nameat = [](int x, int y) {
+        const std::vector<ObjectId> here = findallhere(x, y);
+        return here.size() == 1 ? getobject(here.front())->strings[UNITNAME] : std::string();
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+        const std::string before = nameat(4, 4);
+        command("idle");
+        ASSERT_EQ(g_units.units.size(), units);
+        EXPECT_NE(nameat(4, 4), before) << "the rock and flag swap";
+        EXPECT_EQ(engine().objects.held(), 0u) << "after turn " << turn;
+        EXPECT_EQ(engine().objects.size(), objects);
+        if (turn % 3 == 2) {
+            playkey({"undo", 1});
+            EXPECT_EQ(engine().objects.held(), 0u) << "after the undo of turn " << turn;
+            EXPECT_EQ(engine().objects.size(), objects);
+        }
+    }
+}
+
 const char* const SOUNDS = R"(sketch
 [legend]
 V = vazu

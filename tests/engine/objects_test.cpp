@@ -50,6 +50,21 @@ TEST_F(EngineTest, SameRecordForLifeAndNoneAfterRemoval) {
     EXPECT_EQ(host_getunits().size(), 1u);
 }
 
+// A removed record stays readable until the store is collected, and only then goes.
+TEST_F(EngineTest, RemovedRecordsAreKeptUntilCollected) {
+    const ObjectId a = host_create("object002"), b = host_create("object003");
+    ObjectRecord* r = getobject(a);
+    r->unit.originalname = "rock";
+    host_remove(a);
+    EXPECT_EQ(getobject(a), nullptr);
+    EXPECT_EQ(r->unit.originalname, "rock") << "still readable within the event";
+    EXPECT_EQ(engine().objects.held(), 1u);
+    engine().objects.collect();
+    EXPECT_EQ(engine().objects.held(), 0u);
+    EXPECT_NE(getobject(b), nullptr);
+    EXPECT_NE(host_create("object002"), a) << "an id is never given twice";
+}
+
 TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {
     ObjectId id = host_create("object004");
     host_setcolour(id, 2, 3);

@@ -36,6 +36,15 @@ class ColoursTest : public GameTest {
     void override_(const std::string& cls, Pair colour, Pair active) {
         g_colours.objectcolours[cls] = ColourOverride{colour, active};
     }
+    // A unit of a class defined and overridden as the case says, and nothing else.
+    template <typename Case> ObjectRecord& caseunit(const Case& c) {
+        const std::string cls = "object_test";
+        g_metadata.tileslist.erase(cls);
+        g_colours.objectcolours.clear();
+        if (c.hasdef) define(cls, c.defcolour, c.defactive);
+        if (c.hasoverride) override_(cls, c.ovcolour, c.ovactive);
+        return makeunit(cls, "thing");
+    }
 };
 
 struct ResolutionCase {
@@ -131,12 +140,7 @@ const ResolutionCase resolution_cases[] = {
 TEST_F(ColoursTest, ResolutionOrder) {
     for (const ResolutionCase& c : resolution_cases) {
         SCOPED_TRACE(c.what);
-        const std::string cls = "object_test";
-        g_metadata.tileslist.erase(cls);
-        g_colours.objectcolours.clear();
-        if (c.hasdef) define(cls, c.defcolour, c.defactive);
-        if (c.hasoverride) override_(cls, c.ovcolour, c.ovactive);
-        ObjectRecord& unit = makeunit(cls, "thing");
+        ObjectRecord& unit = caseunit(c);
 
         size_t mark = engine().calls.mark();
         EXPECT_EQ(getcolour(unit.fixed, c.field), c.expect);
@@ -155,6 +159,33 @@ TEST_F(ColoursTest, ResolutionOrder) {
             EXPECT_EQ(calls[0].num(1), c.expect.col);
             EXPECT_EQ(calls[0].num(2), c.expect.row);
         }
+    }
+}
+
+// Inside a memo every class resolves as it does outside, each field on its own, with the same
+// host calls; once the memo ends a change to the class tables shows again.
+TEST_F(ColoursTest, MemoResolvesAsWithoutIt) {
+    for (const ResolutionCase& c : resolution_cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRecord& unit = caseunit(c);
+        const std::string cls = unit.className;
+        const char* other = std::string(c.field) == "active" ? "colour" : "active";
+        const PaletteColour plain = setcolour(unit.fixed, c.field);
+        const PaletteColour plainother = getcolour(unit.fixed, other);
+        {
+            const ColourMemo memo;
+            const ColourMemo nested;
+            for (int asked = 0; asked < 2; ++asked) {
+                const size_t mark = engine().calls.mark();
+                EXPECT_EQ(setcolour(unit.fixed, c.field), plain);
+                EXPECT_EQ(getcolour(unit.fixed, other), plainother);
+                const auto calls = engine().calls.since(mark);
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls[0].fn, c.hostdefault ? "host_defaultcolour" : "host_setcolour");
+            }
+        }
+        override_(cls, PaletteColour{6, 4}, PaletteColour{6, 4});
+        EXPECT_EQ(setcolour(unit.fixed, c.field), (PaletteColour{6, 4}));
     }
 }
 

@@ -211,6 +211,54 @@ TEST_F(QueriesTest, FixedAnswersFollowTheStore) {
     EXPECT_FALSE(hasfeature("vazu", "is", "push", lone));
 }
 
+// An asker gives hasfeature's answer for every property: rules without conditions, rules with
+// them, blocked ones, rules on TEXT, broken units and empty cells, and after the store changed.
+TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
+    add("vazu", "is", "push");
+    add("vazu", "is", "stop", cond("lonely"));
+    add("text", "is", "weak");
+    add("rock", "is", "swap", cond("never"));
+    add("rock", "is", "pull");
+    add("empty", "is", "open");
+    add("empty", "is", "shut", cond("near", {"rock"}));
+    getobject(onrock)->unit.broken = 1;
+    struct Subject {
+        std::string name;
+        char who;
+        int x, y;
+    };
+    const std::vector<Subject> subjects = {
+        {"vazu", 'V', 1, 1},  {"vazu", 'W', 3, 1},  {"rock", 'r', 3, 1}, {"text_rock", 't', 3, 2},
+        {"empty", 'e', 2, 1}, {"empty", 'e', 1, 3}, {"flag", 'V', 1, 1}, {"", 'V', 1, 1},
+    };
+    auto agree = [&](const char* when) {
+        for (const Subject& s : subjects) {
+            const PropertyAsker asker(s.name);
+            for (size_t p = 0; p < PROPERTY_COUNT; ++p) {
+                const Property prop = static_cast<Property>(p);
+                const ObjectId id = named(s.who);
+                EXPECT_EQ(asker.is(prop, id, s.x, s.y),
+                          hasfeature(s.name, "is", propertyword(prop), id, s.x, s.y))
+                    << when << ": " << s.name << " is " << propertyword(prop) << " for " << s.who;
+            }
+        }
+    };
+    agree("first asked");
+    EXPECT_TRUE(PropertyAsker("vazu").is(Property::Push, lone));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, onrock)); // broken
+    EXPECT_TRUE(PropertyAsker("text_rock").is(Property::Weak, text));
+    EXPECT_TRUE(PropertyAsker("empty").is(Property::Shut, 2, 2, 1));
+    EXPECT_FALSE(PropertyAsker("empty").is(Property::Shut, 2, 1, 3));
+    agree("asked again");
+    add("rock", "is", "stop");
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Stop, rock));
+    agree("after a rule was added");
+    g_rules.updatecode = 1;
+    code();
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, lone));
+    agree("after a rebuild");
+}
+
 TEST_F(QueriesTest, RulesOnTextStayFoundThroughTheEffectOnceTheirListIsEmptied) {
     add("text", "is", "win");
     g_features.featureindex["text"].clear(); // what the ending sequence of the main pack does
