@@ -105,6 +105,15 @@ struct FrameClock {
     int animation = 0; // frames since the last step of the animation timer
 };
 
+// The host's side of the cutscenes (engine/cutscenes.cpp).
+struct CutsceneHost {
+    ObjectId enddata = 0, introdata = 0; // the cutscenes' data records, made on first use
+    int wipe = 0;                        // frames until the screen wipe covers the screen
+    std::vector<ObjectId> blossoms;      // blossoms already sent on their flight to END
+    bool introlevel = false;             // the intro still has its first level to set up
+    int closing = 0;                     // frames the ending's last picture has been shown
+};
+
 struct Engine {
     EngineOptions options;
     ObjectStore objects;
@@ -127,6 +136,7 @@ struct Engine {
     std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
     FrameClock clock;
+    CutsceneHost cutscenes;
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.
