@@ -110,6 +110,15 @@ struct FrameClock {
     int animation = 0; // frames since the last step of the animation timer
 };
 
+// The host's side of the cutscenes (engine/cutscenes.cpp).
+struct CutsceneHost {
+    ObjectId enddata = 0, introdata = 0; // the cutscenes' data records, made on first use
+    int wipe = 0;                        // frames until the screen wipe covers the screen
+    std::vector<ObjectId> blossoms;      // blossoms already sent on their flight to END
+    bool introlevel = false;             // the intro still has its first level to set up
+    int closing = 0;                     // frames the ending's last picture has been shown
+};
+
 struct Engine {
     EngineOptions options;
     ObjectStore objects;
@@ -136,6 +145,7 @@ struct Engine {
     std::optional<PaletteColour> backcolour;
     bool backcolour_dim = false;
     PointerState pointer; // what the window last saw of the mouse
+    CutsceneHost cutscenes;
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.

@@ -1,5 +1,6 @@
 #include "engine/frames.hpp"
 
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "level/constants.hpp"
@@ -58,6 +59,8 @@ void engine_frame() {
         animationtimer();
         // The blink timer (unitcoloureffect) goes here.
     }
+    // The cutscenes play whether or not a level is played: the endings clear the room.
+    cutscenes_frame();
     // Timed messages that have been shown long enough end here too.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);
 }

@@ -1,4 +1,5 @@
 // The host_ functions: each records itself with its arguments, then does its work.
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -260,6 +261,7 @@ void host_letterclear(const std::string& group) {
 
 void host_intro() {
     record("host_intro");
+    cutscene_startintro();
 }
 
 void host_setbackcolour() {
@@ -480,6 +482,7 @@ void host_win() {
 void host_end(ObjectId player, ObjectId endunit) {
     record("host_end", player, endunit);
     engine().events.push_back("end");
+    cutscene_startend(player, endunit);
 }
 
 void host_end_single() {
@@ -491,6 +494,7 @@ void host_allisdone() {
     record("host_allisdone");
     engine().events.push_back("done");
     engine().events.push_back("allisdone");
+    cutscene_startallisdone();
 }
 
 void host_done_single() {
@@ -738,6 +742,88 @@ void host_resetobjectpos() {
 void host_specialremove(ObjectId id, int style) {
     record("host_specialremove", id, style);
     engine().objects.remove(id);
+}
+
+// ---- Cutscenes -------------------------------------------------------------------------------
+// Sounds, music and pictures are recorded; specials and credits tiles are real objects.
+
+std::vector<ObjectId> host_findspecial(const std::string& tag) {
+    record("host_findspecial", tag);
+    std::vector<ObjectId> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id); r && r->strings[SPECIAL_TAG] == tag)
+            out.push_back(id);
+    return out;
+}
+
+void host_cleanspecialremove(ObjectId id) {
+    record("host_cleanspecialremove", id);
+    engine().objects.remove(id);
+}
+
+void host_loadbackimage(const std::string& images) {
+    record("host_loadbackimage", images);
+}
+
+void host_movebackimage(double dx, double dy) {
+    record("host_movebackimage", dx, dy);
+}
+
+void host_loadsprite(ObjectId holder, const std::string& sprite, int slot, int flag) {
+    record("host_loadsprite", holder, sprite, slot, flag);
+}
+
+void host_playsound_full(const std::string& name, int a, int b, int freq) {
+    record("host_playsound_full", name, a, b, freq);
+}
+
+void host_playsound_musicvolume(const std::string& name, int volume) {
+    record("host_playsound_musicvolume", name, volume);
+}
+
+void host_playmusic(const std::string& name, int a, int b, int c) {
+    record("host_playmusic", name, a, b, c);
+}
+
+void host_channelvolume(int channel, int volume) {
+    record("host_channelvolume", channel, volume);
+}
+
+namespace {
+
+std::vector<ObjectRecord*> creditsnamed(const std::string& tag) {
+    std::vector<ObjectRecord*> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* r = e.objects.get(id);
+            r && r->className == "Ending_credits" && r->strings[SPECIAL_TAG] == tag)
+            out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+void host_hack_movecredit(const std::string& tag, const std::string& dx, const std::string& dy,
+                          int frame) {
+    record("host_hack_movecredit", tag, dx, dy, frame);
+    // The offsets are grid steps of 96 pixels; a text that is no number moves nothing.
+    auto steps = [](const std::string& t) {
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        return end != t.c_str() && *end == '\0' ? v : 0.0;
+    };
+    for (ObjectRecord* r : creditsnamed(tag)) {
+        r->values[XPOS] += steps(dx) * 96; // the tile's target
+        r->values[YPOS] += steps(dy) * 96;
+        if (frame >= 0) r->direction = frame;
+    }
+}
+
+void host_hack_removecredit(const std::string& tag) {
+    record("host_hack_removecredit", tag);
+    for (ObjectRecord* r : creditsnamed(tag))
+        engine().objects.remove(r->fixed);
 }
 
 } // namespace rg

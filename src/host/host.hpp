@@ -195,4 +195,25 @@ std::pair<std::string, std::string> host_checkcustompathobject(ObjectId gate);
 // Whether a gamepad is in use: none without one, else whether its profile is known.
 std::optional<bool> host_profilefound();
 
+// ---- Cutscenes (the endings and the intro) ---------------------------------------------------
+// The special objects whose string slot 2 (their tag) is the tag, in creation order.
+std::vector<ObjectId> host_findspecial(const std::string& tag);
+// Remove a special object such as a sprite holder; what it loaded stays available.
+void host_cleanspecialremove(ObjectId id);
+// Show a picture (a comma list of images) behind the room / move it by (dx, dy) pixels.
+void host_loadbackimage(const std::string& images);
+void host_movebackimage(double dx, double dy);
+// Load a sprite into a slot of a holder object, for later use.
+void host_loadsprite(ObjectId holder, const std::string& sprite, int slot, int flag);
+// Sounds and music of the cutscenes.
+void host_playsound_full(const std::string& name, int a, int b, int freq);
+void host_playsound_musicvolume(const std::string& name, int volume);
+void host_playmusic(const std::string& name, int a, int b, int c);
+void host_channelvolume(int channel, int volume);
+// Move every credits tile with the tag by (dx, dy) grid steps (texts such as "1", "-0.5") and
+// show the frame (-1 keeps it) / remove every credits tile with the tag.
+void host_hack_movecredit(const std::string& tag, const std::string& dx, const std::string& dy,
+                          int frame);
+void host_hack_removecredit(const std::string& tag);
+
 } // namespace rg

@@ -194,6 +194,16 @@ inline constexpr int ALLISDONE = 8;      // phase of the all-done cutscene
 inline constexpr int INTROTIMER = 2;     // frame counter of the intro
 inline constexpr int INTROPHASE = 5;     // phase of the intro
 inline constexpr int VERYFIRSTTIME = 10; // 0 once the first intro was stored as played
+inline constexpr int ENDPLAYER = 3;      // object id of the player unit that reached END
+inline constexpr int ENDUNIT = 4;        // object id of that END unit
+
+// ---- Cutscene props: flowers, credits tiles and the closing title ---------------------------
+inline constexpr int SPECIAL_COLOUR = 1; // string: a flower's colour, "col,row"
+inline constexpr int SPECIAL_TAG = 2;    // string: the tag the host finds a special by
+inline constexpr int FLOWER_BLOOM = 6;   // value: bloom state the host shows (1 open, 2, 3)
+inline constexpr int FLOWER_SIZE = 8;    // value: read by the host's flower
+inline constexpr int FLOWER_STYLE = 10;  // value: read by the host's flower
+inline constexpr int THEEND_STYLE = 15;  // value: -1 on the second "Ending_theend" effect
 
 // ---- Particles (ambient ones also use NAME and COLOUR) -------------------------------------
 inline constexpr int XVEL = 2;
