@@ -5,6 +5,7 @@
 
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
+#include "engine/visuals.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
 #include "host/uniform.hpp"
@@ -127,6 +128,7 @@ struct Engine {
     std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
     FrameClock clock;
+    VisualStore visuals; // particles, blobs, decorations and 3D-view objects in play
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.
