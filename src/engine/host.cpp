@@ -513,6 +513,8 @@ void host_setroomoffset(double x, double y) {
 
 void host_levelrotation(double degrees) {
     record("host_levelrotation", degrees);
+    // The view's rotation is what the room is drawn under (particles and bursts read it).
+    if (g_load.generaldata2) g_load.generaldata2->values[ROOMROTATION] = degrees;
 }
 
 void host_scrollroom(double dx, double dy) {
@@ -666,10 +668,12 @@ void host_setupvision(double camera) {
 
 void host_backcolour(int col, int row) {
     record("host_backcolour", col, row);
+    engine().visuals.background = {PaletteColour{col, row}, false};
 }
 
 void host_backcolour_dim(int col, int row) {
     record("host_backcolour_dim", col, row);
+    engine().visuals.background = {PaletteColour{col, row}, true};
 }
 
 void host_closevision() {

@@ -32,9 +32,16 @@ struct VisualObject {
     bool arrived = false; // a blob that reached the screen's centre
 };
 
+// The level's background as the host shows it.
+struct BackgroundState {
+    PaletteColour colour{0, 4};
+    bool dim = false;
+};
+
 struct VisualStore {
     std::vector<VisualObject> objects; // in creation order
-    int wipeheld = 0;                  // frames the finished wipe has covered the screen
+    BackgroundState background;
+    int wipeheld = 0; // frames the finished wipe has covered the screen
     // Jitter and scatter of the host's own particles: a source apart from every draw of play.
     std::mt19937 random{7};
 };

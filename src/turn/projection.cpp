@@ -130,6 +130,9 @@ void placecopy(ObjectRecord& copy, const ObjectRecord& owner, const ViewFrame& v
     copy.strings[COLOUR] = owner.strings[COLOUR];
     copy.strings[CLEARCOLOUR] = owner.strings[CLEARCOLOUR];
     copy.flags[PHANTOM] = owner.flags[PHANTOM];
+    // The copy is drawn in its owner's colour; the host hears of a change only.
+    if (owner.display.colour && copy.display.colour != owner.display.colour)
+        host_setcolour(copy.fixed, owner.display.colour->col, owner.display.colour->row);
     extrarender_do(copy, view);
 }
 

@@ -6,6 +6,7 @@
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/units.hpp"
+#include "turn/effects.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,26 @@ TEST_F(VisualsTest, TheBlinkTimerCyclesColours) {
     EXPECT_EQ(vazu->display.colour, (PaletteColour{2, 2}));
     engine_advance(BLINK_FRAMES);
     EXPECT_EQ(vazu->display.colour, (PaletteColour{1, 3}));
+}
+
+// The view's rotation and the background are kept where a front end reads them; particles
+// stand where their cell is drawn under the rotation.
+TEST_F(VisualsTest, TheViewsRotationAndBackgroundAreKept) {
+    play(WINLEVEL);
+    const ObjectId flat = host_staticparticle("pet", 1, 1, 3, 1, 1);
+    host_levelrotation(90);
+    EXPECT_EQ(g_load.generaldata2->values[ROOMROTATION], 90);
+    const ObjectId turned = host_staticparticle("pet", 1, 1, 3, 1, 1);
+    const PixelPoint want = drawncell(1, 1);
+    EXPECT_DOUBLE_EQ(getobject(turned)->x, want.x);
+    EXPECT_DOUBLE_EQ(getobject(turned)->y, want.y);
+    EXPECT_NE(getobject(flat)->x, getobject(turned)->x);
+    host_backcolour_dim(3, 1);
+    EXPECT_EQ(engine().visuals.background.colour, (PaletteColour{3, 1}));
+    EXPECT_TRUE(engine().visuals.background.dim);
+    host_backcolour(0, 4);
+    EXPECT_EQ(engine().visuals.background.colour, (PaletteColour{0, 4}));
+    EXPECT_FALSE(engine().visuals.background.dim);
 }
 
 // A headless run lets the particles play, prints nothing else and plays the same turns.

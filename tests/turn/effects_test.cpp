@@ -106,7 +106,7 @@ TEST_F(EffectsTest, RowsKeepTheirPeriodsAndChances) {
         const ObjectRecord* rock = first("rock");
         const std::pair<int, int> cell{static_cast<int>(rock->values[XPOS]),
                                        static_cast<int>(rock->values[YPOS])};
-        EXPECT_EQ(cellsof(calls), (std::set<std::pair<int, int>>{cell}));
+        EXPECT_EQ(cellsof(particlecalls(mark)), (std::set<std::pair<int, int>>{cell}));
     }
 }
 
