@@ -50,6 +50,8 @@ constexpr double CONFETTI_GRAVITY = 0.6;
 constexpr double INWARDS_KEEP = 0.8;
 // Burst particles spread from their anchor by this share of their offset each frame.
 constexpr double BURST_SPREAD = 0.03;
+// A trail piece keeps this much of its speed each frame.
+constexpr double TRAIL_KEEP = 0.85;
 
 int draw(int low, int high) {
     return uniform_draw(store().random, low, high);
@@ -83,7 +85,21 @@ void moveparticle(ObjectRecord& p, const std::string& kind) {
     p.values[YPOS] = p.y;
 }
 
-void moveburst(ObjectRecord& p) {
+void moveburst(ObjectRecord& p, int age) {
+    if (p.values[ONLINE] == 3) {
+        // A trail piece starts where its XPOS and YPOS say and slows down as it flies.
+        if (age == 0) {
+            p.x = p.values[XPOS];
+            p.y = p.values[YPOS];
+        }
+        p.x += p.values[XVEL];
+        p.y += p.values[YVEL];
+        p.values[XVEL] *= TRAIL_KEEP;
+        p.values[YVEL] *= TRAIL_KEEP;
+        p.values[XPOS] = p.x;
+        p.values[YPOS] = p.y;
+        return;
+    }
     p.x += (p.x - p.values[XBASE]) * BURST_SPREAD;
     p.y += (p.y - p.values[YBASE]) * BURST_SPREAD - 0.3;
 }
@@ -218,7 +234,7 @@ void visuals_frame() {
             moveparticle(*r, r->className.substr(7));
             break;
         case VisualKind::Burst:
-            moveburst(*r);
+            moveburst(*r, v.age);
             break;
         case VisualKind::Ambient:
             moveambient(*r, v.age);

@@ -89,6 +89,25 @@ TEST_F(VisualsTest, BurstsOutliveTheTurnThatMadeThem) {
         EXPECT_EQ(getobject(id), nullptr);
 }
 
+// A trail piece flies from where the move left it and slows down.
+TEST_F(VisualsTest, TrailPiecesFlyFromTheirStart) {
+    play(WINLEVEL);
+    const ObjectId id = host_effectcreate("effect_bling");
+    ObjectRecord* t = getobject(id);
+    t->values[ONLINE] = 3;
+    t->values[XPOS] = 100;
+    t->values[YPOS] = 50;
+    t->values[XVEL] = 2;
+    t->values[YVEL] = -1;
+    engine_advance(1);
+    EXPECT_DOUBLE_EQ(t->x, 102);
+    EXPECT_DOUBLE_EQ(t->y, 49);
+    engine_advance(1);
+    EXPECT_LT(t->x - 102, 2) << "it slows down";
+    engine_advance(particlelife("bling"));
+    EXPECT_EQ(getobject(id), nullptr);
+}
+
 TEST_F(VisualsTest, ParticlesSwitchedOffMakeNone) {
     play(WINLEVEL);
     g_load.generaldata->values[DISABLEPARTICLES] = 1;
