@@ -486,6 +486,27 @@ TEST_F(EffectsTest, TheWipeSendsFiftyTwoBlobsIntoTheCentre) {
     }
 }
 
+// On a small screen a blob's random part may turn its speed away from the centre: the host
+// still counts it as arrived, so the wipe always covers the screen and ends.
+TEST_F(EffectsTest, TheWipeEndsWhateverItsBlobsSpeeds) {
+    play(rocklevel("win"));
+    g_load.screenw = 20;
+    g_load.screenh = 16;
+    g_load.generaldata->values[TRANSITIONED] = 0;
+    dotransition();
+    bool away = false;
+    for (ObjectId id : engine().objects.ids())
+        if (const ObjectRecord* b = getobject(id); b && b->className == "Transition_blob")
+            away |=
+                b->values[XVEL] * (10 - b->values[XPOS]) + b->values[YVEL] * (8 - b->values[YPOS]) <
+                0;
+    EXPECT_TRUE(away) << "some blob is sent away from the centre";
+    for (int i = 0; i < WIPE_MAX_FRAMES + WIPE_HOLD_FRAMES + 2; ++i)
+        visuals_frame();
+    EXPECT_EQ(g_load.generaldata->values[TRANSITIONED], 1);
+    EXPECT_EQ(visuals_count(VisualKind::Blob), 0u);
+}
+
 // ---- Decorations and the level's facing -------------------------------------------------------
 
 TEST_F(EffectsTest, DecorationsFollowTheirOwnerUntilTheRulesAreRebuilt) {
