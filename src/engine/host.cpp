@@ -47,11 +47,6 @@ void write_log(const std::string& line, bool notice = false) {
     if (e.options.log_to_stderr && (!notice || e.options.debug_notices)) std::cerr << line << '\n';
 }
 
-// The player may switch particles off in the settings.
-bool particleson() {
-    return !(g_load.generaldata && g_load.generaldata->values[DISABLEPARTICLES] == 1);
-}
-
 ObjectRecord* unit_at_cell(ObjectId id, int x, int y) {
     Engine& e = engine();
     ObjectRecord* r = e.objects.get(id);
@@ -196,18 +191,18 @@ void host_animframe(ObjectId id, int frame) {
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
                     bool zoom) {
     record("host_particles", kind, x, y, count, col, row, layer, zoom);
-    if (!particleson()) return;
+    if (!visuals_particleson()) return;
     doparticles(kind, x, y, count, col, row, layer, zoom ? 1 : 0);
 }
 
 ObjectId host_particle(const std::string& kind, int x, int y, int col, int row, int layer) {
     record("host_particle", kind, x, y, col, row, layer);
-    return particleson() ? visuals_particle(kind, x, y, col, row, layer, true) : 0;
+    return visuals_particleson() ? visuals_particle(kind, x, y, col, row, layer, true) : 0;
 }
 
 ObjectId host_staticparticle(const std::string& kind, int x, int y, int col, int row, int layer) {
     record("host_staticparticle", kind, x, y, col, row, layer);
-    return particleson() ? visuals_particle(kind, x, y, col, row, layer, false) : 0;
+    return visuals_particleson() ? visuals_particle(kind, x, y, col, row, layer, false) : 0;
 }
 
 void host_cleandecors() {
@@ -223,7 +218,7 @@ ObjectId host_finddecor(ObjectId unit) {
 void host_particles_for_unit(const std::string& kind, int x, int y, int count, int col, int row,
                              int layer, bool zoom, ObjectId unit) {
     record("host_particles_for_unit", kind, x, y, count, col, row, layer, zoom, unit);
-    if (!particleson()) return;
+    if (!visuals_particleson()) return;
     doparticles(kind, x, y, count, col, row, layer, zoom ? 1 : 0);
 }
 

@@ -175,11 +175,17 @@ void finishwipe() {
         s.wipeheld = 0;
         return;
     }
-    if (s.wipeheld++ == 0 && g_load.generaldata) g_load.generaldata->values[TRANSITIONED] = 1;
+    if (s.wipeheld++ == 0)
+        if (ObjectRecord* gd = getobject(s.generaldata)) gd->values[TRANSITIONED] = 1;
     if (s.wipeheld > WIPE_HOLD_FRAMES) visuals_end(VisualKind::Blob);
 }
 
 } // namespace
+
+bool visuals_particleson() {
+    const ObjectRecord* gd = getobject(store().generaldata);
+    return gd && gd->values[DISABLEPARTICLES] != 1;
+}
 
 int particlelife(const std::string& kind) {
     auto it = drifts().find(kind);

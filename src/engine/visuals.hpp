@@ -41,6 +41,9 @@ struct BackgroundState {
 struct VisualStore {
     std::vector<VisualObject> objects; // in creation order
     BackgroundState background;
+    // The game's generaldata record of this engine, 0 before start-up: the host's visual
+    // calls make nothing for a game that has not started in it.
+    ObjectId generaldata = 0;
     int wipeheld = 0; // frames the finished wipe has covered the screen
     // Jitter and scatter of the host's own particles: a source apart from every draw of play.
     std::mt19937 random{7};
@@ -56,6 +59,9 @@ inline constexpr int WIPE_MAX_FRAMES = 180;
 // Ambient particles move by this fraction of their velocity slots per frame.
 inline constexpr double AMBIENT_SPEED = 0.1;
 
+// Whether the host makes particles: the game has started in this engine and the player has not
+// switched them off.
+bool visuals_particleson();
 // Makes one particle of a kind at a cell, jittered by up to half a drawn tile or exactly on
 // its centre; returns its id.
 ObjectId visuals_particle(const std::string& kind, int x, int y, int col, int row, int layer,

@@ -56,8 +56,7 @@ TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {
     host_particles("bling", 5, 6, 10, 1, 2, 1, true);
     host_playsound("push3");
     const CallLog& log = engine().calls;
-    // The burst's ten particles are coloured after the object.
-    ASSERT_EQ(log.count("host_setcolour"), 11u);
+    ASSERT_EQ(log.count("host_setcolour"), 1u);
     HostCall c = log.of("host_setcolour")[0];
     EXPECT_EQ(c.num(0), id);
     EXPECT_EQ(c.num(1), 2);
