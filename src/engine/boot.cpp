@@ -41,6 +41,7 @@ BootIds engine_boot() {
          ids.spritedata, ids.vardata, screenw, screenh);
     setupmenu(ids.editor[0], ids.editor[1], ids.editor[2], ids.editor[3], ids.selector, ids.placer);
     getobject(ids.generaldata[0])->strings[BASEWORLD] = opt.mainpack;
+    e.visuals.generaldata = ids.generaldata[0];
     setupmods_global();
     return ids;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
+#include "engine/visuals.hpp"
 #include "host/host.hpp"
 #include "host/input.hpp"
 #include "host/names.hpp"
@@ -146,6 +147,7 @@ struct Engine {
     bool backcolour_dim = false;
     PointerState pointer; // what the window last saw of the mouse
     CutsceneHost cutscenes;
+    VisualStore visuals; // particles, blobs, decorations and 3D-view objects in play
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.

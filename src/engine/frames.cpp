@@ -3,11 +3,14 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
+#include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
 #include "level/syntax.hpp"
+#include "turn/effects.hpp"
+#include "turn/projection.hpp"
 
 #include <algorithm>
 
@@ -39,6 +42,20 @@ void animationtimer() {
     animate();
 }
 
+// What the level shows beyond its units, in this order: the property particles (they end
+// with the mods' "effect_always"), the colour cycle on the blink timer, the 3D projection
+// while the view is on; last every visual object moves, ages and ends when its time is up,
+// so a particle made this frame takes its first step at once. The objects also move while no
+// level is played (a wipe runs across a level switch).
+void visualframe(long frame, bool played) {
+    if (played) {
+        effects(frame);
+        if (frame % BLINK_FRAMES == 0) unitcoloureffect();
+        if (g_load.spritedata && g_load.spritedata->values[VISION] == 1) extrarender();
+    }
+    visuals_frame();
+}
+
 } // namespace
 
 int autoturnframes() {
@@ -48,21 +65,22 @@ int autoturnframes() {
 
 void engine_frame() {
     // One frame, in this order: an automatic turn when its timer runs out, so that the rest
-    // of the frame sees the turn's result; the effect pass; the animation timer; the blink
-    // timer; last the mods' frame ("always", then "effect_always" while a level is played).
-    // Nothing of a level runs while none is played.
+    // of the frame sees the turn's result; the animation timer; the mods' frame ("always");
+    // last what the level shows (visualframe: the effect pass with "effect_always", the blink
+    // timer, the 3D view, the particles' motion). Nothing of a level runs while none is
+    // played.
     const long frame = ++engine().clock.frame;
     const bool played = engine_currentlevel() != nullptr;
     if (played) {
         autoturntimer();
-        // effects() goes here, once the effect pass exists.
         animationtimer();
-        // The blink timer (unitcoloureffect) goes here.
     }
     // The cutscenes play whether or not a level is played: the endings clear the room.
     cutscenes_frame();
-    // Timed messages that have been shown long enough end here too.
-    modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);
+    // Timed messages that have been shown long enough end here too. The effect pass fires
+    // "effect_always" itself.
+    modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, false);
+    visualframe(frame, played);
 }
 
 void engine_advance(int frames) {

@@ -11,6 +11,8 @@ namespace rg {
 inline constexpr int FRAMES_PER_SECOND = 60;
 // Frames between two steps of the animation timer (five steps a second).
 inline constexpr int ANIMATION_FRAMES = 12;
+// Frames between two steps of the blink timer (colour cycling, three steps a second).
+inline constexpr int BLINK_FRAMES = 20;
 // The delay of automatic turns (1..30) when the level does not give one.
 inline constexpr int DEFAULT_AUTODELAY = 10;
 

@@ -1,9 +1,11 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
+#include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/unitmap.hpp"
+#include "turn/effects.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,14 +170,16 @@ ObjectId host_emptycreate(const std::string& cls, int x, int y) {
 
 ObjectId host_specialcreate(const std::string& cls) {
     record("host_specialcreate", cls);
-    return engine().objects.create(cls, ObjectKind::Special);
+    const ObjectId id = engine().objects.create(cls, ObjectKind::Special);
+    visuals_adopt(id, cls);
+    return id;
 }
 
 ObjectId host_effectcreate(const std::string& cls) {
     record("host_effectcreate", cls);
-    Engine& e = engine();
-    ObjectId id = e.objects.create(cls, ObjectKind::Special);
-    e.effects.push_back(id);
+    // It plays for its frames, past the end of the turn that made it.
+    const ObjectId id = engine().objects.create(cls, ObjectKind::Special);
+    visuals_adopt(id, cls);
     return id;
 }
 
@@ -228,11 +232,35 @@ void host_animframe(ObjectId id, int frame) {
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
                     bool zoom) {
     record("host_particles", kind, x, y, count, col, row, layer, zoom);
+    if (!visuals_particleson()) return;
+    doparticles(kind, x, y, count, col, row, layer, zoom ? 1 : 0);
+}
+
+ObjectId host_particle(const std::string& kind, int x, int y, int col, int row, int layer) {
+    record("host_particle", kind, x, y, col, row, layer);
+    return visuals_particleson() ? visuals_particle(kind, x, y, col, row, layer, true) : 0;
+}
+
+ObjectId host_staticparticle(const std::string& kind, int x, int y, int col, int row, int layer) {
+    record("host_staticparticle", kind, x, y, col, row, layer);
+    return visuals_particleson() ? visuals_particle(kind, x, y, col, row, layer, false) : 0;
+}
+
+void host_cleandecors() {
+    record("host_cleandecors");
+    visuals_end(VisualKind::Decor);
+}
+
+ObjectId host_finddecor(ObjectId unit) {
+    record("host_finddecor", unit);
+    return visuals_finddecor(unit);
 }
 
 void host_particles_for_unit(const std::string& kind, int x, int y, int count, int col, int row,
                              int layer, bool zoom, ObjectId unit) {
     record("host_particles_for_unit", kind, x, y, count, col, row, layer, zoom, unit);
+    if (!visuals_particleson()) return;
+    doparticles(kind, x, y, count, col, row, layer, zoom ? 1 : 0);
 }
 
 ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double y,
@@ -525,6 +553,8 @@ void host_setroomoffset(double x, double y) {
 
 void host_levelrotation(double degrees) {
     record("host_levelrotation", degrees);
+    // The view's rotation is what the room is drawn under (particles and bursts read it).
+    if (g_load.generaldata2) g_load.generaldata2->values[ROOMROTATION] = degrees;
 }
 
 void host_scrollroom(double dx, double dy) {
@@ -717,6 +747,8 @@ bool host_findsprite(const std::string& file, bool root) {
 
 void host_setupvision(double camera) {
     record("host_setupvision", camera);
+    // The view shows the walls already in the level through copies, over the floor grid.
+    visionstart_host();
 }
 
 void host_backcolour(int col, int row) {
@@ -733,10 +765,12 @@ void host_backcolour_dim(int col, int row) {
 
 void host_closevision() {
     record("host_closevision");
+    visuals_endvision();
 }
 
 void host_resetobjectpos() {
     record("host_resetobjectpos");
+    resetobjectpos();
 }
 
 void host_specialremove(ObjectId id, int style) {

@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/sketch.hpp"
+#include "engine/visuals.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
@@ -24,6 +25,7 @@
 #include "turn/aftermove.hpp"
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
+#include "turn/effects.hpp"
 #include "turn/levelblock.hpp"
 #include "turn/status.hpp"
 #include "worldmap/map.hpp"
@@ -89,6 +91,7 @@ void clearstep() {
     for (ObjectId id : e.effects)
         e.objects.remove(id);
     e.effects.clear();
+    visuals_clearlevel();
     e.objects.collect();
     // The next level starts on an empty tile map.
     e.tilemap.resize(e.tilemap.width(), e.tilemap.height());
@@ -273,6 +276,7 @@ void newstep() {
     // Automatic turns keep the level's pace and start a whole delay after the level does.
     g_load.generaldata5->values[AUTO_DELAY] = readautodelay();
     g_load.generaldata5->values[AUTO_TIMER] = 0;
+    visuals_levelstart();
     do_mod_hook("level_start");
 }
 
@@ -443,7 +447,7 @@ void engine_endturn() {
     cleanup();
     update_cleanup();
     updateeffecthistory();
-    do_mod_hook("effect_once"); // where the end-of-turn effect pass ends
+    shorteffectblock(); // the end-of-turn confetti, ending with "effect_once"
     checkturnsound();
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
     do_mod_hook("turn_end", {player ? 1.0 : 0.0});

@@ -1,4 +1,5 @@
 #include "engine/run.hpp"
+#include "engine/visuals.hpp"
 
 #include "engine/engine.hpp"
 #include "level/constants.hpp"
@@ -213,6 +214,9 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
         j["answers"].push_back({{"ask", a.ask}, {"holds", a.holds}, {"cells", a.cells}});
     j["events"] = engine().events;
     j["undo_records"] = g_undo.undobuffer.size();
+    // Particles on screen (property, burst and ambient ones): never units.
+    j["particles"] = visuals_count(VisualKind::Particle) + visuals_count(VisualKind::Burst) +
+                     visuals_count(VisualKind::Ambient);
     j["room"] = {{"dir", g_movement.mapdir},
                  {"rotation", g_movement.maprotation},
                  {"xoffset", g_load.Xoffset},

@@ -21,7 +21,7 @@ ObjectId host_emptycreate(const std::string& cls, int x, int y);
 // Make a non-unit object (particle, decoration, counter, letter holder); the caller fills it.
 ObjectId host_specialcreate(const std::string& cls);
 // Make a short-lived effect object (trail, burst particle); the host removes it once its
-// animation has played, at the end of the turn.
+// animation has played, some frames later.
 ObjectId host_effectcreate(const std::string& cls);
 // Remove with the removal effect / at once without effect. Unknown ids are ignored.
 void host_remove(ObjectId id);
@@ -37,6 +37,14 @@ void host_changesprite(ObjectId id, const std::string& sprite, bool in_root);
 void host_animframe(ObjectId id, int frame);
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,
                     bool zoom);
+// One particle of a kind at a cell, with the host's jitter or exactly on the cell; its id,
+// or 0 when the host made none (particles switched off).
+ObjectId host_particle(const std::string& kind, int x, int y, int col, int row, int layer);
+ObjectId host_staticparticle(const std::string& kind, int x, int y, int col, int row, int layer);
+// Removes every decoration object ("Level_decor").
+void host_cleandecors();
+// The decoration object of a unit, 0 when it has none.
+ObjectId host_finddecor(ObjectId unit);
 // A particle burst tied to a unit (the sparkle on text that has just joined a rule).
 void host_particles_for_unit(const std::string& kind, int x, int y, int count, int col, int row,
                              int layer, bool zoom, ObjectId unit);

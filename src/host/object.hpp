@@ -56,8 +56,8 @@ struct UnitFields {
     int broken = 0;
     int followed = -1;
     int holder = 0;
-    int xpos = 0;
-    int ypos = 0;
+    double xpos = 0; // the drawn cell in the 3D view, easing toward XPOS and YPOS
+    double ypos = 0;
 };
 
 // What the host keeps to draw an object; written only through host_ calls.

@@ -5,6 +5,7 @@
 #include "host/object.hpp"
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace rg {
@@ -12,6 +13,9 @@ namespace rg {
 struct VisionState {
     std::vector<ObjectId> visiontargets; // the 3D units, in rule order: camera candidates
     std::vector<ObjectId> funnywalls;    // upright copies of wall-like units
+    // Border edges whose drawn cell the projection has started from where they stand (edges
+    // are no registered units, so nothing else sets it).
+    std::unordered_set<ObjectId> drawnedges;
 };
 extern VisionState g_vision;
 
