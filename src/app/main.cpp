@@ -3,6 +3,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
@@ -20,21 +21,29 @@ namespace {
 
 const char* usage = R"(usage: rulegrid [command]
 
-  rulegrid                 play the demo pack in the terminal, each level won leading
-                           to the next
+  rulegrid                 play the main pack (demo) in the terminal from its map
   rulegrid play LEVEL      play a level in the terminal
+  rulegrid play --pack PACK [--slot N]
+                           play a pack in the terminal from save slot N (0 to 2, 0 when
+                           not given), resuming where the slot stopped
   rulegrid run LEVEL [--keys K1,K2,...] [--ask TARGET,VERB,EFFECT]... [--frames N] [--json]
                    [--calls]
                            play keys without a screen and print the final state;
                            --frames lets N frames (1/60 s each) pass after every key, so
                            animations step and automatic turns (LEVEL IS AUTO) play;
                            --calls (with --json) adds the host calls the keys made
+  rulegrid run --pack PACK [--slot N] [--keys ...] [--json] ...
+                           play a pack from a save slot without a screen; after each key
+                           frames pass until the win, unlock and transition are over; the
+                           slot is saved, so a second run resumes where this one stopped
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
-Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
-In the terminal: arrows or WASD move, space waits, z undoes, r restarts, q quits.
+Keys: right up left down idle undo restart restart_instant select (enter the level under
+the map cursor), and p2:DIR for player 2.
+In the terminal: arrows or WASD move, space waits, enter enters a level, z undoes, r
+restarts, q quits.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
@@ -68,35 +77,47 @@ std::optional<rg::LevelSource> load(const std::string& path) {
     return level;
 }
 
-// The demo pack's levels in order, from its first level on, as named by its pack file.
-std::optional<std::vector<rg::LevelSource>> demolevels() {
-    const std::string folder = rg::engine().options.data_root + "/Worlds/demo/";
-    rg::host_setfile("world", "Data/Worlds/demo/world_data.txt");
-    const std::string first = rg::host_read("world", "general", "firstlevel");
-    std::vector<std::string> names =
-        rg::host_parsestring(rg::host_read("world", "general", "levels"));
-    if (first.empty() || !rg::is_safe_name(first)) {
-        fail(folder + "world_data.txt: no first level named");
-        return std::nullopt;
+// Frames a key may keep the host busy (win sequence, unlock, transition) in a headless run.
+constexpr int SETTLE_FRAMES = 3000;
+
+// Reads "--pack PACK" and "--slot N" out of the arguments; false with a message on a bad one.
+bool packoptions(std::vector<std::string>& args, std::string& pack, int& slot,
+                 const std::string& cmd) {
+    for (size_t i = 0; i < args.size();) {
+        if ((args[i] != "--pack" && args[i] != "--slot") || i + 1 >= args.size()) {
+            ++i;
+            continue;
+        }
+        const std::string v = args[i + 1];
+        if (args[i] == "--pack") {
+            pack = v;
+        } else {
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), slot);
+            if (ec != std::errc{} || end != v.data() + v.size() || slot < 0 || slot > 2) {
+                fail(cmd + ": --slot wants a save slot 0, 1 or 2, not \"" + v + "\"");
+                return false;
+            }
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
-    auto from = std::find(names.begin(), names.end(), first);
-    if (from == names.end())
-        names = {first};
-    else
-        names.erase(names.begin(), from);
-    std::vector<rg::LevelSource> levels;
-    for (const std::string& name : names) {
-        if (!rg::is_safe_name(name)) continue;
-        auto level = load(folder + name + ".ld");
-        if (!level) return std::nullopt;
-        level->pack = "demo";
-        level->level = name;
-        levels.push_back(std::move(*level));
-    }
-    return levels;
+    return true;
 }
 
-int run(const std::vector<std::string>& args) {
+// Starts a pack in a save slot, the player's folder written as play goes.
+bool startpack(const std::string& pack, int slot, const std::string& cmd) {
+    start();
+    std::string error;
+    if (rg::progress_startpack(pack, slot, error)) return true;
+    fail(cmd + ": " + error);
+    return false;
+}
+
+int run(std::vector<std::string> args) {
+    std::string pack;
+    int slot = 0;
+    if (!packoptions(args, pack, slot, "rulegrid run")) return 2;
+    // A pack run names no level: its options start at the first argument.
+    if (!pack.empty()) args.insert(args.begin(), "");
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<rg::Ask> asks;
@@ -131,14 +152,26 @@ int run(const std::vector<std::string>& args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    start(true, calls);
-    auto level = load(args[0]);
-    if (!level) return 2;
-    rg::engine_playlevel(*level);
+    if (!pack.empty()) {
+        if (!startpack(pack, slot, "rulegrid run")) return 2;
+        rg::engine().options.record_calls = calls;
+    } else {
+        start(true, calls);
+        auto level = load(args[0]);
+        if (!level) return 2;
+        rg::engine_playlevel(*level);
+    }
     const size_t mark = rg::engine().calls.mark();
-    for (const rg::RunKey& k : keys) {
-        rg::playkey(k);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        rg::playkey(keys[i]);
         rg::engine_advance(frames);
+        if (!pack.empty() && !rg::progress_settle(SETTLE_FRAMES)) {
+            std::fprintf(stderr,
+                         "rulegrid run: key %zu (%s) kept the game busy for more than %d "
+                         "frames\n",
+                         i + 1, keys[i].key.c_str(), SETTLE_FRAMES);
+            return 3;
+        }
     }
     if (json) {
         nlohmann::json state = rg::statejson(static_cast<int>(keys.size()), asks);
@@ -167,20 +200,23 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "play" || cmd.empty()) {
-        if (cmd == "play" && args.size() != 2) return fail("rulegrid play: which level?");
-        start();
-        std::optional<std::vector<rg::LevelSource>> levels;
-        if (cmd.empty()) {
-            levels = demolevels();
-        } else if (auto one = load(args[1])) {
-            levels = std::vector<rg::LevelSource>{std::move(*one)};
-        }
-        if (!levels) return 2;
+        const std::string name = cmd.empty() ? "rulegrid" : "rulegrid play";
+        std::vector<std::string> rest(args.begin() + (cmd.empty() ? 0 : 1), args.end());
+        std::string pack;
+        int slot = 0;
+        if (!packoptions(rest, pack, slot, name)) return 2;
+        if (cmd.empty()) pack = rg::EngineOptions{}.mainpack;
+        if (pack.empty() && rest.size() != 1) return fail("rulegrid play: which level?");
+        if (!pack.empty() && !rest.empty())
+            return fail(name + ": unknown argument \"" + rest[0] + "\"");
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-            return fail(std::string(cmd.empty() ? "rulegrid" : "rulegrid play") +
-                        ": standard input and output must be a terminal (rulegrid run plays "
-                        "without one)");
-        return rg::playterminal(*levels);
+            return fail(name + ": standard input and output must be a terminal (rulegrid run plays "
+                               "without one)");
+        if (!pack.empty()) return startpack(pack, slot, name) ? rg::playterminal({}) : 2;
+        start();
+        auto one = load(rest[0]);
+        if (!one) return 2;
+        return rg::playterminal({std::move(*one)});
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
@@ -57,6 +58,7 @@ void engine_frame() {
         // effects() goes here, once the effect pass exists.
         animationtimer();
         // The blink timer (unitcoloureffect) goes here.
+        progress_frame();
     }
     // Timed messages that have been shown long enough end here too.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);

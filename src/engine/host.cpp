@@ -1,5 +1,6 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/engine.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/unitmap.hpp"
@@ -401,6 +402,25 @@ void host_refreshfiles() {
     record("host_refreshfiles");
 }
 
+void host_deletesave_group(const std::string& section, const std::string& key) {
+    record("host_deletesave_group", section, key);
+    editbound("save", section + "/" + key, [&](StoreDocument& d) {
+        if (key.empty()) {
+            if (d.keys(section).empty()) return false;
+            d.erasesection(section);
+            return true;
+        }
+        if (!d.has(section, key)) return false;
+        d.erase(section, key);
+        return true;
+    });
+}
+
+void host_levelconversion() {
+    record("host_levelconversion");
+    engine().events.push_back("levelconversion");
+}
+
 void host_alert(const std::string& text) {
     record("host_alert", text);
     write_log(text);
@@ -501,6 +521,7 @@ void host_updatevisionpos(double x, double y) {
 
 void host_bonus(int value) {
     record("host_bonus", value);
+    progress_bonus(value);
     // Taking a bonus back on undo is no event of the turn.
     if (value == 1) engine().events.push_back("bonus");
 }

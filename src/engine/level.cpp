@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 #include "engine/sketch.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
@@ -24,6 +25,7 @@
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
 #include "turn/levelblock.hpp"
+#include "turn/levelconversions.hpp"
 #include "turn/status.hpp"
 
 #include <algorithm>
@@ -112,6 +114,8 @@ void newstep() {
         addunit(id, false, true);
     }
     levelborder();
+    // A map shows the entrances that LEVEL IS X turned into objects as such again.
+    progress_loadconversions();
     // The rules are read once every unit is registered; the level-start pass then sets
     // colours, visibility and the level's own facing.
     code();
@@ -229,6 +233,8 @@ void engine_installlevelsteps() {
     e.steps["clear"] = clearstep;
     e.steps["new"] = newstep;
     e.on_update = engine_endturn;
+    g_progress = {};
+    progress_installsteps();
     e.on_restart = [] {
         engine().events.push_back("restart");
         if (g_current) engine_playlevel(LevelSource(*g_current), true);
@@ -278,7 +284,9 @@ void engine_endturn() {
     fallblock();
     levelblock();
     findplayer();
+    progress_noticewin(mark);
     conversion(true);
+    dolevelconversions();
     if (g_rules.destroylevel_check) destroylevel_do();
     // Once per turn, after everything that moves, makes or removes units and before the
     // record closes: the status pass turns units by their facing rules (its undo lines belong
@@ -320,6 +328,7 @@ void engine_endturn() {
                                    return false;
                                });
     e.events.erase(keep, e.events.end());
+    progress_endturn(mark);
 }
 
 void engine_undo() {

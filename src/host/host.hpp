@@ -104,6 +104,13 @@ void host_win();
 // The host refreshes its file lists (mods may have added files).
 void host_refreshfiles();
 
+// ---- Progress --------------------------------------------------------------------------------
+// Delete a section of the save file, or with a key only that entry of it.
+void host_deletesave_group(const std::string& section, const std::string& key = "");
+// A LEVEL IS X left the level: outside the editor the host shows the parent map, already
+// current in the level tree, with the pending level conversion applied.
+void host_levelconversion();
+
 // ---- Ends, wins and bonuses of a level (each also noted in the engine's flow events) -------
 // The main pack's ending starts: the player unit reached the END unit.
 void host_end(ObjectId player, ObjectId endunit);
