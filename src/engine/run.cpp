@@ -232,12 +232,18 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
 }
 
 nlohmann::json cursorjson() {
-    for (const ObjectRecord* u : liveunits())
-        if (u->strings[UNITNAME] == "cursor")
-            return {{"x", static_cast<int>(u->values[XPOS])},
-                    {"y", static_cast<int>(u->values[YPOS])},
-                    {"onlevel", u->values[CURSOR_ONLEVEL] > 0}};
-    return nullptr;
+    const ObjectRecord* gd4 = g_load.generaldata4;
+    const ObjectRecord* c = gd4 && gd4->values[MAINCURSOR] > 0
+                                ? getobject(static_cast<ObjectId>(gd4->values[MAINCURSOR]))
+                                : nullptr;
+    if (!c || c->flags[DEAD]) return nullptr;
+    // The level file of the entrance the cursor stands on, "" on a path or nothing.
+    const ObjectRecord* stop = c->values[CURSOR_ONLEVEL] > 0
+                                   ? getobject(static_cast<ObjectId>(c->values[CURSOR_ONLEVEL]))
+                                   : nullptr;
+    return {{"x", static_cast<int>(c->values[XPOS])},
+            {"y", static_cast<int>(c->values[YPOS])},
+            {"onlevel", stop ? stop->strings[U_LEVELFILE] : ""}};
 }
 
 void progressjson(nlohmann::json& j) {

@@ -48,7 +48,8 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks);
 // The pack play's part of that state: the pack, slot, current level, level tree, paths not
 // yet made, the main map cursor and the slot's save store.
 void progressjson(nlohmann::json& j);
-// The main map cursor as {"x", "y", "onlevel"}, or null when the level has none.
+// The main map cursor as {"x", "y", "onlevel"} (the level file of the entrance under it, ""
+// when none), or null when the level has none.
 nlohmann::json cursorjson();
 // The JSON as one line; bytes that are not UTF-8 become U+FFFD instead of failing.
 std::string dumpjson(const nlohmann::json& j);
