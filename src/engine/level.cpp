@@ -83,6 +83,16 @@ void clearstep() {
 }
 
 void newstep() {
+    // In a pack the step builds the level CURRLEVEL names: a map clear visits other maps
+    // through the steps alone.
+    if (auto other = progress_steplevel(g_current ? g_current->level : "")) {
+        g_current = std::move(*other);
+        const std::string levelpath =
+            "Data/Worlds/" + g_current->pack + "/" + g_current->level + ".ld";
+        engine().memoryfiles[levelpath] = g_current->ld;
+        g_load.generaldata->strings[LEVELNAME] = g_current->ld.get("general", "name");
+        host_setfile("level", levelpath);
+    }
     if (!g_current) return;
     const LevelSource& L = *g_current;
     // The level's object overrides and custom words come first: units take them as they

@@ -309,6 +309,16 @@ bool progress_switchlevel() {
     return true;
 }
 
+std::optional<LevelSource> progress_steplevel(const std::string& built) {
+    if (!g_progress.active || !gd()) return std::nullopt;
+    const std::string want = gd()->strings[CURRLEVEL];
+    if (want.empty() || want == built) return std::nullopt;
+    std::string error;
+    auto level = packlevel(want, error);
+    if (!level) logline(error);
+    return level;
+}
+
 void progress_loadconversions() {
     if (!g_progress.active || !gd()) return;
     const std::string section = convertsection(gd()->strings[WORLD], gd()->strings[CURRLEVEL]);

@@ -65,6 +65,9 @@ bool progress_pending();
 void progress_bonus(int value);
 // Builds the level named by CURRLEVEL after the tree changed, and keeps the tree in the slot.
 bool progress_switchlevel();
+// The level the host's "new" step is to build when CURRLEVEL names another level of the pack
+// than the one built last; none otherwise.
+std::optional<LevelSource> progress_steplevel(const std::string& built);
 // At a map load: hands each stored LEVEL IS X record of the map to handleconvertedlevels.
 void progress_loadconversions();
 // The confirm key on a map: enters the level under the map cursor.

@@ -5,6 +5,7 @@
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "fixture.hpp"
+#include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/stores.hpp"
 #include "level/syntax.hpp"
@@ -288,6 +289,19 @@ TEST_F(ProgressTest, TheTransitionCoversTheScreenAfterItsFrames) {
     engine_advance(1);
     EXPECT_EQ(g_load.generaldata->values[TRANSITIONED], 1);
     EXPECT_FALSE(progress_pending());
+}
+
+// A map clear visits other maps by setting CURRLEVEL and running the host's level steps.
+TEST_F(ProgressTest, TheLevelStepsBuildTheLevelCurrlevelNames) {
+    startpack();
+    ASSERT_EQ(levelname(), "Level a");
+    g_load.generaldata->strings[CURRLEVEL] = "map";
+    clearunits();
+    host_loop("clear", 1);
+    host_loop("new", 1);
+    EXPECT_EQ(levelname(), "The map");
+    EXPECT_EQ(host_read("level", "general", "name"), "The map");
+    EXPECT_EQ(g_map.leveltree, (std::vector<std::string>{"map", "a"})) << "the tree stays";
 }
 
 TEST_F(ProgressTest, TheRunJsonShowsThePack) {
