@@ -22,6 +22,9 @@ ProgressState g_progress;
 
 namespace {
 
+// The key suffix of an entrance's level file in a map's "levels" section.
+const std::string ENTRANCE_FILE_KEY = "file";
+
 void logline(const std::string& line) {
     // The host's log: an alert reaches standard error, never standard output.
     host_alert(line);
@@ -123,7 +126,6 @@ bool resumetree() {
     const std::vector<std::string> ids =
         host_parsestring(host_read("save", section, "leveltree_id"));
     for (const std::string& name : tree) {
-        std::string error;
         if (!is_safe_name(name) ||
             !host_findfile("Data/Worlds/" + g_progress.pack + "/" + name + ".ld")) {
             logline("Save slot " + std::to_string(g_progress.slot) +
@@ -145,14 +147,19 @@ void addcount(const std::string& section, const std::string& key) {
     host_store("save", section, key, std::to_string(readsave(section, key) + 1));
 }
 
-// The entrances a map lists: the level files of its "levels" section.
+// The entrances a map lists: the level files of its "levels" section, the ways back to the
+// maps above it in the tree left out (they are never cleared from below).
 std::vector<std::string> mapentrances(const LevelSource& map) {
     std::vector<std::string> out;
-    for (int i = 0;; ++i) {
-        const std::string key = std::to_string(i);
-        if (!map.ld.has("levels", key + "file")) break;
-        const std::string file = map.ld.get("levels", key + "file");
-        if (!file.empty()) out.push_back(file);
+    const auto& tree = g_map.leveltree;
+    const auto self = std::find(tree.begin(), tree.end(), map.level);
+    for (const std::string& key : map.ld.keys("levels")) {
+        const size_t digits = key.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string::npos || key.substr(digits) != ENTRANCE_FILE_KEY)
+            continue;
+        const std::string file = map.ld.get("levels", key);
+        if (file.empty() || std::find(tree.begin(), self, file) != self) continue;
+        out.push_back(file);
     }
     return out;
 }

@@ -165,6 +165,13 @@ TEST_F(ProgressTest, WinsCountPrizesBonusesAndTheMapClearOnce) {
     EXPECT_EQ(save("tpack_clears", "total"), "1");
 }
 
+// The way back up to the map above is no level to clear.
+TEST_F(ProgressTest, TheWayBackDoesNotHoldUpTheMapClear) {
+    startpack();
+    g_map.leveltree = {"top", "map", "b"};
+    EXPECT_TRUE(storewin("b", mapwith({"top", "b"}), 0));
+}
+
 TEST_F(ProgressTest, AClearLimitClearsTheMapEarly) {
     startpack();
     const LevelSource map = mapwith({"a", "b", "c"}, "2");
