@@ -44,6 +44,8 @@ struct EngineOptions {
     int room_width = 20; // room of the first tile map, border ring included
     int room_height = 15;
     int tilesize = 24;
+    // A gamepad with a known profile is in use (the terminal has none; tests may set one).
+    bool gamepad = false;
 };
 
 enum class ObjectKind { Unit, Special };

@@ -63,6 +63,36 @@ StoreDocument* bound_document(const std::string& store) {
     return d == e.documents.end() ? nullptr : &d->second;
 }
 
+bool is_maprecord(const ObjectRecord& r) {
+    return r.className == "path" || r.className == "specialobject";
+}
+
+// The map's path records, in creation order.
+std::vector<ObjectRecord*> pathrecords() {
+    std::vector<ObjectRecord*> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Unit))
+        if (ObjectRecord* r = e.objects.get(id); r && r->className == "path") out.push_back(r);
+    return out;
+}
+
+std::string savedpack() {
+    return g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+}
+
+// Progress only grows: a state is written unless the save already holds a higher one.
+void saveprogress(const std::string& key, int state) {
+    const std::string pack = savedpack();
+    const StoreDocument* d = bound_document("save");
+    if (d) {
+        const std::string old = d->get(pack, key);
+        char* end = nullptr;
+        const double v = std::strtod(old.c_str(), &end);
+        if (!old.empty() && end == old.c_str() + old.size() && v >= state) return;
+    }
+    host_store("save", pack, key, std::to_string(state));
+}
+
 // Applies an edit to the file bound to a store. A memory file changes in memory; any other
 // is written to the user's folder (reads may come from the shipped copy) through an atomic
 // replace, and the bound contents change only once the write went through. The edit
@@ -117,7 +147,16 @@ TileMap* host_gettilemap(int id) {
 
 ObjectId host_create(const std::string& cls) {
     record("host_create", cls);
-    return engine().objects.create(cls, ObjectKind::Unit);
+    const ObjectId id = engine().objects.create(cls, ObjectKind::Unit);
+    // Map records carry their class as their name; a path record also belongs to the map
+    // being built, under which its state is saved.
+    if (cls == "path" || cls == "specialobject") {
+        ObjectRecord* r = getobject(id);
+        r->strings[UNITNAME] = cls;
+        if (cls == "path" && g_load.generaldata)
+            r->strings[U_LEVELFILE] = g_load.generaldata->strings[CURRLEVEL];
+    }
+    return id;
 }
 
 ObjectId host_emptycreate(const std::string& cls, int x, int y) {
@@ -152,11 +191,12 @@ void host_cleanremove(ObjectId id) {
 
 std::vector<ObjectId> host_getunits() {
     record("host_getunits");
-    // Border pieces and the kept objects of units that flew away as DONE are not units.
+    // Border pieces, map path and special records and the kept objects of units that flew
+    // away as DONE are not units.
     std::vector<ObjectId> out;
     for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
         const ObjectRecord* r = engine().objects.get(id);
-        if (r->className != "edge" && !r->flags[DEAD]) out.push_back(id);
+        if (r->className != "edge" && !is_maprecord(*r) && !r->flags[DEAD]) out.push_back(id);
     }
     return out;
 }
@@ -553,7 +593,52 @@ ObjectId host_getfixed(int gameid) {
 
 std::vector<ObjectId> host_findpaths(int x, int y) {
     record("host_findpaths", x, y);
-    return {};
+    std::vector<ObjectId> out;
+    for (const ObjectRecord* r : pathrecords())
+        if (r->values[XPOS] == x && r->values[YPOS] == y) out.push_back(r->fixed);
+    return out;
+}
+
+// ---- Map paths, gates and progress ---------------------------------------------------------
+
+void host_savelevel(ObjectId entrance, int state) {
+    record("host_savelevel", entrance, state);
+    const ObjectRecord* r = getobject(entrance);
+    if (!r || r->strings[U_LEVELFILE].empty()) return;
+    saveprogress(r->strings[U_LEVELFILE], state);
+}
+
+void host_savepath(ObjectId path, int state) {
+    record("host_savepath", path, state);
+    const ObjectRecord* r = getobject(path);
+    if (!r || !g_load.generaldata) return;
+    const std::string& map = g_load.generaldata->strings[CURRLEVEL];
+    saveprogress(map + "," + std::to_string(static_cast<int>(r->values[XPOS])) + "," +
+                     std::to_string(static_cast<int>(r->values[YPOS])),
+                 state);
+}
+
+std::vector<ObjectId> host_findgates() {
+    record("host_findgates");
+    std::vector<ObjectId> out;
+    for (const ObjectRecord* r : pathrecords())
+        if (r->values[PATH_GATE] > 0) out.push_back(r->fixed);
+    return out;
+}
+
+std::pair<std::string, std::string> host_checkcustompathobject(ObjectId gate) {
+    record("host_checkcustompathobject", gate);
+    std::pair<std::string, std::string> out;
+    for (const ObjectRecord* r : pathrecords())
+        if (r->values[PATH_TARGET] == gate)
+            out = {r->strings[PATH_OBJECT], r->strings[PATH_GATEOBJECT]};
+    return out;
+}
+
+std::optional<bool> host_profilefound() {
+    record("host_profilefound");
+    if (!engine().options.gamepad) return std::nullopt;
+    return true;
 }
 
 void host_setupvision_single(ObjectId id) {

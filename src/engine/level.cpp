@@ -15,6 +15,7 @@
 #include "level/modsupport.hpp"
 #include "level/random.hpp"
 #include "level/syntax.hpp"
+#include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
@@ -27,11 +28,15 @@
 #include "turn/levelblock.hpp"
 #include "turn/levelconversions.hpp"
 #include "turn/status.hpp"
+#include "worldmap/map.hpp"
+#include "worldmap/mapload.hpp"
+#include "worldmap/specials.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace rg {
 
@@ -68,11 +73,21 @@ std::string where(const std::string& file, const ParseError& e) {
                       : file + ": " + e.message;
 }
 
+// What a map's specials put on screen (flowers, the secret picture, control icons and their
+// captions) belongs to the map.
+bool mapdecoration(const ObjectRecord& r) {
+    if (r.className == "Flower_center" || r.className == "Secret_art") return true;
+    if (r.className == "ControlIcon") return r.strings[BUTTONID] == "InGame";
+    return r.className == "Hud_customtext" && r.strings[2] == "InGame";
+}
+
 // Everything the level left on the host's side goes when a level is left.
 void clearstep() {
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Unit))
         e.objects.remove(id);
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id); r && mapdecoration(*r)) e.objects.remove(id);
     for (ObjectId id : e.effects)
         e.objects.remove(id);
     e.effects.clear();
@@ -80,6 +95,135 @@ void clearstep() {
     // The next level starts on an empty tile map.
     e.tilemap.resize(e.tilemap.width(), e.tilemap.height());
     clear();
+}
+
+// Entry indices of a level-file section whose keys are an index followed by a suffix
+// ("3dir"), in increasing order.
+std::vector<int> sectionindices(const LevelSource& L, const std::string& section) {
+    std::set<int> out;
+    for (const std::string& key : L.ld.keys(section)) {
+        size_t n = 0;
+        while (n < key.size() && n < 6 && key[n] >= '0' && key[n] <= '9')
+            ++n;
+        if (n > 0 && n < key.size()) out.insert(std::stoi(key.substr(0, n)));
+    }
+    return {out.begin(), out.end()};
+}
+
+// A level with paths, specials or level entrances is a map.
+bool ismap(const LevelSource& L) {
+    for (const char* section : {"paths", "specials", "levels"})
+        if (!L.ld.keys(section).empty()) return true;
+    return false;
+}
+
+// A special's data text: the type word, then its fields, all separated by commas (empty
+// fields kept).
+std::pair<std::string, std::vector<std::string>> specialdata(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    for (;;) {
+        const size_t comma = text.find(',', pos);
+        parts.push_back(text.substr(pos, comma == std::string::npos ? comma : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    std::string type = parts.front();
+    parts.erase(parts.begin());
+    return {type, parts};
+}
+
+// A palette colour text "col,row" of the level file, or "" (with a log line) when it is none.
+std::string colourtext(const LevelSource& L, int i, const std::string& key,
+                       const std::string& text) {
+    if (text.empty()) return "";
+    const size_t comma = text.find(',');
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 2 &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (comma != std::string::npos && digits(text.substr(0, comma)) &&
+        digits(text.substr(comma + 1)))
+        return text;
+    host_alert(L.level + ": level entrance " + std::to_string(i) + " has the " + key + " \"" +
+               text + "\", which is no palette colour; left out");
+    return "";
+}
+
+// Entry i of the "levels" section lays its level data on the first object of its cell.
+void levelentrance(const LevelSource& L, int i) {
+    const std::string idx = std::to_string(i);
+    auto value = [&](const std::string& key) { return L.ld.get("levels", idx + key); };
+    auto number = [&](const std::string& key, int def) {
+        const std::string t = value(key);
+        int v = def;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        return r.ec == std::errc{} && r.ptr == t.data() + t.size() ? v : def;
+    };
+    auto fault = [&](const std::string& what) {
+        host_alert(L.level + ": level entrance " + idx + " " + what + "; left out");
+    };
+    const int x = number("iX", 0), y = number("iY", 0);
+    const std::string file = value("ifile");
+    if (!inbounds(x, y, 1)) return fault("names a cell outside the room");
+    const std::vector<ObjectId> here = findallhere(x, y);
+    if (here.empty())
+        return fault("names cell " + std::to_string(x) + "," + std::to_string(y) +
+                     ", where no object stands");
+    if (!is_safe_name(file))
+        return fault("names the level file \"" + file + "\", which cannot be a file name");
+    const std::string path = "Data/Worlds/" + L.pack + "/" + file + ".ld";
+    if (!host_findfile(path)) return fault("names the level file " + file + ", which is not there");
+    ObjectRecord* u = getobject(here.front());
+    u->strings[U_LEVELFILE] = file;
+    u->values[VISUALLEVEL] = number("inumber", 0);
+    u->values[VISUALSTYLE] = number("istyle", 0);
+    int state = number("istate", 0);
+    if (state < MAPSTATE_HIDDEN || state > MAPSTATE_CLEARED) {
+        host_alert(L.level + ": level entrance " + idx + " has the map state " + value("istate") +
+                   "; it starts hidden");
+        state = MAPSTATE_HIDDEN;
+    }
+    u->values[COMPLETED] = state;
+    u->strings[COLOUR] = colourtext(L, i, "icolour", value("icolour"));
+    u->strings[CLEARCOLOUR] = colourtext(L, i, "iclearcolour", value("iclearcolour"));
+    std::string name = value("iname");
+    if (name.empty()) {
+        // Without a name of its own the entrance shows the name its level gives itself.
+        host_setfile("level", path);
+        name = host_read("level", "general", "name");
+        host_setfile("level", "Data/Worlds/" + L.pack + "/" + L.level + ".ld");
+    }
+    u->strings[U_LEVELNAME] = name;
+}
+
+// The map part of a build, once the units are registered: paths, level entrances and
+// specials exist before the saved states are loaded; reached paths then become objects
+// before the pending gates are collected, and the surroundings of cleared levels open last.
+void buildmap(const LevelSource& L) {
+    for (int i : sectionindices(L, "paths"))
+        addpath(i);
+    for (int i : sectionindices(L, "levels"))
+        levelentrance(L, i);
+    for (int i : sectionindices(L, "specials")) {
+        const std::vector<ObjectId> before = engine().objects.ids(ObjectKind::Unit);
+        addspecial(i);
+        const std::vector<ObjectId> after = engine().objects.ids(ObjectKind::Unit);
+        if (after.empty() || (!before.empty() && after.back() == before.back())) continue;
+        const ObjectRecord* s = getobject(after.back());
+        if (!s || s->className != "specialobject") continue;
+        const auto [type, fields] = specialdata(s->strings[PATH_OBJECT]);
+        handlespecial(after.back(), type, fields);
+    }
+    for (ObjectRecord* u : std::vector<ObjectRecord*>(g_units.units.begin(), g_units.units.end()))
+        if (!u->strings[U_LEVELFILE].empty()) checkmaplevel(u->fixed);
+    loadlevelcompletion();
+    revealpaths(g_load.generaldata->fixed);
+    getgates();
+    openlevels();
+    // Entering levels waits only for a gate animation; without pending gates nothing will
+    // clear the refusal.
+    if (g_map.gatelist.empty()) g_load.generaldata->values[IGNORE] = 0;
 }
 
 void newstep() {
@@ -110,6 +254,12 @@ void newstep() {
     createobjectpalette();
     loadpathgate();
     updateroomsize(g_load.tilesize, L.map.width, L.map.height);
+    g_load.generaldata->values[ROOMSIZEX] = L.map.width;
+    g_load.generaldata->values[ROOMSIZEY] = L.map.height;
+    // The tile zoom is chosen before anything is placed: maps of some sizes have their own.
+    const bool map = ismap(L);
+    g_load.spritedata->values[TILEMULT] = 1;
+    if (map) specialroomscale();
     for (const MapObject& o : L.map.objects) {
         const std::string cls = loadtile(o.col, o.row);
         if (cls.empty() || cls == "error") continue;
@@ -119,13 +269,15 @@ void newstep() {
         r->values[XPOS] = o.x;
         r->values[YPOS] = o.y;
         r->values[DIR] = o.dir;
-        r->x = g_load.Xoffset + (o.x + 0.5) * g_load.tilesize;
-        r->y = g_load.Yoffset + (o.y + 0.5) * g_load.tilesize;
+        std::tie(r->x, r->y) = mapdisplaypos(o.x, o.y);
         addunit(id, false, true);
     }
     levelborder();
-    // A map shows the entrances that LEVEL IS X turned into objects as such again.
-    progress_loadconversions();
+    if (map) {
+        buildmap(L);
+        // A map shows the entrances that LEVEL IS X turned into objects as such again.
+        progress_loadconversions();
+    }
     // The rules are read once every unit is registered; the level-start pass then sets
     // colours, visibility and the level's own facing.
     code();

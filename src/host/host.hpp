@@ -6,7 +6,9 @@
 #include "host/object.hpp"
 #include "host/tilemap.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -184,5 +186,20 @@ void host_erasekey(const std::string& store, const std::string& section, const s
 // Whether a sprite file (name with extension, e.g. "rock_0_1.png") lies in the game's own
 // sprite folder "Data/Sprites/" (root) or in the current pack's "Data/Worlds/<pack>/Sprites/".
 bool host_findsprite(const std::string& file, bool root);
+
+// ---- Map paths, gates and progress ------------------------------------------------------------
+// Save a level entrance's map state under the pack's section and its level file. A state
+// already saved higher is kept: progress is never written back down.
+void host_savelevel(ObjectId entrance, int state);
+// Save a path record's map state under the pack's section and current map + "," + x + "," + y,
+// keeping a state already saved higher.
+void host_savepath(ObjectId path, int state);
+// The map's path records that have a gate type, in creation order.
+std::vector<ObjectId> host_findgates();
+// For a gate object: the path object class and the class that replaces the gate when it
+// opens, from the gate's path record ("" and "" when it has none).
+std::pair<std::string, std::string> host_checkcustompathobject(ObjectId gate);
+// Whether a gamepad is in use: none without one, else whether its profile is known.
+std::optional<bool> host_profilefound();
 
 } // namespace rg
