@@ -227,6 +227,8 @@ void engine_installlevelsteps() {
     g_current.reset();
     g_pack.reset();
     e.steps["clear"] = clearstep;
+    // Our screen wipe covers the screen at once.
+    e.steps["transition"] = [] { g_load.generaldata->values[TRANSITIONED] = 1; };
     e.steps["new"] = newstep;
     e.on_update = engine_endturn;
     e.on_restart = [] {

@@ -36,20 +36,18 @@ std::pair<bool, std::vector<ObjectId>> checkhidden(int x, int y) {
 
 void unlocklevels(int x, int y, bool visuals_, bool reveal_) {
     eachneighbour(x, y, [&](int nx, int ny) {
-        bool opened = false;
         for (ObjectId id : findallhere(nx, ny)) {
             ObjectRecord* r = getobject(id);
             if (!r || r->values[COMPLETED] >= 2 || r->strings[U_LEVELFILE].empty()) continue;
             if (visuals_ || reveal_) r->values[COMPLETED] = 2;
-            opened = true;
+            if (!visuals_) continue;
+            particles("hot", nx, ny, 10, {0, 3});
+            // The opening sounds are a visual draw: the host's random source, never replayed.
+            if (g_map.matches)
+                host_playsound("intro_flower_" + std::to_string(host_random(1, 7)));
+            else
+                host_playsound("whoosh_alt" + std::to_string(host_random(1, 5)));
         }
-        if (!opened || !visuals_) return;
-        particles("hot", nx, ny, 10, {0, 3});
-        // The opening sounds are a visual draw: the host's random source, never replayed.
-        if (g_map.matches)
-            host_playsound("intro_flower_" + std::to_string(host_random(1, 7)));
-        else
-            host_playsound("whoosh_alt" + std::to_string(host_random(1, 5)));
     });
 }
 

@@ -194,6 +194,17 @@ TEST_F(MapCursorTest, UndoPutsTheCursorBackAndTheNextFrameFindsTheEntranceItStan
     EXPECT_EQ(ref(cur), at(1, 1)->fixed);
 }
 
+TEST_F(MapCursorTest, PuttingBackACursorThatIsGoneChangesNothing) {
+    playmap(".....\n..E..\n.....\n");
+    ObjectRecord* cur = cursor();
+    cur->values[CURSOR_ONLEVEL] = 5;
+    mapcursor_set(4, 3, 2, 999);
+    EXPECT_EQ(cell(cur), (std::pair<int, int>{2, 1}));
+    EXPECT_EQ(ref(cur), 5);
+    ASSERT_FALSE(engine().log.empty());
+    EXPECT_EQ(engine().log.back(), "No valid unitid found for this ID: 999");
+}
+
 TEST_F(MapCursorTest, AnIdleKeyOnAStopIsAMoveOntoTheSameCell) {
     struct Case {
         const char* name;
@@ -257,6 +268,21 @@ TEST_F(MapCursorTest, ACursorNamedByTwoSelectRulesMovesOneCell) {
     EXPECT_EQ(cursorlines().size(), 1u);
 }
 
+TEST_F(MapCursorTest, ATextCursorThatMovesHasTheRulesRebuilt) {
+    // TEXT IS SELECT: the text of the rule has no stop beside it; the flag's text has one.
+    playmap("tis..\n.fL..\n", "", "t = text_text\ni = text_is\ns = text_select\nf = text_flag\n");
+    at(2, 1, "line")->values[COMPLETED] = 3;
+    ObjectRecord* text = at(1, 1, "text_flag");
+    ASSERT_NE(text, nullptr);
+    g_rules.updatecode = 0;
+    mapcursor_move(0, 0, 4); // an idle key finds no stop under any of them
+    EXPECT_EQ(g_rules.updatecode, 0);
+    mapcursor_move(1, 0, 0);
+    EXPECT_EQ(cell(text), (std::pair<int, int>{2, 1}));
+    EXPECT_EQ(g_rules.updatecode, 1);
+    EXPECT_EQ(cursorlines().size(), 1u);
+}
+
 TEST_F(MapCursorTest, AnIdleCursorUnderOneAutoRuleMakesTheTurnSilent) {
     for (double autos : {1.0, 2.0}) {
         SCOPED_TRACE(autos);
@@ -277,6 +303,7 @@ TEST_F(MapCursorTest, EnteringTakesTheOneEntranceOrOffersTheChoiceOfSeveral) {
     playmap(".....\n..E..\n.....\n");
     ObjectRecord* level = entrance(2, 1, "1level", 2);
     mapcursor_levelstart();
+    gd().flags[LOGGING] = true;
     gd2().values[UNLOCK] = 2;
     gd2().values[UNLOCKTIMER] = 50;
     mapcursor_enter(g_load.vardata->fixed);
@@ -288,6 +315,10 @@ TEST_F(MapCursorTest, EnteringTakesTheOneEntranceOrOffersTheChoiceOfSeveral) {
     EXPECT_EQ(gd2().values[UNLOCK], 0);
     EXPECT_EQ(gd2().values[UNLOCKTIMER], 0);
     EXPECT_EQ(engine().calls.count("host_menuselector_hack"), 0u);
+    const auto logged = engine().calls.of("host_log");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().text(0), "event");
+    EXPECT_EQ(logged.back().text(1), "end");
 
     // Two cursors on one entrance offer it twice.
     engine_installlevelsteps();

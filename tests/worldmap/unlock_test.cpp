@@ -283,8 +283,8 @@ TEST_F(UnlockTest, TheVictoryTextGivesWayToTheLanguagesOwnUnlessTheCustomFontIsO
 }
 
 // A map clear whose map lists two maps that show the cleared map's entrance. The host's
-// "new" step builds the current sketch again; a visited map is told apart by CURRLEVEL and
-// given an entrance to the cleared map with a locked neighbour.
+// screen wipe covers the screen at once; its "new" step builds the current sketch again; a visited
+// map is told apart by CURRLEVEL and given an entrance to the cleared map with a locked neighbour.
 class MapClearTest : public UnlockTest {
   protected:
     void SetUp() override {
@@ -308,7 +308,6 @@ class MapClearTest : public UnlockTest {
             visited = entrance(2, 1, origin, 1);
             at(3, 1)->values[COMPLETED] = 1;
         });
-        engine_registerstep("transition", [] { gd().values[TRANSITIONED] = 1; });
     }
     void playclearedmap() {
         playmap(".....\n..ER.\n.....\n", "unlocklevels=map2,,map3\n");
