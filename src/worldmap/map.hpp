@@ -23,8 +23,8 @@ struct HiddenMap {
     Vec2 start;
 };
 
-// The maps a map clear still visits, in order, with the cleared map and the level to put
-// back into PREVIOUSLEVEL once the clear is over.
+// A map clear's visits: the maps still to visit, in order, the cleared map and the level
+// that was left last when the clear began.
 struct MapClearVisits {
     std::vector<std::string> levels;
     std::string origin;
@@ -42,12 +42,12 @@ struct MapState {
     std::vector<std::string> leveltree;
     std::vector<std::string> leveltree_id;
     std::vector<ObjectId> paths;
+    // Pending gates found by the last getgates, in unit order.
+    std::vector<ObjectId> gatelist;
     LatestLevelDetails latestleveldetails;
     std::optional<HiddenMap> hiddenmap;
-    // Set while a map clear runs; level switches keep it.
+    // Set while a map clear runs.
     std::optional<MapClearVisits> matches;
-    // The pending gates of the map, in registration order, that the gate animation opens.
-    std::vector<ObjectId> gatelist;
     // The entrances the choice menu "enterlevel_multiple" offers, in the order found.
     std::vector<EntranceChoice> levelchoices;
 };
