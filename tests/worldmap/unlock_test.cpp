@@ -221,6 +221,25 @@ TEST_F(UnlockTest, AThingWithoutALevelFileIsNeverHidden) {
     EXPECT_EQ(plain->values[COMPLETED], 0);
 }
 
+TEST_F(UnlockTest, APathOfAWaveOpensTheEntrancesBesideItInTheWaveAfter) {
+    playmap(".....\n.E...\n...R.\n");
+    ObjectRecord* beside = entrance(3, 2, "2level", 1);
+    ObjectRecord* path = getobject(host_create("path"));
+    path->strings[UNITNAME] = "path";
+    path->values[XPOS] = 3; // grid cell (2, 2), left of the entrance
+    path->values[YPOS] = 3;
+    g_map.hiddenmap = HiddenMap{{path->fixed}, {}, {2, 2}};
+    gd2().values[UNLOCK] = 3;
+    gd2().values[UNLOCKTIMER] = 0;
+    EXPECT_EQ(framesreaching({path, beside}, 1, 10), (std::vector<int>{10, 1}));
+    ASSERT_TRUE(g_map.hiddenmap.has_value());
+    EXPECT_EQ(g_map.hiddenmap->unlocks, (std::vector<Vec2>{Vec2{3, 3}}));
+    EXPECT_EQ(gd2().values[UNLOCK], 3); // a path cell is still to be opened around
+    EXPECT_EQ(framesreaching({beside}, 2, 10), std::vector<int>{10});
+    EXPECT_EQ(gd2().values[UNLOCK], 2);
+    EXPECT_EQ(gd2().values[UNLOCKTIMER], 110);
+}
+
 TEST_F(UnlockTest, AMapClearWithoutListedMapsEndsAtItsTenthFrame) {
     playmap(".....\n..E..\n.....\n");
     entrance(2, 1, "1level", 3);
