@@ -8,6 +8,8 @@
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
 #include "level/syntax.hpp"
+#include "worldmap/mapcursor.hpp"
+#include "worldmap/unlock.hpp"
 
 #include <algorithm>
 
@@ -30,6 +32,36 @@ void autoturntimer() {
     if (gd5->values[AUTO_TIMER] < autoturnframes()) return;
     gd5->values[AUTO_TIMER] = 0;
     command_auto();
+}
+
+// A map is a level whose file says so.
+bool onmap() {
+    const LevelSource* level = engine_currentlevel();
+    return level && level->ld.get("general", "leveltype") == "1";
+}
+
+// The map's frame: the step of the unlock animation that owns the current state, exactly one
+// a frame, and then the cursors, so that they follow and show what the step left.
+void mapframe() {
+    ObjectRecord* gd2 = g_load.generaldata2;
+    const ObjectId dataid = gd2->fixed;
+    switch (static_cast<int>(gd2->values[UNLOCK])) {
+    case 2:
+    case 3:
+        unlockeffect(dataid);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        mapunlock(dataid);
+        break;
+    case 7:
+        gateunlock(dataid);
+        break;
+    default:
+        break;
+    }
+    if (onmap()) mapcursor_idle();
 }
 
 void animationtimer() {
@@ -60,8 +92,15 @@ void engine_frame() {
         // The blink timer (unitcoloureffect) goes here.
         progress_frame();
     }
+    // Then a map's unlock animation and its cursors, after the level's own passes and before
+    // the mods' frame, so that the mods see where the cursors stand.
+    if (played) mapframe();
     // Timed messages that have been shown long enough end here too.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, played);
+}
+
+bool engine_unlockpending() {
+    return g_load.generaldata2 && g_load.generaldata2->values[UNLOCK] != 0;
 }
 
 void engine_advance(int frames) {

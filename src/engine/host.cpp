@@ -756,4 +756,58 @@ void host_specialremove(ObjectId id, int style) {
     engine().objects.remove(id);
 }
 
+// ---- Map cursors and unlock animations -------------------------------------------------------
+
+namespace {
+
+// Live objects of a class that pass a test, in creation order.
+std::vector<ObjectId> findrecords(const std::string& cls,
+                                  const std::function<bool(const ObjectRecord&)>& keep) {
+    std::vector<ObjectId> out;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+        const ObjectRecord* r = getobject(id);
+        if (r && (cls.empty() ? r->className != "path" : r->className == cls) && keep(*r))
+            out.push_back(id);
+    }
+    return out;
+}
+
+} // namespace
+
+void host_stopsound(const std::string& name) {
+    record("host_stopsound", name);
+}
+
+ObjectId host_findpath_id(ObjectId id) {
+    record("host_findpath_id", id);
+    if (id == 0) return 0;
+    auto found =
+        findrecords("path", [id](const ObjectRecord& r) { return r.values[PATH_TARGET] == id; });
+    return found.empty() ? 0 : found.front();
+}
+
+void host_gateeffect(ObjectId gate, int requirement, int gatetype) {
+    record("host_gateeffect", gate, requirement, gatetype);
+}
+
+std::vector<ObjectId> host_findlevelunit(const std::string& levelfile) {
+    record("host_findlevelunit", levelfile);
+    if (levelfile.empty()) return {};
+    return findrecords("",
+                       [&](const ObjectRecord& r) { return r.strings[U_LEVELFILE] == levelfile; });
+}
+
+bool host_findunit_fixed(ObjectId id) {
+    record("host_findunit_fixed", id);
+    return id != 0 && id != -1 && getobject(id) != nullptr;
+}
+
+void host_menuselector_hack(int value) {
+    record("host_menuselector_hack", value);
+}
+
+void host_bringtofront(ObjectId id) {
+    record("host_bringtofront", id);
+}
+
 } // namespace rg

@@ -29,6 +29,7 @@
 #include "turn/levelconversions.hpp"
 #include "turn/status.hpp"
 #include "worldmap/map.hpp"
+#include "worldmap/mapcursor.hpp"
 #include "worldmap/mapload.hpp"
 #include "worldmap/specials.hpp"
 
@@ -277,6 +278,9 @@ void newstep() {
         buildmap(L);
         // A map shows the entrances that LEVEL IS X turned into objects as such again.
         progress_loadconversions();
+        // The cursors go last, onto the entrances as they now stand.
+        mapcursor_load();
+        mapcursor_levelstart();
     }
     // The rules are read once every unit is registered; the level-start pass then sets
     // colours, visibility and the level's own facing.
@@ -393,6 +397,8 @@ void engine_installlevelsteps() {
     g_current.reset();
     g_pack.reset();
     e.steps["clear"] = clearstep;
+    // Our screen wipe covers the screen at once.
+    e.steps["transition"] = [] { g_load.generaldata->values[TRANSITIONED] = 1; };
     e.steps["new"] = newstep;
     e.on_update = engine_endturn;
     g_progress = {};

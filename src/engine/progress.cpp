@@ -186,11 +186,6 @@ void finishwin() {
     g2->values[MAPCLEAR] = cleared ? 1 : 0;
 }
 
-void transitionstep() {
-    g_progress.transition = TRANSITION_FRAMES;
-    if (g_load.generaldata3) g_load.generaldata3->values[TRANSITIONGOING] = 1;
-}
-
 void enterlevelstep() {
     ObjectRecord* vars = g_load.vardata;
     ObjectRecord* entrance = vars ? getobject(static_cast<ObjectId>(vars->values[1])) : nullptr;
@@ -356,24 +351,37 @@ void progress_endturn(size_t eventmark) {
                    ": the level is not converted when it is played on its own");
 }
 
+// Gates that getgates found pending and that have not opened yet.
+bool gateswaiting() {
+    return std::any_of(g_map.gatelist.begin(), g_map.gatelist.end(), [](ObjectId id) {
+        const ObjectRecord* gate = getobject(id);
+        return gate && !gate->flags[DEAD] && gate->values[COMPLETED] < -1;
+    });
+}
+
 void progress_frame() {
     if (!g_progress.active || !gd()) return;
-    if (g_progress.transition > 0 && --g_progress.transition == 0) {
-        gd()->values[TRANSITIONED] = 1;
-        if (g_load.generaldata3) g_load.generaldata3->values[TRANSITIONGOING] = 0;
-    }
     if (g_progress.conversionleave) {
         g_progress.conversionleave = false;
         progress_switchlevel();
         return;
     }
-    if (gd()->values[WINTIMER] > 0 && ++gd()->values[WINTIMER] >= WIN_FRAMES) finishwin();
+    if (gd()->values[WINTIMER] > 0 && ++gd()->values[WINTIMER] >= WIN_FRAMES) {
+        finishwin();
+        return;
+    }
+    // Pending gates open once nothing else plays (after the unlock of a win, too).
+    ObjectRecord* g2 = g_load.generaldata2;
+    if (g2 && g2->values[UNLOCK] == 0 && gd()->values[WINTIMER] <= 0 && gateswaiting()) {
+        g2->values[UNLOCK] = 7;
+        g2->values[UNLOCKTIMER] = 0;
+    }
 }
 
 bool progress_pending() {
     if (!g_progress.active || !gd()) return false;
-    return gd()->values[WINTIMER] > 0 || g_progress.transition > 0 || g_progress.conversionleave ||
-           (g_load.generaldata2 && g_load.generaldata2->values[UNLOCK] != 0);
+    return gd()->values[WINTIMER] > 0 || g_progress.conversionleave || engine_unlockpending() ||
+           gateswaiting();
 }
 
 void progress_bonus(int value) {
@@ -392,7 +400,6 @@ bool progress_settle(int limit) {
 
 void progress_installsteps() {
     engine_registerstep("enterlevel", enterlevelstep);
-    engine_registerstep("transition", transitionstep);
 }
 
 const StoreDocument* savedocument() {

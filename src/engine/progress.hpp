@@ -1,6 +1,6 @@
 // The host's side of playing a pack: the save slot, starting and resuming the pack, entering
-// levels from a map, the win sequence that leaves a level for its map, the screen transition
-// and the LEVEL IS X leave.
+// levels from a map, the win sequence that leaves a level for its map, and the LEVEL IS X
+// leave.
 #pragma once
 
 #include "engine/level.hpp"
@@ -14,15 +14,12 @@ namespace rg {
 
 // Frames of the win sequence, from the winning turn to the level switch to the map.
 inline constexpr int WIN_FRAMES = 90;
-// Frames of a screen transition until the screen is covered.
-inline constexpr int TRANSITION_FRAMES = 20;
 inline constexpr int SAVE_SLOTS = 3;
 
 struct ProgressState {
     bool active = false; // a pack is played with a save slot
     std::string pack;
     int slot = 0;
-    int transition = 0;           // frames until the transition covers the screen
     bool conversionleave = false; // a LEVEL IS X left the level; the map is shown next frame
     int bonus = 0;                // bonuses of the level being played, undo included
 };
@@ -56,10 +53,10 @@ bool storewin(const std::string& level, const LevelSource& map, int bonuses);
 void progress_noticewin(size_t eventmark);
 // End of a turn, last: a LEVEL IS X that left the level shows the parent map next frame.
 void progress_endturn(size_t eventmark);
-// One frame: the win sequence, the transition, the LEVEL IS X leave.
+// One frame: the win sequence, the LEVEL IS X leave, the start of pending gates' opening.
 void progress_frame();
-// Whether the host is still busy after a key: a win sequence, a transition, a leave or an
-// unlock animation.
+// Whether the host is still busy after a key: a win sequence, a leave, an unlock animation
+// or gates waiting to open.
 bool progress_pending();
 // A bonus credited (1) or taken back (0) in the level being played.
 void progress_bonus(int value);
@@ -75,7 +72,7 @@ void progress_select();
 // Lets frames pass until the host is no longer busy, at most `limit` frames; false when it
 // still is.
 bool progress_settle(int limit);
-// Registers the "enterlevel" and "transition" steps.
+// Registers the "enterlevel" step.
 void progress_installsteps();
 
 // The slot's save store as {section: {key: value}}, for the headless run.

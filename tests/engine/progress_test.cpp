@@ -286,14 +286,10 @@ TEST_F(ProgressTest, BadPacksAndSlotsAreRefused) {
     EXPECT_NE(error.find("Save slots"), std::string::npos) << error;
 }
 
-TEST_F(ProgressTest, TheTransitionCoversTheScreenAfterItsFrames) {
+TEST_F(ProgressTest, TheTransitionCoversTheScreen) {
     startpack();
     g_load.generaldata->values[TRANSITIONED] = 0;
     host_loop("transition", 1);
-    EXPECT_TRUE(progress_pending());
-    engine_advance(TRANSITION_FRAMES - 1);
-    EXPECT_EQ(g_load.generaldata->values[TRANSITIONED], 0);
-    engine_advance(1);
     EXPECT_EQ(g_load.generaldata->values[TRANSITIONED], 1);
     EXPECT_FALSE(progress_pending());
 }
