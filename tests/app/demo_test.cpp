@@ -62,6 +62,9 @@ TEST_P(DemoLevel, UndoingTheSolutionGivesTheStartBack) {
     EXPECT_EQ(end["undo_records"], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoLevel, ::testing::Values("1level", "2level", "3level", "4level"));
+INSTANTIATE_TEST_SUITE_P(Demo, DemoLevel,
+                         ::testing::Values("1level", "2level", "3level", "4level", "5level",
+                                           "6level", "7level", "8level", "9level", "10level",
+                                           "11level", "12level"));
 
 } // namespace

@@ -1,3 +1,4 @@
 [general]
 name=First steps
 author=rulegrid
+subtitle=Walk to the flag

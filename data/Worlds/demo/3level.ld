@@ -1,3 +1,4 @@
 [general]
 name=Rewrite
 author=rulegrid
+subtitle=Rules are only words

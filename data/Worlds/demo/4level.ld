@@ -1,3 +1,4 @@
 [general]
 name=Make it the goal
 author=rulegrid
+subtitle=Any thing can be the goal

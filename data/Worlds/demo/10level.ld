@@ -1,0 +1,4 @@
+[general]
+name=Turn to stone
+author=rulegrid
+subtitle=The level is a thing like any other

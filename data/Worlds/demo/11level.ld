@@ -1,0 +1,4 @@
+[general]
+name=Mind the skulls
+author=rulegrid
+subtitle=Touching what is DEFEAT ends you

@@ -1,0 +1,4 @@
+[general]
+name=Shiny detour
+author=rulegrid
+subtitle=Pick up the gem on your way

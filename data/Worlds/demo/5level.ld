@@ -1,0 +1,4 @@
+[general]
+name=Stepping stones
+author=rulegrid
+subtitle=Water swallows what falls in

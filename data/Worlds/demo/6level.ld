@@ -1,0 +1,4 @@
+[general]
+name=Other feet
+author=rulegrid
+subtitle=Someone else can do the walking

@@ -1,0 +1,4 @@
+[general]
+name=Something inside
+author=rulegrid
+subtitle=What a rock holds is left behind

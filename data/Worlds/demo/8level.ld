@@ -1,0 +1,4 @@
+[general]
+name=Both at once
+author=rulegrid
+subtitle=One sentence can say two things

@@ -1,0 +1,4 @@
+[general]
+name=Not quite
+author=rulegrid
+subtitle=A single word turns a rule around
