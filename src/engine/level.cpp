@@ -278,13 +278,16 @@ void newstep() {
         buildmap(L);
         // A map shows the entrances that LEVEL IS X turned into objects as such again.
         progress_loadconversions();
-        // The cursors go last, onto the entrances as they now stand.
-        mapcursor_load();
-        mapcursor_levelstart();
     }
     // The rules are read once every unit is registered; the level-start pass then sets
     // colours, visibility and the level's own facing.
     code();
+    // The cursors are the units that are SELECT, so they are placed once the rules stand,
+    // onto the entrances as they now are.
+    if (map) {
+        mapcursor_load();
+        mapcursor_levelstart();
+    }
     startblock();
     visionblock();
     findplayer();

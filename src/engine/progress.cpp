@@ -12,6 +12,7 @@
 #include "worldmap/leveltree.hpp"
 #include "worldmap/map.hpp"
 #include "worldmap/mapcursor.hpp"
+#include "worldmap/mapload.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,7 +24,7 @@ ProgressState g_progress;
 namespace {
 
 // The key suffix of an entrance's level file in a map's "levels" section.
-const std::string ENTRANCE_FILE_KEY = "file";
+const std::string ENTRANCE_FILE_KEY = "ifile";
 
 void logline(const std::string& line) {
     // The host's log: an alert reaches standard error, never standard output.
@@ -186,7 +187,10 @@ void finishwin() {
     g2->values[MAPCLEAR] = cleared ? 1 : 0;
 }
 
+// Entering levels belongs to pack play: a map played on its own has no save slot to keep the
+// way back in.
 void enterlevelstep() {
+    if (!g_progress.active) return;
     ObjectRecord* vars = g_load.vardata;
     ObjectRecord* entrance = vars ? getobject(static_cast<ObjectId>(vars->values[1])) : nullptr;
     if (!entrance) return;
@@ -199,7 +203,7 @@ void enterlevelstep() {
     getlevelsurrounds(entrance->fixed);
     sublevel(file, static_cast<int>(entrance->values[VISUALLEVEL]),
              static_cast<int>(entrance->values[VISUALSTYLE]));
-    if (g_progress.active && g_load.generaldata2)
+    if (g_load.generaldata2)
         host_store("save", g_progress.pack, "levelsurrounds",
                    g_load.generaldata2->strings[LEVELSURROUNDS]);
     progress_switchlevel();
@@ -359,6 +363,16 @@ bool gateswaiting() {
     });
 }
 
+// A pending gate that the last getgates did not collect.
+bool newpendinggate() {
+    for (const ObjectRecord* u : g_units.units)
+        if (!u->flags[DEAD] && u->values[COMPLETED] < -1 &&
+            std::find(g_map.gatelist.begin(), g_map.gatelist.end(), u->fixed) ==
+                g_map.gatelist.end())
+            return true;
+    return false;
+}
+
 void progress_frame() {
     if (!g_progress.active || !gd()) return;
     if (g_progress.conversionleave) {
@@ -369,6 +383,13 @@ void progress_frame() {
     if (gd()->values[WINTIMER] > 0 && ++gd()->values[WINTIMER] >= WIN_FRAMES) {
         finishwin();
         return;
+    }
+    // Paths that the unlock revealed become path objects as they show; a gate among them
+    // whose count is met waits for its opening like those found at the load.
+    if (!g_map.paths.empty()) {
+        const size_t before = g_map.paths.size();
+        revealpaths(gd()->fixed);
+        if (g_map.paths.size() != before && newpendinggate()) getgates();
     }
     // Pending gates open once nothing else plays (after the unlock of a win, too).
     ObjectRecord* g2 = g_load.generaldata2;
