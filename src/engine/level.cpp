@@ -207,14 +207,11 @@ void buildmap(const LevelSource& L) {
     for (int i : sectionindices(L, "levels"))
         levelentrance(L, i);
     for (int i : sectionindices(L, "specials")) {
-        const std::vector<ObjectId> before = engine().objects.ids(ObjectKind::Unit);
-        addspecial(i);
-        const std::vector<ObjectId> after = engine().objects.ids(ObjectKind::Unit);
-        if (after.empty() || (!before.empty() && after.back() == before.back())) continue;
-        const ObjectRecord* s = getobject(after.back());
-        if (!s || s->className != "specialobject") continue;
-        const auto [type, fields] = specialdata(s->strings[PATH_OBJECT]);
-        handlespecial(after.back(), type, fields);
+        const ObjectId id = addspecial(i);
+        if (const ObjectRecord* s = getobject(id)) {
+            const auto [type, fields] = specialdata(s->strings[PATH_OBJECT]);
+            handlespecial(id, type, fields);
+        }
     }
     for (ObjectRecord* u : std::vector<ObjectRecord*>(g_units.units.begin(), g_units.units.end()))
         if (!u->strings[U_LEVELFILE].empty()) checkmaplevel(u->fixed);

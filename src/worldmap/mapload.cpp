@@ -144,17 +144,18 @@ void addpath(int i) {
     g_map.paths.push_back(id);
 }
 
-void addspecial(int i) {
+ObjectId addspecial(int i) {
     int x = 0, y = 0;
-    if (!g_load.generaldata || !readcell("specials", i, x, y)) return;
+    if (!g_load.generaldata || !readcell("specials", i, x, y)) return 0;
     const ObjectId id = host_create("specialobject");
     ObjectRecord* r = getobject(id);
-    if (!r) return;
+    if (!r) return 0;
     r->values[ONLINE] = 1;
     r->values[XPOS] = x;
     r->values[YPOS] = y;
     r->strings[PATH_OBJECT] = host_read("level", "specials", std::to_string(i) + "data");
     placeat(*r, x, y);
+    return id;
 }
 
 void loadlevelcompletion() {

@@ -40,8 +40,9 @@ bool gatemet(int gate, double requirement, const std::array<double, GATE_TYPES>&
 
 // One path record for entry i of the level file's "paths" section.
 void addpath(int i);
-// One special object for entry i of the level file's "specials" section.
-void addspecial(int i);
+// One special object for entry i of the level file's "specials" section; its id, or 0 when the
+// entry was left out.
+ObjectId addspecial(int i);
 // Entrances and path records take their saved map states.
 void loadlevelcompletion();
 // Path records revealed so far become path objects; gates whose count is met become pending

@@ -186,7 +186,7 @@ TEST_F(SpecialsTest, FlowerArtSignsAndUnknownTypes) {
               langtext("move", true, true) + "==" + langtext("undo", true, true));
 
     const size_t objects = engine().objects.size();
-    handlespecial(s->fixed, "fountain", {"1", "2"});
+    handlespecial(specials("specialobject")[0]->fixed, "fountain", {"1", "2"});
     EXPECT_EQ(engine().objects.size(), objects);
 }
 
