@@ -307,6 +307,17 @@ TEST_F(ProgressTest, TheLevelStepsBuildTheLevelCurrlevelNames) {
     EXPECT_EQ(g_map.leveltree, (std::vector<std::string>{"map", "a"})) << "the tree stays";
 }
 
+// A headless run lets frames pass after a key until the host is idle, and gives up on a state
+// that never ends.
+TEST_F(ProgressTest, SettlingEndsWithTheWinOrGivesUp) {
+    startpack();
+    winlevela();
+    EXPECT_TRUE(progress_settle(3000));
+    EXPECT_EQ(current(), "map");
+    g_load.generaldata2->values[UNLOCK] = 9; // a state no step owns
+    EXPECT_FALSE(progress_settle(3000));
+}
+
 TEST_F(ProgressTest, TheRunJsonShowsThePack) {
     startpack();
     const nlohmann::json j = statejson(0, {});
