@@ -5,6 +5,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
@@ -22,9 +23,12 @@ namespace {
 
 const char* usage = R"(usage: rulegrid [command]
 
-  rulegrid                 play the demo pack in the terminal, each level won leading
-                           to the next (in a window when a display is available)
+  rulegrid                 play the main pack (demo) from its map, in a window when a
+                           display is available, else in the terminal
   rulegrid play LEVEL      play a level (in a window when a display is available)
+  rulegrid play --pack PACK [--slot N]
+                           play a pack from save slot N (0 to 2, 0 when not given),
+                           resuming where the slot stopped
     --terminal             play in the terminal even when a window could open
     --screenshot FILE.png [--keys K1,K2,...] [--frames N]
                            draw the level offscreen (no display needed), play the keys,
@@ -35,13 +39,18 @@ const char* usage = R"(usage: rulegrid [command]
                            --frames lets N frames (1/60 s each) pass after every key, so
                            animations step and automatic turns (LEVEL IS AUTO) play;
                            --calls (with --json) adds the host calls the keys made
+  rulegrid run --pack PACK [--slot N] [--keys ...] [--json] ...
+                           play a pack from a save slot without a screen; after each key
+                           frames pass until the win, unlock and transition are over; the
+                           slot is saved, so a second run resumes where this one stopped
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
-Keys: right up left down idle undo restart restart_instant, and p2:DIR for player 2.
+Keys: right up left down idle undo restart restart_instant select (enter the level under
+the map cursor), and p2:DIR for player 2.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
-space waits, z undoes, r restarts, q quits.
+space waits, enter enters a level, z undoes, r restarts, q quits.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
@@ -87,35 +96,47 @@ std::optional<rg::LevelSource> load(const std::string& path) {
     return level;
 }
 
-// The demo pack's levels in order, from its first level on, as named by its pack file.
-std::optional<std::vector<rg::LevelSource>> demolevels() {
-    const std::string folder = rg::engine().options.data_root + "/Worlds/demo/";
-    rg::host_setfile("world", "Data/Worlds/demo/world_data.txt");
-    const std::string first = rg::host_read("world", "general", "firstlevel");
-    std::vector<std::string> names =
-        rg::host_parsestring(rg::host_read("world", "general", "levels"));
-    if (first.empty() || !rg::is_safe_name(first)) {
-        fail(folder + "world_data.txt: no first level named");
-        return std::nullopt;
+// Frames a key may keep the host busy (win sequence, unlock, transition) in a headless run.
+constexpr int SETTLE_FRAMES = 3000;
+
+// Reads "--pack PACK" and "--slot N" out of the arguments; false with a message on a bad one.
+bool packoptions(std::vector<std::string>& args, std::string& pack, int& slot,
+                 const std::string& cmd) {
+    for (size_t i = 0; i < args.size();) {
+        if ((args[i] != "--pack" && args[i] != "--slot") || i + 1 >= args.size()) {
+            ++i;
+            continue;
+        }
+        const std::string v = args[i + 1];
+        if (args[i] == "--pack") {
+            pack = v;
+        } else {
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), slot);
+            if (ec != std::errc{} || end != v.data() + v.size() || slot < 0 || slot > 2) {
+                fail(cmd + ": --slot wants a save slot 0, 1 or 2, not \"" + v + "\"");
+                return false;
+            }
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
-    auto from = std::find(names.begin(), names.end(), first);
-    if (from == names.end())
-        names = {first};
-    else
-        names.erase(names.begin(), from);
-    std::vector<rg::LevelSource> levels;
-    for (const std::string& name : names) {
-        if (!rg::is_safe_name(name)) continue;
-        auto level = load(folder + name + ".ld");
-        if (!level) return std::nullopt;
-        level->pack = "demo";
-        level->level = name;
-        levels.push_back(std::move(*level));
-    }
-    return levels;
+    return true;
 }
 
-int run(const std::vector<std::string>& args) {
+// Starts a pack in a save slot, the player's folder written as play goes.
+bool startpack(const std::string& pack, int slot, const std::string& cmd) {
+    start();
+    std::string error;
+    if (rg::progress_startpack(pack, slot, error)) return true;
+    fail(cmd + ": " + error);
+    return false;
+}
+
+int run(std::vector<std::string> args) {
+    std::string pack;
+    int slot = 0;
+    if (!packoptions(args, pack, slot, "rulegrid run")) return 2;
+    // A pack run names no level: its options start at the first argument.
+    if (!pack.empty()) args.insert(args.begin(), "");
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<rg::Ask> asks;
@@ -149,14 +170,26 @@ int run(const std::vector<std::string>& args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    start(true, calls);
-    auto level = load(args[0]);
-    if (!level) return 2;
-    rg::engine_playlevel(*level);
+    if (!pack.empty()) {
+        if (!startpack(pack, slot, "rulegrid run")) return 2;
+        rg::engine().options.record_calls = calls;
+    } else {
+        start(true, calls);
+        auto level = load(args[0]);
+        if (!level) return 2;
+        rg::engine_playlevel(*level);
+    }
     const size_t mark = rg::engine().calls.mark();
-    for (const rg::RunKey& k : keys) {
-        rg::playkey(k);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        rg::playkey(keys[i]);
         rg::engine_advance(frames);
+        if (!pack.empty() && !rg::progress_settle(SETTLE_FRAMES)) {
+            std::fprintf(stderr,
+                         "rulegrid run: key %zu (%s) kept the game busy for more than %d "
+                         "frames\n",
+                         i + 1, keys[i].key.c_str(), SETTLE_FRAMES);
+            return 3;
+        }
     }
     if (json) {
         nlohmann::json state = rg::statejson(static_cast<int>(keys.size()), asks);
@@ -188,6 +221,9 @@ int main(int argc, char** argv) {
         const bool named = cmd == "play";
         const std::string who = named ? "rulegrid play" : "rulegrid";
         std::vector<std::string> rest(args.begin() + (named ? 1 : 0), args.end());
+        std::string pack;
+        int slot = 0;
+        if (!packoptions(rest, pack, slot, who)) return 2;
         std::optional<std::string> path;
         bool terminal = false;
         std::optional<rg::ShotOptions> shot;
@@ -213,31 +249,34 @@ int main(int argc, char** argv) {
                 if (!n) return fail(badframes(who, v));
                 frames = *n;
                 timed = true;
-            } else if (named && !path && a.rfind("--", 0) != 0) {
+            } else if (named && !path && pack.empty() && a.rfind("--", 0) != 0) {
                 path = a;
             } else {
                 return fail(who + ": unknown argument \"" + a + "\"");
             }
         }
-        if (named && !path) return fail("rulegrid play: which level?");
+        if (!named && pack.empty()) pack = rg::EngineOptions{}.mainpack;
+        if (named && !path && pack.empty()) return fail("rulegrid play: which level?");
         if (timed && !shot) return fail(who + ": --keys and --frames go with --screenshot");
-        start(shot.has_value());
-        std::optional<std::vector<rg::LevelSource>> levels;
-        if (!path) {
-            levels = demolevels();
-        } else if (auto one = load(*path)) {
-            levels = std::vector<rg::LevelSource>{std::move(*one)};
+        // A pack is played from its save slot; a level on its own.
+        std::vector<rg::LevelSource> levels;
+        if (!pack.empty()) {
+            if (shot) return fail(who + ": --screenshot draws a level, not a pack");
+            if (!startpack(pack, slot, who)) return 2;
+        } else {
+            start(shot.has_value());
+            auto one = load(*path);
+            if (!one) return 2;
+            levels.push_back(std::move(*one));
         }
-        if (!levels) return 2;
         if (shot) {
-            if (levels->empty()) return fail(who + ": no level to draw");
             shot->keys = keys;
             shot->frames = frames;
-            return rg::screenshot(levels->front(), *shot);
+            return rg::screenshot(levels.front(), *shot);
         }
         if (!terminal) {
             std::string nodisplay;
-            const int status = rg::playwindow(*levels, nodisplay);
+            const int status = rg::playwindow(levels, nodisplay);
             if (status >= 0) return status;
             std::fprintf(stderr, "%s: no window (%s); playing in the terminal\n", who.c_str(),
                          nodisplay.c_str());
@@ -245,7 +284,7 @@ int main(int argc, char** argv) {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
             return fail(who + ": standard input and output must be a terminal (rulegrid run plays "
                               "without one)");
-        return rg::playterminal(*levels);
+        return rg::playterminal(levels);
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");
 }

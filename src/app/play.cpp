@@ -4,6 +4,7 @@
 #include "app/screen.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 #include "engine/run.hpp"
 
 #include <curses.h>
@@ -88,6 +89,10 @@ std::string keyname(int ch) {
         return "down";
     case ' ':
         return "idle";
+    case '\n':
+    case '\r':
+    case KEY_ENTER:
+        return "select";
     case 'z':
     case 'Z':
         return "undo";
@@ -130,7 +135,9 @@ void play(TerminalView& view, const std::string& key) {
 } // namespace
 
 int playterminal(const std::vector<LevelSource>& levels) {
-    if (levels.empty()) return 0;
+    // No levels: the pack started with its save slot is played, its map leading to levels.
+    const bool pack = levels.empty();
+    if (pack && !g_progress.active) return 0;
     SCREEN* term = newterm(nullptr, stdout, stdin);
     if (!term) {
         const char* type = std::getenv("TERM");
@@ -140,7 +147,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
     }
     engine().options.log_to_stderr = false; // the screen belongs to the game now
     size_t current = 0;
-    engine_playlevel(levels[current]);
+    if (!pack) engine_playlevel(levels[current]);
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
@@ -156,6 +163,19 @@ int playterminal(const std::vector<LevelSource>& levels) {
     }
     TerminalView view;
     for (;;) {
+        if (pack) {
+            // The host's win sequence and the map animations take the level on; keys wait
+            // while they play.
+            view.prompt = "";
+            paint(composescreen(view, COLS, LINES));
+            const int ch = readkey();
+            clock.tick();
+            if (ch == ERR || ch == KEY_RESIZE) continue;
+            const std::string key = keyname(ch);
+            if (key == "quit") break;
+            if (!key.empty() && !progress_pending()) play(view, key);
+            continue;
+        }
         const bool last = current + 1 >= levels.size();
         view.prompt = !won() ? ""
                       : last ? "Solved! That was the last level: q quits, z undoes."

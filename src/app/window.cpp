@@ -5,6 +5,7 @@
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -38,6 +39,9 @@ std::string keyname(SDL_Keycode k) {
     case SDLK_DOWN:
     case SDLK_s:
         return "down";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return "select";
     case SDLK_SPACE:
         return "idle";
     case SDLK_z:
@@ -57,13 +61,13 @@ void play(const std::string& key) {
     playkey({key, 1});
 }
 
-std::string statusline(bool last) {
+std::string statusline(bool last, bool pack) {
     std::string line = levelname();
-    if (won())
+    if (won() && !pack)
         line += last ? "  -  Solved! That was the last level: q quits, z undoes."
                      : "  -  Solved! Any key goes on to the next level, z undoes.";
     else
-        line += "  -  arrows/WASD move, space waits, z undo, r restart, q quit";
+        line += "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
     return line;
 }
 
@@ -113,7 +117,9 @@ std::string KeyRepeat::frame() {
 }
 
 int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
-    if (levels.empty()) return 0;
+    // No levels: the pack started with its save slot is played, its map leading to levels.
+    const bool pack = levels.empty();
+    if (pack && !g_progress.active) return 0;
     // Without a display server to talk to, asking SDL only fills the log with the client
     // libraries' complaints; a video driver named by the player is always tried.
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -145,7 +151,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     }
 
     size_t current = 0;
-    engine_playlevel(levels[current]);
+    if (!pack) engine_playlevel(levels[current]);
     ArtOptions artoptions;
     artoptions.spritefolders = spritefolders();
     Art art(w.renderer, artoptions);
@@ -157,7 +163,9 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     KeyRepeat held;
     bool quit = false;
     while (!quit) {
-        const bool last = current + 1 >= levels.size();
+        const bool last = pack || current + 1 >= levels.size();
+        // In a pack the host's win sequence and the map take the level on.
+        const bool waiting = !pack && won();
         SDL_Event ev;
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
@@ -168,7 +176,9 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                 const std::string key = keyname(ev.key.keysym.sym);
                 if (key == "quit") {
                     quit = true;
-                } else if (won() && key != "undo") {
+                } else if (pack && progress_pending()) {
+                    // Keys wait while a win sequence or a map animation plays.
+                } else if (waiting && key != "undo") {
                     if (!last) {
                         engine().events.clear();
                         engine_playlevel(levels[++current]);
@@ -180,16 +190,16 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
             }
         }
         if (quit) break;
-        if (!won()) {
+        if (!waiting && !(pack && progress_pending())) {
             const std::string again = held.frame();
             if (!again.empty()) play(again);
         }
         // The level's time stands still while the win waits for a key.
-        if (!won()) engine_frame();
+        if (!waiting) engine_frame();
 
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(w.renderer, &width, &height);
-        view.draw(width, height, statusline(last));
+        view.draw(width, height, statusline(last, pack));
         SDL_RenderPresent(w.renderer);
 
         int mx = 0, my = 0, wx = 0, wy = 0;
@@ -235,7 +245,7 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
         artoptions.spritefolders = spritefolders();
         Art art(renderer, artoptions);
         Renderer view(renderer, art);
-        const auto frame = [&] { view.draw(options.width, options.height, statusline(true)); };
+        const auto frame = [&] { view.draw(options.width, options.height, statusline(true, false)); };
         frame();
         for (const RunKey& k : options.keys) {
             play(k.key);

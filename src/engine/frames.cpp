@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "engine/visuals.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
@@ -11,6 +12,8 @@
 #include "level/syntax.hpp"
 #include "turn/effects.hpp"
 #include "turn/projection.hpp"
+#include "worldmap/mapcursor.hpp"
+#include "worldmap/unlock.hpp"
 
 #include <algorithm>
 
@@ -33,6 +36,36 @@ void autoturntimer() {
     if (gd5->values[AUTO_TIMER] < autoturnframes()) return;
     gd5->values[AUTO_TIMER] = 0;
     command_auto();
+}
+
+// A map is a level whose file says so.
+bool onmap() {
+    const LevelSource* level = engine_currentlevel();
+    return level && level->ld.get("general", "leveltype") == "1";
+}
+
+// The map's frame: the step of the unlock animation that owns the current state, exactly one
+// a frame, and then the cursors, so that they follow and show what the step left.
+void mapframe() {
+    ObjectRecord* gd2 = g_load.generaldata2;
+    const ObjectId dataid = gd2->fixed;
+    switch (static_cast<int>(gd2->values[UNLOCK])) {
+    case 2:
+    case 3:
+        unlockeffect(dataid);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        mapunlock(dataid);
+        break;
+    case 7:
+        gateunlock(dataid);
+        break;
+    default:
+        break;
+    }
+    if (onmap()) mapcursor_idle();
 }
 
 void animationtimer() {
@@ -65,22 +98,30 @@ int autoturnframes() {
 
 void engine_frame() {
     // One frame, in this order: an automatic turn when its timer runs out, so that the rest
-    // of the frame sees the turn's result; the animation timer; the mods' frame ("always");
-    // last what the level shows (visualframe: the effect pass with "effect_always", the blink
-    // timer, the 3D view, the particles' motion). Nothing of a level runs while none is
-    // played.
+    // of the frame sees the turn's result; the animation timer; the pack's win sequence; a
+    // map's unlock animation and cursors; the cutscenes; the mods' frame ("always"); last what
+    // the level shows (visualframe: the effect pass with "effect_always", the blink timer, the
+    // 3D view, the particles' motion). Nothing of a level runs while none is played.
     const long frame = ++engine().clock.frame;
     const bool played = engine_currentlevel() != nullptr;
     if (played) {
         autoturntimer();
         animationtimer();
+        progress_frame();
     }
+    // Then a map's unlock animation and its cursors, after the level's own passes and before
+    // the mods' frame, so that the mods see where the cursors stand.
+    if (played) mapframe();
     // The cutscenes play whether or not a level is played: the endings clear the room.
     cutscenes_frame();
     // Timed messages that have been shown long enough end here too. The effect pass fires
     // "effect_always" itself.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, false);
     visualframe(frame, played);
+}
+
+bool engine_unlockpending() {
+    return g_load.generaldata2 && g_load.generaldata2->values[UNLOCK] != 0;
 }
 
 void engine_advance(int frames) {

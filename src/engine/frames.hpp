@@ -21,6 +21,9 @@ int autoturnframes();
 
 // One frame of play (the order is given where it is defined).
 void engine_frame();
+// Whether a map's unlock animation is still playing (generaldata2 UNLOCK not 0): a headless
+// run lets frames pass until it is over.
+bool engine_unlockpending();
 // Lets that many frames pass.
 void engine_advance(int frames);
 

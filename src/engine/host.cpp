@@ -2,6 +2,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/unitmap.hpp"
@@ -472,6 +473,25 @@ void host_refreshfiles() {
     record("host_refreshfiles");
 }
 
+void host_deletesave_group(const std::string& section, const std::string& key) {
+    record("host_deletesave_group", section, key);
+    editbound("save", section + "/" + key, [&](StoreDocument& d) {
+        if (key.empty()) {
+            if (d.keys(section).empty()) return false;
+            d.erasesection(section);
+            return true;
+        }
+        if (!d.has(section, key)) return false;
+        d.erase(section, key);
+        return true;
+    });
+}
+
+void host_levelconversion() {
+    record("host_levelconversion");
+    engine().events.push_back("levelconversion");
+}
+
 void host_alert(const std::string& text) {
     record("host_alert", text);
     write_log(text);
@@ -576,6 +596,7 @@ void host_updatevisionpos(double x, double y) {
 
 void host_bonus(int value) {
     record("host_bonus", value);
+    progress_bonus(value);
     // Taking a bonus back on undo is no event of the turn.
     if (value == 1) engine().events.push_back("bonus");
 }
@@ -833,6 +854,19 @@ std::vector<ObjectRecord*> creditsnamed(const std::string& tag) {
         if (ObjectRecord* r = e.objects.get(id);
             r && r->className == "Ending_credits" && r->strings[SPECIAL_TAG] == tag)
             out.push_back(r);
+// ---- Map cursors and unlock animations -------------------------------------------------------
+
+namespace {
+
+// Live objects of a class that pass a test, in creation order.
+std::vector<ObjectId> findrecords(const std::string& cls,
+                                  const std::function<bool(const ObjectRecord&)>& keep) {
+    std::vector<ObjectId> out;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+        const ObjectRecord* r = getobject(id);
+        if (r && (cls.empty() ? r->className != "path" : r->className == cls) && keep(*r))
+            out.push_back(id);
+    }
     return out;
 }
 
@@ -858,6 +892,40 @@ void host_hack_removecredit(const std::string& tag) {
     record("host_hack_removecredit", tag);
     for (ObjectRecord* r : creditsnamed(tag))
         engine().objects.remove(r->fixed);
+void host_stopsound(const std::string& name) {
+    record("host_stopsound", name);
+}
+
+ObjectId host_findpath_id(ObjectId id) {
+    record("host_findpath_id", id);
+    if (id == 0) return 0;
+    auto found =
+        findrecords("path", [id](const ObjectRecord& r) { return r.values[PATH_TARGET] == id; });
+    return found.empty() ? 0 : found.front();
+}
+
+void host_gateeffect(ObjectId gate, int requirement, int gatetype) {
+    record("host_gateeffect", gate, requirement, gatetype);
+}
+
+std::vector<ObjectId> host_findlevelunit(const std::string& levelfile) {
+    record("host_findlevelunit", levelfile);
+    if (levelfile.empty()) return {};
+    return findrecords("",
+                       [&](const ObjectRecord& r) { return r.strings[U_LEVELFILE] == levelfile; });
+}
+
+bool host_findunit_fixed(ObjectId id) {
+    record("host_findunit_fixed", id);
+    return id != 0 && id != -1 && getobject(id) != nullptr;
+}
+
+void host_menuselector_hack(int value) {
+    record("host_menuselector_hack", value);
+}
+
+void host_bringtofront(ObjectId id) {
+    record("host_bringtofront", id);
 }
 
 } // namespace rg

@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/progress.hpp"
 #include "engine/sketch.hpp"
 #include "engine/visuals.hpp"
 #include "level/changes.hpp"
@@ -27,8 +28,10 @@
 #include "turn/convert.hpp"
 #include "turn/effects.hpp"
 #include "turn/levelblock.hpp"
+#include "turn/levelconversions.hpp"
 #include "turn/status.hpp"
 #include "worldmap/map.hpp"
+#include "worldmap/mapcursor.hpp"
 #include "worldmap/mapload.hpp"
 #include "worldmap/specials.hpp"
 
@@ -225,6 +228,16 @@ void buildmap(const LevelSource& L) {
 }
 
 void newstep() {
+    // In a pack the step builds the level CURRLEVEL names: a map clear visits other maps
+    // through the steps alone.
+    if (auto other = progress_steplevel(g_current ? g_current->level : "")) {
+        g_current = std::move(*other);
+        const std::string levelpath =
+            "Data/Worlds/" + g_current->pack + "/" + g_current->level + ".ld";
+        engine().memoryfiles[levelpath] = g_current->ld;
+        g_load.generaldata->strings[LEVELNAME] = g_current->ld.get("general", "name");
+        host_setfile("level", levelpath);
+    }
     if (!g_current) return;
     const LevelSource& L = *g_current;
     // The level's object overrides and custom words come first: units take them as they
@@ -261,10 +274,20 @@ void newstep() {
         addunit(id, false, true);
     }
     levelborder();
-    if (map) buildmap(L);
+    if (map) {
+        buildmap(L);
+        // A map shows the entrances that LEVEL IS X turned into objects as such again.
+        progress_loadconversions();
+    }
     // The rules are read once every unit is registered; the level-start pass then sets
     // colours, visibility and the level's own facing.
     code();
+    // The cursors are the units that are SELECT, so they are placed once the rules stand,
+    // onto the entrances as they now are.
+    if (map) {
+        mapcursor_load();
+        mapcursor_levelstart();
+    }
     startblock();
     visionblock();
     findplayer();
@@ -378,8 +401,12 @@ void engine_installlevelsteps() {
     g_current.reset();
     g_pack.reset();
     e.steps["clear"] = clearstep;
+    // Our screen wipe covers the screen at once.
+    e.steps["transition"] = [] { g_load.generaldata->values[TRANSITIONED] = 1; };
     e.steps["new"] = newstep;
     e.on_update = engine_endturn;
+    g_progress = {};
+    progress_installsteps();
     e.on_restart = [] {
         engine().events.push_back("restart");
         if (g_current) engine_playlevel(LevelSource(*g_current), true);
@@ -429,7 +456,9 @@ void engine_endturn() {
     fallblock();
     levelblock();
     findplayer();
+    progress_noticewin(mark);
     conversion(true);
+    dolevelconversions();
     if (g_rules.destroylevel_check) destroylevel_do();
     // Once per turn, after everything that moves, makes or removes units and before the
     // record closes: the status pass turns units by their facing rules (its undo lines belong
@@ -471,6 +500,7 @@ void engine_endturn() {
                                    return false;
                                });
     e.events.erase(keep, e.events.end());
+    progress_endturn(mark);
     // Nothing of the turn holds a removed record any longer.
     e.objects.collect();
 }

@@ -2,6 +2,7 @@
 #include "engine/visuals.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
@@ -10,6 +11,7 @@
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
 #include "turn/movement.hpp"
+#include "worldmap/map.hpp"
 
 #include <algorithm>
 #include <set>
@@ -19,8 +21,8 @@ namespace rg {
 
 namespace {
 
-const char* const KEYS[] = {"right", "up",   "left",    "down",
-                            "idle",  "undo", "restart", "restart_instant"};
+const char* const KEYS[] = {"right",           "up",    "left", "down", "idle", "undo", "restart",
+                            "restart_instant", "select"};
 
 bool knownkey(const std::string& k) {
     return std::find(std::begin(KEYS), std::end(KEYS), k) != std::end(KEYS);
@@ -153,6 +155,10 @@ std::optional<Ask> parseask(const std::string& text) {
 }
 
 void playkey(const RunKey& key) {
+    if (key.key == "select") {
+        progress_select();
+        return;
+    }
     command(key.key, key.player);
     if (key.key == "undo") engine_undo();
 }
@@ -195,13 +201,17 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
     j["keys"] = keysplayed;
     j["frames"] = engine().clock.frame;
     nlohmann::json units = nlohmann::json::array();
-    for (const ObjectRecord* u : liveunits())
-        units.push_back({{"id", static_cast<int>(u->values[ID])},
-                         {"name", u->strings[UNITNAME]},
-                         {"x", static_cast<int>(u->values[XPOS])},
-                         {"y", static_cast<int>(u->values[YPOS])},
-                         {"dir", static_cast<int>(u->values[DIR])},
-                         {"float", u->values[FLOAT]}});
+    for (const ObjectRecord* u : liveunits()) {
+        nlohmann::json unit = {
+            {"id", static_cast<int>(u->values[ID])},   {"name", u->strings[UNITNAME]},
+            {"x", static_cast<int>(u->values[XPOS])},  {"y", static_cast<int>(u->values[YPOS])},
+            {"dir", static_cast<int>(u->values[DIR])}, {"float", u->values[FLOAT]}};
+        if (!u->strings[U_LEVELFILE].empty()) {
+            unit["levelfile"] = u->strings[U_LEVELFILE];
+            unit["completed"] = static_cast<int>(u->values[COMPLETED]);
+        }
+        units.push_back(std::move(unit));
+    }
     j["units"] = units;
     j["features"] = nlohmann::json::array();
     for (const RulePtr& r : g_features.features)
@@ -221,7 +231,50 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
                  {"rotation", g_movement.maprotation},
                  {"xoffset", g_load.Xoffset},
                  {"yoffset", g_load.Yoffset}};
+    progressjson(j);
     return j;
+}
+
+nlohmann::json cursorjson() {
+    const ObjectRecord* gd4 = g_load.generaldata4;
+    const ObjectRecord* c = gd4 && gd4->values[MAINCURSOR] > 0
+                                ? getobject(static_cast<ObjectId>(gd4->values[MAINCURSOR]))
+                                : nullptr;
+    if (!c || c->flags[DEAD]) return nullptr;
+    // The level file of the entrance the cursor stands on, "" on a path or nothing.
+    const ObjectRecord* stop = c->values[CURSOR_ONLEVEL] > 0
+                                   ? getobject(static_cast<ObjectId>(c->values[CURSOR_ONLEVEL]))
+                                   : nullptr;
+    return {{"x", static_cast<int>(c->values[XPOS])},
+            {"y", static_cast<int>(c->values[YPOS])},
+            {"onlevel", stop ? stop->strings[U_LEVELFILE] : ""}};
+}
+
+void progressjson(nlohmann::json& j) {
+    const ObjectRecord* gd = g_load.generaldata;
+    j["pack"] = gd ? gd->strings[WORLD] : "";
+    j["slot"] = g_progress.active ? nlohmann::json(g_progress.slot) : nlohmann::json(nullptr);
+    j["current"] = gd ? gd->strings[CURRLEVEL] : "";
+    j["leveltree"] = g_map.leveltree;
+    nlohmann::json paths = nlohmann::json::array();
+    for (ObjectId id : g_map.paths)
+        if (const ObjectRecord* p = getobject(id))
+            paths.push_back({{"x", static_cast<int>(p->values[XPOS])},
+                             {"y", static_cast<int>(p->values[YPOS])},
+                             {"style", static_cast<int>(p->values[PATH_STYLE])},
+                             {"gate", static_cast<int>(p->values[PATH_GATE])},
+                             {"requirement", static_cast<int>(p->values[PATH_REQUIREMENT])}});
+    j["paths"] = paths;
+    j["cursor"] = cursorjson();
+    nlohmann::json save = nlohmann::json::object();
+    if (const StoreDocument* doc = savedocument())
+        for (const std::string& section : doc->sections()) {
+            nlohmann::json entries = nlohmann::json::object();
+            for (const std::string& key : doc->keys(section))
+                entries[key] = doc->get(section, key);
+            save[section] = std::move(entries);
+        }
+    j["save"] = save;
 }
 
 nlohmann::json callsjson(const std::vector<HostCall>& calls) {

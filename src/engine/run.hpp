@@ -14,7 +14,7 @@
 namespace rg {
 
 struct RunKey {
-    std::string key; // right, up, left, down, idle, undo, restart, restart_instant
+    std::string key; // right, up, left, down, idle, undo, restart, restart_instant, select
     int player = 1;
 };
 
@@ -26,7 +26,8 @@ using Ask = std::array<std::string, 3>;
 std::optional<Ask> parseask(const std::string& text);
 
 // Plays one key as the host does: the key to command, then the undo sequence for "undo";
-// a direction's end of turn runs inside command through host_update.
+// a direction's end of turn runs inside command through host_update. "select" enters the
+// level under the map cursor.
 void playkey(const RunKey& key);
 
 // The shown name of the level being played: its own name, else its file's.
@@ -44,6 +45,12 @@ std::vector<Answer> answers(const std::vector<Ask>& asks);
 
 // The state of the level being played, in the shape `rulegrid run --json` prints.
 nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks);
+// The pack play's part of that state: the pack, slot, current level, level tree, paths not
+// yet made, the main map cursor and the slot's save store.
+void progressjson(nlohmann::json& j);
+// The main map cursor as {"x", "y", "onlevel"} (the level file of the entrance under it, ""
+// when none), or null when the level has none.
+nlohmann::json cursorjson();
 // The JSON as one line; bytes that are not UTF-8 become U+FFFD instead of failing.
 std::string dumpjson(const nlohmann::json& j);
 // The host calls of a stretch of play as [["host_NAME", arg, ...], ...], arguments as numbers

@@ -114,6 +114,13 @@ void host_win();
 // The host refreshes its file lists (mods may have added files).
 void host_refreshfiles();
 
+// ---- Progress --------------------------------------------------------------------------------
+// Delete a section of the save file, or with a key only that entry of it.
+void host_deletesave_group(const std::string& section, const std::string& key = "");
+// A LEVEL IS X left the level: outside the editor the host shows the parent map, already
+// current in the level tree, with the pending level conversion applied.
+void host_levelconversion();
+
 // ---- Ends, wins and bonuses of a level (each also noted in the engine's flow events) -------
 // The main pack's ending starts: the player unit reached the END unit.
 void host_end(ObjectId player, ObjectId endunit);
@@ -165,6 +172,22 @@ std::vector<ObjectId> host_findpaths(int x, int y);
 void host_setupvision_single(ObjectId id);
 // Give the tile map a new size in cells; the cells both sizes share keep their tiles.
 void host_resizetilemap(int w, int h);
+
+// ---- Map cursors and unlock animations -------------------------------------------------------
+// Stop a sound that is playing ("roll" of an unlock).
+void host_stopsound(const std::string& name);
+// The path record whose PATH_TARGET is that object, 0 when there is none.
+ObjectId host_findpath_id(ObjectId id);
+// Start the gate-opening visual that shows the gate's requirement.
+void host_gateeffect(ObjectId gate, int requirement, int gatetype);
+// The level entrances leading to a level file, in creation order; none for "".
+std::vector<ObjectId> host_findlevelunit(const std::string& levelfile);
+// Whether the object exists; false for 0 and -1.
+bool host_findunit_fixed(ObjectId id);
+// Prepare the menu selector for the choice menu that opens next.
+void host_menuselector_hack(int value);
+// Draw an object in front of the others.
+void host_bringtofront(ObjectId id);
 
 // ---- Level wipe ----------------------------------------------------------------------------
 // Remove the blocked-rule overlays ("Ingame_blocked"): all of them for 0, else the one over

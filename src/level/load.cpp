@@ -27,6 +27,7 @@
 #include "rules/rules.hpp"
 #include "turn/convert.hpp"
 #include "turn/effects.hpp"
+#include "turn/levelconversions.hpp"
 #include "turn/movement.hpp"
 #include "turn/vision.hpp"
 #include "worldmap/map.hpp"
@@ -68,6 +69,7 @@ void recreatetables() {
     g_letterunits = {};
     g_movement = {};
     g_convert = {};
+    g_levelconversion = {};
     g_vision = {};
     g_effects = {};
     g_map = {};

@@ -429,6 +429,10 @@ void levelall(const CondList* conds) {
 
 // ---- Entry points ---------------------------------------------------------------------------
 
+bool definedtarget(const std::string& target) {
+    return bearsname(target);
+}
+
 void conversion(bool dolevels) {
     std::set<std::string> handled;
     const std::vector<RulePtr> rules = g_features.features;
@@ -441,10 +445,6 @@ void conversion(bool dolevels) {
         const std::vector<ConversionEntry> mats = conversionlist(subject);
         if (!mats.empty()) convert(subject, mats, dolevels);
     }
-    // Turning the level itself into objects needs the level's place on its map.
-    if (dolevels && !g_convert.levelconversions.empty())
-        host_print("LEVEL IS " + g_convert.levelconversions.front().target +
-                   ": the level is not converted when it is played on its own");
 }
 
 void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats, bool dolevels) {

@@ -32,6 +32,10 @@ struct ConvertState {
 };
 extern ConvertState g_convert;
 
+// Whether a target names a defined object that still bears that name (a level may have
+// renamed it); "level" counts as one.
+bool definedtarget(const std::string& target);
+
 // Reads the rules and queues the conversions of every subject; with dolevels only the
 // level's own conversions are gathered and no unit or cell is touched.
 void conversion(bool dolevels = false);

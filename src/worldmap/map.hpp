@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/values.hpp"
 #include "worldmap/leveltree.hpp"
 
 #include <optional>
@@ -16,8 +17,12 @@ struct LatestLevelDetails {
     int ltype = -1;
 };
 
+// The reveal of an unlock: the things to show in the next wave, the path cells whose
+// neighbouring entrances open in it, and the cell the animation is centred on.
 struct HiddenMap {
-    int state = 0;
+    std::vector<ObjectId> ids;
+    std::vector<Vec2> unlocks;
+    Vec2 start;
 };
 
 // A map clear's visits: the maps still to visit, in order, the cleared map and the level
@@ -26,6 +31,13 @@ struct MapClearVisits {
     std::vector<std::string> levels;
     std::string origin;
     std::string previous;
+};
+
+// One entrance offered by the choice menu when several stand under the cursors.
+struct EntranceChoice {
+    ObjectId id = 0;
+    std::string name; // U_LEVELNAME
+    std::string file; // U_LEVELFILE
 };
 
 struct MapState {
@@ -40,6 +52,8 @@ struct MapState {
     std::optional<HiddenMap> hiddenmap;
     // Set while a map clear runs.
     std::optional<MapClearVisits> matches;
+    // The entrances the choice menu "enterlevel_multiple" offers, in the order found.
+    std::vector<EntranceChoice> levelchoices;
 };
 extern MapState g_map;
 

@@ -160,8 +160,8 @@ TEST_F(Rulegrid, HelpListsTheCommands) {
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"play", "run", "--keys", "--ask", "--frames", "--json", "objects"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
-    // rulegrid alone plays the whole pack, not only its first level.
-    EXPECT_NE(r.out.find("play the demo pack in the terminal, each level won leading"),
+    // rulegrid alone plays the whole main pack from its map, not only its first level.
+    EXPECT_NE(r.out.find("play the main pack (demo) in the terminal from its map"),
               std::string::npos)
         << r.out;
 }

@@ -148,7 +148,7 @@ std::vector<Table> tables() {
          true, true, false},
         {"unitreference", [] { g_load.unitreference["zzz"] = "object000"; },
          [] { return g_load.unitreference.count("zzz") == 0; }, false, false, false},
-        {"hiddenmap", [] { g_map.hiddenmap = HiddenMap{2}; },
+        {"hiddenmap", [] { g_map.hiddenmap.emplace().ids = {2}; },
          [] { return !g_map.hiddenmap.has_value(); }, true, true, false},
     };
 }
