@@ -1,8 +1,8 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/cutscenes.hpp"
+#include "engine/progress.hpp"
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
-#include "engine/progress.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/unitmap.hpp"
@@ -854,19 +854,6 @@ std::vector<ObjectRecord*> creditsnamed(const std::string& tag) {
         if (ObjectRecord* r = e.objects.get(id);
             r && r->className == "Ending_credits" && r->strings[SPECIAL_TAG] == tag)
             out.push_back(r);
-// ---- Map cursors and unlock animations -------------------------------------------------------
-
-namespace {
-
-// Live objects of a class that pass a test, in creation order.
-std::vector<ObjectId> findrecords(const std::string& cls,
-                                  const std::function<bool(const ObjectRecord&)>& keep) {
-    std::vector<ObjectId> out;
-    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
-        const ObjectRecord* r = getobject(id);
-        if (r && (cls.empty() ? r->className != "path" : r->className == cls) && keep(*r))
-            out.push_back(id);
-    }
     return out;
 }
 
@@ -892,6 +879,26 @@ void host_hack_removecredit(const std::string& tag) {
     record("host_hack_removecredit", tag);
     for (ObjectRecord* r : creditsnamed(tag))
         engine().objects.remove(r->fixed);
+}
+
+// ---- Map cursors and unlock animations -------------------------------------------------------
+
+namespace {
+
+// Live objects of a class that pass a test, in creation order.
+std::vector<ObjectId> findrecords(const std::string& cls,
+                                  const std::function<bool(const ObjectRecord&)>& keep) {
+    std::vector<ObjectId> out;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Unit)) {
+        const ObjectRecord* r = getobject(id);
+        if (r && (cls.empty() ? r->className != "path" : r->className == cls) && keep(*r))
+            out.push_back(id);
+    }
+    return out;
+}
+
+} // namespace
+
 void host_stopsound(const std::string& name) {
     record("host_stopsound", name);
 }
