@@ -258,6 +258,10 @@ int main(int argc, char** argv) {
         if (!named && pack.empty()) pack = rg::EngineOptions{}.mainpack;
         if (named && !path && pack.empty()) return fail("rulegrid play: which level?");
         if (timed && !shot) return fail(who + ": --keys and --frames go with --screenshot");
+        const bool tty = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+        const std::string notty = who + ": standard input and output must be a terminal "
+                                        "(rulegrid run plays without one)";
+        if (terminal && !shot && !tty) return fail(notty);
         // A pack is played from its save slot; a level on its own.
         std::vector<rg::LevelSource> levels;
         if (!pack.empty()) {
@@ -281,9 +285,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: no window (%s); playing in the terminal\n", who.c_str(),
                          nodisplay.c_str());
         }
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-            return fail(who + ": standard input and output must be a terminal (rulegrid run plays "
-                              "without one)");
+        if (!tty) return fail(notty);
         return rg::playterminal(levels);
     }
     return fail("rulegrid: unknown command \"" + cmd + "\" (try rulegrid --help)");

@@ -161,7 +161,7 @@ TEST_F(Rulegrid, HelpListsTheCommands) {
     for (const char* word : {"play", "run", "--keys", "--ask", "--frames", "--json", "objects"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     // rulegrid alone plays the whole main pack from its map, not only its first level.
-    EXPECT_NE(r.out.find("play the main pack (demo) in the terminal from its map"),
+    EXPECT_NE(r.out.find("play the main pack (demo) from its map"),
               std::string::npos)
         << r.out;
 }

@@ -10,6 +10,7 @@
 #include "engine/run.hpp"
 #include "fixture.hpp"
 #include "level/constants.hpp"
+#include "level/load.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -222,6 +223,8 @@ TEST_F(Window, AMoveGlidesIntoTheNewCell) {
     ASSERT_TRUE(vazu);
     const auto [x, y] = cellof(*vazu);
     const Rgb colour = colourof(*vazu), back = palettergb({0, 4});
+    // The dust a step leaves would be drawn in the cells this test counts.
+    g_load.generaldata->values[DISABLEPARTICLES] = 1;
     Canvas canvas;
     canvas.frames();
     const int all = canvas.cell() * canvas.cell();
@@ -402,7 +405,7 @@ TEST_F(Screenshot, WritesThePictureAfterTheKeysAndFrames) {
     const std::string png = (dir / "shot.png").string();
     // No display at all: the command renders offscreen by itself.
     const CommandResult r =
-        rulegrid("play '" + DEMO + "' --keys right,right --frames 12 --screenshot '" + png + "'",
+        rulegrid("play '" + DEMO + "' --keys right,right --frames 120 --screenshot '" + png + "'",
                  "env -u DISPLAY -u WAYLAND_DISPLAY");
     ASSERT_EQ(r.status, 0) << err();
     EXPECT_EQ(r.out, "");

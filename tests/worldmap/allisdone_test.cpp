@@ -83,7 +83,11 @@ TEST_F(AllIsDoneTest, SmokeBlobAndTheParadeSprites) {
     EXPECT_EQ(smoke10, 1u);
     EXPECT_EQ(smoke2, 419u - 221u + 1u);
     // The blob starts tiny, coloured 0,4.
-    ASSERT_EQ(engine().calls.of("host_effectcreate").back().text(0), "Ending_done_blob");
+    // The host's own particles are effects too; the game's last one is the blob.
+    std::string lastmade;
+    for (const HostCall& c : engine().calls.of("host_effectcreate"))
+        if (c.text(0).rfind("effect_", 0) != 0) lastmade = c.text(0);
+    ASSERT_EQ(lastmade, "Ending_done_blob");
     EXPECT_EQ(data.values[ENDCREDITS], 1);
     EXPECT_EQ(g_load.Xoffset, 0);
     EXPECT_EQ(g_load.Yoffset, 0);

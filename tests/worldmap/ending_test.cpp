@@ -217,6 +217,8 @@ TEST_F(EndingTest, TheIslandWaitsForTheWipeAndHasAFlowerPerCompletedArea) {
         data.values[ENDTIMER] = 429;
         ending(data.fixed);
         EXPECT_EQ(engine().calls.of("host_loop").back().text(0), "transition");
+        // Our wipe step covers the screen at once; here it is still on its way.
+        g_load.generaldata->values[TRANSITIONED] = 0;
         // Until the wipe covers the screen the phase waits on its last frame.
         for (int i = 0; i < 5; ++i)
             ending(data.fixed);

@@ -112,7 +112,11 @@ TEST_F(UnlockTest, ThePrizeStartsFromTheDrawnCentreOfTheCellAndGlowsWhereItEnds)
     prize->y = g_load.Yoffset + 0.5 * g_load.tilesize;
     const size_t mark = engine().calls.mark();
     prizeget(prize->fixed);
-    const auto calls = engine().calls.since(mark);
+    // The host makes each burst's particles itself (recorded calls of their own): only the
+    // burst and the sound count here.
+    std::vector<HostCall> calls;
+    for (const HostCall& c : engine().calls.since(mark))
+        if (c.fn == "host_particles" || c.fn == "host_playsound") calls.push_back(c);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].fn, "host_particles");
     EXPECT_EQ(calls[0].text(0), "glow");
