@@ -167,8 +167,8 @@ void levelentrance(const LevelSource& L, int i) {
     auto fault = [&](const std::string& what) {
         host_alert(L.level + ": level entrance " + idx + " " + what + "; left out");
     };
-    const int x = number("iX", 0), y = number("iY", 0);
-    const std::string file = value("ifile");
+    const int x = number("X", 0), y = number("Y", 0);
+    const std::string file = value("file");
     if (!inbounds(x, y, 1)) return fault("names a cell outside the room");
     const std::vector<ObjectId> here = findallhere(x, y);
     if (here.empty())
@@ -180,18 +180,18 @@ void levelentrance(const LevelSource& L, int i) {
     if (!host_findfile(path)) return fault("names the level file " + file + ", which is not there");
     ObjectRecord* u = getobject(here.front());
     u->strings[U_LEVELFILE] = file;
-    u->values[VISUALLEVEL] = number("inumber", 0);
-    u->values[VISUALSTYLE] = number("istyle", 0);
-    int state = number("istate", 0);
+    u->values[VISUALLEVEL] = number("number", 0);
+    u->values[VISUALSTYLE] = number("style", 0);
+    int state = number("state", 0);
     if (state < MAPSTATE_HIDDEN || state > MAPSTATE_CLEARED) {
-        host_alert(L.level + ": level entrance " + idx + " has the map state " + value("istate") +
+        host_alert(L.level + ": level entrance " + idx + " has the map state " + value("state") +
                    "; it starts hidden");
         state = MAPSTATE_HIDDEN;
     }
     u->values[COMPLETED] = state;
-    u->strings[COLOUR] = colourtext(L, i, "icolour", value("icolour"));
-    u->strings[CLEARCOLOUR] = colourtext(L, i, "iclearcolour", value("iclearcolour"));
-    std::string name = value("iname");
+    u->strings[COLOUR] = colourtext(L, i, "colour", value("colour"));
+    u->strings[CLEARCOLOUR] = colourtext(L, i, "clearcolour", value("clearcolour"));
+    std::string name = value("name");
     if (name.empty()) {
         // Without a name of its own the entrance shows the name its level gives itself.
         host_setfile("level", path);

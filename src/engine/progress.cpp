@@ -24,7 +24,7 @@ ProgressState g_progress;
 namespace {
 
 // The key suffix of an entrance's level file in a map's "levels" section.
-const std::string ENTRANCE_FILE_KEY = "ifile";
+const std::string ENTRANCE_FILE_KEY = "file";
 
 void logline(const std::string& line) {
     // The host's log: an alert reaches standard error, never standard output.

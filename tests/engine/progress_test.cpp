@@ -137,7 +137,7 @@ LevelSource mapwith(const std::vector<std::string>& files, const std::string& un
     LevelSource map;
     map.level = "map";
     for (size_t i = 0; i < files.size(); ++i)
-        map.ld.set("levels", std::to_string(i) + "ifile", files[i]);
+        map.ld.set("levels", std::to_string(i) + "file", files[i]);
     if (!unlockcount.empty()) map.ld.set("general", "unlockcount", unlockcount);
     return map;
 }

@@ -17,8 +17,8 @@ class MapLoadTest : public MapTest {
     static std::string entrance(int i, int x, int y, const std::string& file,
                                 const std::string& extra = "") {
         const std::string k = std::to_string(i);
-        return k + "iX=" + std::to_string(x) + "\n" + k + "iY=" + std::to_string(y) + "\n" + k +
-               "ifile=" + file + "\n" + extra;
+        return k + "X=" + std::to_string(x) + "\n" + k + "Y=" + std::to_string(y) + "\n" + k +
+               "file=" + file + "\n" + extra;
     }
     // A "paths" entry: the cell, its style and gate keys.
     static std::string path(int i, int x, int y, int style, const std::string& extra = "",
@@ -40,8 +40,8 @@ class MapLoadTest : public MapTest {
 TEST_F(MapLoadTest, EntrancesTakeTheirLevelDataFromTheLevelsSection) {
     build("[general]\nname=Map\n[levels]\n" +
               entrance(0, 2, 3, "1level",
-                       "0inumber=4\n0istyle=1\n0icolour=2,3\n0iclearcolour=4,1\n0istate=2\n"
-                       "0iname=First\n") +
+                       "0number=4\n0style=1\n0colour=2,3\n0clearcolour=4,1\n0state=2\n"
+                       "0name=First\n") +
               entrance(1, 4, 3, "2level"),
           obj(2, 3, ROCK) + obj(2, 3, FLAG) + obj(4, 3, FLAG));
     ObjectRecord* a = first(2, 3);
@@ -67,7 +67,7 @@ TEST_F(MapLoadTest, EntrancesTakeTheirLevelDataFromTheLevelsSection) {
 TEST_F(MapLoadTest, SavedCompletionRestoredAndNeighboursOpened) {
     save("[p]\n1level=3\n3level=1\n");
     build("[levels]\n" + entrance(0, 2, 3, "1level") + entrance(1, 3, 3, "2level") +
-              entrance(2, 2, 2, "3level") + entrance(3, 5, 3, "4level", "3istate=3\n") +
+              entrance(2, 2, 2, "3level") + entrance(3, 5, 3, "4level", "3state=3\n") +
               entrance(4, 6, 3, "5level"),
           obj(2, 3, FLAG) + obj(3, 3, FLAG) + obj(2, 2, FLAG) + obj(5, 3, FLAG) + obj(6, 3, FLAG));
     EXPECT_EQ(state(2, 3), 3);
@@ -84,8 +84,8 @@ TEST_F(MapLoadTest, SavedCompletionRestoredAndNeighboursOpened) {
 
 TEST_F(MapLoadTest, ASavedStateReplacesTheMapsOwnButZeroDoesNot) {
     save("[p]\n1level=1\n2level=0\n");
-    build("[levels]\n" + entrance(0, 2, 3, "1level", "0istate=3\n") +
-              entrance(1, 5, 3, "2level", "1istate=2\n"),
+    build("[levels]\n" + entrance(0, 2, 3, "1level", "0state=3\n") +
+              entrance(1, 5, 3, "2level", "1state=2\n"),
           obj(2, 3, FLAG) + obj(5, 3, FLAG));
     EXPECT_EQ(state(2, 3), 1);
     EXPECT_EQ(state(5, 3), 2);
@@ -241,7 +241,7 @@ TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     // its own neighbours open as well.
     save("[p_prize]\ntotal=1\n");
     build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 5, 3, "2level") +
-              entrance(2, 5, 4, "3level", "2istate=2\n") + "[paths]\n" + gate(0, 3, 3, 1, "1"),
+              entrance(2, 5, 4, "3level", "2state=2\n") + "[paths]\n" + gate(0, 3, 3, 1, "1"),
           obj(4, 3, FLAG) + obj(5, 3, FLAG) + obj(5, 4, FLAG));
     ASSERT_EQ(g_map.gatelist.size(), 1u);
     EXPECT_EQ(saved("2level"), "1");
@@ -253,8 +253,8 @@ TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
 
 TEST_F(MapLoadTest, UnlockingWithVisualsShowsButDoesNotSave) {
     build("[levels]\n" + entrance(0, 3, 3, "1level") + entrance(1, 4, 3, "2level") +
-              entrance(2, 3, 2, "3level", "2istate=1\n") +
-              entrance(3, 2, 3, "4level", "3istate=2\n") + entrance(4, 5, 3, "5level"),
+              entrance(2, 3, 2, "3level", "2state=1\n") +
+              entrance(3, 2, 3, "4level", "3state=2\n") + entrance(4, 5, 3, "5level"),
           obj(3, 3, FLAG) + obj(4, 3, FLAG) + obj(3, 2, FLAG) + obj(2, 3, FLAG) + obj(5, 3, FLAG));
     // Without visuals the opening is saved, and shown only with reveal.
     unlocklevels(6, 3);
@@ -283,7 +283,7 @@ TEST_F(MapLoadTest, UnlockingWithVisualsShowsButDoesNotSave) {
 }
 
 TEST_F(MapLoadTest, CheckHiddenFindsHiddenEntrancesAndPathRecordsAround) {
-    build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 3, 2, "2level", "1istate=1\n") +
+    build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 3, 2, "2level", "1state=1\n") +
               "[paths]\n" + path(0, 2, 3, 0) + path(1, 3, 4, 1),
           obj(4, 3, FLAG) + obj(3, 2, FLAG) + obj(3, 3, ROCK));
     const auto [any, found] = checkhidden(3, 3);
@@ -349,13 +349,13 @@ TEST_F(MapLoadTest, BadMapDataIsLoggedAndLeftOut) {
         {"[paths]\n0X=12\n0Y=3\n0style=1\n0object=object117\n", "outside the room"},
         {"[paths]\n0X=a\n0Y=3\n", "outside the room"},
         {"[specials]\n0X=3\n0Y=9\n0data=sign,a,b,c\n", "specials entry 0 names cell 3,9"},
-        {"[levels]\n0iX=6\n0iY=5\n0ifile=1level\n", "where no object stands"},
-        {"[levels]\n0iX=20\n0iY=5\n0ifile=1level\n", "outside the room"},
-        {"[levels]\n0iX=2\n0iY=3\n0ifile=../p/1level\n", "cannot be a file name"},
-        {"[levels]\n0iX=2\n0iY=3\n0ifile=\n", "cannot be a file name"},
-        {"[levels]\n0iX=2\n0iY=3\n0ifile=nolevel\n", "which is not there"},
-        {"[levels]\n0iX=2\n0iY=3\n0ifile=1level\n0icolour=red\n", "no palette colour"},
-        {"[levels]\n0iX=2\n0iY=3\n0ifile=1level\n0istate=7\n", "starts hidden"},
+        {"[levels]\n0X=6\n0Y=5\n0file=1level\n", "where no object stands"},
+        {"[levels]\n0X=20\n0Y=5\n0file=1level\n", "outside the room"},
+        {"[levels]\n0X=2\n0Y=3\n0file=../p/1level\n", "cannot be a file name"},
+        {"[levels]\n0X=2\n0Y=3\n0file=\n", "cannot be a file name"},
+        {"[levels]\n0X=2\n0Y=3\n0file=nolevel\n", "which is not there"},
+        {"[levels]\n0X=2\n0Y=3\n0file=1level\n0colour=red\n", "no palette colour"},
+        {"[levels]\n0X=2\n0Y=3\n0file=1level\n0state=7\n", "starts hidden"},
         {"[specials]\n0X=2\n0Y=3\n0data=level,nolevel,0,1\n", "which is not there"},
         {"[specials]\n0X=2\n0Y=3\n0data=level,a/b,0,1\n", "cannot be a file name"},
     };

@@ -193,8 +193,8 @@ TEST_F(SpecialsTest, FlowerArtSignsAndUnknownTypes) {
 TEST_F(SpecialsTest, CheckMapLevelLooksOnlyAtTheTree) {
     levelfile("sub", "[general]\nleveltype=0\n");
     levelfile("far", "");
-    build("[general]\nname=map\n[levels]\n0iX=3\n0iY=3\n0ifile=sub\n1iX=4\n1iY=3\n1ifile=map\n"
-          "2iX=5\n2iY=3\n2ifile=far\n",
+    build("[general]\nname=map\n[levels]\n0X=3\n0Y=3\n0file=sub\n1X=4\n1Y=3\n1file=map\n"
+          "2X=5\n2Y=3\n2file=far\n",
           obj(3, 3, FLAG) + obj(4, 3, FLAG) + obj(5, 3, FLAG));
     g_map.leveltree = {"sub", "map"};
     for (int x : {3, 4, 5}) {
