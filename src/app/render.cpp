@@ -127,7 +127,9 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y) {
     }
     SDL_Texture* t = g.texture;
     if (!t) return;
-    const SDL_Rect to = cellrect(px, py, r.scaleX, r.scaleY);
+    // Particles are specks about a cell, not tiles.
+    const double speck = r.className.rfind("effect_", 0) == 0 ? 0.35 : 1.0;
+    const SDL_Rect to = cellrect(px, py, r.scaleX * speck, r.scaleY * speck);
     if (to.w <= 0 || to.h <= 0) return;
     const int flip =
         (r.scaleX < 0 ? SDL_FLIP_HORIZONTAL : 0) | (r.scaleY < 0 ? SDL_FLIP_VERTICAL : 0);

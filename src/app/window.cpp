@@ -245,7 +245,9 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
         artoptions.spritefolders = spritefolders();
         Art art(renderer, artoptions);
         Renderer view(renderer, art);
-        const auto frame = [&] { view.draw(options.width, options.height, statusline(true, false)); };
+        const auto frame = [&] {
+            view.draw(options.width, options.height, statusline(true, false));
+        };
         frame();
         for (const RunKey& k : options.keys) {
             play(k.key);

@@ -27,7 +27,7 @@ std::string langtext(const std::string& id, bool caps, bool emptyreturn) {
     host_setfile("lang", langfile(lang));
     std::string text = host_read("lang", "texts", id);
     if (text.empty()) {
-        host_alert(id + " gave an empty langtext string!");
+        host_print(id + " gave an empty langtext string!");
         host_setfile("lang", langfile("en"));
         text = host_read("lang", "texts", id);
         if (text.empty()) text = "not found";

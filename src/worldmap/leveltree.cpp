@@ -57,7 +57,7 @@ std::string join(const std::vector<std::string>& list, const char* emptynote) {
 
 void sublevel(const std::string& name, std::optional<int> lnum, int ltype) {
     if (!g_load.generaldata) return;
-    host_alert("sublevel " + name + ", " + numbertext(lnum) + ", " + std::to_string(ltype));
+    host_print("sublevel " + name + ", " + numbertext(lnum) + ", " + std::to_string(ltype));
     auto& tree = g_map.leveltree;
     auto& ids = g_map.leveltree_id;
     ids.resize(tree.size());
@@ -237,7 +237,7 @@ std::string getlevelid(std::optional<int> lnum, int ltype, const std::string& le
     if (!langid.empty())
         custom = langid;
     else
-        host_alert(world + "_" + level + "_mapid doesn't exist");
+        host_print(world + "_" + level + "_mapid doesn't exist");
 
     std::string result = custom;
     if (result.empty() && lnum) {
