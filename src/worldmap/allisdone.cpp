@@ -1,6 +1,7 @@
 #include "worldmap/allisdone.hpp"
 
 #include "host/host.hpp"
+#include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -91,6 +92,8 @@ void phase2(ObjectRecord& data, int t) {
         host_setcolour(blob, 0, 4);
     }
     if (t == 1140) {
+        // The host empties the room: the unit tables must let go of it first.
+        clearunits();
         host_loop("clear", 1);
         data.values[ALLISDONE] = 3;
         data.values[ENDTIMER] = 0;
