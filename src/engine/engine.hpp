@@ -139,7 +139,6 @@ struct Engine {
     std::mt19937 random;
     CallLog calls;
     std::vector<std::string> log;  // alerts and notices, in order: the latest LOG_KEEP or more
-    std::vector<ObjectId> effects; // effect objects still playing
     std::vector<std::string> playlog;
     FrameClock clock;
     // The level's own background colour (host_backcolour); none: the interface's.

@@ -91,9 +91,6 @@ void clearstep() {
         e.objects.remove(id);
     for (ObjectId id : e.objects.ids(ObjectKind::Special))
         if (const ObjectRecord* r = e.objects.get(id); r && mapdecoration(*r)) e.objects.remove(id);
-    for (ObjectId id : e.effects)
-        e.objects.remove(id);
-    e.effects.clear();
     visuals_clearlevel();
     e.objects.collect();
     // The next level starts on an empty tile map.
@@ -486,10 +483,6 @@ void engine_endturn() {
     }
     newundo();
     playturnsounds();
-    // The turn's effects have played.
-    for (ObjectId id : e.effects)
-        e.objects.remove(id);
-    e.effects.clear();
     // Several players may reach WIN or END in one turn; the host acts on each once.
     std::vector<std::string> seen;
     auto keep = std::remove_if(e.events.begin() + static_cast<long>(mark), e.events.end(),
