@@ -13,8 +13,18 @@ namespace rg {
 
 namespace {
 
-// One open font per size, for the life of the program.
+// One open font per size while the measure is installed; the fonts and the font library
+// are let go with it (at exit at the latest).
 struct Fonts {
+    Fonts() : ttf(TTF_Init() == 0) {}
+    ~Fonts() {
+        for (auto& [size, f] : sizes)
+            if (f) TTF_CloseFont(f);
+        if (ttf) TTF_Quit();
+    }
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    bool ttf;
     std::string path;
     std::map<int, TTF_Font*> sizes;
     TTF_Font* at(int size) {
@@ -30,10 +40,9 @@ struct Fonts {
 } // namespace
 
 bool install_fontmeasure(const std::string& fontpath) {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) return false;
     auto fonts = std::make_shared<Fonts>();
     fonts->path = fontpath.empty() ? ArtOptions{}.font : fontpath;
-    if (!fonts->at(16)) return false;
+    if (!fonts->ttf || !fonts->at(16)) return false;
     engine_settextmeasure([fonts](const std::string& text, int size) {
         int w = 0, h = 0;
         TTF_Font* f = fonts->at(size);
