@@ -55,7 +55,8 @@ inline constexpr int TEXT_PULL_DEPTH = 8;
 inline constexpr size_t TEXT_MAX_BYTES = 4096;
 
 // The level's own lines (rule list, timed and wipe messages, captions, big texts) keep
-// their settings in one record and are drawn in the host font as one text object each.
+// their settings in one record and are drawn in the host font as one text object each,
+// with the "#" and "@" codes off (colour codes still apply).
 struct TextStyle {
     bool centred = false;
     int layer = 2;
