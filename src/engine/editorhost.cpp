@@ -463,6 +463,7 @@ bool editor_save(std::string& error) {
     g_load.editor->strings[LEVELFILE] = name;
     g_load.editor3->values[UNSAVED] = 0;
     h.saved = {*ldpath, *lpath};
+    h.savedall.insert(h.savedall.end(), h.saved.begin(), h.saved.end());
     return true;
 }
 

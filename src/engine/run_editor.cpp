@@ -89,8 +89,6 @@ std::string objectname(const std::string& cls) {
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
 }
 
-std::vector<std::string> g_saved; // every file the run's saves wrote
-
 } // namespace
 
 std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::string& error) {
@@ -140,8 +138,6 @@ void playeditkey(const EditKey& key) {
     }
     case EditKey::Kind::Action:
         editor_action(key.name, key.arg);
-        if (key.name == "save" && !h.saved.empty())
-            g_saved.insert(g_saved.end(), h.saved.begin(), h.saved.end());
         return;
     case EditKey::Kind::Play:
         if (h.testing) {
@@ -206,7 +202,7 @@ nlohmann::json editstatejson(int keysplayed) {
         state["units"] = units;
     }
     state["editor"] = editorjson();
-    state["saved"] = g_saved;
+    state["saved"] = g_editorhost.savedall;
     return state;
 }
 
@@ -246,7 +242,6 @@ int run_edit(const std::vector<std::string>& args) {
     engine_reset(options);
     engine_boot();
     engine_installlevelsteps();
-    g_saved.clear();
     std::optional<LevelSource> level;
     if (path) {
         std::string error;
@@ -266,7 +261,7 @@ int run_edit(const std::vector<std::string>& args) {
         std::cout << "editor: " << e["tool"].get<std::string>() << " layer " << editor_layer()
                   << " cursor " << g_editorhost.cursorx << "," << g_editorhost.cursory
                   << " undo groups " << e["undo_groups"].get<int>() << '\n';
-        for (const std::string& s : g_saved)
+        for (const std::string& s : g_editorhost.savedall)
             std::cout << "saved: " << s << '\n';
     }
     return 0;
