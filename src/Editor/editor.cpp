@@ -63,12 +63,6 @@ std::string colourtext(PaletteColour c) {
     return std::to_string(c.col) + "," + std::to_string(c.row);
 }
 
-void setpixelcentre(ObjectRecord& r, int x, int y) {
-    const double mult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
-    r.x = g_load.Xoffset + (x + 0.5) * g_load.tilesize * mult;
-    r.y = g_load.Yoffset + (y + 0.5) * g_load.tilesize * mult;
-}
-
 // A dialogue of the editing screen opens over it.
 void opendialogue(const std::string& menu) {
     g_menu.menu.insert(g_menu.menu.begin(), menu);
@@ -81,6 +75,27 @@ void entrancecolour(ObjectRecord& r, PaletteColour c) {
 }
 
 } // namespace
+
+void setpixelcentre(ObjectRecord& r, int x, int y) {
+    const double mult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
+    r.x = g_load.Xoffset + (x + 0.5) * g_load.tilesize * mult;
+    r.y = g_load.Yoffset + (y + 0.5) * g_load.tilesize * mult;
+}
+
+void setfacing(ObjectRecord& u, int dir) {
+    u.values[DIR] = dir;
+    const int tiling = static_cast<int>(u.values[TILING]);
+    if (tiling == 0 || tiling == 2 || tiling == 3) u.direction = dir * 8;
+}
+
+ObjectId lastonlayer(int x, int y, int z) {
+    ObjectId found = 0;
+    auto it = g_unitmap.unitmap.find(tileid(x, y));
+    if (it != g_unitmap.unitmap.end())
+        for (ObjectId id : it->second)
+            if (const ObjectRecord* u = getobject(id); u && u->values[LAYER] == z) found = id;
+    return found;
+}
 
 int editor_layer() {
     return g_load.editor ? static_cast<int>(g_load.editor->values[LAYER]) : 0;
@@ -163,7 +178,8 @@ ObjectId placetile(const std::string& name_, int x, int y, int z, std::optional<
 
     if (cls == "level") {
         if (g_load.editor) g_load.editor->values[EDITTARGET] = id;
-        const std::string levelname = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
+        const std::string levelname =
+            g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
         r.strings[U_LEVELFILE] = levelname;
         r.strings[U_LEVELNAME] = levelname;
         entrancecolour(r, LEVEL_COLOUR);

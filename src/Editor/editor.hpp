@@ -119,6 +119,12 @@ void editor_setunitmap();
 // The current editing layer (the editor record's LAYER) and tool (editor2 EDITORTOOL).
 int editor_layer();
 int editor_tool();
+// The last unit of layer z on the cell, 0 when none.
+ObjectId lastonlayer(int x, int y, int z);
+// Puts a unit's drawing at the centre of cell (x, y).
+void setpixelcentre(ObjectRecord& unit, int x, int y);
+// Turns a unit to a facing; styles that show facing (0, 2, 3) show it in their image.
+void setfacing(ObjectRecord& unit, int dir);
 // The class of an object's record ("level", "path", ... included), "" when it names none.
 std::string unitclass(ObjectId id);
 // The object class of an object name or of a class itself; "" when it names neither.

@@ -94,7 +94,8 @@ void quickword(ObjectId selector, const std::string& word) {
         if (p.name != word && text(p.object, "name") != word) continue;
         sel->strings[NAME] = p.object;
         const FieldValue tile = getactualdata(p.object, "tile");
-        if (const auto* pair = std::get_if<std::vector<std::string>>(&tile); pair && pair->size() == 2) {
+        if (const auto* pair = std::get_if<std::vector<std::string>>(&tile);
+            pair && pair->size() == 2) {
             sel->values[XPOS] = std::stoi((*pair)[0]);
             sel->values[YPOS] = std::stoi((*pair)[1]);
         }
@@ -140,10 +141,12 @@ void objectwordswap(ObjectId brush, int step) {
     const std::string type = text(cls, "type");
     const bool istext = name.rfind("text_", 0) == 0;
     if (type == "0" || type.empty()) {
-        const std::string target =
-            istext && unittype == "text" ? name.substr(5) : istext ? "" : "text_" + name;
+        const std::string target = istext && unittype == "text" ? name.substr(5)
+                                   : istext                     ? ""
+                                                                : "text_" + name;
         if (target.empty()) return;
-        if (const std::string other = paletteclass(target); !other.empty()) sel->strings[NAME] = other;
+        if (const std::string other = paletteclass(target); !other.empty())
+            sel->strings[NAME] = other;
         return;
     }
     const bool property = (type == "2" && unittype == "text" && istext) || name == "text_powered";
@@ -203,7 +206,8 @@ void hotbar_updatethumbnail(const std::string& cls, ObjectId thumbnail, int slot
     host_thumbnail_loadimage(thumbnail, 0, slot, folder + sprite + "_0_1.png");
     bool modified = false;
     const bool istext = getactualdata_objlist(cls, "unittype") == "text";
-    const auto colour = fieldcolour(getactualdata_objlist(cls, istext ? "active" : "colour", modified));
+    const auto colour =
+        fieldcolour(getactualdata_objlist(cls, istext ? "active" : "colour", modified));
     if (colour) host_setcolour(thumbnail, colour->col, colour->row);
     t->visible = true;
 }
@@ -211,16 +215,16 @@ void hotbar_updatethumbnail(const std::string& cls, ObjectId thumbnail, int slot
 void editor_buttons_getdpad(ObjectId legend) {
     ObjectRecord* r = getobject(legend);
     if (!r) return;
-    r->strings[1] = dpadlegend("gamepad_editor", "buttons_editor_",
-                               {"move", "rotate", "place", "copy", "drag", "undo",
-                                "scrollleft_hotbar", "scrollright_hotbar", "scrollleft_tool",
-                                "scrollright_tool", "currobjlist", "quickmenu", "swap",
-                                "scrollleft_layer", "scrollright_layer", "moveall", "altpress",
-                                "showdir", "lock"});
-    r->strings[2] = dpadlegend("gamepad_currobjlist", "buttons_currobjlist_",
-                               {"move", "select", "swap", "drag", "tooltip", "scrollleft",
-                                "scrollright", "closemenu", "tags", "remove", "edit", "addnew",
-                                "search"});
+    r->strings[1] =
+        dpadlegend("gamepad_editor", "buttons_editor_",
+                   {"move", "rotate", "place", "copy", "drag", "undo", "scrollleft_hotbar",
+                    "scrollright_hotbar", "scrollleft_tool", "scrollright_tool", "currobjlist",
+                    "quickmenu", "swap", "scrollleft_layer", "scrollright_layer", "moveall",
+                    "altpress", "showdir", "lock"});
+    r->strings[2] =
+        dpadlegend("gamepad_currobjlist", "buttons_currobjlist_",
+                   {"move", "select", "swap", "drag", "tooltip", "scrollleft", "scrollright",
+                    "closemenu", "tags", "remove", "edit", "addnew", "search"});
 }
 
 void editor_updateanimtype(int style, const std::string& name) {

@@ -29,9 +29,7 @@ void movepiece(SelectionPiece& p, int col, int row, int dir) {
     if (ObjectRecord* r = getobject(p.id)) {
         r->values[XPOS] = col;
         r->values[YPOS] = row;
-        r->values[DIR] = dir;
-        const int tiling = static_cast<int>(r->values[TILING]);
-        if (tiling == 0 || tiling == 2 || tiling == 3) r->direction = dir * 8;
+        setfacing(*r, dir);
     }
 }
 
@@ -52,15 +50,6 @@ template <class To, class Face> void rebuild(int w, int h, To to, Face face) {
     writesize(w, h);
 }
 
-ObjectId lastonlayer(int x, int y, int z) {
-    ObjectId found = 0;
-    auto it = g_unitmap.unitmap.find(tileid(x, y));
-    if (it != g_unitmap.unitmap.end())
-        for (ObjectId id : it->second)
-            if (const ObjectRecord* u = getobject(id); u && u->values[LAYER] == z) found = id;
-    return found;
-}
-
 } // namespace
 
 void editor_resetselectionrect() {
@@ -77,7 +66,8 @@ void editor_setselectionrect(int x, int y, int w, int h, const std::vector<Objec
     } else {
         const int layer = editor_layer();
         for (ObjectRecord* u : g_units.units) {
-            const int ux = static_cast<int>(u->values[XPOS]), uy = static_cast<int>(u->values[YPOS]);
+            const int ux = static_cast<int>(u->values[XPOS]),
+                      uy = static_cast<int>(u->values[YPOS]);
             if (u->values[LAYER] == layer && ux >= x && ux < x + w && uy >= y && uy < y + h &&
                 u->className != "level")
                 cut.push_back(u);

@@ -123,8 +123,8 @@ LineStep editor_drawline(double currx, double curry, int endx, int endy, int old
     LineStep s;
     s.cx = static_cast<int>(std::floor(currx));
     s.cy = static_cast<int>(std::floor(curry));
-    s.at_end = (s.cx == endx && s.cy == endy) || !inbounds(s.cx, s.cy, 0) ||
-               !inbounds(endx, endy, 0);
+    s.at_end =
+        (s.cx == endx && s.cy == endy) || !inbounds(s.cx, s.cy, 0) || !inbounds(endx, endy, 0);
     s.new_tile = s.cx != oldx || s.cy != oldy;
     return s;
 }
@@ -132,15 +132,13 @@ LineStep editor_drawline(double currx, double curry, int endx, int endy, int old
 void editor_moveall(int dir, bool undoing) {
     if (dir < 0 || dir > 3) return;
     const int ox = NDIRS[dir][0], oy = NDIRS[dir][1];
-    const double mult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
     const std::vector<ObjectRecord*> all(g_units.units.begin(), g_units.units.end());
     for (ObjectRecord* u : all) {
         const int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
         const int nx = wrap(x + ox, g_load.roomsizex), ny = wrap(y + oy, g_load.roomsizey);
         u->values[XPOS] = nx;
         u->values[YPOS] = ny;
-        u->x = g_load.Xoffset + (nx + 0.5) * g_load.tilesize * mult;
-        u->y = g_load.Yoffset + (ny + 0.5) * g_load.tilesize * mult;
+        setpixelcentre(*u, nx, ny);
         updateunitmap(u->fixed, x, y, nx, ny, u->strings[UNITNAME]);
     }
     if (g_load.map)

@@ -17,16 +17,8 @@ EditorUndoState g_editorundo;
 
 namespace {
 
-template <class... F> struct Visit : F... {
-    using F::operator()...;
-};
+template <class... F> struct Visit : F... { using F::operator()...; };
 template <class... F> Visit(F...) -> Visit<F...>;
-
-void setfacing(ObjectRecord& u, int dir) {
-    u.values[DIR] = dir;
-    const int tiling = static_cast<int>(u.values[TILING]);
-    if (tiling == 0 || tiling == 2 || tiling == 3) u.direction = dir * 8;
-}
 
 void replay(const EdPlaceTile& e) {
     if (const ObjectId id = host_findunit_editor(e.cls, e.x, e.y, e.z))
@@ -36,8 +28,7 @@ void replay(const EdPlaceTile& e) {
 void replay(const EdRemoveTile& e) {
     // Units removed on or beyond the border (a smaller room) do not come back.
     if (!inbounds(e.x, e.y, 1)) return;
-    placetile(e.cls, e.x, e.y, e.z, e.dir,
-              PlaceFlags{.skipleveldialogue = true, .undoing = true});
+    placetile(e.cls, e.x, e.y, e.z, e.dir, PlaceFlags{.skipleveldialogue = true, .undoing = true});
 }
 
 void replay(const EdChangeDir& e) {
@@ -75,9 +66,7 @@ void replay(const EdDragUnit& e) {
     dynamic(id);
     if (g_load.map && !cell.empty()) g_load.map->set(e.oldz, e.oldx, e.oldy, cell.col, cell.row);
     host_setsublayer(0, e.oldx, e.oldy, e.oldz, static_cast<int>(u->values[DIR]));
-    const double mult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
-    u->x = g_load.Xoffset + (e.oldx + 0.5) * g_load.tilesize * mult;
-    u->y = g_load.Yoffset + (e.oldy + 0.5) * g_load.tilesize * mult;
+    setpixelcentre(*u, e.oldx, e.oldy);
 }
 
 } // namespace

@@ -81,13 +81,7 @@ void changed() {
 
 // The last unit of the current layer on the cursor's cell, 0 when none.
 ObjectId unitundercursor() {
-    ObjectId found = 0;
-    auto it = g_unitmap.unitmap.find(tileid(g_editorhost.cursorx, g_editorhost.cursory));
-    if (it != g_unitmap.unitmap.end())
-        for (ObjectId id : it->second)
-            if (const ObjectRecord* u = getobject(id); u && u->values[LAYER] == editor_layer())
-                found = id;
-    return found;
+    return lastonlayer(g_editorhost.cursorx, g_editorhost.cursory, editor_layer());
 }
 
 void settool(int tool) {
@@ -142,16 +136,18 @@ void stroke(const std::string& brush) {
         }
         const auto [ax, ay] = *h.anchor;
         h.anchor.reset();
-        const auto cells = tool == TOOL_LINE ? editor_linecells(ax, ay, x, y)
-                                             : editor_rectcells(ax, ay, x, y, tool == TOOL_FILLRECTANGLE);
+        const auto cells = tool == TOOL_LINE
+                               ? editor_linecells(ax, ay, x, y)
+                               : editor_rectcells(ax, ay, x, y, tool == TOOL_FILLRECTANGLE);
         placetile_table(brush, cells, z, dir);
     } else if (tool == TOOL_FILL) {
         flood_fill(brush, x, y, z, dir);
     } else if (tool == TOOL_ERASE) {
         placetile_table("", {{x, y}}, z, dir);
     } else {
-        if (!inbounds(x, y, 1)) note("nothing placed: cell " + std::to_string(x) + "," +
-                                     std::to_string(y) + " is on the border");
+        if (!inbounds(x, y, 1))
+            note("nothing placed: cell " + std::to_string(x) + "," + std::to_string(y) +
+                 " is on the border");
         placetile_table(brush, {{x, y}}, z, dir);
     }
     updateundo_editor();
@@ -225,8 +221,7 @@ bool drag() {
     g_load.map->clearcell(z, x, y);
     if (!cell.empty()) g_load.map->set(z, nx, ny, cell.col, cell.row);
     host_setsublayer(0, nx, ny, z, static_cast<int>(u->values[DIR]));
-    u->x = g_load.Xoffset + (nx + 0.5) * g_load.tilesize;
-    u->y = g_load.Yoffset + (ny + 0.5) * g_load.tilesize;
+    setpixelcentre(*u, nx, ny);
     addundo_editor(EdDragUnit{u->className, nx, ny, z, x, y, z});
     updateundo_editor();
     changed();
@@ -312,9 +307,7 @@ void host_massdir(int layer, int x, int y) {
         if (!u || u->values[LAYER] != layer) continue;
         const int old = static_cast<int>(u->values[DIR]);
         const int turned = (old + 1) % 4;
-        u->values[DIR] = turned;
-        const int tiling = static_cast<int>(u->values[TILING]);
-        if (tiling == 0 || tiling == 2 || tiling == 3) u->direction = turned * 8;
+        setfacing(*u, turned);
         host_setsublayer(0, x, y, layer, turned);
         addundo_editor(EdChangeDir{u->className, x, y, layer, turned, old});
     }
@@ -630,7 +623,8 @@ bool editor_action(const std::string& action, const std::string& arg) {
             size_t pos = 0;
             for (int i = 0; i < 4; ++i) {
                 const size_t colon = arg.find(':', pos);
-                const auto n = number(arg.substr(pos, colon == std::string::npos ? colon : colon - pos));
+                const auto n =
+                    number(arg.substr(pos, colon == std::string::npos ? colon : colon - pos));
                 if (!n || (i < 3 && colon == std::string::npos)) {
                     note("cut wants X:Y:W:H, not \"" + arg + "\"");
                     return false;
@@ -658,7 +652,8 @@ bool editor_action(const std::string& action, const std::string& arg) {
         changed();
         return true;
     }
-    if (action == "rotate" || action == "flip" || action == "mirror") return turnorflip(action == "rotate" ? "rotate" : "flip", arg);
+    if (action == "rotate" || action == "flip" || action == "mirror")
+        return turnorflip(action == "rotate" ? "rotate" : "flip", arg);
     if (action == "drag") return drag();
     if (action == "undo") {
         if (!undoavailable()) note("nothing to undo");
@@ -703,8 +698,8 @@ std::vector<std::pair<int, int>> editor_linecells(int x0, int y0, int x1, int y1
     int oldx = x0 - 1, oldy = y0 - 1; // no cell yet
     for (int i = 0; i <= n; ++i) {
         const double t = n == 0 ? 0 : static_cast<double>(i) / n;
-        const LineStep s = editor_drawline(x0 + (x1 - x0) * t + 0.5, y0 + (y1 - y0) * t + 0.5, x1, y1,
-                                           oldx, oldy);
+        const LineStep s =
+            editor_drawline(x0 + (x1 - x0) * t + 0.5, y0 + (y1 - y0) * t + 0.5, x1, y1, oldx, oldy);
         if (s.new_tile) out.push_back({s.cx, s.cy});
         oldx = s.cx;
         oldy = s.cy;

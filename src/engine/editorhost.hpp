@@ -33,12 +33,12 @@ struct EditorHostState {
     std::array<std::string, HOTBAR_SLOTS> hotbar{}; // object classes, "" for an empty slot
     int hotbarslot = 0;
     std::array<ObjectId, HOTBAR_SLOTS> thumbnails{};
-    ObjectId preview = 0;                 // the cursor preview record
-    bool showdir = false;                 // facings are shown on the units
+    ObjectId preview = 0;                      // the cursor preview record
+    bool showdir = false;                      // facings are shown on the units
     std::optional<std::pair<int, int>> anchor; // first corner of a line, rectangle or cut
-    ObjectId dragged = 0;                 // the unit picked up by a drag
-    bool undodisabled = true;             // the undo button
-    std::vector<std::pair<int, int>> markers; // the fill preview's marked cells
+    ObjectId dragged = 0;                      // the unit picked up by a drag
+    bool undodisabled = true;                  // the undo button
+    std::vector<std::pair<int, int>> markers;  // the fill preview's marked cells
     // The level being edited: its level file (other sections kept as read), its file name
     // in the editor's pack ("" until first saved) and where it came from.
     StoreDocument ld;

@@ -23,8 +23,8 @@ namespace rg {
 
 namespace {
 
-const char* const PLAYKEYS[] = {"right", "up",      "left",           "down",
-                                "idle",  "undo",    "restart",        "restart_instant"};
+const char* const PLAYKEYS[] = {"right", "up",   "left",    "down",
+                                "idle",  "undo", "restart", "restart_instant"};
 
 bool playkeyname(const std::string& k) {
     for (const char* p : PLAYKEYS)
@@ -72,14 +72,11 @@ std::optional<EditKey> parseone(const std::string& k) {
 }
 
 nlohmann::json unitjson(const ObjectRecord& u) {
-    nlohmann::json j = {{"id", static_cast<int>(u.values[ID])},
-                        {"name", u.strings[UNITNAME]},
-                        {"x", static_cast<int>(u.values[XPOS])},
-                        {"y", static_cast<int>(u.values[YPOS])},
-                        {"dir", static_cast<int>(u.values[DIR])},
-                        {"float", u.values[FLOAT]},
-                        {"layer", static_cast<int>(u.values[LAYER])},
-                        {"class", u.className}};
+    nlohmann::json j = {
+        {"id", static_cast<int>(u.values[ID])},       {"name", u.strings[UNITNAME]},
+        {"x", static_cast<int>(u.values[XPOS])},      {"y", static_cast<int>(u.values[YPOS])},
+        {"dir", static_cast<int>(u.values[DIR])},     {"float", u.values[FLOAT]},
+        {"layer", static_cast<int>(u.values[LAYER])}, {"class", u.className}};
     if (!u.strings[U_LEVELFILE].empty()) j["levelfile"] = u.strings[U_LEVELFILE];
     return j;
 }
@@ -98,8 +95,9 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
     while (std::getline(in, part, ',')) {
         auto key = parseone(part);
         if (!key) {
-            error = "not an editor key: \"" + part + "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR] "
-                                                     "or a play key)";
+            error = "not an editor key: \"" + part +
+                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR] "
+                    "or a play key)";
             return std::nullopt;
         }
         keys.push_back(*key);

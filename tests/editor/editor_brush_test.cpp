@@ -65,12 +65,16 @@ TEST_P(WordGroups, StepThroughThePalettesMembers) {
 INSTANTIATE_TEST_SUITE_P(
     Editor, WordGroups,
     ::testing::Values(
-        GroupCase{"fall_forward", "text_fallright", {"text_fall", "text_fallleft"}, 1, "text_fallleft"},
+        GroupCase{
+            "fall_forward", "text_fallright", {"text_fall", "text_fallleft"}, 1, "text_fallleft"},
         GroupCase{"fall_back", "text_fallright", {"text_fall", "text_fallleft"}, -1, "text_fall"},
-        GroupCase{"step0_is_forward", "text_fallright", {"text_fall", "text_fallleft"}, 0,
+        GroupCase{"step0_is_forward",
+                  "text_fallright",
+                  {"text_fall", "text_fallleft"},
+                  0,
                   "text_fallleft"},
-        GroupCase{"power2_group", "text_power2", {"text_powered2", "text_power"}, 1,
-                  "text_powered2"},
+        GroupCase{
+            "power2_group", "text_power2", {"text_powered2", "text_power"}, 1, "text_powered2"},
         GroupCase{"powered_any_type", "text_powered", {"text_power"}, 1, "text_power"},
         GroupCase{"colours_wrap", "text_red", {"text_rosy"}, 1, "text_rosy"},
         GroupCase{"alone_stays", "text_red", {"text_black"}, 1, "text_red"},

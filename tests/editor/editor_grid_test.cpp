@@ -93,8 +93,8 @@ TEST_P(EntranceByTool, ColourFileAndDialogue) {
     g_load.generaldata->strings[LEVELNAME] = "5level";
     g_load.editor2->values[EDITORTOOL] = c.tool;
     g_menu.menu = {"editor"};
-    const ObjectId id = placetile("level", 6, 6, 1, std::nullopt,
-                                  PlaceFlags{.skipleveldialogue = c.skipdialogue});
+    const ObjectId id =
+        placetile("level", 6, 6, 1, std::nullopt, PlaceFlags{.skipleveldialogue = c.skipdialogue});
     const ObjectRecord& u = U(id);
     EXPECT_EQ(u.values[LAYER], 3);
     EXPECT_EQ(g_load.editor->values[EDITTARGET], id);
@@ -241,7 +241,8 @@ TEST_F(EditorGrid, TileSheetObjectsAndSetunitmap) {
     EXPECT_EQ(first.values[ONLINE], 2);
     EXPECT_LT(first.y, 0); // above the room
     EXPECT_EQ(first.strings[GRID_TILE], std::to_string(static_cast<int>(first.values[GRID_X])) +
-                                            "," + std::to_string(static_cast<int>(first.values[GRID_Y])));
+                                            "," +
+                                            std::to_string(static_cast<int>(first.values[GRID_Y])));
     EXPECT_EQ(g_units.units.size(), 1u);
     const ObjectRecord* rock = g_units.units.front();
     editor_setunitmap();

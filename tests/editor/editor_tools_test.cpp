@@ -142,11 +142,11 @@ TEST_F(EditorTools, DrawlineSteps) {
 }
 
 TEST_F(EditorTools, MoveallWrapsInsideThePlayfieldAndUndoes) {
-    placetile(C("rock"), 18, 3, 0, 0);   // the last playfield column
+    placetile(C("rock"), 18, 3, 0, 0); // the last playfield column
     g_load.editor->values[LAYER] = 1;
     placetile(C("wall"), 5, 1, 1, 2); // the top playfield row
     g_load.editor->values[LAYER] = 0;
-    placetile("level", 9, 9, 0);         // entrances move too
+    placetile("level", 9, 9, 0); // entrances move too
     updateundo_editor();
     const auto before = grid();
     const auto tilesbefore = tiles();

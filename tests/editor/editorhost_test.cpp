@@ -41,7 +41,8 @@ class EditorHost : public EditorTest {
     std::vector<std::string> userfiles() const {
         std::vector<std::string> out;
         for (const auto& f : std::filesystem::recursive_directory_iterator(user))
-            if (f.is_regular_file() && f.path().lexically_relative(user).string().rfind("Worlds", 0) == 0)
+            if (f.is_regular_file() &&
+                f.path().lexically_relative(user).string().rfind("Worlds", 0) == 0)
                 out.push_back(f.path().lexically_relative(user).string());
         std::sort(out.begin(), out.end());
         return out;
@@ -153,8 +154,8 @@ TEST_F(EditorHost, SaveWritesTheFormatsTheLevelReaderReads) {
     editor_open(&*level);
     EXPECT_EQ(grid(), before);
     keys("ed:save");
-    EXPECT_EQ(userfiles(), (std::vector<std::string>{"Worlds/levels/1level.l",
-                                                     "Worlds/levels/1level.ld"}));
+    EXPECT_EQ(userfiles(),
+              (std::vector<std::string>{"Worlds/levels/1level.l", "Worlds/levels/1level.ld"}));
 }
 
 TEST_F(EditorHost, AFailedSaveLeavesThePreviousFilesWhole) {
@@ -188,7 +189,8 @@ TEST_F(EditorHost, ASaveIntoAFolderThatCannotBeMadeSaysSo) {
 TEST_F(EditorHost, TestPlayReturnsToTheEditorUnchangedAndTouchesNoSave) {
     keys(std::string(WINNABLE) +
          ",brush:rock,ed:layer3,cell:9:9,ed:place,cell:9:9,ed:place,ed:layer1,"
-         "ed:tool_select,cell:12:12,ed:place,cell:13:13,ed:place,brush:wall,cell:12:12,ed:tool_normal,ed:place,"
+         "ed:tool_select,cell:12:12,ed:place,cell:13:13,ed:place,brush:wall,cell:12:12,ed:tool_"
+         "normal,ed:place,"
          "ed:tool_select,cell:12:12,ed:place,cell:12:12,ed:place,ed:scrollright_hotbar");
     const nlohmann::json before = editstatejson(0);
     const auto tilesbefore = tiles();
@@ -208,7 +210,8 @@ TEST_F(EditorHost, TestPlayReturnsToTheEditorUnchangedAndTouchesNoSave) {
     expectinstep();
     // The editor goes on as before: its undo still holds the strokes.
     keys("ed:undo");
-    EXPECT_EQ(editstatejson(0)["editor"]["undo_groups"], before["editor"]["undo_groups"].get<int>() - 1);
+    EXPECT_EQ(editstatejson(0)["editor"]["undo_groups"],
+              before["editor"]["undo_groups"].get<int>() - 1);
 }
 
 TEST_F(EditorHost, JsonListsTheEditorsUnitsWithTheirLayers) {
