@@ -88,7 +88,7 @@ TEST_F(EditorRun, BadKeysAndLevelsAreOneLineAndStatusTwo) {
     // Refused actions are log lines; the run goes on and prints its state.
     r = run("run --edit --keys brush:nosuch,ed:undo,cell:99:1 --json");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(r.out));
+    EXPECT_TRUE(nlohmann::json::accept(r.out));
     EXPECT_NE(err().find("nothing to undo"), std::string::npos);
 }
 
