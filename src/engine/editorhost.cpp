@@ -159,7 +159,8 @@ bool cutrect(int x, int y, int w, int h) {
         w > g_load.selection_vwidth) {
         note("selection of " + std::to_string(w) + " x " + std::to_string(h) +
              " refused: it must fit in the room of " + std::to_string(g_load.roomsizex) + " x " +
-             std::to_string(g_load.roomsizey));
+             std::to_string(g_load.roomsizey) + " and be at most " +
+             std::to_string(g_load.selection_vwidth) + " cells wide");
         return false;
     }
     editor_setselectionrect(x, y, w, h);

@@ -89,6 +89,22 @@ TEST_F(EditorHost, BadInputIsRefusedWithALogLine) {
     EXPECT_TRUE(g_units.units.empty());
 }
 
+TEST_F(EditorHost, ASelectionWiderThanTheBufferIsRefused) {
+    // The buffer keys cells by column + row * 50: a wider cut would mix its rows up.
+    writeuserfile("wide.ld", "[general]\nname=Wide\n");
+    writeuserfile("wide.l",
+                  "rulegrid map 1\nsize 60 6\n2 2 0 right 1,0 vazu\n52 2 0 right 1,0 vazu\n");
+    std::string error;
+    auto level = readlevel((user / "wide.ld").string(), error);
+    ASSERT_TRUE(level) << error;
+    editor_open(&*level);
+    keys("ed:cut:1:1:55:3");
+    EXPECT_TRUE(logged("selection of 55 x 3 refused"));
+    EXPECT_EQ(g_units.units.size(), 2u);
+    keys("ed:cut:1:1:50:3");
+    EXPECT_EQ(g_units.units.size(), 1u);
+}
+
 TEST_F(EditorHost, ToolsByKey) {
     keys("brush:wall,ed:tool_line,cell:2:2,ed:place,cell:6:2,ed:place");
     EXPECT_EQ(g_units.units.size(), 5u);
@@ -156,6 +172,26 @@ TEST_F(EditorHost, SaveWritesTheFormatsTheLevelReaderReads) {
     keys("ed:save");
     EXPECT_EQ(userfiles(),
               (std::vector<std::string>{"Worlds/levels/1level.l", "Worlds/levels/1level.ld"}));
+}
+
+TEST_F(EditorHost, ALevelOpenedFromAFileKeepsItsNameAndSections) {
+    writeuserfile("mine/garden.ld", "[general]\nname=Garden\nautodelay=7\n[paths]\n0X=2\n0Y=2\n");
+    writeuserfile("mine/garden.l", "rulegrid map 1\nsize 9 7\n2 2 1 left 1,0 vazu\n");
+    std::string error;
+    auto level = readlevel((user / "mine/garden.ld").string(), error);
+    ASSERT_TRUE(level) << error;
+    editor_open(&*level);
+    EXPECT_EQ(g_load.roomsizex, 9);
+    EXPECT_EQ(grid(), (std::multiset<Placed>{{C("vazu"), 2, 2, 1, 2}}));
+    EXPECT_TRUE(opengroup().empty()); // opening writes no undo entries
+    keys("brush:rock,cell:3:3,ed:place,ed:save");
+    ASSERT_EQ(g_editorhost.saved.size(), 2u);
+    EXPECT_EQ(g_editorhost.saved[0], (user / "Worlds/levels/garden.ld").string());
+    const StoreDocument ld = StoreDocument::parse(read(g_editorhost.saved[0]));
+    EXPECT_EQ(ld.get("general", "name"), "Garden");
+    EXPECT_EQ(ld.get("general", "autodelay"), "7");
+    EXPECT_EQ(ld.get("paths", "0X"), "2");
+    EXPECT_EQ(editstatejson(0)["level"], "Garden");
 }
 
 TEST_F(EditorHost, AFailedSaveLeavesThePreviousFilesWhole) {
