@@ -8,6 +8,7 @@
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
+#include "engine/run_editor.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
 
@@ -44,12 +45,27 @@ const char* usage = R"(usage: rulegrid [command]
                            play a pack from a save slot without a screen; after each key
                            frames pass until the win, unlock and transition are over; the
                            slot is saved, so a second run resumes where this one stopped
+  rulegrid run --edit [LEVEL] [--keys K1,K2,...] [--frames N] [--json]
+                           edit a level without a screen and print the editor's state;
+                           LEVEL "new" or none is a new empty 20 x 15 room; saves go to
+                           Worlds/levels/ in the player folder (a new level takes the
+                           first free name 1level, 2level, ...)
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid --help          show this text
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant select (enter the level under
 the map cursor), and p2:DIR for player 2.
+Editor keys: cell:X:Y (the cursor to room cell X,Y; the arrow keys step it), brush:NAME[:DIR]
+(an object name or class, facing right/up/left/down), ed:ACTION[:ARG] with the actions
+place, erase, emptytile, copy (the unit under the cursor onto the brush), cut (with the
+select tool after ed:place marked a corner, or cut:X:Y:W:H), stamp[:keep], drag (pick up,
+then drop), rotate[:-1] (the selection, else the brush), flip:1|2 (mirror the selection),
+moveall:DIR, undo, swap[:-1], showdir, the tools tool_normal tool_line tool_rectangle
+tool_fillrectangle tool_select tool_fill tool_erase and scrollleft_tool/scrollright_tool,
+the layers layer1..layer3 and scrollleft_layer/scrollright_layer, scrollleft_hotbar,
+scrollright_hotbar, empty_hotbar, save, test (play the level; play keys then play it) and
+return (back to the editor as it was). Line and rectangle tools take two ed:place presses.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level, z undoes, r restarts, q quits.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
@@ -133,6 +149,7 @@ bool startpack(const std::string& pack, int slot, const std::string& cmd) {
 }
 
 int run(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--edit") != args.end()) return rg::run_edit(args);
     std::string pack;
     int slot = 0;
     if (!packoptions(args, pack, slot, "rulegrid run")) return 2;

@@ -1,0 +1,720 @@
+#include "engine/editorhost.hpp"
+
+#include "Editor/editor.hpp"
+#include "Editor/editor_brush.hpp"
+#include "Editor/editor_selection.hpp"
+#include "Editor/editor_tools.hpp"
+#include "Editor/editor_undo.hpp"
+#include "engine/engine.hpp"
+#include "host/editor.hpp"
+#include "host/names.hpp"
+#include "level/clears.hpp"
+#include "level/constants.hpp"
+#include "level/editor_constants.hpp"
+#include "level/load.hpp"
+#include "level/metadata.hpp"
+#include "level/tools.hpp"
+#include "level/unitmap.hpp"
+#include "level/units.hpp"
+#include "menus/menu.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace rg {
+
+EditorHostState g_editorhost;
+
+namespace {
+
+// What test play must leave as it was, besides the units.
+EngineTileMap g_keptmap;
+
+HostArg harg(const std::string& s) {
+    return s;
+}
+HostArg harg(int v) {
+    return static_cast<double>(v);
+}
+
+template <typename... A> void record(const char* fn, const A&... a) {
+    Engine& e = engine();
+    if (e.options.record_calls) e.calls.add(HostCall{fn, {harg(a)...}});
+}
+
+void note(const std::string& line) {
+    host_alert("editor: " + line);
+}
+
+std::optional<int> number(const std::string& text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// A facing given as a word or a number 0..3.
+std::optional<int> facing(const std::string& text) {
+    if (const int d = facingnumber(text); d >= 0) return d;
+    if (auto n = number(text); n && *n >= 0 && *n <= 3) return n;
+    return std::nullopt;
+}
+
+ObjectRecord* selector() {
+    return g_load.editor_selector;
+}
+
+std::string brushclass() {
+    return selector() ? selector()->strings[NAME] : "";
+}
+
+int brushdir() {
+    return g_load.editor ? static_cast<int>(g_load.editor->values[EDITORDIR]) : 3;
+}
+
+void changed() {
+    if (g_load.editor3) g_load.editor3->values[UNSAVED] = 1;
+}
+
+// The last unit of the current layer on the cursor's cell, 0 when none.
+ObjectId unitundercursor() {
+    return lastonlayer(g_editorhost.cursorx, g_editorhost.cursory, editor_layer());
+}
+
+void settool(int tool) {
+    g_load.editor2->values[EDITORTOOL] = tool;
+    g_editorhost.anchor.reset();
+}
+
+void setlayer(int layer) {
+    g_load.editor->values[LAYER] = layer;
+    g_editorhost.anchor.reset();
+}
+
+// The hotbar slot's thumbnail shows what the slot holds.
+void showhotbar(int slot) {
+    hotbar_updatethumbnail(g_editorhost.hotbar[static_cast<size_t>(slot)],
+                           g_editorhost.thumbnails[static_cast<size_t>(slot)], slot);
+}
+
+void scrollhotbar(int step) {
+    auto& h = g_editorhost;
+    h.hotbarslot = ((h.hotbarslot + step) % HOTBAR_SLOTS + HOTBAR_SLOTS) % HOTBAR_SLOTS;
+    if (g_load.editor4) g_load.editor4->values[QUICKBAR_ID] = h.hotbarslot;
+    const std::string& cls = h.hotbar[static_cast<size_t>(h.hotbarslot)];
+    if (!cls.empty() && selector()) selector()->strings[NAME] = cls;
+}
+
+// Every class of the catalogue may go on the brush until the level has a palette of its own.
+void fillpalette() {
+    if (g_editor.editor_objlist.empty()) {
+        loadeditorcatalogue();
+        formatobjlist();
+    }
+    g_editor.editor_currobjlist.clear();
+    for (const auto& [cls, def] : g_metadata.tileslist) {
+        if (!def.name || def.does_not_exist) continue;
+        auto key = g_editor.editor_objlist_reference.find(*def.name);
+        if (key != g_editor.editor_objlist_reference.end())
+            g_editor.editor_currobjlist.push_back({cls, key->second, *def.name});
+    }
+}
+
+// The stroke of the current tool from the anchor (or the cursor) to the cursor.
+void stroke(const std::string& brush) {
+    auto& h = g_editorhost;
+    const int tool = editor_tool();
+    const int z = editor_layer(), dir = brushdir();
+    const int x = h.cursorx, y = h.cursory;
+    if (tool == TOOL_LINE || tool == TOOL_RECTANGLE || tool == TOOL_FILLRECTANGLE) {
+        if (!h.anchor) {
+            h.anchor = {x, y};
+            return;
+        }
+        const auto [ax, ay] = *h.anchor;
+        h.anchor.reset();
+        const auto cells = tool == TOOL_LINE
+                               ? editor_linecells(ax, ay, x, y)
+                               : editor_rectcells(ax, ay, x, y, tool == TOOL_FILLRECTANGLE);
+        placetile_table(brush, cells, z, dir);
+    } else if (tool == TOOL_FILL) {
+        flood_fill(brush, x, y, z, dir);
+    } else if (tool == TOOL_ERASE) {
+        placetile_table("", {{x, y}}, z, dir);
+    } else {
+        if (!inbounds(x, y, 1))
+            note("nothing placed: cell " + std::to_string(x) + "," + std::to_string(y) +
+                 " is on the border");
+        placetile_table(brush, {{x, y}}, z, dir);
+    }
+    updateundo_editor();
+    changed();
+}
+
+bool cutrect(int x, int y, int w, int h) {
+    if (w < 1 || h < 1 || w > g_load.roomsizex || h > g_load.roomsizey ||
+        w > g_load.selection_vwidth) {
+        note("selection of " + std::to_string(w) + " x " + std::to_string(h) +
+             " refused: it must fit in the room of " + std::to_string(g_load.roomsizex) + " x " +
+             std::to_string(g_load.roomsizey) + " and be at most " +
+             std::to_string(g_load.selection_vwidth) + " cells wide");
+        return false;
+    }
+    editor_setselectionrect(x, y, w, h);
+    if (g_load.editor4) {
+        g_load.editor4->values[SELECTIONX] = x;
+        g_load.editor4->values[SELECTIONY] = y;
+        g_load.editor4->values[SELECTIONWIDTH] = w;
+        g_load.editor4->values[SELECTIONHEIGHT] = h;
+        g_load.editor4->values[SELECTION_ON] = 1;
+    }
+    changed();
+    return true;
+}
+
+bool haveselection() {
+    return g_editor.selectionrect.w > 0 && g_editor.selectionrect.h > 0;
+}
+
+// The select tool: the first press marks a corner, the second cuts; with a buffer held a
+// press stamps it.
+bool selectpress() {
+    auto& h = g_editorhost;
+    if (!h.anchor && haveselection()) {
+        editor_selectionrect_place(h.cursorx, h.cursory);
+        changed();
+        return true;
+    }
+    if (!h.anchor) {
+        h.anchor = {h.cursorx, h.cursory};
+        return true;
+    }
+    const auto [ax, ay] = *h.anchor;
+    h.anchor.reset();
+    return cutrect(std::min(ax, h.cursorx), std::min(ay, h.cursory), std::abs(h.cursorx - ax) + 1,
+                   std::abs(h.cursory - ay) + 1);
+}
+
+bool drag() {
+    auto& h = g_editorhost;
+    if (!h.dragged) {
+        h.dragged = unitundercursor();
+        if (!h.dragged) note("nothing to drag on this cell and layer");
+        return h.dragged != 0;
+    }
+    const ObjectId id = std::exchange(h.dragged, 0);
+    ObjectRecord* u = getobject(id);
+    if (!u) return false;
+    const int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
+    const int z = static_cast<int>(u->values[LAYER]);
+    const int nx = h.cursorx, ny = h.cursory;
+    if (!inbounds(nx, ny, 1) || z > 2) {
+        note("the unit cannot be dropped there");
+        return false;
+    }
+    u->values[XPOS] = nx;
+    u->values[YPOS] = ny;
+    updateunitmap(id, x, y, nx, ny, u->strings[UNITNAME]);
+    const TileCell cell = g_load.map->get(z, x, y);
+    g_load.map->clearcell(z, x, y);
+    if (!cell.empty()) g_load.map->set(z, nx, ny, cell.col, cell.row);
+    host_setsublayer(0, nx, ny, z, static_cast<int>(u->values[DIR]));
+    setpixelcentre(*u, nx, ny);
+    addundo_editor(EdDragUnit{u->className, nx, ny, z, x, y, z});
+    updateundo_editor();
+    changed();
+    return true;
+}
+
+// A free level file name in the editor's pack: a number followed by "level".
+std::string freelevelname() {
+    for (int n = 1;; ++n) {
+        const std::string name = std::to_string(n) + "level";
+        if (!host_findfile(std::string("Data/Worlds/") + EDITOR_PACK + "/" + name + ".ld"))
+            return name;
+    }
+}
+
+// The turn and mirror actions hold a direction: 1 or -1, 1 or 2.
+bool turnorflip(const std::string& action, const std::string& arg) {
+    if (action == "rotate") {
+        const int dir = arg == "-1" || arg == "ccw" ? -1 : 1;
+        if (haveselection()) {
+            editor_rotateselection(dir, g_load.editor_placer ? g_load.editor_placer->fixed : 0);
+        } else {
+            // The brush turns: a clockwise turn takes right to down.
+            g_load.editor->values[EDITORDIR] = ((brushdir() - dir) % 4 + 4) % 4;
+        }
+        return true;
+    }
+    const int dir = arg == "2" || arg == "y" ? 2 : 1;
+    if (!haveselection()) {
+        note("nothing to mirror: no selection is held");
+        return false;
+    }
+    editor_flipselection(dir);
+    return true;
+}
+
+} // namespace
+
+// ---- Host calls ----------------------------------------------------------------------------
+
+void host_sublayer(int zero, int x, int y, int facing) {
+    record("host_sublayer", zero, x, y, facing);
+    if (g_load.map) g_load.map->setdir(editor_layer(), x, y, facing);
+}
+
+void host_setsublayer(int zero, int x, int y, int z, int facing) {
+    record("host_setsublayer", zero, x, y, z, facing);
+    if (g_load.map) g_load.map->setdir(z, x, y, facing);
+}
+
+ObjectId host_findunit_editor(const std::string& cls, int x, int y, int layer) {
+    record("host_findunit_editor", cls, x, y, layer);
+    const bool anylayer = cls == "level" || cls == "specialobject";
+    auto it = g_unitmap.unitmap.find(tileid(x, y));
+    if (it == g_unitmap.unitmap.end()) return 0;
+    for (ObjectId id : it->second)
+        if (const ObjectRecord* u = getobject(id);
+            u && u->className == cls && (anylayer || u->values[LAYER] == layer))
+            return id;
+    return 0;
+}
+
+void host_disablebutton(const std::string& func, int disable) {
+    record("host_disablebutton", func, disable);
+    if (func == "undo") g_editorhost.undodisabled = disable != 0;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* r = e.objects.get(id); r && r->strings[BUTTONFUNC] == func)
+            r->values[BUTTON_DISABLED] = disable;
+}
+
+void host_editormarker(int x, int y) {
+    record("host_editormarker", x, y);
+    g_editorhost.markers.push_back({x, y});
+}
+
+void host_massdir(int layer, int x, int y) {
+    record("host_massdir", layer, x, y);
+    auto it = g_unitmap.unitmap.find(tileid(x, y));
+    if (it == g_unitmap.unitmap.end()) return;
+    for (ObjectId id : it->second) {
+        ObjectRecord* u = getobject(id);
+        if (!u || u->values[LAYER] != layer) continue;
+        const int old = static_cast<int>(u->values[DIR]);
+        const int turned = (old + 1) % 4;
+        setfacing(*u, turned);
+        host_setsublayer(0, x, y, layer, turned);
+        addundo_editor(EdChangeDir{u->className, x, y, layer, turned, old});
+    }
+}
+
+void host_leveldata(ObjectId id) {
+    record("host_leveldata", id);
+}
+void host_menubackground(int on) {
+    record("host_menubackground", on);
+}
+void host_cursorvisible(int on) {
+    record("host_cursorvisible", on);
+}
+void host_setnamegiving(const std::string& text) {
+    record("host_setnamegiving", text);
+}
+void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std::string& path) {
+    record("host_thumbnail_loadimage", thumbnail, zero, slot, path);
+    if (ObjectRecord* t = getobject(thumbnail)) t->display.sprite = path;
+}
+
+// ---- The level being edited ----------------------------------------------------------------
+
+void editor_open(const LevelSource* level) {
+    Engine& e = engine();
+    clearunits();
+    host_loop("clear", 1);
+    EditorHostState fresh;
+    fresh.thumbnails = g_editorhost.thumbnails;
+    fresh.preview = g_editorhost.preview;
+    g_editorhost = std::move(fresh);
+    auto& h = g_editorhost;
+    for (ObjectId& t : h.thumbnails)
+        if (!getobject(t)) t = host_specialcreate("Editor_thumbnail_hotbar");
+    if (!getobject(h.preview)) h.preview = host_specialcreate("Editor_cursorpreview");
+
+    ObjectRecord* gd = g_load.generaldata;
+    gd->strings[WORLD] = e.options.mainpack;
+    worldinit();
+    gd->values[MODE] = 5;
+    g_menu.menu = {"editor"};
+    g_load.editor->strings[MENU] = "editor";
+    const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
+    const int hgt = level ? level->map.height : NEW_LEVEL_HEIGHT;
+    updateroomsize(g_load.tilesize, w, hgt);
+    gd->values[ROOMSIZEX] = w;
+    gd->values[ROOMSIZEY] = hgt;
+    if (level) {
+        h.ld = level->ld;
+        if (is_safe_name(level->level)) h.level = level->level;
+    } else {
+        h.ld.set("general", "name", "new level");
+    }
+    gd->strings[LEVELNAME] = h.ld.get("general", "name");
+    g_load.editor->strings[LEVELFILE] = h.level;
+    g_load.editor->values[LAYER] = 0;
+    g_load.editor->values[EDITORDIR] = 3;
+    g_load.editor2->values[EDITORTOOL] = TOOL_NORMAL;
+    g_load.editor3->values[UNSAVED] = 0;
+    g_load.editor4->values[QUICKBAR_ID] = 0;
+    g_load.editor4->values[SELECTION_ON] = 0;
+    selector()->strings[NAME] = "";
+    fillpalette();
+    setundo_editor();
+    editor_resetselectionrect();
+    if (level)
+        for (const MapObject& o : level->map.objects) {
+            const std::string cls = loadtile(o.col, o.row);
+            if (cls.empty() || cls == "error") continue;
+            placetile(cls, o.x, o.y, o.layer, o.dir, PlaceFlags{.undoing = true});
+        }
+    host_disablebutton("undo", 1);
+    for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
+        showhotbar(slot);
+    h.open = true;
+}
+
+LevelMap editor_levelmap() {
+    LevelMap map;
+    map.width = g_load.roomsizex;
+    map.height = g_load.roomsizey;
+    for (const ObjectRecord* u : g_units.units) {
+        auto def = g_metadata.tileslist.find(u->className);
+        if (def == g_metadata.tileslist.end() || u->values[LAYER] > 2) continue;
+        map.objects.push_back({static_cast<int>(u->values[XPOS]), static_cast<int>(u->values[YPOS]),
+                               static_cast<int>(u->values[LAYER]), static_cast<int>(u->values[DIR]),
+                               def->second.tile.x, def->second.tile.y, u->strings[UNITNAME]});
+    }
+    return map;
+}
+
+LevelSource editor_levelsource() {
+    LevelSource L;
+    L.file = "editor";
+    L.pack = engine().options.mainpack;
+    L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
+    L.ld = g_editorhost.ld;
+    L.map = editor_levelmap();
+    return L;
+}
+
+bool editor_save(std::string& error) {
+    auto& h = g_editorhost;
+    h.saved.clear();
+    for (const ObjectRecord* u : g_units.units)
+        if (!g_metadata.tileslist.count(u->className) || u->values[LAYER] > 2) {
+            note("a " + u->className + " at " + std::to_string(static_cast<int>(u->values[XPOS])) +
+                 "," + std::to_string(static_cast<int>(u->values[YPOS])) +
+                 " is not saved: level files keep objects of the catalogue only");
+        }
+    const std::string name = h.level.empty() ? freelevelname() : h.level;
+    const std::string base = std::string("Data/Worlds/") + EDITOR_PACK + "/" + name;
+    const auto ldpath = resolve_game_path(base + ".ld", true);
+    const auto lpath = resolve_game_path(base + ".l", true);
+    if (!ldpath || !lpath) {
+        error = "the level name \"" + name + "\" cannot be a file name";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(*ldpath).parent_path(), ec);
+    if (ec) {
+        error = "could not make the folder of " + *ldpath + " (" + ec.message() +
+                "); nothing was saved";
+        return false;
+    }
+    StoreDocument ld = h.ld;
+    if (ld.get("general", "name").empty()) ld.set("general", "name", name);
+    std::string oldmap;
+    const bool hadmap = read_file(*lpath, oldmap);
+    if (!write_file_atomic(*lpath, writemap(editor_levelmap()))) {
+        error = "could not write " + *lpath + "; the level files there are as they were";
+        return false;
+    }
+    if (!write_file_atomic(*ldpath, ld.serialize())) {
+        // The two files go together: the map is put back as it was.
+        if (hadmap)
+            write_file_atomic(*lpath, oldmap);
+        else
+            std::filesystem::remove(*lpath, ec);
+        error = "could not write " + *ldpath + "; the level files there are as they were";
+        return false;
+    }
+    h.ld = ld;
+    h.level = name;
+    g_load.editor->strings[LEVELFILE] = name;
+    g_load.editor3->values[UNSAVED] = 0;
+    h.saved = {*ldpath, *lpath};
+    h.savedall.insert(h.savedall.end(), h.saved.begin(), h.saved.end());
+    return true;
+}
+
+// ---- Test play -----------------------------------------------------------------------------
+
+void editor_starttest() {
+    auto& h = g_editorhost;
+    if (h.testing) return;
+    h.kept.clear();
+    for (const ObjectRecord* u : g_units.units) {
+        const int layer = static_cast<int>(u->values[LAYER]);
+        h.kept.push_back({u->className, layer <= 2 ? layer : 0, *u});
+    }
+    g_keptmap = engine().tilemap;
+    const LevelSource L = editor_levelsource();
+    h.testing = true;
+    h.anchor.reset();
+    h.dragged = 0;
+    g_load.editor->values[INEDITOR] = 1;
+    engine_playlevel(L);
+}
+
+void editor_endtest() {
+    auto& h = g_editorhost;
+    if (!h.testing) return;
+    clearunits();
+    host_loop("clear", 1);
+    ObjectRecord* gd = g_load.generaldata;
+    gd->values[MODE] = 5;
+    g_menu.menu = {"editor"};
+    g_load.editor->strings[MENU] = "editor";
+    g_load.editor->values[INEDITOR] = 0;
+    gd->strings[LEVELNAME] = h.ld.get("general", "name");
+    updateroomsize(g_load.tilesize, g_keptmap.width(), g_keptmap.height());
+    for (const EditorUnitCopy& k : h.kept) {
+        const ObjectId id = placetile(k.cls, static_cast<int>(k.record.values[XPOS]),
+                                      static_cast<int>(k.record.values[YPOS]), k.z,
+                                      static_cast<int>(k.record.values[DIR]),
+                                      PlaceFlags{.skipleveldialogue = true, .undoing = true});
+        ObjectRecord& r = *getobject(id);
+        r.values = k.record.values;
+        r.strings = k.record.strings;
+        r.flags = k.record.flags;
+        r.direction = k.record.direction;
+        r.display = k.record.display;
+    }
+    h.kept.clear();
+    engine().tilemap = g_keptmap;
+    // The buffer's pieces were the level's objects: they are made again.
+    for (auto& [key, pieces] : g_editor.selectionrect.cells)
+        for (SelectionPiece& p : pieces) {
+            p.id = host_create(p.cls);
+            ObjectRecord& r = *getobject(p.id);
+            getmetadata(r);
+            r.values[ONLINE] = 2;
+            r.values[XPOS] = key % g_load.selection_vwidth;
+            r.values[YPOS] = key / g_load.selection_vwidth;
+            r.values[DIR] = p.dir;
+            r.visible = false;
+        }
+    h.testing = false;
+}
+
+// ---- Actions -------------------------------------------------------------------------------
+
+bool editor_setcursor(int x, int y) {
+    if (!inbounds(x, y, 0)) {
+        note("cell " + std::to_string(x) + "," + std::to_string(y) + " is outside the room of " +
+             std::to_string(g_load.roomsizex) + " x " + std::to_string(g_load.roomsizey));
+        return false;
+    }
+    g_editorhost.cursorx = x;
+    g_editorhost.cursory = y;
+    return true;
+}
+
+bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
+    const std::string cls = classof(nameorclass);
+    if (cls.empty() || !inpalette(cls)) {
+        note("no object is called \"" + nameorclass + "\"; the brush stays as it was");
+        return false;
+    }
+    selector()->strings[NAME] = cls;
+    if (dir) g_load.editor->values[EDITORDIR] = *dir;
+    auto& h = g_editorhost;
+    h.hotbar[static_cast<size_t>(h.hotbarslot)] = cls;
+    showhotbar(h.hotbarslot);
+    updatecursorthumbnail(cls, h.preview);
+    return true;
+}
+
+bool editor_action(const std::string& action, const std::string& arg) {
+    auto& h = g_editorhost;
+    if (h.testing) {
+        if (action == "test" || action == "return") {
+            editor_endtest();
+            return true;
+        }
+        note("\"" + action + "\" waits until test play ends (ed:return)");
+        return false;
+    }
+    for (int t = 0; t < TOOL_COUNT; ++t)
+        if (action == TOOL_NAMES[t]) {
+            settool(t);
+            return true;
+        }
+    if (action == "layer1" || action == "layer2" || action == "layer3") {
+        setlayer(action.back() - '1');
+        return true;
+    }
+    if (action == "scrollright_tool" || action == "scrollleft_tool") {
+        settool((editor_tool() + (action == "scrollright_tool" ? 1 : TOOL_COUNT - 1)) % TOOL_COUNT);
+        return true;
+    }
+    if (action == "scrollright_layer" || action == "scrollleft_layer") {
+        setlayer((editor_layer() + (action == "scrollright_layer" ? 1 : 2)) % 3);
+        return true;
+    }
+    if (action == "scrollright_hotbar" || action == "scrollleft_hotbar") {
+        scrollhotbar(action == "scrollright_hotbar" ? 1 : -1);
+        return true;
+    }
+    if (action == "empty_hotbar") {
+        h.hotbar[static_cast<size_t>(h.hotbarslot)].clear();
+        showhotbar(h.hotbarslot);
+        return true;
+    }
+    if (action == "move") {
+        const auto d = facing(arg);
+        if (!d) {
+            note("move wants a direction: right, up, left or down");
+            return false;
+        }
+        static constexpr int off[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+        return editor_setcursor(h.cursorx + off[*d][0], h.cursory + off[*d][1]);
+    }
+    if (action == "place") {
+        if (editor_tool() == TOOL_SELECT) return selectpress();
+        if (brushclass().empty() && editor_tool() != TOOL_ERASE) {
+            note("the brush is empty: choose an object with brush:NAME");
+            return false;
+        }
+        stroke(brushclass());
+        return true;
+    }
+    if (action == "erase" || action == "emptytile") {
+        placetile_table("", {{h.cursorx, h.cursory}}, editor_layer(), brushdir());
+        updateundo_editor();
+        changed();
+        return true;
+    }
+    if (action == "copy") {
+        const ObjectId id = unitundercursor();
+        if (!id) {
+            note("nothing to copy on this cell and layer");
+            return false;
+        }
+        copytile(selector()->fixed, id);
+        return true;
+    }
+    if (action == "cut") {
+        if (!arg.empty()) {
+            int v[4] = {};
+            size_t pos = 0;
+            for (int i = 0; i < 4; ++i) {
+                const size_t colon = arg.find(':', pos);
+                const auto n =
+                    number(arg.substr(pos, colon == std::string::npos ? colon : colon - pos));
+                if (!n || (i < 3 && colon == std::string::npos)) {
+                    note("cut wants X:Y:W:H, not \"" + arg + "\"");
+                    return false;
+                }
+                v[i] = *n;
+                pos = colon + 1;
+            }
+            return cutrect(v[0], v[1], v[2], v[3]);
+        }
+        if (!h.anchor) {
+            note("cut needs a corner first: ed:place with the select tool, or ed:cut:X:Y:W:H");
+            return false;
+        }
+        const auto [ax, ay] = *h.anchor;
+        h.anchor.reset();
+        return cutrect(std::min(ax, h.cursorx), std::min(ay, h.cursory),
+                       std::abs(h.cursorx - ax) + 1, std::abs(h.cursory - ay) + 1);
+    }
+    if (action == "stamp") {
+        if (!haveselection()) {
+            note("nothing to stamp: no selection is held");
+            return false;
+        }
+        editor_selectionrect_place(h.cursorx, h.cursory, arg == "keep");
+        changed();
+        return true;
+    }
+    if (action == "rotate" || action == "flip" || action == "mirror")
+        return turnorflip(action == "rotate" ? "rotate" : "flip", arg);
+    if (action == "drag") return drag();
+    if (action == "undo") {
+        if (!undoavailable()) note("nothing to undo");
+        doundo_editor();
+        return true;
+    }
+    if (action == "moveall") {
+        const auto d = facing(arg);
+        if (!d) {
+            note("moveall wants a direction: right, up, left or down");
+            return false;
+        }
+        editor_moveall(*d);
+        changed();
+        return true;
+    }
+    if (action == "swap") {
+        objectwordswap(selector()->fixed, arg == "-1" ? -1 : 1);
+        return true;
+    }
+    if (action == "showdir") {
+        h.showdir = !h.showdir;
+        return true;
+    }
+    if (action == "save") {
+        std::string error;
+        if (editor_save(error)) return true;
+        note("the level was not saved: " + error);
+        return false;
+    }
+    if (action == "test") {
+        editor_starttest();
+        return true;
+    }
+    note("\"" + action + "\" is not an editor action here");
+    return false;
+}
+
+std::vector<std::pair<int, int>> editor_linecells(int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<int, int>> out;
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    int oldx = x0 - 1, oldy = y0 - 1; // no cell yet
+    for (int i = 0; i <= n; ++i) {
+        const double t = n == 0 ? 0 : static_cast<double>(i) / n;
+        const LineStep s =
+            editor_drawline(x0 + (x1 - x0) * t + 0.5, y0 + (y1 - y0) * t + 0.5, x1, y1, oldx, oldy);
+        if (s.new_tile) out.push_back({s.cx, s.cy});
+        oldx = s.cx;
+        oldy = s.cy;
+        if (s.at_end) break;
+    }
+    return out;
+}
+
+std::vector<std::pair<int, int>> editor_rectcells(int x0, int y0, int x1, int y1, bool filled) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+        for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+            if (filled || x == x0 || x == x1 || y == y0 || y == y1) out.push_back({x, y});
+    return out;
+}
+
+} // namespace rg
