@@ -2,6 +2,7 @@
 // pixel: the background, units in their colours, word tiles, glides, the tile map, objects
 // of unknown sprites, and the screenshot command end to end.
 #include "app/art.hpp"
+#include "app/canvas.hpp"
 #include "app/command.hpp"
 #include "app/render.hpp"
 #include "app/window.hpp"
@@ -27,67 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string DEMO = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/1level.ld";
-
-Uint32 pixel(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
-}
-
-Rgb rgbof(SDL_Surface* s, Uint32 p) {
-    Rgb c;
-    SDL_GetRGB(p, s->format, &c.r, &c.g, &c.b);
-    return c;
-}
-
-// Pixels of the w x h picture at (x0, y0) that are exactly the colour.
-int countcolour(SDL_Surface* s, int x0, int y0, int w, int h, Rgb colour) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(s->h, y0 + h); ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x0 + w); ++x)
-            n += rgbof(s, pixel(s, x, y)) == colour;
-    return n;
-}
-
-// The picture drawn into memory, as the screenshot command draws it.
-struct Canvas {
-    int w, h;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Art> art;
-    std::unique_ptr<Renderer> view;
-    explicit Canvas(const ArtOptions& options = {}, int width = 640, int height = 480)
-        : w(width), h(height) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        art = std::make_unique<Art>(renderer, options);
-        view = std::make_unique<Renderer>(renderer, *art);
-    }
-    ~Canvas() {
-        view.reset();
-        art.reset();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            view->draw(w, h);
-        SDL_RenderFlush(renderer);
-    }
-    int cell() const { return view->layout().cell; }
-    // Pixels of a room cell in the colour.
-    int incell(int cx, int cy, Rgb colour) const {
-        const Layout& l = view->layout();
-        return countcolour(surface, l.x + cx * l.cell, l.y + cy * l.cell, l.cell, l.cell, colour);
-    }
-    // Pixels of the room cell, row by row.
-    std::vector<Uint32> cellpixels(int cx, int cy) const {
-        const Layout& l = view->layout();
-        std::vector<Uint32> out;
-        for (int y = 0; y < l.cell; ++y)
-            for (int x = 0; x < l.cell; ++x)
-                out.push_back(pixel(surface, l.x + cx * l.cell + x, l.y + cy * l.cell + y));
-        return out;
-    }
-};
 
 class Window : public SketchTest {
   protected:
