@@ -114,7 +114,9 @@ Renderer::Shown& Renderer::shown(const ObjectRecord& r) {
                                     : r.className;
     if (!g.info || g.sprite != sprite) {
         g.sprite = sprite;
-        g.info = &art_.info(sprite);
+        // A sprite the game gave the class is one a file must show when we did not draw it.
+        const bool named = g.classsprite && g.classsprite->first == sprite && sprite != r.className;
+        g.info = &art_.info(sprite, named);
         g.texture = nullptr;
     }
     return g;

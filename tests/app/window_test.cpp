@@ -158,6 +158,24 @@ TEST_F(Window, AnUnreadableSpriteFileIsNamedAndDrawnAsAPlainTile) {
     EXPECT_GT(canvas.incell(x, y, colourof(*flag)), canvas.cell() * canvas.cell() / 2);
 }
 
+TEST_F(Window, AMissingSpriteFileIsNamedOnceAndDrawnAsAPlainTile) {
+    ObjectRecord* flag = unit("flag");
+    ASSERT_TRUE(flag);
+    // The level gives the flag's class a sprite of its own that no file provides.
+    host_changesprite(flag->fixed, "banner_of_ours", false);
+    ArtOptions options;
+    options.spritefolders = {(user / "Sprites").string()};
+    Canvas canvas(options);
+    ASSERT_TRUE(canvas.art->errors().empty());
+    canvas.frames(3);
+    ASSERT_EQ(canvas.art->errors().size(), 1u);
+    const std::string& line = canvas.art->errors()[0];
+    EXPECT_NE(line.find("banner_of_ours.png"), std::string::npos) << line;
+    EXPECT_NE(line.find((user / "Sprites").string()), std::string::npos) << line;
+    const auto [x, y] = cellof(*flag);
+    EXPECT_GT(canvas.incell(x, y, colourof(*flag)), canvas.cell() * canvas.cell() / 2);
+}
+
 TEST_F(Window, AMoveGlidesIntoTheNewCell) {
     ObjectRecord* vazu = unit("vazu");
     ASSERT_TRUE(vazu);
