@@ -1,14 +1,21 @@
 // The window's picture drawn into memory with the software renderer, as the screenshot
-// command draws it, and read back pixel by pixel.
+// command draws it, and read back pixel by pixel; and the screenshot command run in a
+// folder of its own.
 #pragma once
 
 #include "app/art.hpp"
+#include "app/command.hpp"
 #include "app/render.hpp"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rg {
@@ -72,6 +79,28 @@ struct Canvas {
                 out.push_back(pixel(surface, l.x + cx * l.cell + x, l.y + cy * l.cell + y));
         return out;
     }
+};
+
+// A folder of its own for each test of the command, with the player's folder in it.
+class ShotTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("rulegrid_shot_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "home");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    CommandResult rulegrid(const std::string& args, const std::string& env = "") {
+        return runcommand("RULEGRID_HOME='" + (dir / "home").string() + "' " + env + " " +
+                          RULEGRID_BINARY + " " + args + " 2>'" + (dir / "err").string() + "'");
+    }
+    std::string err() {
+        std::ifstream in(dir / "err");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::filesystem::path dir;
 };
 
 } // namespace rg

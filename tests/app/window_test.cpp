@@ -337,26 +337,7 @@ TEST(KeyRepeat, HeldMovesRepeatAfterADelayAndStopOnRelease) {
 
 // ---- The command ------------------------------------------------------------------------
 
-class Screenshot : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("rulegrid_shot_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "home");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    CommandResult rulegrid(const std::string& args, const std::string& env = "") {
-        return runcommand("RULEGRID_HOME='" + (dir / "home").string() + "' " + env + " " +
-                          RULEGRID_BINARY + " " + args + " 2>'" + (dir / "err").string() + "'");
-    }
-    std::string err() {
-        std::ifstream in(dir / "err");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir;
-};
+using Screenshot = ShotTest;
 
 // The demo's vazu starts at cell (3, 5) of a 13 x 9 room, facing right.
 TEST_F(Screenshot, WritesThePictureAfterTheKeysAndFrames) {

@@ -310,34 +310,24 @@ TEST_F(View, AWinObjectShowsParticlesWithinASecond) {
 
 // ---- End to end ---------------------------------------------------------------------------
 
-class ViewShot : public ::testing::Test {
+class ViewShot : public ShotTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("rulegrid_view_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "home");
-    }
-    void TearDown() override { fs::remove_all(dir); }
     // Writes a sketch, takes its screenshot after the keys and returns the picture.
     SDL_Surface* shot(const std::string& name, const std::string& sketch,
                       const std::string& keys = "") {
         const fs::path level = dir / (name + ".sketch"), png = dir / (name + ".png");
         std::ofstream(level) << sketch;
         const CommandResult r =
-            runcommand("env -u DISPLAY -u WAYLAND_DISPLAY RULEGRID_HOME='" +
-                       (dir / "home").string() + "' " + RULEGRID_BINARY + " play '" +
-                       level.string() + "'" + (keys.empty() ? "" : " --keys " + keys) +
-                       " --frames 10 --screenshot '" + png.string() + "' 2>/dev/null");
-        EXPECT_EQ(r.status, 0) << name;
+            rulegrid("play '" + level.string() + "'" + (keys.empty() ? "" : " --keys " + keys) +
+                         " --frames 10 --screenshot '" + png.string() + "'",
+                     "env -u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(r.status, 0) << name << ": " << err();
         SDL_Surface* raw = IMG_Load(png.string().c_str());
         if (!raw) return nullptr;
         SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(raw);
         return s;
     }
-    fs::path dir;
 };
 
 TEST_F(ViewShot, TheViewDiffersFromTheFlatPicture) {
