@@ -351,7 +351,26 @@ void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p
     if (!t) return;
     const auto [cx, cy] = topixel(r.x, r.y);
     const double x0 = cx - w / 2, y0 = cy - h / 2;
+    // Nothing of it in the picture: nothing to draw.
+    const Layout& l = layout_;
+    if (x0 + w < l.x || y0 + h < l.y || x0 > l.x + l.cell * l.roomw || y0 > l.y + l.cell * l.roomh)
+        return;
+    // Fog darkens an object into the dark of the distance; it stays solid, so nothing behind
+    // it shows through.
+    const Uint8 clear = static_cast<Uint8>(255 - p.fog);
     const ViewShape& s = p.shape;
+    if (s == ViewShape{}) {
+        // A square stays a square: copied by the blitter, much cheaper than two triangles.
+        const SDL_Rect to{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                          static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+        SDL_SetTextureColorMod(t, clear, clear, clear);
+        if (r.scaleX < 0)
+            SDL_RenderCopyEx(renderer_, t, nullptr, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        else
+            SDL_RenderCopy(renderer_, t, nullptr, &to);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        return;
+    }
     // The shape's corners: top left, top right, bottom left, bottom right.
     const double xs[4] = {x0 + w * (s.topc - s.topw / 2), x0 + w * (s.topc + s.topw / 2),
                           x0 + w * (s.bottomc - s.bottomw / 2),
@@ -359,9 +378,6 @@ void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p
     const double ys[4] = {y0 + h * (0.5 - s.lefth / 2), y0 + h * (0.5 - s.righth / 2),
                           y0 + h * (0.5 + s.lefth / 2), y0 + h * (0.5 + s.righth / 2)};
     const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
-    // Fog darkens an object into the dark of the distance; it stays solid, so nothing behind
-    // it shows through.
-    const Uint8 clear = static_cast<Uint8>(255 - p.fog);
     SDL_Vertex corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = {{static_cast<float>(xs[i]), static_cast<float>(ys[i])},
@@ -371,7 +387,7 @@ void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p
     SDL_RenderGeometry(renderer_, t, corners, 4, triangles, 6);
 }
 
-void Renderer::drawview(const DisplayView& v) {
+void Renderer::drawview() {
     struct Drawn {
         const ObjectRecord* record;
         Shown* memo;
@@ -421,7 +437,6 @@ void Renderer::drawview(const DisplayView& v) {
         if (const auto at = engine_drawposition(*d.record, d.unit))
             drawobject(*d.record, *d.memo, at->first, at->second);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    (void)v;
 }
 
 void Renderer::draw(int w, int h, const std::string& status) {
@@ -441,7 +456,7 @@ void Renderer::draw(int w, int h, const Overlay& overlay) {
     vision_ = v.vision;
     drawroom(w, h, v);
     if (v.vision)
-        drawview(v);
+        drawview();
     else
         drawflat(v);
     std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });

@@ -86,7 +86,7 @@ class Renderer {
     void drawtiles(double turn);
     void drawroom(int w, int h, const DisplayView& v);
     void drawflat(const DisplayView& v);
-    void drawview(const DisplayView& v);
+    void drawview();
     void drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p);
     void drawgridline(const ObjectRecord& r);
     void drawstatus(int w, int h, const std::string& status);
