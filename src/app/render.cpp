@@ -79,6 +79,11 @@ void Renderer::place(int w, int h, const DisplayView& v, const Overlay& overlay)
     layout_.y = std::max(0, (usableh - cell * roomh) / 2);
     layout_.panelw = panelw;
     layout_.panelx = x + cell * roomw;
+    rotation_ = v.vision ? 0 : v.rotation;
+    roomx_ = v.xoffset;
+    roomy_ = v.yoffset;
+    roomcellsx_ = v.roomw;
+    roomcellsy_ = v.roomh;
     // The display position at the middle of what is shown: the room's centre, or the screen's.
     pivotx_ = v.vision ? v.screenw / 2 : v.xoffset + v.roomw * tilesize_ / 2;
     pivoty_ = v.vision ? v.screenh / 2 : v.yoffset + v.roomh * tilesize_ / 2;
@@ -470,9 +475,14 @@ PointerState Renderer::pointerat(int x, int y, bool left, bool right, bool middl
     const double k = tilesize_ / layout_.cell;
     p.x = pivotx_ + (x - layout_.x - layout_.cell * layout_.roomw / 2.0) * k;
     p.y = pivoty_ + (y - layout_.y - layout_.cell * layout_.roomh / 2.0) * k;
-    const int cx = static_cast<int>(std::floor(static_cast<double>(x - layout_.x) / layout_.cell));
-    const int cy = static_cast<int>(std::floor(static_cast<double>(y - layout_.y) / layout_.cell));
-    const bool inside = cx >= 0 && cy >= 0 && cx < layout_.roomw && cy < layout_.roomh;
+    // The room's own cell under the pointer: turned back first when the room is turned.
+    const double a = rotation_ * std::numbers::pi / 180;
+    const double dx = p.x - pivotx_, dy = p.y - pivoty_;
+    const double rx = pivotx_ + dx * std::cos(a) - dy * std::sin(a);
+    const double ry = pivoty_ + dx * std::sin(a) + dy * std::cos(a);
+    const int cx = static_cast<int>(std::floor((rx - roomx_) / tilesize_));
+    const int cy = static_cast<int>(std::floor((ry - roomy_) / tilesize_));
+    const bool inside = !vision_ && cx >= 0 && cy >= 0 && cx < roomcellsx_ && cy < roomcellsy_;
     p.cellx = inside ? cx : -1;
     p.celly = inside ? cy : -1;
     p.left = left;

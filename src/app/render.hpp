@@ -55,7 +55,8 @@ class Renderer {
     const Layout& layout() const { return layout_; }
     // The output pixel of a display position, as the last frame was laid out.
     std::pair<double, double> topixel(double px, double py) const;
-    // The pointer at output pixel (x, y) in the room's pixels and cells.
+    // The pointer at output pixel (x, y) in the room's pixels and cells (the room's own
+    // cells when it is turned; no cell in the 3D view).
     PointerState pointerat(int x, int y, bool left, bool right, bool middle) const;
 
   private:
@@ -102,6 +103,9 @@ class Renderer {
     int statush_ = 0;
     int rulepx_ = 12; // text size of the rules panel
     bool vision_ = false;
+    // The room as the last frame saw it: its turn, its top-left corner and its cells.
+    double rotation_ = 0, roomx_ = 0, roomy_ = 0;
+    int roomcellsx_ = 0, roomcellsy_ = 0;
     long frame_ = 0;
     std::unordered_map<ObjectId, Shown> shown_;
     const void* engine_ = nullptr; // the engine the memos were made in

@@ -283,6 +283,12 @@ lir.....
     };
     EXPECT_GT(count(at->first, at->second), l.cell * l.cell / 8);
     EXPECT_EQ(count(flatx, flaty), 0);
+    // The pointer on the turned vazu points at vazu's own cell.
+    const auto [px, py] = canvas.view->topixel(at->first, at->second);
+    const PointerState p =
+        canvas.view->pointerat(static_cast<int>(px), static_cast<int>(py), false, false, false);
+    EXPECT_EQ(p.cellx, vazu->values[XPOS]);
+    EXPECT_EQ(p.celly, vazu->values[YPOS]);
 }
 
 TEST_F(View, AWinObjectShowsParticlesWithinASecond) {
