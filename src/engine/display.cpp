@@ -78,7 +78,7 @@ std::vector<double> numbers(const std::string& text, size_t want) {
     while (*p && out.size() < want) {
         char* end = nullptr;
         const double v = std::strtod(p, &end);
-        if (end == p) break;
+        if (end == p || !std::isfinite(v)) break;
         out.push_back(v);
         p = end;
         if (*p == ',') ++p;
@@ -129,8 +129,10 @@ ViewPlace engine_viewplace(const ObjectRecord& r, bool unit) {
     p.shape = parseviewshape(r.strings[SHADEREFFECTS]);
     const std::vector<double> c = numbers(r.strings[CLEARCOLOUR], 3);
     if (c.size() == 3) {
-        p.colour = PaletteColour{static_cast<int>(c[0]), static_cast<int>(c[1])};
-        p.fog = std::clamp(static_cast<int>(c[2]), 0, 255);
+        // Texts of any size read as palette cells in range (the palette clamps them).
+        const auto cell = [](double v) { return static_cast<int>(std::clamp(v, -1.0, 99.0)); };
+        p.colour = PaletteColour{cell(c[0]), cell(c[1])};
+        p.fog = static_cast<int>(std::clamp(c[2], 0.0, 255.0));
     }
     return p;
 }

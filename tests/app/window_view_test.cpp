@@ -168,8 +168,24 @@ TEST_F(View, ShapesReadFromTheShaderValues) {
         parseviewshape("0.6923076923,0.8461538462,1.0,1.0,0.6538461538,0.5,0.5,0.5");
     EXPECT_NEAR(floor.topw, 18.0 / 26, 1e-9);
     EXPECT_NEAR(floor.topc, 1 - 9.0 / 26, 1e-9);
-    for (const char* bad : {"", "1,2,3", "a,b,c,d,e,f,g,h"})
+    for (const char* bad : {"", "1,2,3", "a,b,c,d,e,f,g,h", "nan,1,1,1,0.5,0.5,0.5,0.5"})
         EXPECT_EQ(parseviewshape(bad), ViewShape{}) << bad;
+    // A fog colour from outside the projection, however odd, is a palette cell and a fog.
+    ObjectRecord& r = *getobject(engine().objects.create("rock", ObjectKind::Unit));
+    r.visible = true;
+    r.flags[VISION_OPTIMIZE] = true;
+    struct Case {
+        const char* text;
+        bool coloured;
+        int fog;
+    };
+    for (const Case c : {Case{"2,3,40", true, 40}, Case{"1e300,-1e300,1e300", true, 255},
+                         Case{"4,1", false, 0}, Case{"inf,1,7", false, 0}}) {
+        r.strings[CLEARCOLOUR] = c.text;
+        const ViewPlace p = engine_viewplace(r, true);
+        EXPECT_EQ(p.colour.has_value(), c.coloured) << c.text;
+        EXPECT_EQ(p.fog, c.fog) << c.text;
+    }
 }
 
 TEST_F(View, AUnitMadeWhileTheViewIsOnIsPlacedByTheViewAtOnce) {
