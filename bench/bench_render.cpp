@@ -3,31 +3,40 @@
 #include "engine/engine.hpp"
 #include "level/clears.hpp"
 #include "level/units.hpp"
+#include "turn/projection.hpp"
+#include "turn/vision.hpp"
 
 #include "benchgame.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
-// One frame of a 2000-unit room (objects, walls and words mixed) drawn by the software
-// renderer into a 1280 x 720 picture in memory, the art already made.
-void BM_RenderFrame(benchmark::State& state) {
+// A room of n units of the names, in rows of 50.
+void fillroom(int n, const std::vector<const char*>& names) {
     rg::bench::startgame();
     rg::clearunits();
-    const int n = static_cast<int>(state.range(0));
-    const char* names[] = {"rock",     "vazu", "wall",  "text_vazu", "text_is",
-                           "text_you", "flag", "water", "grass",     "key"};
     for (int i = 0; i < n; ++i)
-        rg::create(names[i % 10], 1 + i % 50, 1 + (i / 50) % 40, i % 4);
+        rg::create(names[static_cast<size_t>(i) % names.size()], 1 + i % 50, 1 + (i / 50) % 40,
+                   i % 4);
+}
+
+// Times frames drawn by the software renderer into a 1280 x 720 picture in memory, the art
+// made by a first frame; `before` runs ahead of each frame.
+void drawframes(benchmark::State& state, const std::function<void()>& before) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {
         rg::Art art(renderer);
         rg::Renderer view(renderer, art);
+        before();
         view.draw(1280, 720, "benchmark");
         for (auto _ : state) {
+            before();
             view.draw(1280, 720, "benchmark");
             SDL_RenderFlush(renderer);
             benchmark::DoNotOptimize(target->pixels);
@@ -36,6 +45,23 @@ void BM_RenderFrame(benchmark::State& state) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
 }
+
+// One frame of a 2000-unit room (objects, walls and words mixed).
+void BM_RenderFrame(benchmark::State& state) {
+    fillroom(static_cast<int>(state.range(0)), {"rock", "vazu", "wall", "text_vazu", "text_is",
+                                                "text_you", "flag", "water", "grass", "key"});
+    drawframes(state, [] {});
+}
 BENCHMARK(BM_RenderFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same room seen in the 3D view from a vazu in its middle: one frame is the projection of
+// every unit and the drawing of those in view, far to near and shaped.
+void BM_RenderFrame3D(benchmark::State& state) {
+    fillroom(static_cast<int>(state.range(0)), {"rock", "wall", "water", "text_vazu", "text_is",
+                                                "text_you", "flag", "grass", "tile", "key"});
+    rg::visionmode(1, rg::create("vazu", 25, 20, 0).first);
+    drawframes(state, [] { rg::extrarender(); });
+}
+BENCHMARK(BM_RenderFrame3D)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

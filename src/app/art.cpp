@@ -234,6 +234,8 @@ Ink shapeink(Shape shape, double u, double v, const Frame& f) {
                    : Ink::None;
     case Shape::Generic:
         return std::abs(u) + std::abs(v) <= 0.4 ? Ink::Body : Ink::None;
+    case Shape::Plain:
+        return std::max(std::abs(u), std::abs(v)) <= 0.8 ? Ink::Body : Ink::None;
     }
     return Ink::None;
 }
@@ -368,6 +370,7 @@ Art::Art(SDL_Renderer* renderer, const ArtOptions& options)
               "); words are drawn as plain tiles");
     }
     loadcatalogue(options.catalogue);
+    folders_ = options.spritefolders;
     loadspritefiles(options.spritefolders);
 }
 
@@ -435,11 +438,21 @@ void Art::loadspritefiles(const std::vector<std::string>& folders) {
     }
 }
 
-const SpriteInfo& Art::info(const std::string& sprite) {
+const SpriteInfo& Art::info(const std::string& sprite, bool named) {
     auto it = infos_.find(sprite);
     if (it != infos_.end()) return it->second;
     SpriteInfo s;
     s.name = sprite;
+    if (named && !files_.count(sprite) && lower(sprite).rfind("text_", 0) != 0) {
+        std::string where;
+        for (const std::string& f : folders_)
+            where += (where.empty() ? "" : " or ") + f;
+        error(sprite + ".png: no such sprite file" + (where.empty() ? "" : " in " + where) +
+              "; it is drawn as a plain tile");
+        s.shape = Shape::Plain;
+        s.frames = Frames::Still;
+        return infos_.emplace(sprite, std::move(s)).first->second;
+    }
     const std::string base = lower(sprite);
     s.word = base.rfind("text_", 0) == 0;
     if (s.word) s.label = upper(base.substr(5));

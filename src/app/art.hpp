@@ -56,6 +56,7 @@ enum class Shape {
     Bars,
     Cloud,
     Generic,
+    Plain, // a plain tile: the stand-in for a sprite whose file is missing
 };
 
 // How the frames of a sprite are meant, from the catalogue's tiling style.
@@ -94,8 +95,10 @@ class Art {
     const std::vector<std::string>& errors() const { return errors_; }
     bool hasfont() const { return !fonts_.empty() || font_ok_; }
 
-    // The sprite's description: from the catalogue, else made up from the name.
-    const SpriteInfo& info(const std::string& sprite);
+    // The sprite's description: from the catalogue, else made up from the name. A sprite the
+    // game named for a class (`named`) that neither the catalogue nor a sprite file knows is
+    // a missing file: said once, and drawn as a plain tile.
+    const SpriteInfo& info(const std::string& sprite, bool named = false);
     // The catalogue sprite shown for a tile-sheet cell, nullptr for none.
     const SpriteInfo* tilesprite(int col, int row) const;
 
@@ -132,6 +135,7 @@ class Art {
     std::map<SpriteKey, SDL_Texture*> sprites_;
     std::map<std::tuple<std::string, Uint8, Uint8, Uint8, int>, std::tuple<SDL_Texture*, int, int>>
         texts_;
+    std::vector<std::string> folders_; // where sprite files are looked for
     std::vector<std::string> errors_;
     unsigned generation_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace rg {
@@ -33,25 +34,69 @@ const std::pair<std::string, bool>* classsprite(const std::string& cls) {
 
 } // namespace
 
-void Renderer::place(int w, int h) {
-    const DisplayView v = engine_displayview();
+void Renderer::place(int w, int h, const DisplayView& v, const Overlay& overlay) {
     tilesize_ = v.tilesize > 0 ? v.tilesize : 24;
-    xoffset_ = v.xoffset;
-    yoffset_ = v.yoffset;
     statush_ = std::clamp(h / 24, 14, 30);
-    const int roomw = std::max(v.roomw, 1), roomh = std::max(v.roomh, 1);
-    const int cell = std::max(1, std::min(w / roomw, (h - statush_) / roomh));
+    const bool turned = !v.vision && std::lround(std::abs(v.rotation) / 90) % 2 == 1;
+    // The flat view shows the room (on its side when turned a quarter); the 3D view the
+    // whole screen the projection draws on.
+    int roomw = std::max(v.roomw, 1), roomh = std::max(v.roomh, 1);
+    if (turned) std::swap(roomw, roomh);
+    if (v.vision) {
+        roomw = std::max(1, static_cast<int>(std::ceil(v.screenw / tilesize_)));
+        roomh = std::max(1, static_cast<int>(std::ceil(v.screenh / tilesize_)));
+    }
+    const int usableh = h - statush_;
+    int cell = std::max(1, std::min(w / roomw, usableh / roomh));
+    // The rules go to the room's right. They take the margin the room leaves when they fit
+    // in it at a readable size; else the room gives up width to them.
+    rulepx_ = std::clamp(h / 40, 11, 18);
+    int widest = 0;
+    for (const std::string& line : overlay.rules) {
+        int tw = 0, th = 0;
+        art_.text(line, {200, 204, 214}, rulepx_, tw, th);
+        widest = std::max(widest, tw);
+    }
+    const int pad = std::max(6, rulepx_ / 2);
+    int panelw = overlay.rules.empty() ? 0 : widest + 2 * pad;
+    int x = (w - cell * roomw) / 2;
+    if (panelw > 0 && panelw > x) {
+        const int smaller = rulepx_ * std::max(0, x - 2 * pad) / std::max(widest, 1);
+        if (smaller >= 10) {
+            rulepx_ = smaller;
+            panelw = x;
+        } else {
+            panelw = std::min(panelw, w / 3);
+            cell = std::max(1, std::min((w - panelw) / roomw, usableh / roomh));
+            x = (w - panelw - cell * roomw) / 2;
+        }
+    }
     if (cell != layout_.cell) art_.clear();
     layout_.cell = cell;
     layout_.roomw = roomw;
     layout_.roomh = roomh;
-    layout_.x = (w - cell * roomw) / 2;
-    layout_.y = std::max(0, (h - statush_ - cell * roomh) / 2);
+    layout_.x = x;
+    layout_.y = std::max(0, (usableh - cell * roomh) / 2);
+    layout_.panelw = panelw;
+    layout_.panelx = x + cell * roomw;
+    rotation_ = v.vision ? 0 : v.rotation;
+    roomx_ = v.xoffset;
+    roomy_ = v.yoffset;
+    roomcellsx_ = v.roomw;
+    roomcellsy_ = v.roomh;
+    // The display position at the middle of what is shown: the room's centre, or the screen's.
+    pivotx_ = v.vision ? v.screenw / 2 : v.xoffset + v.roomw * tilesize_ / 2;
+    pivoty_ = v.vision ? v.screenh / 2 : v.yoffset + v.roomh * tilesize_ / 2;
+}
+
+std::pair<double, double> Renderer::topixel(double px, double py) const {
+    const double k = layout_.cell / tilesize_;
+    return {layout_.x + layout_.cell * layout_.roomw / 2.0 + (px - pivotx_) * k,
+            layout_.y + layout_.cell * layout_.roomh / 2.0 + (py - pivoty_) * k};
 }
 
 SDL_Rect Renderer::cellrect(double px, double py, double scalex, double scaley) const {
-    const double k = layout_.cell / tilesize_;
-    const double cx = layout_.x + (px - xoffset_) * k, cy = layout_.y + (py - yoffset_) * k;
+    const auto [cx, cy] = topixel(px, py);
     const double w = layout_.cell * std::abs(scalex), h = layout_.cell * std::abs(scaley);
     return {static_cast<int>(std::lround(cx - w / 2)), static_cast<int>(std::lround(cy - h / 2)),
             static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
@@ -74,7 +119,9 @@ Renderer::Shown& Renderer::shown(const ObjectRecord& r) {
                                     : r.className;
     if (!g.info || g.sprite != sprite) {
         g.sprite = sprite;
-        g.info = &art_.info(sprite);
+        // A sprite the game gave the class is one a file must show when we did not draw it.
+        const bool named = g.classsprite && g.classsprite->first == sprite && sprite != r.className;
+        g.info = &art_.info(sprite, named);
         g.texture = nullptr;
     }
     return g;
@@ -104,7 +151,22 @@ std::pair<double, double> Renderer::glide(Shown& g, double x, double y) {
     return {g.fromx + (g.tox - g.fromx) * e, g.fromy + (g.toy - g.fromy) * e};
 }
 
-void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y) {
+SDL_Texture* Renderer::spritetexture(const ObjectRecord& r, Shown& g, PaletteColour colour,
+                                     int px) {
+    if (px != layout_.cell)
+        return art_.sprite(g.sprite, r.direction, r.display.animframe, colour, px);
+    if (!g.texture || g.generation != art_.generation() || g.frame != r.direction ||
+        g.wobble != r.display.animframe || g.colour != colour) {
+        g.texture = art_.sprite(g.sprite, r.direction, r.display.animframe, colour, layout_.cell);
+        g.generation = art_.generation();
+        g.frame = r.direction;
+        g.wobble = r.display.animframe;
+        g.colour = colour;
+    }
+    return g.texture;
+}
+
+void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, double turn) {
     const auto [px, py] = glide(g, x, y);
     if (g.text) {
         const Rgb c = palettergb(r.display.colour.value_or(PaletteColour{0, 3}));
@@ -116,16 +178,7 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y) {
         SDL_RenderCopy(renderer_, t, nullptr, &to);
         return;
     }
-    const PaletteColour colour = r.display.colour.value_or(g.info->colour);
-    if (!g.texture || g.generation != art_.generation() || g.frame != r.direction ||
-        g.wobble != r.display.animframe || g.colour != colour) {
-        g.texture = art_.sprite(g.sprite, r.direction, r.display.animframe, colour, layout_.cell);
-        g.generation = art_.generation();
-        g.frame = r.direction;
-        g.wobble = r.display.animframe;
-        g.colour = colour;
-    }
-    SDL_Texture* t = g.texture;
+    SDL_Texture* t = spritetexture(r, g, r.display.colour.value_or(g.info->colour), layout_.cell);
     if (!t) return;
     // Particles are specks about a cell, not tiles.
     const double speck = r.className.rfind("effect_", 0) == 0 ? 0.35 : 1.0;
@@ -133,14 +186,15 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y) {
     if (to.w <= 0 || to.h <= 0) return;
     const int flip =
         (r.scaleX < 0 ? SDL_FLIP_HORIZONTAL : 0) | (r.scaleY < 0 ? SDL_FLIP_VERTICAL : 0);
-    if (r.angle != 0 || flip)
-        SDL_RenderCopyEx(renderer_, t, nullptr, &to, -r.angle, nullptr,
+    const double angle = r.angle + turn;
+    if (angle != 0 || flip)
+        SDL_RenderCopyEx(renderer_, t, nullptr, &to, -angle, nullptr,
                          static_cast<SDL_RendererFlip>(flip));
     else
         SDL_RenderCopy(renderer_, t, nullptr, &to);
 }
 
-void Renderer::drawtiles() {
+void Renderer::drawtiles(double turn) {
     const TileMap* map = host_gettilemap(engine().tilemap_id);
     if (!map) return;
     for (int layer = 0; layer < TILE_LAYERS; ++layer)
@@ -154,9 +208,13 @@ void Renderer::drawtiles() {
                 if (!s) continue;
                 SDL_Texture* t = art_.sprite(s->name, c.dir * 8, 0, s->colour, layout_.cell);
                 if (!t) continue;
-                const SDL_Rect to{layout_.x + x * layout_.cell, layout_.y + y * layout_.cell,
-                                  layout_.cell, layout_.cell};
-                SDL_RenderCopy(renderer_, t, nullptr, &to);
+                // Tiles stand in the cells the units stand in, turned with the room.
+                const auto [ax, ay] = engine_cellcentre(x, y);
+                const SDL_Rect to = cellrect(ax, ay, 1, 1);
+                if (turn == 0)
+                    SDL_RenderCopy(renderer_, t, nullptr, &to);
+                else
+                    SDL_RenderCopyEx(renderer_, t, nullptr, &to, -turn, nullptr, SDL_FLIP_NONE);
             }
 }
 
@@ -169,10 +227,48 @@ void Renderer::drawstatus(int w, int h, const std::string& status) {
     SDL_RenderCopy(renderer_, t, nullptr, &to);
 }
 
-void Renderer::draw(int w, int h, const std::string& status) {
-    ++frame_;
-    place(w, h);
-    const DisplayView v = engine_displayview();
+void Renderer::drawpanel(const std::vector<std::string>& rules) {
+    if (rules.empty() || layout_.panelw <= 0) return;
+    const int pad = std::max(6, rulepx_ / 2);
+    int y = layout_.y + pad;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        int tw = 0, th = 0;
+        // The heading is dimmer than the rules under it.
+        const Rgb ink = i == 0 ? Rgb{140, 146, 160} : Rgb{200, 204, 214};
+        SDL_Texture* t = art_.text(rules[i], ink, rulepx_, tw, th);
+        if (t) {
+            const SDL_Rect to{layout_.panelx + pad, y, tw, th};
+            SDL_RenderCopy(renderer_, t, nullptr, &to);
+        }
+        y += std::max(th, rulepx_) + rulepx_ / 4;
+    }
+}
+
+void Renderer::drawmessage(const std::string& message) {
+    if (message.empty()) return;
+    const int roomw = layout_.cell * layout_.roomw, roomh = layout_.cell * layout_.roomh;
+    int px = std::clamp(layout_.cell * layout_.roomh / 14, 14, 40);
+    int tw = 0, th = 0;
+    SDL_Texture* t = art_.text(message, {255, 255, 255}, px, tw, th);
+    // A long message on a small room is set smaller, down to a size still read.
+    const int room = roomw * 94 / 100;
+    if (tw > room && px > 10) {
+        px = std::max(10, px * room / tw);
+        t = art_.text(message, {255, 255, 255}, px, tw, th);
+    }
+    // A dark band across the room's middle, the message on it.
+    const int bandh = std::max(th, px) * 2;
+    const SDL_Rect band{layout_.x, layout_.y + (roomh - bandh) / 2, roomw, bandh};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 190);
+    SDL_RenderFillRect(renderer_, &band);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (!t) return;
+    const SDL_Rect to{layout_.x + std::max(0, (roomw - tw) / 2), band.y + (bandh - th) / 2, tw, th};
+    SDL_RenderCopy(renderer_, t, nullptr, &to);
+}
+
+void Renderer::drawroom(int w, int h, const DisplayView& v) {
     Rgb back = palettergb(v.background);
     if (v.dim) back = dimmed(back);
     // Around the room the background is darker, so the room's edge shows on any size.
@@ -191,9 +287,10 @@ void Renderer::draw(int w, int h, const std::string& status) {
     SDL_RenderFillRects(renderer_, bands, 4);
     SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
     SDL_RenderFillRect(renderer_, &room);
+}
 
-    drawtiles();
-
+void Renderer::drawflat(const DisplayView& v) {
+    drawtiles(v.rotation);
     struct Drawn {
         const ObjectRecord* record;
         Shown* memo;
@@ -201,10 +298,9 @@ void Renderer::draw(int w, int h, const std::string& status) {
         int layer;
         int depth; // the sprite's own layer within a draw layer
         size_t order;
+        bool unit;
     };
     Engine& e = engine();
-    if (engine_ != &e) shown_.clear(); // a new engine: none of the objects are known
-    engine_ = &e;
     std::vector<Drawn> drawn;
     drawn.reserve(shown_.size() + 16);
     for (ObjectKind kind : {ObjectKind::Unit, ObjectKind::Special})
@@ -214,29 +310,179 @@ void Renderer::draw(int w, int h, const std::string& status) {
             const auto at = engine_drawposition(*r, kind == ObjectKind::Unit);
             if (!at) continue;
             Shown& memo = shown(*r);
-            drawn.push_back(
-                {r, &memo, at->first, at->second, r->layer, memo.info->layer, drawn.size()});
+            drawn.push_back({r, &memo, at->first, at->second, r->layer, memo.info->layer,
+                             drawn.size(), kind == ObjectKind::Unit});
         }
     // Lower layers first; within a layer, the sprite's own layer, then creation order.
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
+    // The room's own objects turn with it; the game placed its particles turned already.
     for (const Drawn& d : drawn)
-        drawobject(*d.record, *d.memo, d.x, d.y);
-    std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });
+        drawobject(*d.record, *d.memo, d.x, d.y, d.unit ? v.rotation : 0);
+}
 
-    drawstatus(w, h, status);
+void Renderer::drawgridline(const ObjectRecord& r) {
+    const Rgb c = palettergb(r.display.colour.value_or(PaletteColour{1, 2}));
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    double x0 = r.x, y0 = r.y, x1 = r.x, y1 = r.y;
+    if (r.className == "Grid_horizontal") {
+        // Across the screen from its position.
+        x1 += r.scaleX * tilesize_;
+    } else {
+        // From its start along its angle (0 points down the screen), toward the viewer.
+        const double a = r.angle * std::numbers::pi / 180, len = r.scaleY * tilesize_;
+        x1 += std::sin(a) * len;
+        y1 += std::cos(a) * len;
+    }
+    const auto [ax, ay] = topixel(x0, y0);
+    const auto [bx, by] = topixel(x1, y1);
+    SDL_RenderDrawLineF(renderer_, static_cast<float>(ax), static_cast<float>(ay),
+                        static_cast<float>(bx), static_cast<float>(by));
+}
+
+void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p) {
+    const double k = layout_.cell / tilesize_;
+    const double w = std::abs(r.scaleX) * tilesize_ * k, h = std::abs(r.scaleY) * tilesize_ * k;
+    if (w < 0.5 || h < 0.5) return;
+    // Made near the size drawn, so near objects are not blurs of a small image.
+    int px = layout_.cell;
+    while (px < std::max(w, h) && px < VIEW_TEXTURE_MAX)
+        px *= 2;
+    px = std::min(px, std::max(VIEW_TEXTURE_MAX, layout_.cell));
+    const PaletteColour colour = p.colour.value_or(r.display.colour.value_or(g.info->colour));
+    SDL_Texture* t = g.text ? nullptr : spritetexture(r, g, colour, px);
+    if (!t) return;
+    const auto [cx, cy] = topixel(r.x, r.y);
+    const double x0 = cx - w / 2, y0 = cy - h / 2;
+    // Nothing of it in the picture: nothing to draw.
+    const Layout& l = layout_;
+    if (x0 + w < l.x || y0 + h < l.y || x0 > l.x + l.cell * l.roomw || y0 > l.y + l.cell * l.roomh)
+        return;
+    // Fog darkens an object into the dark of the distance; it stays solid, so nothing behind
+    // it shows through.
+    const Uint8 clear = static_cast<Uint8>(255 - p.fog);
+    const ViewShape& s = p.shape;
+    if (s == ViewShape{}) {
+        // A square stays a square: copied by the blitter, much cheaper than two triangles.
+        const SDL_Rect to{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                          static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+        SDL_SetTextureColorMod(t, clear, clear, clear);
+        if (r.scaleX < 0)
+            SDL_RenderCopyEx(renderer_, t, nullptr, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        else
+            SDL_RenderCopy(renderer_, t, nullptr, &to);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        return;
+    }
+    // The shape's corners: top left, top right, bottom left, bottom right.
+    const double xs[4] = {x0 + w * (s.topc - s.topw / 2), x0 + w * (s.topc + s.topw / 2),
+                          x0 + w * (s.bottomc - s.bottomw / 2),
+                          x0 + w * (s.bottomc + s.bottomw / 2)};
+    const double ys[4] = {y0 + h * (0.5 - s.lefth / 2), y0 + h * (0.5 - s.righth / 2),
+                          y0 + h * (0.5 + s.lefth / 2), y0 + h * (0.5 + s.righth / 2)};
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+    SDL_Vertex corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {{static_cast<float>(xs[i]), static_cast<float>(ys[i])},
+                      {clear, clear, clear, 255},
+                      {r.scaleX < 0 ? 1 - us[i] : us[i], vs[i]}};
+    static const int triangles[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer_, t, corners, 4, triangles, 6);
+}
+
+void Renderer::drawview() {
+    struct Drawn {
+        const ObjectRecord* record;
+        Shown* memo;
+        ViewPlace place;
+        size_t order;
+        bool unit;
+    };
+    Engine& e = engine();
+    std::vector<Drawn> projected, flat;
+    std::vector<const ObjectRecord*> grid;
+    for (ObjectKind kind : {ObjectKind::Unit, ObjectKind::Special})
+        for (ObjectId id : e.objects.ids(kind)) {
+            const ObjectRecord* r = e.objects.get(id);
+            const bool unit = kind == ObjectKind::Unit;
+            if (!r || !drawable(*r, unit)) continue;
+            const ViewPlace p = engine_viewplace(*r, unit);
+            if (p.role == ViewRole::Hidden) continue;
+            if (p.role == ViewRole::GridLine) {
+                grid.push_back(r);
+                continue;
+            }
+            Shown& memo = shown(*r);
+            auto& list = p.role == ViewRole::Projected ? projected : flat;
+            list.push_back({r, &memo, p, projected.size() + flat.size(), unit});
+        }
+    // The picture stays in the screen the projection draws on.
+    const SDL_Rect screen{layout_.x, layout_.y, layout_.cell * layout_.roomw,
+                          layout_.cell * layout_.roomh};
+    SDL_RenderSetClipRect(renderer_, &screen);
+    for (const ObjectRecord* r : grid)
+        drawgridline(*r);
+    // Far to near; at one depth, lower layers first.
+    std::sort(projected.begin(), projected.end(), [](const Drawn& a, const Drawn& b) {
+        if (a.place.depth != b.place.depth) return a.place.depth > b.place.depth;
+        if (a.record->layer != b.record->layer) return a.record->layer < b.record->layer;
+        return a.order < b.order;
+    });
+    for (const Drawn& d : projected) {
+        d.memo->seen = frame_;
+        drawprojected(*d.record, *d.memo, d.place);
+    }
+    std::sort(flat.begin(), flat.end(), [](const Drawn& a, const Drawn& b) {
+        return a.record->layer != b.record->layer ? a.record->layer < b.record->layer
+                                                  : a.order < b.order;
+    });
+    for (const Drawn& d : flat)
+        if (const auto at = engine_drawposition(*d.record, d.unit))
+            drawobject(*d.record, *d.memo, at->first, at->second);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::draw(int w, int h, const std::string& status) {
+    Overlay overlay;
+    overlay.status = status;
+    draw(w, h, overlay);
+}
+
+void Renderer::draw(int w, int h, const Overlay& overlay) {
+    ++frame_;
+    const DisplayView v = engine_displayview();
+    place(w, h, v, overlay);
+    Engine& e = engine();
+    // A new engine, or the other view: none of the objects are where they were drawn.
+    if (engine_ != &e || vision_ != v.vision) shown_.clear();
+    engine_ = &e;
+    vision_ = v.vision;
+    drawroom(w, h, v);
+    if (v.vision)
+        drawview();
+    else
+        drawflat(v);
+    std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });
+    drawmessage(overlay.message);
+    drawpanel(overlay.rules);
+    drawstatus(w, h, overlay.status);
 }
 
 PointerState Renderer::pointerat(int x, int y, bool left, bool right, bool middle) const {
     PointerState p;
     const double k = tilesize_ / layout_.cell;
-    p.x = xoffset_ + (x - layout_.x) * k;
-    p.y = yoffset_ + (y - layout_.y) * k;
-    const int cx = static_cast<int>(std::floor(static_cast<double>(x - layout_.x) / layout_.cell));
-    const int cy = static_cast<int>(std::floor(static_cast<double>(y - layout_.y) / layout_.cell));
-    const bool inside = cx >= 0 && cy >= 0 && cx < layout_.roomw && cy < layout_.roomh;
+    p.x = pivotx_ + (x - layout_.x - layout_.cell * layout_.roomw / 2.0) * k;
+    p.y = pivoty_ + (y - layout_.y - layout_.cell * layout_.roomh / 2.0) * k;
+    // The room's own cell under the pointer: turned back first when the room is turned.
+    const double a = rotation_ * std::numbers::pi / 180;
+    const double dx = p.x - pivotx_, dy = p.y - pivoty_;
+    const double rx = pivotx_ + dx * std::cos(a) - dy * std::sin(a);
+    const double ry = pivoty_ + dx * std::sin(a) + dy * std::cos(a);
+    const int cx = static_cast<int>(std::floor((rx - roomx_) / tilesize_));
+    const int cy = static_cast<int>(std::floor((ry - roomy_) / tilesize_));
+    const bool inside = !vision_ && cx >= 0 && cy >= 0 && cx < roomcellsx_ && cy < roomcellsy_;
     p.cellx = inside ? cx : -1;
     p.celly = inside ? cy : -1;
     p.left = left;

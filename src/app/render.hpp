@@ -1,11 +1,15 @@
 // Draws the host's object store: the background, the tile map and every visible object at its
-// display position, layer, scale, angle and colour, with its sprite's image. It reads the
-// store and the engine's view of the room and knows nothing of the game's rules. Moves glide:
-// an object whose position jumps by a few cells slides there over a few frames, on screen
-// only.
+// display position, layer, scale, angle and colour, with its sprite's image, the room turned
+// as the level is turned. While the 3D view is on it draws what the projection wrote instead:
+// the screen from the camera, objects far to near, scaled, shaped and fogged, over the floor
+// grid. It reads the store and the engine's view of the room and knows nothing of the game's
+// rules. Moves glide: an object whose position jumps by a few cells slides there over a few
+// frames, on screen only. Beside the room: the level's rules; over it: the message the game
+// waits on; below it: the status line.
 #pragma once
 
 #include "app/art.hpp"
+#include "engine/display.hpp"
 #include "host/input.hpp"
 #include "host/object.hpp"
 
@@ -13,18 +17,32 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace rg {
 
 // Frames a glide from one cell to the next takes.
 inline constexpr int GLIDE_FRAMES = 6;
 
-// Where the room lies in the output: its top-left corner and the side of a cell, in pixels.
+// Where the room lies in the output: its top-left corner and the side of a cell, in pixels,
+// and the cells shown across and down (the room's, turned with it; in the 3D view the
+// screen's). The rules are listed in the panel at panelx, from the room's top.
 struct Layout {
     int x = 0, y = 0;
     int cell = 1;
     int roomw = 0, roomh = 0;
+    int panelx = 0, panelw = 0;
 };
+
+// What is shown around the room.
+struct Overlay {
+    std::string status;             // the line below the room
+    std::string message;            // shown across the room (a win, nothing is YOU), "" none
+    std::vector<std::string> rules; // the rules listed beside the room
+};
+
+// Largest side of a sprite image made for the 3D view; larger ones are scaled up.
+inline constexpr int VIEW_TEXTURE_MAX = 256;
 
 class Renderer {
   public:
@@ -33,8 +51,12 @@ class Renderer {
     // Draws one frame into an output of w x h pixels, `status` on the line below the room,
     // and moves every glide on by a frame.
     void draw(int w, int h, const std::string& status = "");
+    void draw(int w, int h, const Overlay& overlay);
     const Layout& layout() const { return layout_; }
-    // The pointer at output pixel (x, y) in the room's pixels and cells.
+    // The output pixel of a display position, as the last frame was laid out.
+    std::pair<double, double> topixel(double px, double py) const;
+    // The pointer at output pixel (x, y) in the room's pixels and cells (the room's own
+    // cells when it is turned; no cell in the 3D view).
     PointerState pointerat(int x, int y, bool left, bool right, bool middle) const;
 
   private:
@@ -55,21 +77,35 @@ class Renderer {
         SDL_Texture* texture = nullptr;
         unsigned generation = 0;
     };
-    void place(int w, int h);
+    void place(int w, int h, const DisplayView& v, const Overlay& overlay);
     // Where an object is drawn this frame, in the room's pixels.
     std::pair<double, double> glide(Shown& g, double x, double y);
     // The object's memo with its sprite's description brought up to date.
     Shown& shown(const ObjectRecord& r);
-    void drawobject(const ObjectRecord& r, Shown& g, double x, double y);
-    void drawtiles();
+    void drawobject(const ObjectRecord& r, Shown& g, double x, double y, double turn = 0);
+    SDL_Texture* spritetexture(const ObjectRecord& r, Shown& g, PaletteColour colour, int px);
+    void drawtiles(double turn);
+    void drawroom(int w, int h, const DisplayView& v);
+    void drawflat(const DisplayView& v);
+    void drawview();
+    void drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p);
+    void drawgridline(const ObjectRecord& r);
     void drawstatus(int w, int h, const std::string& status);
+    void drawpanel(const std::vector<std::string>& rules);
+    void drawmessage(const std::string& message);
     SDL_Rect cellrect(double px, double py, double scalex, double scaley) const;
 
     SDL_Renderer* renderer_;
     Art& art_;
     Layout layout_;
-    double tilesize_ = 24, xoffset_ = 0, yoffset_ = 0;
+    double tilesize_ = 24;
+    double pivotx_ = 0, pivoty_ = 0; // the display position drawn at the shown area's centre
     int statush_ = 0;
+    int rulepx_ = 12; // text size of the rules panel
+    bool vision_ = false;
+    // The room as the last frame saw it: its turn, its top-left corner and its cells.
+    double rotation_ = 0, roomx_ = 0, roomy_ = 0;
+    int roomcellsx_ = 0, roomcellsy_ = 0;
     long frame_ = 0;
     std::unordered_map<ObjectId, Shown> shown_;
     const void* engine_ = nullptr; // the engine the memos were made in

@@ -231,10 +231,8 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
               int px, int rows) {
     const int width = screen.cols - px;
     std::vector<std::string> rules;
-    for (const RulePtr& r : g_features.visualfeatures)
-        if (std::find(r->tags.begin(), r->tags.end(), "base") == r->tags.end())
-            rules.push_back("  " + ruletext(*r));
-    if (rules.empty()) rules.push_back("  (none)");
+    for (const std::string& r : shownrules())
+        rules.push_back("  " + r);
     std::vector<std::string> words, objects;
     std::set<std::string> listed;
     for (const ObjectRecord* u : units) {
@@ -293,14 +291,26 @@ bool anyplayer() {
     return false;
 }
 
-// The line that tells the player what is going on, most pressing first.
-std::string message(const TerminalView& view) {
+} // namespace
+
+std::string statusmessage(const TerminalView& view) {
     if (!view.prompt.empty()) return view.prompt;
     if (!view.wiped.empty())
         return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
     if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";
     return "";
 }
+
+std::vector<std::string> shownrules() {
+    std::vector<std::string> rules;
+    for (const RulePtr& r : g_features.visualfeatures)
+        if (std::find(r->tags.begin(), r->tags.end(), "base") == r->tags.end())
+            rules.push_back(ruletext(*r));
+    if (rules.empty()) rules.push_back("(none)");
+    return rules;
+}
+
+namespace {
 
 void toosmall(Screen& screen) {
     const std::string need = std::to_string(MINCOLS) + "x" + std::to_string(MINLINES);
@@ -331,7 +341,7 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
     drawroom(screen, view, units, vw, vh);
     const int used = drawpanel(screen, view, units, 2 * vw + 1, body);
     const int status = std::min(std::max(vh, used) + 1, body);
-    screen.put(status, 0, ascii(message(view)));
+    screen.put(status, 0, ascii(statusmessage(view)));
     std::string turns =
         "turns kept: " +
         std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);

@@ -44,6 +44,13 @@ inline constexpr int MINCOLS = 40, MINLINES = 10;
 // The picture of the level being played for a terminal of the size given.
 Screen composescreen(TerminalView& view, int cols, int lines);
 
+// The line that tells the player what is going on, most pressing first: the question the
+// game waits on, a wipe, nothing being YOU; "" when all is well.
+std::string statusmessage(const TerminalView& view);
+// The level's rules as shown to the player (the base rules every level has left out), one
+// line each; "(none)" when there are none.
+std::vector<std::string> shownrules();
+
 // Tells the view what a key did: `events` are the flow events the key caused. A wipe is
 // shown until undo or restart.
 void noteturn(TerminalView& view, const std::string& key, const std::vector<std::string>& events);

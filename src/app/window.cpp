@@ -2,6 +2,7 @@
 
 #include "app/art.hpp"
 #include "app/render.hpp"
+#include "app/screen.hpp"
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -56,19 +57,29 @@ std::string keyname(SDL_Keycode k) {
     }
 }
 
-void play(const std::string& key) {
+// Plays one key and tells the messages what it did (a wipe shows until undo or restart).
+void play(TerminalView& messages, const std::string& key) {
     if (key == "restart" || key == "undo") engine().events.clear();
+    const size_t mark = engine().events.size();
     playkey({key, 1});
+    const auto& e = engine().events;
+    noteturn(messages, key,
+             {e.begin() + static_cast<std::ptrdiff_t>(std::min(mark, e.size())), e.end()});
 }
 
-std::string statusline(bool last, bool pack) {
-    std::string line = levelname();
-    if (won() && !pack)
-        line += last ? "  -  Solved! That was the last level: q quits, z undoes."
-                     : "  -  Solved! Any key goes on to the next level, z undoes.";
-    else
-        line += "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
-    return line;
+// What is shown around the room: the level and the keys below it, the rules beside it and,
+// across it, what the game waits on (as the terminal words it).
+Overlay overlay(TerminalView& messages, bool last, bool pack) {
+    Overlay o;
+    o.status =
+        levelname() + "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
+    messages.prompt = !won() || pack ? ""
+                      : last         ? "Solved! That was the last level: q quits, z undoes."
+                                     : "Solved! Any key goes on to the next level, z undoes.";
+    o.message = statusmessage(messages);
+    o.rules = shownrules();
+    o.rules.insert(o.rules.begin(), "Rules:");
+    return o;
 }
 
 std::vector<std::string> spritefolders() {
@@ -161,6 +172,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     const Uint64 frame = second / FRAMES_PER_SECOND;
     Uint64 next = SDL_GetPerformanceCounter();
     KeyRepeat held;
+    TerminalView messages;
     bool quit = false;
     while (!quit) {
         const bool last = pack || current + 1 >= levels.size();
@@ -181,10 +193,11 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                 } else if (waiting && key != "undo") {
                     if (!last) {
                         engine().events.clear();
+                        messages.wiped.clear();
                         engine_playlevel(levels[++current]);
                     }
                 } else if (!key.empty()) {
-                    play(key);
+                    play(messages, key);
                     held.press(ev.key.keysym.sym, key);
                 }
             }
@@ -192,14 +205,14 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         if (quit) break;
         if (!waiting && !(pack && progress_pending())) {
             const std::string again = held.frame();
-            if (!again.empty()) play(again);
+            if (!again.empty()) play(messages, again);
         }
         // The level's time stands still while the win waits for a key.
         if (!waiting) engine_frame();
 
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(w.renderer, &width, &height);
-        view.draw(width, height, statusline(last, pack));
+        view.draw(width, height, overlay(messages, last, pack));
         SDL_RenderPresent(w.renderer);
 
         int mx = 0, my = 0, wx = 0, wy = 0;
@@ -245,12 +258,13 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
         artoptions.spritefolders = spritefolders();
         Art art(renderer, artoptions);
         Renderer view(renderer, art);
+        TerminalView messages;
         const auto frame = [&] {
-            view.draw(options.width, options.height, statusline(true, false));
+            view.draw(options.width, options.height, overlay(messages, true, false));
         };
         frame();
         for (const RunKey& k : options.keys) {
-            play(k.key);
+            play(messages, k.key);
             if (!won()) engine_frame();
             frame();
         }

@@ -76,15 +76,18 @@ void animationtimer() {
 }
 
 // What the level shows beyond its units, in this order: the property particles (they end
-// with the mods' "effect_always"), the colour cycle on the blink timer, the 3D projection
-// while the view is on; last every visual object moves, ages and ends when its time is up,
+// with the mods' "effect_always"), the colour cycle on the blink timer, the 3D camera after its
+// unit and the projection while the view is on; last every visual object moves, ages and ends when its time is up,
 // so a particle made this frame takes its first step at once. The objects also move while no
 // level is played (a wipe runs across a level switch).
 void visualframe(long frame, bool played) {
     if (played) {
         effects(frame);
         if (frame % BLINK_FRAMES == 0) unitcoloureffect();
-        if (g_load.spritedata && g_load.spritedata->values[VISION] == 1) extrarender();
+        if (g_load.spritedata && g_load.spritedata->values[VISION] == 1) {
+            visuals_followcamera(); // the camera first, so the projection sees it moved
+            extrarender();
+        }
     }
     visuals_frame();
 }

@@ -586,10 +586,12 @@ void host_setart(int art, const std::string& caption) {
 
 void host_updatevision(double dir) {
     record("host_updatevision", dir);
+    visuals_aimcamera(std::nullopt, std::nullopt, dir);
 }
 
 void host_updatevisionpos(double x, double y) {
     record("host_updatevisionpos", x, y);
+    visuals_aimcamera(x, y, std::nullopt);
 }
 
 void host_bonus(int value) {
@@ -676,6 +678,7 @@ std::optional<bool> host_profilefound() {
 
 void host_setupvision_single(ObjectId id) {
     record("host_setupvision_single", id);
+    visionsingle_host(id);
 }
 
 void host_resizetilemap(int w, int h) {

@@ -4,6 +4,7 @@
 #include "host/uniform.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "turn/effects.hpp"
 #include "turn/particles.hpp"
@@ -307,6 +308,7 @@ size_t visuals_count(VisualKind kind) {
 void visionstart_host() {
     // Walls registered while the view is on get their copies as they register.
     g_vision.drawnedges.clear();
+    store().camera.reset();
     const double camera = g_load.spritedata ? g_load.spritedata->values[CAMTARGET] : 0;
     std::vector<ObjectId> walls;
     for (const ObjectRecord* unit : g_units.units)
@@ -319,12 +321,92 @@ void visionstart_host() {
 
 void resetobjectpos() {
     const double m = g_load.tilesize * slotof(g_load.spritedata, TILEMULT, 1);
-    for (ObjectRecord* unit : g_units.units) {
-        unit->x = g_load.Xoffset + (unit->values[XPOS] + 0.5) * m;
-        unit->y = g_load.Yoffset + (unit->values[YPOS] + 0.5) * m;
+    const auto flat = [m](ObjectRecord& o, double scale) {
+        o.x = g_load.Xoffset + (o.values[XPOS] + 0.5) * m;
+        o.y = g_load.Yoffset + (o.values[YPOS] + 0.5) * m;
+        o.scaleX = o.scaleY = scale;
+        o.flags[VISION_OPTIMIZE] = false;
+        o.flags[VISION_CENTERED] = false;
+    };
+    for (ObjectRecord* unit : g_units.units)
+        flat(*unit, 1);
+    // The border ring was projected too; it goes back to the room's rim at its own size.
+    const double edgescale =
+        slotof(g_load.spritedata, SPRITEMULT, 1) * slotof(g_load.spritedata, TILEMULT, 1);
+    for (ObjectId id : g_unitmap.edgetiles)
+        if (ObjectRecord* edge = getobject(id)) flat(*edge, edgescale);
+}
+
+namespace {
+
+// The camera eases after its unit: this share of the way each frame, at once when close.
+constexpr double CAMERA_EASE = 0.35;
+constexpr double CAMERA_SNAP = 0.02;
+
+double easeto(double now, double target) {
+    const double gap = target - now;
+    // From more than two cells away the camera jumps (a restart, a teleport).
+    if (std::abs(gap) <= CAMERA_SNAP || std::abs(gap) > 2) return target;
+    return now + gap * CAMERA_EASE;
+}
+
+// The facing turns the short way round, staying within 0..4.
+double turnto(double now, double target) {
+    double gap = std::fmod(target - now, 4.0);
+    if (gap > 2) gap -= 4;
+    if (gap < -2) gap += 4;
+    if (std::abs(gap) <= CAMERA_SNAP) return target;
+    const double next = now + gap * CAMERA_EASE;
+    return std::fmod(next + 4, 4.0);
+}
+
+} // namespace
+
+void visuals_followcamera() {
+    ObjectRecord* sprite = g_load.spritedata;
+    if (!sprite || sprite->values[VISION] != 1) return;
+    const double target = sprite->values[CAMTARGET];
+    VisualStore& s = store();
+    // A camera on a unit follows it; a free camera goes where it was last sent.
+    if (target != 0 && target != 0.5)
+        for (const ObjectRecord* unit : g_units.units)
+            if (unit->values[ID] == target && !unit->flags[DEAD]) {
+                s.camera = {unit->values[XPOS], unit->values[YPOS], unit->values[DIR]};
+                break;
+            }
+    if (!s.camera) return;
+    const CameraAim aim = *s.camera;
+    sprite->values[XCAMERA] = easeto(sprite->values[XCAMERA], aim.x);
+    sprite->values[YCAMERA] = easeto(sprite->values[YCAMERA], aim.y);
+    if (aim.dir >= 0 && aim.dir < 4)
+        sprite->values[CAMDIR] = turnto(sprite->values[CAMDIR], aim.dir);
+}
+
+void visuals_aimcamera(std::optional<double> x, std::optional<double> y,
+                       std::optional<double> dir) {
+    VisualStore& s = store();
+    const ObjectRecord* sprite = g_load.spritedata;
+    CameraAim aim = s.camera.value_or(CameraAim{
+        slotof(sprite, XCAMERA, 0), slotof(sprite, YCAMERA, 0), slotof(sprite, CAMDIR, 0)});
+    if (x) aim.x = *x;
+    if (y) aim.y = *y;
+    if (dir) aim.dir = *dir;
+    s.camera = aim;
+}
+
+void visionsingle_host(ObjectId id) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit || !g_load.spritedata || g_load.spritedata->values[VISION] != 1) return;
+    // A unit that joins the view is drawn where the view puts it from its first frame, never
+    // for a frame at its flat place.
+    const ViewFrame view = viewframe();
+    const double dx = unit->unit.xpos - g_load.spritedata->values[XCAMERA];
+    const double dy = unit->unit.ypos - g_load.spritedata->values[YCAMERA];
+    if (!cullvision(dx, dy, view.cdir) || !extrarender_do(*unit, view)) {
+        unit->x = unit->y = VISION_PARK;
         unit->scaleX = unit->scaleY = 1;
         unit->flags[VISION_OPTIMIZE] = false;
-        unit->flags[VISION_CENTERED] = false;
+        unit->values[ZPOS] = -1;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/object.hpp"
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,12 +33,18 @@ struct VisualObject {
     bool arrived = false; // a blob that reached the screen's centre
 };
 
+// Where the 3D camera is headed: a cell and a facing.
+struct CameraAim {
+    double x = 0, y = 0, dir = 0;
+};
+
 struct VisualStore {
     std::vector<VisualObject> objects; // in creation order
     // The game's generaldata record of this engine, 0 before start-up: the host's visual
     // calls make nothing for a game that has not started in it.
     ObjectId generaldata = 0;
-    int wipeheld = 0; // frames the finished wipe has covered the screen
+    int wipeheld = 0;                // frames the finished wipe has covered the screen
+    std::optional<CameraAim> camera; // the 3D camera's aim, none before the view first moves it
     // Jitter and scatter of the host's own particles: a source apart from every draw of play.
     std::mt19937 random{7};
 };
@@ -75,8 +82,17 @@ void visuals_endvision();
 // The host's side of the 3D view starting: copies of the walls already in the level and the
 // floor grid.
 void visionstart_host();
-// Every registered unit back at its flat place and size.
+// Once a frame while the 3D view is on, before the projection: the camera moves and turns
+// toward its unit's cell and facing (or a free camera toward where it was sent), easing, so
+// a step or a turn of the camera unit is seen as a glide.
+void visuals_followcamera();
+// Sends the camera toward a cell or a facing (what is not given stays).
+void visuals_aimcamera(std::optional<double> x, std::optional<double> y, std::optional<double> dir);
+// Every registered unit and the border ring back at their flat place and size.
 void resetobjectpos();
+// A unit registered while the 3D view is on, placed by the projection at once (parked when
+// out of view).
+void visionsingle_host(ObjectId id);
 // The level's ambient particles, when it names a kind and particles are not switched off.
 void visuals_levelstart();
 // The decoration of a unit, 0 when it has none.

@@ -2,6 +2,7 @@
 // pixel: the background, units in their colours, word tiles, glides, the tile map, objects
 // of unknown sprites, and the screenshot command end to end.
 #include "app/art.hpp"
+#include "app/canvas.hpp"
 #include "app/command.hpp"
 #include "app/render.hpp"
 #include "app/window.hpp"
@@ -27,67 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string DEMO = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/1level.ld";
-
-Uint32 pixel(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
-}
-
-Rgb rgbof(SDL_Surface* s, Uint32 p) {
-    Rgb c;
-    SDL_GetRGB(p, s->format, &c.r, &c.g, &c.b);
-    return c;
-}
-
-// Pixels of the w x h picture at (x0, y0) that are exactly the colour.
-int countcolour(SDL_Surface* s, int x0, int y0, int w, int h, Rgb colour) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(s->h, y0 + h); ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x0 + w); ++x)
-            n += rgbof(s, pixel(s, x, y)) == colour;
-    return n;
-}
-
-// The picture drawn into memory, as the screenshot command draws it.
-struct Canvas {
-    int w, h;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Art> art;
-    std::unique_ptr<Renderer> view;
-    explicit Canvas(const ArtOptions& options = {}, int width = 640, int height = 480)
-        : w(width), h(height) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        art = std::make_unique<Art>(renderer, options);
-        view = std::make_unique<Renderer>(renderer, *art);
-    }
-    ~Canvas() {
-        view.reset();
-        art.reset();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            view->draw(w, h);
-        SDL_RenderFlush(renderer);
-    }
-    int cell() const { return view->layout().cell; }
-    // Pixels of a room cell in the colour.
-    int incell(int cx, int cy, Rgb colour) const {
-        const Layout& l = view->layout();
-        return countcolour(surface, l.x + cx * l.cell, l.y + cy * l.cell, l.cell, l.cell, colour);
-    }
-    // Pixels of the room cell, row by row.
-    std::vector<Uint32> cellpixels(int cx, int cy) const {
-        const Layout& l = view->layout();
-        std::vector<Uint32> out;
-        for (int y = 0; y < l.cell; ++y)
-            for (int x = 0; x < l.cell; ++x)
-                out.push_back(pixel(surface, l.x + cx * l.cell + x, l.y + cy * l.cell + y));
-        return out;
-    }
-};
 
 class Window : public SketchTest {
   protected:
@@ -214,6 +154,24 @@ TEST_F(Window, AnUnreadableSpriteFileIsNamedAndDrawnAsAPlainTile) {
     EXPECT_NE(canvas.art->errors()[0].find("flag.png"), std::string::npos);
     canvas.frames();
     ObjectRecord* flag = unit("flag");
+    const auto [x, y] = cellof(*flag);
+    EXPECT_GT(canvas.incell(x, y, colourof(*flag)), canvas.cell() * canvas.cell() / 2);
+}
+
+TEST_F(Window, AMissingSpriteFileIsNamedOnceAndDrawnAsAPlainTile) {
+    ObjectRecord* flag = unit("flag");
+    ASSERT_TRUE(flag);
+    // The level gives the flag's class a sprite of its own that no file provides.
+    host_changesprite(flag->fixed, "banner_of_ours", false);
+    ArtOptions options;
+    options.spritefolders = {(user / "Sprites").string()};
+    Canvas canvas(options);
+    ASSERT_TRUE(canvas.art->errors().empty());
+    canvas.frames(3);
+    ASSERT_EQ(canvas.art->errors().size(), 1u);
+    const std::string& line = canvas.art->errors()[0];
+    EXPECT_NE(line.find("banner_of_ours.png"), std::string::npos) << line;
+    EXPECT_NE(line.find((user / "Sprites").string()), std::string::npos) << line;
     const auto [x, y] = cellof(*flag);
     EXPECT_GT(canvas.incell(x, y, colourof(*flag)), canvas.cell() * canvas.cell() / 2);
 }
@@ -379,26 +337,7 @@ TEST(KeyRepeat, HeldMovesRepeatAfterADelayAndStopOnRelease) {
 
 // ---- The command ------------------------------------------------------------------------
 
-class Screenshot : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("rulegrid_shot_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "home");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    CommandResult rulegrid(const std::string& args, const std::string& env = "") {
-        return runcommand("RULEGRID_HOME='" + (dir / "home").string() + "' " + env + " " +
-                          RULEGRID_BINARY + " " + args + " 2>'" + (dir / "err").string() + "'");
-    }
-    std::string err() {
-        std::ifstream in(dir / "err");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir;
-};
+using Screenshot = ShotTest;
 
 // The demo's vazu starts at cell (3, 5) of a 13 x 9 room, facing right.
 TEST_F(Screenshot, WritesThePictureAfterTheKeysAndFrames) {
