@@ -127,7 +127,7 @@ const std::vector<std::string> CREDITS = {
     "",
     "thank you for playing!",
     "",
-    "any key returns to the map",
+    "any key goes on",
 };
 
 constexpr const char* CREDITS_GROUP = "endcredits";
@@ -210,7 +210,6 @@ void cutscene_startend(ObjectId player, ObjectId endunit) {
     host().blossoms.clear();
     host().closing = 0;
     ending_start(data, player, endunit);
-    event("ending");
     noteending("end", "ending");
 }
 
@@ -226,7 +225,6 @@ void cutscene_startintro() {
     if (value(data, INTROPHASE) != 0) return;
     host().introlevel = true;
     intro_start(data);
-    event("intro");
 }
 
 bool credits_showing() {
@@ -258,7 +256,7 @@ bool cutscenes_settle(int limit) {
 }
 
 std::string cutscene_caption() {
-    if (credits_showing()) return "The credits of rulegrid. Any key returns to the map.";
+    if (credits_showing()) return "The credits of rulegrid. Any key goes on.";
     const std::optional<CutsceneStatus> s = cutscene_status();
     if (!s) return "";
     if (s->name == "intro")
@@ -296,8 +294,21 @@ void cutscene_resumeslot(const std::string& pack) {
     host_store("save", section, "leveltree_id", joined(ids));
 }
 
+namespace {
+
+// A cutscene's event comes with its first frame (ALL IS DONE reports itself when it is made).
+void startevents() {
+    const std::optional<CutsceneStatus> s = cutscene_status();
+    const std::string name = s ? s->name : "";
+    if (!name.empty() && name != host().playing && name != "allisdone") event(name);
+    host().playing = name;
+}
+
+} // namespace
+
 void cutscenes_frame() {
     if (!g_load.generaldata || !g_load.generaldata2) return;
+    startevents();
     CutsceneHost& c = host();
     if (ObjectRecord* end = getobject(c.enddata)) {
         if (end->values[ENDPHASE] != 0) {

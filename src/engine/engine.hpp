@@ -118,6 +118,7 @@ struct CutsceneHost {
     bool introlevel = false;             // the intro still has its first level to set up
     int closing = 0;                     // frames the ending's last picture has been shown
     bool credits = false;                // the credits had started on the last frame
+    std::string playing;                 // the cutscene of the last frame, "" when none
 };
 
 struct Engine {

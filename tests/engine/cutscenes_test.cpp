@@ -10,6 +10,7 @@
 #include "menus/menu.hpp"
 #include "worldmap/allisdone.hpp"
 #include "worldmap/ending.hpp"
+#include "worldmap/endlevel.hpp"
 
 namespace rg {
 
@@ -30,23 +31,6 @@ viy...
 aid...
 ......
 .V..R.
-)";
-
-// The player walks onto the flag, which is END.
-const char* const END_LEVEL = R"(sketch
-[legend]
-V = vazu
-F = flag
-v = text_vazu
-i = text_is
-y = text_you
-f = text_flag
-e = text_end
-[grid]
-viy....
-fie....
-.......
-.VF....
 )";
 
 std::vector<ObjectRecord*> flowers(const std::string& tag) {
@@ -192,6 +176,25 @@ TEST_F(CutsceneHostTest, ThePacksOwnAreasGrowTheirFlowers) {
         for (ObjectRecord* f : flowers("endingflower"))
             engine().objects.remove(f->fixed);
         ending_leave(data.fixed);
+    }
+}
+
+// A credits tile is never placed beside the screen; below it the roll carries it up.
+TEST_F(CutsceneHostTest, CreditsTilesBesideTheScreenAreClipped) {
+    play(END_LEVEL);
+    const double w = g_load.screenw, my = g_load.screenh * 0.5;
+    struct Case {
+        double x, y, wantx, wanty;
+    };
+    const Case cases[] = {{-10, 0, 0, my},
+                          {10, 0, w, my},
+                          {1, 0, w * 0.5 + CREDITS_STEP, my},
+                          {0, 40, w * 0.5, my + 40 * CREDITS_STEP}};
+    for (const Case& c : cases) {
+        const ObjectRecord* t = getobject(ending_load(g_endingtables.creditstiles, "is", c.x, c.y));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->values[XPOS], c.wantx) << c.x;
+        EXPECT_EQ(t->values[YPOS], c.wanty) << c.y;
     }
 }
 

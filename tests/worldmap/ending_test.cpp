@@ -9,29 +9,13 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "worldmap/ending.hpp"
+#include "worldmap/endlevel.hpp"
 
 #include <algorithm>
 
 namespace rg {
 
 namespace {
-
-// The player walks onto the flag, which is END; three rules give six words.
-const char* const END_LEVEL = R"(sketch
-[legend]
-V = vazu
-F = flag
-v = text_vazu
-i = text_is
-y = text_you
-f = text_flag
-e = text_end
-[grid]
-viy....
-fie....
-.......
-.VF....
-)";
 
 const char* const NO_TEXT = R"(sketch
 [legend]
