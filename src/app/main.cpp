@@ -4,6 +4,7 @@
 #include "app/fontmeasure.hpp"
 #include "app/window.hpp"
 #include "engine/boot.hpp"
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
@@ -43,7 +44,9 @@ const char* usage = R"(usage: rulegrid [command]
                            --calls (with --json) adds the host calls the keys made
   rulegrid run --pack PACK [--slot N] [--keys ...] [--json] ...
                            play a pack from a save slot without a screen; after each key
-                           frames pass until the win, unlock and transition are over; the
+                           frames pass until the win, unlock and transition are over, and
+                           a cutscene (intro, ending) plays through, at most 20000 frames,
+                           unless --frames N stops the last key's N frames in; the
                            slot is saved, so a second run resumes where this one stopped
   rulegrid run --edit [LEVEL] [--keys K1,K2,...] [--frames N] [--json]
                            edit a level without a screen and print the editor's state;
@@ -158,7 +161,7 @@ int run(std::vector<std::string> args) {
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<rg::Ask> asks;
-    bool json = false, calls = false;
+    bool json = false, calls = false, framesgiven = false;
     int frames = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -169,6 +172,7 @@ int run(std::vector<std::string> args) {
             const auto n = parseframes(v);
             if (!n) return fail(badframes("rulegrid run", v));
             frames = *n;
+            framesgiven = true;
         } else if (a == "--calls") {
             calls = true;
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
@@ -198,10 +202,24 @@ int run(std::vector<std::string> args) {
         rg::engine_playlevel(*level);
     }
     const size_t mark = rg::engine().calls.mark();
+    // A cutscene plays through after the key that starts it (the pack's start for the intro);
+    // with --frames the last one stops those frames in, so a run can look inside it.
+    if (!pack.empty() && rg::cutscene_status()) {
+        if (keys.empty() && framesgiven)
+            rg::engine_advance(frames);
+        else
+            rg::cutscenes_settle(rg::CUTSCENE_FRAMES);
+    }
     for (size_t i = 0; i < keys.size(); ++i) {
         rg::playkey(keys[i]);
         rg::engine_advance(frames);
-        if (!pack.empty() && !rg::progress_settle(SETTLE_FRAMES)) {
+        if (pack.empty()) continue;
+        bool settled = rg::progress_settle(SETTLE_FRAMES);
+        if (settled && rg::cutscene_status() && !(framesgiven && i + 1 == keys.size())) {
+            rg::cutscenes_settle(rg::CUTSCENE_FRAMES);
+            settled = rg::progress_settle(SETTLE_FRAMES);
+        }
+        if (!settled) {
             std::fprintf(stderr,
                          "rulegrid run: key %zu (%s) kept the game busy for more than %d "
                          "frames\n",

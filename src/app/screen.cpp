@@ -1,5 +1,6 @@
 #include "app/screen.hpp"
 
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
@@ -295,6 +296,7 @@ bool anyplayer() {
 
 std::string statusmessage(const TerminalView& view) {
     if (!view.prompt.empty()) return view.prompt;
+    if (const std::string caption = cutscene_caption(); !caption.empty()) return caption;
     if (!view.wiped.empty())
         return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
     if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";

@@ -1,8 +1,11 @@
 #include "engine/cutscenes.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/level.hpp"
+#include "engine/progress.hpp"
 #include "level/constants.hpp"
+#include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
@@ -10,6 +13,7 @@
 #include "worldmap/allisdone.hpp"
 #include "worldmap/ending.hpp"
 #include "worldmap/intro.hpp"
+#include "worldmap/map.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +35,6 @@ ObjectId record(ObjectId& id, const char* cls) {
 double value(ObjectId id, int slot) {
     const ObjectRecord* r = getobject(id);
     return r ? r->values[slot] : 0;
-}
-
-// The wipe is the host's: it covers the screen a fixed time after it starts.
-void installwipe() {
-    Engine& e = engine();
-    if (!e.steps.count("transition")) e.steps["transition"] = [] { host().wipe = WIPE_FRAMES; };
-}
-
-void wipeframe() {
-    CutsceneHost& c = host();
-    if (c.wipe > 0 && --c.wipe == 0 && g_load.generaldata)
-        g_load.generaldata->values[TRANSITIONED] = 1;
 }
 
 // A blossom lifts to float layer 3 once it is made and flies to the END unit's cell one cell
@@ -84,14 +76,87 @@ void removecredits() {
         engine().objects.remove(r->fixed);
 }
 
-// The player leaves the ending: the script's state goes and the game may go to the map.
+// The key of the slot's position section that says an ending plays.
+const char* const PLAYING_KEY = "cutscene";
+
+void event(const std::string& name) {
+    engine().events.push_back(name);
+}
+
+// In pack play the slot notes what the player reached (END or DONE, for the slot menus) and
+// that an ending plays, so a game quit half-way through it resumes on the map.
+void noteending(const char* reached, const char* name) {
+    if (!g_progress.active) return;
+    host_store("save", g_progress.pack, reached, "1");
+    host_store("save", positionsection(g_progress.pack), PLAYING_KEY, name);
+}
+
+// The ending is over: in pack play its level counts as won and the win sequence takes the
+// player to the map; a level played on its own starts again.
+void backtoplay() {
+    if (g_progress.active) {
+        host_erasekey("save", positionsection(g_progress.pack), PLAYING_KEY);
+        if (g_map.leveltree.size() >= 2 && g_load.generaldata) {
+            g_load.generaldata->values[WINTIMER] = 1;
+            return;
+        }
+    }
+    if (const LevelSource* level = engine_currentlevel()) engine_playlevel(LevelSource(*level));
+}
+
+// The player leaves the ending: the script's state goes and the game goes on.
 void leaveending(ObjectId enddata) {
     removecredits();
     host_letterclear("ending");
     ending_leave(enddata);
     host().blossoms.clear();
     host().closing = 0;
-    engine().events.push_back("ending_over");
+    event("ending_over");
+    backtoplay();
+}
+
+// The credits of the thin credits menu: this game's own.
+const std::vector<std::string> CREDITS = {
+    "rulegrid",
+    "",
+    "a game of words that are rules",
+    "",
+    "made by the rulegrid developers",
+    "levels, words and pictures: the rulegrid developers",
+    "engine: our own, written for rulegrid",
+    "",
+    "thank you for playing!",
+    "",
+    "any key goes on",
+};
+
+constexpr const char* CREDITS_GROUP = "endcredits";
+
+void showcredits() {
+    TextStyle style;
+    style.centred = true;
+    const double step = g_load.tilesize > 0 ? g_load.tilesize : 24;
+    const double top = g_load.screenh * 0.5 - step * static_cast<double>(CREDITS.size()) * 0.5;
+    for (size_t i = 0; i < CREDITS.size(); ++i)
+        if (!CREDITS[i].empty())
+            writetext(CREDITS[i], 0, g_load.screenw * 0.5, top + step * static_cast<double>(i),
+                      CREDITS_GROUP, style);
+}
+
+void closecredits() {
+    host_letterclear(CREDITS_GROUP);
+    g_menu.menu = {"ingame"};
+    if (g_load.editor) g_load.editor->strings[MENU] = "ingame";
+    if (ObjectRecord* gd = g_load.generaldata) {
+        gd->values[MODE] = 0;
+        gd->values[IGNORE] = 0;
+    }
+    event("credits_over");
+    backtoplay();
+}
+
+bool isdirection(const std::string& key) {
+    return key == "right" || key == "up" || key == "left" || key == "down";
 }
 
 // The credits roll carries the pictures up; once the last is gone, the last picture follows,
@@ -142,16 +207,17 @@ void cutscene_startend(ObjectId player, ObjectId endunit) {
     // Several players may reach END in one turn; the two endings share their record, so the
     // one that started first plays.
     if (value(data, ENDPHASE) != 0 || value(data, ALLISDONE) != 0) return;
-    installwipe();
     host().blossoms.clear();
     host().closing = 0;
     ending_start(data, player, endunit);
+    noteending("end", "ending");
 }
 
 void cutscene_startallisdone() {
     const ObjectId data = cutscene_enddata();
     if (value(data, ENDPHASE) != 0 || value(data, ALLISDONE) != 0) return;
     allisdone_start(data);
+    noteending("done", "allisdone");
 }
 
 void cutscene_startintro() {
@@ -161,9 +227,88 @@ void cutscene_startintro() {
     intro_start(data);
 }
 
+bool credits_showing() {
+    return !g_menu.menu.empty() && g_menu.menu.front() == ENDCREDITS_MENU;
+}
+
+const std::vector<std::string>& credits_lines() {
+    return CREDITS;
+}
+
+bool cutscene_takeskey(const std::string& key) {
+    if (key == "quit") return false;
+    if (credits_showing()) {
+        closecredits();
+        return true;
+    }
+    const std::optional<CutsceneStatus> s = cutscene_status();
+    if (!s || !g_load.generaldata) return false;
+    const ObjectRecord* gd = g_load.generaldata;
+    if (gd->values[IGNORE] != 0) return true;
+    if (gd->values[ONLYARROWS] != 0) return !isdirection(key);
+    return s->name != "intro" && !isdirection(key) && key != "idle";
+}
+
+bool cutscenes_settle(int limit) {
+    for (int i = 0; i < limit && cutscene_status(); ++i)
+        engine_frame();
+    return !cutscene_status();
+}
+
+std::string cutscene_caption() {
+    if (credits_showing()) return "The credits of rulegrid. Any key goes on.";
+    const std::optional<CutsceneStatus> s = cutscene_status();
+    if (!s) return "";
+    if (s->name == "intro")
+        return g_load.generaldata && g_load.generaldata->values[IGNORE] != 0
+                   ? "The words of the first level appear..."
+                   : "";
+    if (s->name == "allisdone")
+        return s->phase == 1 ? "ALL IS DONE." : "Everything is done: the island rises...";
+    static const char* const phases[] = {"END: the words turn into blossoms...",
+                                         "A flower grows where you stood...",
+                                         "The island, with a flower for each area you completed.",
+                                         "The credits: rulegrid, made by the rulegrid developers.",
+                                         "The credits roll...",
+                                         "Thank you for playing rulegrid."};
+    return phases[std::clamp(s->phase, 1, 6) - 1];
+}
+
+void cutscene_resumeslot(const std::string& pack) {
+    const std::string section = positionsection(pack);
+    if (host_read("save", section, PLAYING_KEY).empty()) return;
+    host_erasekey("save", section, PLAYING_KEY);
+    // The tree's last level is the ending's: the game resumes on the map above it.
+    std::vector<std::string> tree = host_parsestring(host_read("save", section, "leveltree"));
+    std::vector<std::string> ids = host_parsestring(host_read("save", section, "leveltree_id"));
+    if (tree.size() < 2) return;
+    tree.pop_back();
+    if (ids.size() > tree.size()) ids.resize(tree.size());
+    auto joined = [](const std::vector<std::string>& parts) {
+        std::string out;
+        for (const std::string& p : parts)
+            out += (out.empty() ? "" : ",") + p;
+        return out;
+    };
+    host_store("save", section, "leveltree", joined(tree));
+    host_store("save", section, "leveltree_id", joined(ids));
+}
+
+namespace {
+
+// A cutscene's event comes with its first frame (ALL IS DONE reports itself when it is made).
+void startevents() {
+    const std::optional<CutsceneStatus> s = cutscene_status();
+    const std::string name = s ? s->name : "";
+    if (!name.empty() && name != host().playing && name != "allisdone") event(name);
+    host().playing = name;
+}
+
+} // namespace
+
 void cutscenes_frame() {
     if (!g_load.generaldata || !g_load.generaldata2) return;
-    wipeframe();
+    startevents();
     CutsceneHost& c = host();
     if (ObjectRecord* end = getobject(c.enddata)) {
         if (end->values[ENDPHASE] != 0) {
@@ -174,10 +319,10 @@ void cutscenes_frame() {
         if (end->values[ALLISDONE] != 0) {
             allisdone(c.enddata);
             // Once the credits menu is open, the menu carries on.
-            if (end->values[ALLISDONE] == 3 && !g_menu.menu.empty() &&
-                g_menu.menu.front() == ENDCREDITS_MENU) {
+            if (end->values[ALLISDONE] == 3 && credits_showing()) {
                 end->values[ALLISDONE] = 0;
                 end->values[ENDTIMER] = 0;
+                showcredits();
             }
         }
     }
@@ -189,6 +334,11 @@ void cutscenes_frame() {
         }
         dointro(c.introdata);
     }
+    // The credits start once the script says so (the END ending's roll, the ALL IS DONE
+    // ending's credits).
+    const bool credits = value(c.enddata, ENDCREDITS) == 1;
+    if (credits && !c.credits) event("credits");
+    c.credits = credits;
     // ENDINGGOING holds only while the END ending runs, however the ending was stopped.
     if (value(c.enddata, ENDPHASE) == 0) g_load.generaldata2->values[ENDINGGOING] = 0;
 }

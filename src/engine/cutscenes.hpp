@@ -9,11 +9,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rg {
 
-// Frames a screen wipe takes to cover the screen.
-inline constexpr int WIPE_FRAMES = 30;
 // Frames a blossom takes for each cell of its flight to END.
 inline constexpr int BLOSSOM_FRAMES = 4;
 // Pixels the credits roll carries its tiles up each frame.
@@ -40,5 +39,27 @@ void cutscene_startintro();
 
 // One frame of every cutscene that runs.
 void cutscenes_frame();
+
+// A key the player pressed, before it is played: true when the cutscenes took it (the key is
+// then not played). While a cutscene runs, IGNORE refuses every key and ONLYARROWS all but the
+// four directions; during an ending undo, restart and entering levels are refused, since the
+// ending has already taken the level's words. Any key closes the credits menu.
+bool cutscene_takeskey(const std::string& key);
+
+// Lets frames pass while a cutscene runs, at most `limit` frames; false when one still runs.
+bool cutscenes_settle(int limit);
+// Frames a headless run lets a cutscene take after the key that started it.
+inline constexpr int CUTSCENE_FRAMES = 20000;
+
+// Whether the credits menu the ALL IS DONE ending opened is showing, and its lines.
+bool credits_showing();
+const std::vector<std::string>& credits_lines();
+
+// A line for a front end that cannot draw the cutscene: what plays now; "" when nothing.
+std::string cutscene_caption();
+
+// At the start of a pack in a save slot: a slot saved while an ending played resumes on the
+// map the ending's level is on, since an ending is not resumed half-way.
+void cutscene_resumeslot(const std::string& pack);
 
 } // namespace rg

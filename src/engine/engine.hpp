@@ -114,10 +114,11 @@ struct FrameClock {
 // The host's side of the cutscenes (engine/cutscenes.cpp).
 struct CutsceneHost {
     ObjectId enddata = 0, introdata = 0; // the cutscenes' data records, made on first use
-    int wipe = 0;                        // frames until the screen wipe covers the screen
     std::vector<ObjectId> blossoms;      // blossoms already sent on their flight to END
     bool introlevel = false;             // the intro still has its first level to set up
     int closing = 0;                     // frames the ending's last picture has been shown
+    bool credits = false;                // the credits had started on the last frame
+    std::string playing;                 // the cutscene of the last frame, "" when none
 };
 
 struct Engine {

@@ -449,9 +449,12 @@ void engine_endturn() {
     // HACK_INFINITY still holds this turn's count).
     Engine& e = engine();
     const size_t mark = e.events.size();
+    // ALL IS DONE is settled while the DONE units still stand: the interaction pass flies
+    // them away.
+    levelblock_allisdone();
     block();
     fallblock();
-    levelblock();
+    levelblock_withoutdone();
     findplayer();
     progress_noticewin(mark);
     conversion(true);

@@ -1,5 +1,6 @@
 #include "engine/progress.hpp"
 
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "host/names.hpp"
@@ -285,6 +286,7 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error) {
     g_load.generaldata2->values[SAVESLOT] = slot;
     bindslot(slot, pack);
     host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
+    cutscene_resumeslot(pack);
     if (!resumetree()) {
         g_map.leveltree.clear();
         g_map.leveltree_id.clear();

@@ -1,6 +1,7 @@
 #include "engine/run.hpp"
 #include "engine/visuals.hpp"
 
+#include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/progress.hpp"
 #include "level/constants.hpp"
@@ -155,6 +156,7 @@ std::optional<Ask> parseask(const std::string& text) {
 }
 
 void playkey(const RunKey& key) {
+    if (cutscene_takeskey(key.key)) return;
     if (key.key == "select") {
         progress_select();
         return;
@@ -232,7 +234,17 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
                  {"xoffset", g_load.Xoffset},
                  {"yoffset", g_load.Yoffset}};
     progressjson(j);
+    cutscenejson(j);
     return j;
+}
+
+void cutscenejson(nlohmann::json& j) {
+    const std::optional<CutsceneStatus> s = cutscene_status();
+    j["cutscene"] = s ? nlohmann::json{{"name", s->name}, {"phase", s->phase}, {"timer", s->timer}}
+                      : nlohmann::json(nullptr);
+    j["credits"] = credits_showing()
+                       ? nlohmann::json{{"menu", "endcredits"}, {"lines", credits_lines()}}
+                       : nlohmann::json(nullptr);
 }
 
 nlohmann::json cursorjson() {

@@ -48,6 +48,9 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks);
 // The pack play's part of that state: the pack, slot, current level, level tree, paths not
 // yet made, the main map cursor and the slot's save store.
 void progressjson(nlohmann::json& j);
+// The cutscene that runs as "cutscene": {"name", "phase", "timer"} (null when none), and the
+// credits menu as "credits": {"menu", "lines"} while it shows (null otherwise).
+void cutscenejson(nlohmann::json& j);
 // The main map cursor as {"x", "y", "onlevel"} (the level file of the entrance under it, ""
 // when none), or null when the level has none.
 nlohmann::json cursorjson();

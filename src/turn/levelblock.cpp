@@ -812,10 +812,13 @@ void unitlimit() {
 
 } // namespace
 
-void levelblock() {
+namespace {
+
+// The pass up to ALL IS DONE; false when a step ended the whole pass.
+bool levelrules() {
     if (g_rules.destroylevel_check) {
         unitlimit();
-        return;
+        return false;
     }
     LevelPass lp;
     if (auto it = g_features.featureindex.find("level"); it != g_features.featureindex.end())
@@ -823,14 +826,32 @@ void levelblock() {
     lp.still = isstill_or_locked(1, 0, 0, g_movement.mapdir);
     lp.asleep = issleep(1);
     lp.safe = issafe(1);
-    if (emptystep(lp.safe) == Flow::End) return;
+    if (emptystep(lp.safe) == Flow::End) return false;
     for (const RulePtr& r : lp.rules) {
-        if (eatpart(lp, *r) == Flow::End) return;
+        if (eatpart(lp, *r) == Flow::End) return false;
         const Flow f = ispart(lp, *r);
-        if (f == Flow::End) return;
+        if (f == Flow::End) return false;
         if (f == Flow::SkipRules) break;
     }
+    return true;
+}
+
+} // namespace
+
+void levelblock() {
+    if (!levelrules()) return;
     allisdone();
+    imagerule();
+    unitlimit();
+}
+
+void levelblock_allisdone() {
+    // A level that is to be destroyed has no ending to start.
+    if (!g_rules.destroylevel_check) allisdone();
+}
+
+void levelblock_withoutdone() {
+    if (!levelrules()) return;
     imagerule();
     unitlimit();
 }

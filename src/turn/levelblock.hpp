@@ -9,4 +9,10 @@ namespace rg {
 // host; a step that reports one, or destroys the level, ends the pass.
 void levelblock();
 
+// The two parts of the pass as a turn runs them. ALL IS DONE looks at the DONE units before
+// the interaction pass flies them away, so the host runs it just before that pass; the rest
+// of the pass (everything but ALL IS DONE) runs after the fall pass.
+void levelblock_allisdone();
+void levelblock_withoutdone();
+
 } // namespace rg

@@ -16,6 +16,7 @@
 #include "turn/convert.hpp"
 #include "turn/effects.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rg {
@@ -146,11 +147,12 @@ std::optional<Cell> cellof(ObjectId id) {
     return Cell{u->values[XPOS], u->values[YPOS]};
 }
 
-// The screen wipe. The host sets TRANSITIONED to 1 once the wipe covers the screen; the flag is
-// cleared first so that an old report cannot stand for this wipe.
+// The screen wipe: the blobs of the transition fly in, and the host sets TRANSITIONED to 1
+// once they cover the screen. The flag is cleared first so that an old report cannot stand
+// for this wipe.
 void wipe() {
     g_load.generaldata->values[TRANSITIONED] = 0;
-    host_loop("transition", 1);
+    dotransition();
 }
 
 // TEXT IS PUSH stops acting: its records take the single condition "never" and the rules
@@ -275,6 +277,36 @@ void phase1(ObjectRecord& data, int t) {
     if (t > 220) blossomstep(data, t);
 }
 
+// A palette pair "col,row", or none.
+std::optional<PaletteColour> colourpair(const std::string& text) {
+    const std::vector<std::string> parts = host_parsestring(text);
+    if (parts.size() != 2) return std::nullopt;
+    const std::optional<double> c = parsenumber(parts[0]), r = parsenumber(parts[1]);
+    if (!c || !r) return std::nullopt;
+    return PaletteColour{static_cast<int>(*c), static_cast<int>(*r)};
+}
+
+// The pack's own areas, from the section "endingareas" of its world data: per index i the keys
+// iname, iX, iY, icolour and ilevel. An entry without a level or with a bad cell or colour is
+// left out.
+std::vector<EndingArea> packareas() {
+    std::vector<EndingArea> out;
+    for (int i = 0; i < MAX_ENDING_AREAS; ++i) {
+        const std::string idx = std::to_string(i);
+        auto get = [&](const char* key) { return host_read("world", "endingareas", idx + key); };
+        const std::string level = get("level");
+        if (level.empty()) continue;
+        const std::optional<double> x = parsenumber(get("X")), y = parsenumber(get("Y"));
+        const std::optional<PaletteColour> colour = colourpair(get("colour"));
+        if (!x || !y || !colour) {
+            host_alert("Ending area " + idx + " needs a cell and a colour; left out");
+            continue;
+        }
+        out.push_back({get("name"), static_cast<int>(*x), static_cast<int>(*y), *colour, level});
+    }
+    return out;
+}
+
 // The island with the middle flower and one flower for each completed area.
 void island(ObjectRecord& data) {
     clearunits();
@@ -299,8 +331,13 @@ void island(ObjectRecord& data) {
     else
         flowerprop("endingflower", tp * 16, tp * 14, 1, 2, 1);
     const std::string section = gd->strings[WORLD] + "_complete";
-    for (const EndingArea& a : g_endingtables.otherareas) {
+    for (const EndingArea& a : endingareas()) {
         if (parsenumber(host_read("save", section, a.level)) != 1.0) continue;
+        // The island is the room: an area beside it has no place for its flower.
+        if (a.xpos < 0 || a.ypos < 0 || a.xpos >= g_load.roomsizex || a.ypos >= g_load.roomsizey) {
+            host_alert("Ending area " + a.name + " lies outside the room; it has no flower");
+            continue;
+        }
         const double x =
             m ? g_load.Xoffset + fp * (a.xpos + 0.5) - 64 : g_load.Xoffset + tp * (a.xpos + 0.5);
         const double y =
@@ -410,6 +447,11 @@ void phase6(ObjectRecord&, int t) {
 
 const EndingTables g_endingtables = maketables();
 
+std::vector<EndingArea> endingareas() {
+    std::vector<EndingArea> pack = packareas();
+    return pack.empty() ? g_endingtables.otherareas : pack;
+}
+
 double cutscene_tilepixels() {
     return g_load.tilesize * tilemult();
 }
@@ -465,7 +507,9 @@ ObjectId ending_load(const std::vector<CreditsTile>& database, const std::string
     r->x = -96;
     r->y = -96;
     r->values[ONLINE] = 1;
-    r->values[XPOS] = g_load.screenw * 0.5 + x * CREDITS_STEP;
+    // A tile never stands beside the screen; below it the roll carries it up.
+    r->values[XPOS] = std::clamp(g_load.screenw * 0.5 + x * CREDITS_STEP, 0.0,
+                                 static_cast<double>(g_load.screenw));
     r->values[YPOS] = g_load.screenh * 0.5 + y * CREDITS_STEP;
     r->direction = row->frame;
     r->strings[SPECIAL_TAG] = name;

@@ -56,6 +56,12 @@ struct EndingTables {
 };
 extern const EndingTables g_endingtables;
 
+// Entries of a pack's own list of ending areas looked at.
+inline constexpr int MAX_ENDING_AREAS = 64;
+// The ending areas of the pack being played: its own list when its world data has one
+// (section "endingareas"), else the table above.
+std::vector<EndingArea> endingareas();
+
 // Pixels of one step of the credits grid.
 inline constexpr double CREDITS_STEP = 96;
 

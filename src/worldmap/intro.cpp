@@ -16,12 +16,13 @@ namespace rg {
 
 const IntroTables g_introtables = [] {
     IntroTables t;
-    t.reveals = {{"tovi", 160, "text_tovi", "tovi", "intro_reveal_1f", "intro_disappear_1"},
+    // The main pack's first level: VAZU IS YOU, WALL IS STOP, ROCK IS PUSH, FLAG IS WIN.
+    t.reveals = {{"vazu", 160, "text_vazu", "vazu", "intro_reveal_1f", "intro_disappear_1"},
                  {"wall", 530, "text_wall", "wall", "intro_reveal_2f", "intro_disappear_2"},
                  {"rock", 900, "text_rock", "rock", "intro_reveal_3f", "intro_disappear_3"},
                  {"flag", 1220, "text_flag", "flag", "intro_reveal_4f", "intro_disappear_4"}};
     t.beatwords = {"text_is", "text_stop", "text_push", "text_win"};
-    t.hiddenwords = {"text_tovi", "text_wall", "text_rock", "text_flag", "text_is",
+    t.hiddenwords = {"text_vazu", "text_wall", "text_rock", "text_flag", "text_is",
                      "text_stop", "text_push", "text_win",  "text_you"};
     return t;
 }();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,11 +44,12 @@ class PackTest : public ::testing::Test {
         fs::create_directories(home);
     }
     void TearDown() override { fs::remove_all(home); }
-    // One run of the pack with the keys; the JSON it printed.
-    nlohmann::json run(const std::string& keys, int& status) {
+    // One run of the pack with the keys (and more arguments); the JSON it printed.
+    nlohmann::json run(const std::string& keys, int& status, const std::string& more = "") {
         std::string cmd =
             "RULEGRID_HOME='" + home.string() + "' " + RULEGRID_BINARY + " run --pack demo --json";
         if (!keys.empty()) cmd += " --keys " + keys;
+        if (!more.empty()) cmd += " " + more;
         const CommandResult r = runcommand(cmd + " 2>/dev/null");
         status = r.status;
         return nlohmann::json::parse(r.out, nullptr, false);
@@ -57,6 +59,24 @@ class PackTest : public ::testing::Test {
         for (size_t i = from; i < to; ++i)
             out += (out.empty() ? "" : ",") + steps[i].keys;
         return out;
+    }
+    static bool hasevent(const nlohmann::json& j, const std::string& name) {
+        const auto& ev = j["events"];
+        return std::find(ev.begin(), ev.end(), name) != ev.end();
+    }
+    // A slot saved inside a level of the meadow, the intro already seen.
+    void savedin(const std::string& level, const std::string& more = "") {
+        fs::create_directories(home / "Saves");
+        std::ofstream(home / "Saves" / "0qo.qo")
+            << "[demo]\nintro=1\n1level=3\n"
+            << level << "=2\n[demo_position]\nleveltree=meadow," << level << "\nleveltree_id=0,0\n"
+            << more;
+    }
+    static std::string solution(const std::string& level) {
+        std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/" + level + ".solution");
+        std::string keys;
+        std::getline(in, keys);
+        return keys;
     }
     static int completed(const nlohmann::json& j, const std::string& level) {
         const auto& pack = j["save"]["demo"];
@@ -75,6 +95,10 @@ TEST_F(PackTest, TheWholePackPlaysThroughInTwoRuns) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(fresh["current"], steps.front().where);
     EXPECT_EQ(fresh["slot"], 0);
+    // The fresh slot's intro plays through before anything else.
+    EXPECT_TRUE(hasevent(fresh, "intro"));
+    EXPECT_TRUE(fresh["cutscene"].is_null());
+    EXPECT_EQ(fresh["save"]["demo"]["intro"], "1");
 
     // The first run stops as it reaches the half; the second resumes there.
     const size_t half = steps.size() / 2;
@@ -86,6 +110,7 @@ TEST_F(PackTest, TheWholePackPlaysThroughInTwoRuns) {
 
     const nlohmann::json resumed = run("", status);
     ASSERT_EQ(status, 0);
+    EXPECT_FALSE(hasevent(resumed, "intro"));
     EXPECT_EQ(resumed["current"], steps[half].where)
         << "the second run starts where the first stopped";
     EXPECT_EQ(resumed["leveltree"], first["leveltree"]);
@@ -101,8 +126,20 @@ TEST_F(PackTest, TheWholePackPlaysThroughInTwoRuns) {
         }
     }
     EXPECT_EQ(last["leveltree"].size(), 1u) << last["leveltree"];
+    // Through the END ending and its credits back to the map, then ALL IS DONE and its
+    // credits menu, which the last key closes.
+    for (const char* e : {"end", "ending", "credits", "ending_over", "allisdone", "credits_over"})
+        EXPECT_TRUE(hasevent(last, e)) << e;
+    EXPECT_EQ(last["current"], "meadow");
+    EXPECT_TRUE(last["cutscene"].is_null());
+    EXPECT_TRUE(last["credits"].is_null());
     const auto& save = last["save"];
-    EXPECT_EQ(save["demo_prize"]["total"], "12");
+    EXPECT_EQ(save["demo"]["end"], "1");
+    EXPECT_EQ(save["demo"]["done"], "1");
+    EXPECT_FALSE(save["demo_position"].contains("cutscene"));
+    EXPECT_EQ(save["demo_complete"]["meadow"], "1");
+    EXPECT_EQ(save["demo_complete"]["grotto"], "1");
+    EXPECT_EQ(save["demo_prize"]["total"], "14");
     EXPECT_EQ(save["demo_bonus"]["total"], "1");
     EXPECT_GE(std::stoi(save["demo_clears"]["total"].get<std::string>()), 1);
     EXPECT_TRUE(fs::exists(home / "Saves" / "0qo.qo"));
@@ -158,6 +195,96 @@ TEST_F(PackTest, BadArgumentsAreRefused) {
         const CommandResult r = runcommand("RULEGRID_HOME='" + home.string() + "' " +
                                            RULEGRID_BINARY + " " + c.args + " 2>/dev/null");
         EXPECT_EQ(r.status, c.status) << c.args;
+    }
+}
+
+// Reaching END plays the ending through to its credits, then the win sequence brings the map
+// back with the END level cleared; --frames stops the run inside the ending instead.
+TEST_F(PackTest, TheEndEndingPlaysThroughAndTheMapComesBack) {
+    const std::string keys = solution("13level");
+    ASSERT_FALSE(keys.empty());
+    int status = -1;
+    savedin("13level");
+    const nlohmann::json inside = run(keys, status, "--frames 2");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(inside["cutscene"], (nlohmann::json{{"name", "ending"}, {"phase", 1}, {"timer", 2}}));
+    EXPECT_TRUE(hasevent(inside, "ending"));
+    EXPECT_FALSE(hasevent(inside, "credits"));
+    EXPECT_EQ(inside["current"], "13level");
+    // The slot says the ending plays; a game quit now resumes on the map.
+    EXPECT_EQ(inside["save"]["demo_position"]["cutscene"], "ending");
+    EXPECT_EQ(inside["save"]["demo"]["end"], "1");
+    const nlohmann::json resumed = run("", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(resumed["current"], "meadow");
+    EXPECT_FALSE(resumed["save"]["demo_position"].contains("cutscene"));
+
+    savedin("13level");
+    const nlohmann::json done = run(keys, status);
+    ASSERT_EQ(status, 0);
+    for (const char* e : {"end", "ending", "credits", "ending_over"})
+        EXPECT_TRUE(hasevent(done, e)) << e;
+    EXPECT_TRUE(done["cutscene"].is_null());
+    EXPECT_EQ(done["current"], "meadow");
+    EXPECT_EQ(done["leveltree"], nlohmann::json::array({"meadow"}));
+    EXPECT_EQ(completed(done, "13level"), 3);
+    EXPECT_EQ(done["cursor"]["onlevel"], "13level");
+    // The way on to the last level opened.
+    for (const auto& u : done["units"])
+        if (u.value("levelfile", "") == "14level") {
+            EXPECT_EQ(u["completed"], 2);
+        }
+}
+
+// ALL IS DONE opens the credits menu 350 + 1140 + 350 frames after the turn that made it; a
+// key closes the menu and the map comes back.
+TEST_F(PackTest, AllIsDoneReachesTheCreditsMenuAtItsFrame) {
+    const std::string keys = solution("14level");
+    ASSERT_FALSE(keys.empty());
+    int status = -1;
+    savedin("14level");
+    const nlohmann::json before = run(keys, status, "--frames 1839");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(before["cutscene"],
+              (nlohmann::json{{"name", "allisdone"}, {"phase", 3}, {"timer", 349}}));
+    EXPECT_TRUE(before["credits"].is_null());
+    savedin("14level");
+    const nlohmann::json open = run(keys, status, "--frames 1840");
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(open["cutscene"].is_null());
+    ASSERT_TRUE(open["credits"].is_object());
+    EXPECT_EQ(open["credits"]["menu"], "endcredits");
+    EXPECT_EQ(open["credits"]["lines"][0], "rulegrid");
+    for (const char* e : {"allisdone", "credits"})
+        EXPECT_TRUE(hasevent(open, e)) << e;
+    EXPECT_EQ(open["save"]["demo"]["done"], "1");
+
+    savedin("14level");
+    const nlohmann::json back = run(keys + ",select", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(back["credits"].is_null());
+    EXPECT_TRUE(hasevent(back, "credits_over"));
+    EXPECT_EQ(back["current"], "meadow");
+    EXPECT_EQ(completed(back, "14level"), 3);
+}
+
+// A slot saved while an ending played resumes on the map, also when the ending's level is
+// gone from the pack.
+TEST_F(PackTest, ASlotSavedInsideAnEndingStartsOnTheMap) {
+    struct Case {
+        const char* what;
+        std::string level;
+    };
+    const Case cases[] = {{"its level is there", "13level"}, {"its level is missing", "99level"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        savedin(c.level, "cutscene=ending\n");
+        int status = -1;
+        const nlohmann::json j = run("", status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(j["current"], "meadow");
+        EXPECT_TRUE(j["cutscene"].is_null());
+        EXPECT_FALSE(hasevent(j, "intro"));
     }
 }
 

@@ -9,29 +9,13 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "worldmap/ending.hpp"
+#include "worldmap/endlevel.hpp"
 
 #include <algorithm>
 
 namespace rg {
 
 namespace {
-
-// The player walks onto the flag, which is END; three rules give six words.
-const char* const END_LEVEL = R"(sketch
-[legend]
-V = vazu
-F = flag
-v = text_vazu
-i = text_is
-y = text_you
-f = text_flag
-e = text_end
-[grid]
-viy....
-fie....
-.......
-.VF....
-)";
 
 const char* const NO_TEXT = R"(sketch
 [legend]
@@ -40,6 +24,27 @@ F = flag
 [grid]
 .......
 .V...F.
+)";
+
+// A room as large as the island: every ending area lies in it.
+const char* const ISLAND = R"(sketch
+[legend]
+V = vazu
+[grid]
+.V.......................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
+.........................
 )";
 
 std::vector<ObjectRecord*> specials(const std::string& cls, const std::string& tag = "") {
@@ -202,7 +207,7 @@ TEST_F(EndingTest, TheIslandWaitsForTheWipeAndHasAFlowerPerCompletedArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        play(NO_TEXT);
+        play(ISLAND);
         for (ObjectRecord* f : specials("Flower_center"))
             engine().objects.remove(f->fixed);
         std::string save = "[demo_complete]\n";
@@ -212,13 +217,17 @@ TEST_F(EndingTest, TheIslandWaitsForTheWipeAndHasAFlowerPerCompletedArea) {
             save += c.other[i] + (i == 0 ? "=yes\n" : i == 1 ? "=2\n" : "=\n");
         writeuserfile("Saves/0qo.qo", save);
         host_setfile("save", "Data/Saves/0qo.qo");
+        // A pack without its own list of areas has the built-in one.
+        writeuserfile("Worlds/plain/world_data.txt", "[general]\nname=Plain\n");
+        host_setfile("world", "Data/Worlds/plain/world_data.txt");
         ObjectRecord& data = record();
         data.values[ENDPHASE] = 2;
         data.values[ENDTIMER] = 429;
+        const size_t mark = engine().calls.mark();
         ending(data.fixed);
-        EXPECT_EQ(engine().calls.of("host_loop").back().text(0), "transition");
-        // Our wipe step covers the screen at once; here it is still on its way.
-        g_load.generaldata->values[TRANSITIONED] = 0;
+        // The wipe's blobs fly in; no frame has passed, so they do not cover the screen yet.
+        EXPECT_GT(countcalls("host_specialcreate", "Transition_blob", mark), 0u);
+        EXPECT_EQ(g_load.generaldata->values[TRANSITIONED], 0);
         // Until the wipe covers the screen the phase waits on its last frame.
         for (int i = 0; i < 5; ++i)
             ending(data.fixed);

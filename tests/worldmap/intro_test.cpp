@@ -20,12 +20,12 @@ namespace {
 // Four hidden names, seven beat words (IS four times, STOP, PUSH, WIN), YOU and two tiles.
 const char* const FIRST_LEVEL = R"(sketch
 [legend]
-T = tovi
+V = vazu
 W = wall
 R = rock
 F = flag
 _ = tile
-a = text_tovi
+a = text_vazu
 b = text_wall
 c = text_rock
 d = text_flag
@@ -40,7 +40,7 @@ biw.......
 cip.......
 dis.......
 ..........
-.T.W.R.F..
+.V.W.R.F..
 .__.......
 )";
 
@@ -101,9 +101,9 @@ TEST_F(IntroTest, BeatsFallOnTheirFrames) {
     const ObjectId data = cutscene_introdata();
     intro_start(data);
     intro_prepare();
-    EXPECT_FALSE(first("text_tovi")->visible);
+    EXPECT_FALSE(first("text_vazu")->visible);
     EXPECT_FALSE(first("text_you")->visible);
-    EXPECT_TRUE(first("tovi")->visible);
+    EXPECT_TRUE(first("vazu")->visible);
     EXPECT_EQ(g_load.generaldata->values[IGNORE], 1);
     const std::vector<std::string> sounds = playintro(data);
     const std::vector<std::string> expected = {
@@ -127,8 +127,8 @@ TEST_F(IntroTest, BeatsFallOnTheirFrames) {
         EXPECT_TRUE(u->visible) << u->strings[UNITNAME];
     EXPECT_EQ(tagged("is").size(), 7u);
     EXPECT_EQ(tagged("you").size(), 1u);
-    EXPECT_EQ(tagged("tovi").size(), 1u);
-    for (const char* tag : {"is", "you", "tovi", "wall", "rock", "flag"})
+    EXPECT_EQ(tagged("vazu").size(), 1u);
+    for (const char* tag : {"is", "you", "vazu", "wall", "rock", "flag"})
         for (ObjectRecord* f : tagged(tag))
             EXPECT_EQ(f->values[FLOWER_BLOOM], 2) << tag;
     const ObjectRecord* you = tagged("you")[0];
@@ -144,43 +144,43 @@ TEST_F(IntroTest, FlowersGrowOpenAndRevealAtTheirFrames) {
     const ObjectId data = cutscene_introdata();
     intro_start(data);
     intro_prepare();
-    ObjectRecord* word = first("text_tovi");
-    ObjectRecord* tovi = first("tovi");
+    ObjectRecord* word = first("text_vazu");
+    ObjectRecord* vazu = first("vazu");
     auto to = [&](int frame) {
         while (getobject(data)->values[INTROTIMER] < frame)
             dointro(data);
     };
     to(159);
-    EXPECT_TRUE(tagged("tovi").empty());
+    EXPECT_TRUE(tagged("vazu").empty());
     to(160);
-    ASSERT_EQ(tagged("tovi").size(), 1u);
-    EXPECT_EQ(tagged("tovi")[0]->x, word->x);
-    EXPECT_EQ(tagged("tovi")[0]->y, word->y);
+    ASSERT_EQ(tagged("vazu").size(), 1u);
+    EXPECT_EQ(tagged("vazu")[0]->x, word->x);
+    EXPECT_EQ(tagged("vazu")[0]->y, word->y);
     to(229);
-    EXPECT_EQ(tagged("tovi")[0]->values[FLOWER_BLOOM], 0);
+    EXPECT_EQ(tagged("vazu")[0]->values[FLOWER_BLOOM], 0);
     to(230);
-    EXPECT_EQ(tagged("tovi")[0]->values[FLOWER_BLOOM], 1);
+    EXPECT_EQ(tagged("vazu")[0]->values[FLOWER_BLOOM], 1);
     to(359);
     EXPECT_FALSE(word->visible);
     to(360);
     EXPECT_TRUE(word->visible);
-    EXPECT_EQ(tagged("tovi")[0]->values[FLOWER_BLOOM], 2);
+    EXPECT_EQ(tagged("vazu")[0]->values[FLOWER_BLOOM], 2);
     // Trembling from 361 to 429, settling at 430.
     int moved = 0;
     for (int f = 361; f <= 429; ++f) {
-        const double bx = tovi->x, by = tovi->y;
+        const double bx = vazu->x, by = vazu->y;
         dointro(data);
-        EXPECT_LE(std::abs(tovi->x - bx), 2);
-        EXPECT_LE(std::abs(tovi->y - by), 2);
-        if (tovi->x != bx || tovi->y != by) ++moved;
+        EXPECT_LE(std::abs(vazu->x - bx), 2);
+        EXPECT_LE(std::abs(vazu->y - by), 2);
+        if (vazu->x != bx || vazu->y != by) ++moved;
     }
     EXPECT_GT(moved, 0);
-    EXPECT_EQ(tovi->values[FLOAT], 1);
+    EXPECT_EQ(vazu->values[FLOAT], 1);
     dointro(data);
-    EXPECT_EQ(tovi->values[FLOAT], 0);
-    EXPECT_EQ(tovi->values[POSITIONING], -10);
-    EXPECT_EQ(tovi->values[ZLAYER], g_metadata.tileslist.at(tovi->className).layer);
-    EXPECT_EQ(tovi->display.colour, g_metadata.tileslist.at(tovi->className).colour);
+    EXPECT_EQ(vazu->values[FLOAT], 0);
+    EXPECT_EQ(vazu->values[POSITIONING], -10);
+    EXPECT_EQ(vazu->values[ZLAYER], g_metadata.tileslist.at(vazu->className).layer);
+    EXPECT_EQ(vazu->display.colour, g_metadata.tileslist.at(vazu->className).colour);
 }
 
 TEST_F(IntroTest, SettlingTakesTheLevelsColourWhenItHasOne) {
@@ -235,14 +235,14 @@ TEST_F(IntroTest, TheIntroStoresItsKeysAndASecondStartInTheSlotHasNone) {
 TEST_F(IntroTest, ALevelWithTooFewWordsStillEnds) {
     play(R"(sketch
 [legend]
-T = tovi
-a = text_tovi
+V = vazu
+a = text_vazu
 i = text_is
 y = text_you
 [grid]
 aiy..
 .....
-.T...
+.V...
 )");
     const ObjectId data = cutscene_introdata();
     intro_start(data);

@@ -1,0 +1,4 @@
+[general]
+name=The end
+author=rulegrid
+subtitle=Every path ends somewhere

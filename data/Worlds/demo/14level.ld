@@ -1,0 +1,4 @@
+[general]
+name=All done
+author=rulegrid
+subtitle=Nothing is left to do
