@@ -209,6 +209,7 @@ TEST_F(OldLevelTest, ConversionKeepsCellsLayersFacingsAndOverrides) {
     unit(vazu, 2, 3, 1, 0);
     unit(rock, 4, 3, 0, 2);
     unit(rock, 5, 5, 2, 3);
+    unit("level", 6, 6, 0, 3); // entrances are the host's: not placed again
     ChangeFields f;
     f.colour = "2,2";
     f.root = true;
