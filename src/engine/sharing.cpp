@@ -15,6 +15,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <future>
@@ -463,6 +464,9 @@ struct SharingState {
     uint64_t latestfeatured = 0;
     FeaturedPage featured;
     std::optional<SharedLevel> fetched;
+    // The online level being played, until its first win is sent.
+    std::string playing;
+    size_t eventsseen = 0;
 };
 
 std::unique_ptr<SharingState> g_state;
@@ -630,13 +634,25 @@ bool sharing_upload(const std::string& level) {
     return true;
 }
 
+namespace {
+
+// A request about a code: refused before any connection when the code has another form.
+template <typename F> bool coderequest(ShareOp op, const std::string& code, F send) {
+    if (!islevelcode(code)) return refuse(op, "bad_code");
+    const ShareConnection c = connection();
+    if (c.server.empty()) return refuse(op, "no_server", code);
+    startjob(op, "", [c, code, send] { return send(c, code); });
+    return true;
+}
+
+} // namespace
+
 bool sharing_fetch(const std::string& typedcode) {
     const auto code = normalisecode(typedcode);
     if (!code) return refuse(ShareOp::Fetch, "bad_code");
-    const ShareConnection c = connection();
-    if (c.server.empty()) return refuse(ShareOp::Fetch, "no_server", *code);
-    startjob(ShareOp::Fetch, "", [c, code = *code] { return share_fetch(c, code); });
-    return true;
+    return coderequest(ShareOp::Fetch, *code, [](const ShareConnection& c, const std::string& k) {
+        return share_fetch(c, k);
+    });
 }
 
 bool sharing_featured(int page) {
@@ -647,28 +663,43 @@ bool sharing_featured(int page) {
 }
 
 bool sharing_win(const std::string& code) {
-    if (!islevelcode(code)) return refuse(ShareOp::Win, "bad_code");
-    const ShareConnection c = connection();
-    if (c.server.empty()) return refuse(ShareOp::Win, "no_server", code);
-    startjob(ShareOp::Win, "", [c, code] { return share_win(c, code); });
-    return true;
+    return coderequest(ShareOp::Win, code, [](const ShareConnection& c, const std::string& k) {
+        return share_win(c, k);
+    });
 }
 
 bool sharing_report(const std::string& code) {
-    if (!islevelcode(code)) return refuse(ShareOp::Report, "bad_code");
-    const ShareConnection c = connection();
-    if (c.server.empty()) return refuse(ShareOp::Report, "no_server", code);
-    startjob(ShareOp::Report, "", [c, code] { return share_report(c, code); });
-    return true;
+    return coderequest(ShareOp::Report, code, [](const ShareConnection& c, const std::string& k) {
+        return share_report(c, k);
+    });
 }
 
 bool sharing_busy() {
     return !state().jobs.empty();
 }
 
+namespace {
+
+// The first win of an online level being played goes to the server once.
+void watchwin(SharingState& s) {
+    const std::vector<std::string>& events = engine().events;
+    if (s.eventsseen > events.size()) s.eventsseen = 0;
+    const bool won = std::find(events.begin() + static_cast<long>(s.eventsseen), events.end(),
+                               "win") != events.end();
+    s.eventsseen = events.size();
+    if (!won || s.playing.empty()) return;
+    const std::string current =
+        g_load.generaldata4 ? g_load.generaldata4->strings[LEVEL_DATABASEID] : "";
+    if (current == s.playing) sharing_win(current);
+    s.playing.clear();
+}
+
+} // namespace
+
 void sharing_frame() {
     if (!g_state) return;
     SharingState& s = *g_state;
+    watchwin(s);
     std::vector<ShareResult> refused = std::move(s.refused);
     s.refused.clear();
     for (ShareResult& r : refused)
@@ -705,6 +736,20 @@ bool sharing_wait(std::chrono::milliseconds most) {
 
 std::optional<SharedLevel> sharing_fetched() {
     return state().fetched;
+}
+
+bool sharing_playfetched() {
+    SharingState& s = state();
+    if (!s.fetched || !g_load.generaldata4) return false;
+    const auto file = resolve_game_path(TEMP_LEVEL_FILE, false);
+    std::string error;
+    const auto level = file ? readlevel(*file, error) : std::nullopt;
+    if (!level) return false;
+    engine_playlevel(*level);
+    g_load.generaldata4->strings[LEVEL_DATABASEID] = s.fetched->code;
+    s.playing = s.fetched->code;
+    s.eventsseen = engine().events.size();
+    return true;
 }
 
 std::optional<std::string> sharing_savefetched() {

@@ -148,6 +148,10 @@ bool sharing_wait(std::chrono::milliseconds most);
 
 // The level last fetched: its info for the found and saved screens, and its code.
 std::optional<SharedLevel> sharing_fetched();
+// Plays the fetched level without saving it (the temporary level), its code as the current
+// level's online code (generaldata4 LEVEL_DATABASEID); false when there is none to play.
+// Its first win is then recorded on the server by the frame driver.
+bool sharing_playfetched();
 // Saves the fetched level into the player folder's pack "levels" under its code as the
 // file name (after the safe-name check); the level file name, or nullopt.
 std::optional<std::string> sharing_savefetched();

@@ -4,6 +4,7 @@
 #include "Editor/levelcodes.hpp"
 #include "app/command.hpp"
 #include "engine/frames.hpp"
+#include "engine/run.hpp"
 #include "engine/sharing.hpp"
 #include "fixture.hpp"
 #include "host/host.hpp"
@@ -145,10 +146,27 @@ TEST_F(SharingClient, UploadFromOnePlayerFetchSaveAndWinFromAnother) {
     const auto events = state["events"].get<std::vector<std::string>>();
     EXPECT_NE(std::find(events.begin(), events.end(), "win"), events.end()) << run.out;
 
+    // Played here without saving: its first win is recorded on the server, once.
+    engine_installlevelsteps();
+    ASSERT_TRUE(sharing_playfetched());
+    EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], up.code);
+    std::string keyerror;
+    const auto keys = parsekeys(std::string(test::FIRSTLEVEL_WIN) + ",left,right", keyerror);
+    ASSERT_TRUE(keys);
+    for (const RunKey& k : *keys) {
+        playkey(k);
+        engine_advance(1);
+    }
+    engine_advance(120);
+    const auto wins = finish();
+    ASSERT_EQ(wins.size(), 1u);
+    EXPECT_EQ(wins[0].op, ShareOp::Win);
+    EXPECT_TRUE(wins[0].ok) << wins[0].error;
+    EXPECT_EQ(wins[0].count, 1);
     ASSERT_TRUE(sharing_win(up.code));
     ShareResult win = one();
     EXPECT_TRUE(win.ok) << win.error;
-    EXPECT_EQ(win.count, 1);
+    EXPECT_EQ(win.count, 1) << "a win counts once per player";
     ASSERT_TRUE(sharing_report(up.code));
     ShareResult report = one();
     EXPECT_TRUE(report.ok) << report.error;
