@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -571,8 +572,12 @@ std::optional<ServeOptions> parseoptions(const std::vector<std::string>& args) {
     return o;
 }
 
+// In the player folder, made when it is not there yet.
 std::string defaultdb() {
-    return engine().options.user_root + "/levelserver.db";
+    const std::string folder = engine().options.user_root;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder + "/levelserver.db";
 }
 
 int featurelevel(LevelStore& store, const ServeOptions& o) {
@@ -592,15 +597,16 @@ int serve(const std::vector<std::string>& args) {
     const auto parsed = parseoptions(args);
     if (!parsed) return 2;
     ServeOptions o = *parsed;
-    // The game's readers check uploads against the object catalogue; nothing of the player's
-    // folder is written.
+    if (o.db.empty()) o.db = defaultdb();
+    // The game's readers check uploads against the shipped object catalogue. The server
+    // neither reads the player's folder (no player mods run here) nor writes into it.
     EngineOptions eo;
+    eo.user_root = eo.data_root;
     eo.log_to_stderr = false;
     eo.write_user_files = false;
     eo.record_calls = false;
     engine_reset(eo);
     engine_boot();
-    if (o.db.empty()) o.db = defaultdb();
 
     LevelStore store;
     std::string error;
