@@ -388,7 +388,9 @@ class RateLimit {
 
 void answer(httplib::Response& res, int status, const Json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    // Text that is not UTF-8 (a tagline given on a command line) is sent replaced, never
+    // thrown over.
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& id, const std::string& why) {
