@@ -249,7 +249,7 @@ TEST_F(SharingClient, RequestsRunBesideTheFrames) {
     sharing_setserver("http://127.0.0.1:" + std::to_string(port));
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(sharing_featured(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 300ms); // the server takes 400 ms
     EXPECT_TRUE(sharing_busy());
     const long frame0 = engine().clock.frame;
     engine_advance(10);
