@@ -12,6 +12,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -533,7 +534,7 @@ void install(httplib::Server& svr, LevelStore& store, RateLimit& requests, RateL
 
 bool number(const std::string& text, double& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
+    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out) && out >= 0;
 }
 
 std::optional<ServeOptions> parseoptions(const std::vector<std::string>& args) {

@@ -300,8 +300,11 @@ TEST_F(LevelServer, RestartKeepsEveryLevelEvenAfterACrash) {
 
 TEST_F(LevelServer, BadOptionsAndABusyPort) {
     const std::string bin = RULEGRID_BINARY;
-    for (const std::string args : {"--port x", "--port 70000", "--rate -1", "--bogus 1", "--db"}) {
-        const int st = std::system((bin + " serve " + args + " 2>/dev/null").c_str());
+    for (const std::string args :
+         {"--port x", "--port 70000", "--port nan", "--port 1e9", "--rate -1", "--rate inf",
+          "--upload-rate nan", "--bogus 1", "--db"}) {
+        const int st =
+            std::system(("timeout 10 " + bin + " serve " + args + " 2>/dev/null").c_str());
         EXPECT_EQ(WEXITSTATUS(st), 2) << args;
     }
     startserver();
