@@ -2,6 +2,7 @@
 // small listings.
 #include "app/app.hpp"
 #include "app/fontmeasure.hpp"
+#include "app/serve.hpp"
 #include "app/window.hpp"
 #include "engine/boot.hpp"
 #include "engine/cutscenes.hpp"
@@ -10,6 +11,7 @@
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_editor.hpp"
+#include "engine/sharing.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
 
@@ -54,6 +56,16 @@ const char* usage = R"(usage: rulegrid [command]
                            Worlds/levels/ in the player folder (a new level takes the
                            first free name 1level, 2level, ...)
   rulegrid objects         list the object catalogue (class, name, word type)
+  rulegrid serve [--port N] [--db FILE] [--listen ADDR] [--rate N] [--upload-rate N]
+                           run the level server (docs/sharing.md): levels in FILE (else
+                           levelserver.db in the player folder), on ADDR (127.0.0.1) and
+                           port N (8765; 0 picks a free one), printed on the first line;
+                           at most N requests a second (20) and N uploads a minute (20)
+                           per client address, 0 for no limit
+  rulegrid serve --feature CODE [--tagline TEXT] [--db FILE]
+                           feature a level of the server's list and exit
+  --server URL             (with any command) the level server to share levels with,
+                           over the settings' "server" of section "sharing"
   rulegrid --help          show this text
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
@@ -241,12 +253,20 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The level server named on the command line, for any command but the server's own.
+    for (size_t i = 0; !args.empty() && args[0] != "serve" && i + 1 < args.size(); ++i) {
+        if (args[i] != "--server") continue;
+        rg::sharing_setserver(args[i + 1]);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
     const std::string cmd = args.empty() ? "" : args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(usage, stdout);
         return 0;
     }
     if (cmd == "run") return run({args.begin() + 1, args.end()});
+    if (cmd == "serve") return rg::serve({args.begin() + 1, args.end()});
     if (cmd == "objects") {
         start();
         for (const auto& [cls, def] : rg::g_metadata.tileslist)

@@ -247,4 +247,16 @@ void host_hack_movecredit(const std::string& tag, const std::string& dx, const s
                           int frame);
 void host_hack_removecredit(const std::string& tag);
 
+// ---- Online level service (engine/sharing.cpp) ----------------------------------------------
+// One level of the downloaded featured page.
+struct OnlineLevel {
+    std::string code, name, author, subtitle, tagline;
+    std::string thumbnail; // the image's name under "Data/Temp/", "" when it has none
+};
+// Levels on the downloaded featured page, and the number of featured pages (0 before any).
+int host_getlevelcount();
+int host_getpagecount();
+// A level of the page by index from 0; empty fields for an index past the page.
+OnlineLevel host_getlistlevel(int index);
+
 } // namespace rg
