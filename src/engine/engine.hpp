@@ -48,6 +48,9 @@ struct EngineOptions {
     int tilesize = 24;
     // A gamepad with a known profile is in use (the terminal has none; tests may set one).
     bool gamepad = false;
+    // With a gamepad: whether the host knows its profile, and its name.
+    bool gamepad_profile = true;
+    std::string gamepad_name = "gamepad";
 };
 
 enum class ObjectKind { Unit, Special };

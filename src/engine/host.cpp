@@ -673,7 +673,7 @@ std::pair<std::string, std::string> host_checkcustompathobject(ObjectId gate) {
 std::optional<bool> host_profilefound() {
     record("host_profilefound");
     if (!engine().options.gamepad) return std::nullopt;
-    return true;
+    return engine().options.gamepad_profile;
 }
 
 void host_setupvision_single(ObjectId id) {
