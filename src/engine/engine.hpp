@@ -3,6 +3,7 @@
 // the tests drive the game through it; the game logic sees only src/host.
 #pragma once
 
+#include "engine/buttons.hpp"
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
 #include "engine/visuals.hpp"
@@ -150,6 +151,7 @@ struct Engine {
     PointerState pointer; // what the window last saw of the mouse
     CutsceneHost cutscenes;
     VisualStore visuals; // particles, blobs, decorations and 3D-view objects in play
+    ButtonHost buttons;  // the menus' cursor, list pages and press routes
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.

@@ -150,7 +150,9 @@ TileMap* host_gettilemap(int id) {
 
 ObjectId host_create(const std::string& cls) {
     record("host_create", cls);
-    const ObjectId id = engine().objects.create(cls, ObjectKind::Unit);
+    // Menu objects are no units: a level's clear leaves them alone.
+    const ObjectId id = engine().objects.create(
+        cls, engine_ismenuclass(cls) ? ObjectKind::Special : ObjectKind::Unit);
     // Map records carry their class as their name; a path record also belongs to the map
     // being built, under which its state is saved.
     if (cls == "path" || cls == "specialobject") {
