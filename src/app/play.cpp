@@ -104,7 +104,9 @@ std::string terminalkey(int ch) {
 // "quit" at the end of input. Until play has a pause menu, pausing ends play.
 std::string keyname(int ch) {
     if (ch == 4) return "quit"; // ctrl-D
-    const std::string command = keycommand(terminalkey(ch));
+    const std::string name = terminalkey(ch);
+    if (settings_capturekey(name)) return ""; // a key configuration menu took it
+    const std::string command = keycommand(name);
     return command == "pause" ? "quit" : command;
 }
 
