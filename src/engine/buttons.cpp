@@ -3,6 +3,7 @@
 #include "engine/buttons.hpp"
 
 #include "engine/engine.hpp"
+#include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -34,11 +35,6 @@ bool isthumbnail(const ObjectRecord& r) {
 
 bool isbody(const ObjectRecord& r) {
     return r.className == "Editor_editorbutton";
-}
-
-// The letters of a group: the host's text objects and letter sprites.
-bool isletter(const ObjectRecord& r) {
-    return r.className == "Hud_customtext" || startswith(r.className, "Letter");
 }
 
 // Menu objects of a group, thumbnails apart or only thumbnails.
@@ -88,18 +84,25 @@ std::pair<double, double> extent(const ObjectRecord& r) {
     return {r.scaleX * tile, r.scaleY * tile};
 }
 
-// The label drawn on a button: its letters, else its stored text.
+// The label drawn on a button: its letters in order (a gap in their indices is a space),
+// else its stored text.
 std::string labelof(const ObjectRecord& b) {
-    std::string text;
+    std::map<int, std::string> chars;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
         const ObjectRecord* r = e.objects.get(id);
-        if (r && r->className == "Hud_customtext" && r->values[OWNER] == b.fixed) {
-            if (!text.empty()) text += " ";
-            text += r->strings[1];
-        }
+        if (r && r->className == "Letter" && r->values[LETTER_OWNER] == b.fixed)
+            chars[static_cast<int>(r->values[LETTER_INDEX])] = r->strings[LETTER_CHAR];
     }
-    return text.empty() ? b.strings[BUTTONTEXT] : text;
+    if (chars.empty()) return b.strings[BUTTONTEXT];
+    std::string text;
+    int next = chars.begin()->first;
+    for (const auto& [index, c] : chars) {
+        text.append(static_cast<size_t>(std::max(index - next, 0)), ' ');
+        text += c;
+        next = index + 1;
+    }
+    return text;
 }
 
 bool route(const std::string& func, const std::string& group, ObjectId button) {
@@ -214,28 +217,6 @@ void host_updatebuttonicon(ObjectId id, int icon) {
     if (ObjectRecord* r = getobject(id)) r->direction = icon;
 }
 
-void host_buttonletterclear(ObjectId id) {
-    record("host_buttonletterclear", {num(id)});
-    Engine& e = engine();
-    for (ObjectId o : e.objects.ids(ObjectKind::Special))
-        if (const ObjectRecord* r = e.objects.get(o); r && isletter(*r) && r->values[OWNER] == id)
-            e.objects.remove(o);
-}
-
-void host_letterhide(const std::string& group, int visible) {
-    record("host_letterhide", {group, num(visible)});
-    Engine& e = engine();
-    for (ObjectId o : e.objects.ids(ObjectKind::Special))
-        if (ObjectRecord* r = e.objects.get(o); r && isletter(*r) && r->strings[2] == group)
-            r->visible = visible != 0;
-}
-
-double host_gettextwidth(const std::string& text, int size) {
-    record("host_gettextwidth", {text, num(size)});
-    // The host font is drawn at 10 pixels a byte at the base size, wider as it grows.
-    return static_cast<double>(text.size()) * 10 * size / 16;
-}
-
 void host_clearcontrolicons(int which) {
     record("host_clearcontrolicons", {num(which)});
     Engine& e = engine();
@@ -266,7 +247,7 @@ bool engine_presscursor() {
     if (playing() || !g_load.editor2) return false;
     const MenuPosition at =
         menu_position(currentmenu(), static_cast<int>(g_load.editor2->values[MENU_XPOS]),
-                      static_cast<int>(g_load.editor2->values[MENU_YPOS]), currentbuild());
+                      static_cast<int>(g_load.editor2->values[MENU_YPOS]), currentedition());
     if (at.func.empty()) return false;
     const ObjectRecord* b = topbutton(at.func);
     return b && engine_pressbutton(b->fixed);
@@ -303,7 +284,7 @@ bool engine_pressescape() {
 void engine_movemenucursor(int dx, int dy) {
     ObjectRecord* e2 = g_load.editor2;
     if (playing() || !e2) return;
-    const std::string menu = currentmenu(), build = currentbuild();
+    const std::string menu = currentmenu(), build = currentedition();
     const CursorGrid* grid = menudata_grid(menu, build);
     if (!grid || grid->empty()) return;
     const int rows = static_cast<int>(grid->size());
@@ -351,7 +332,7 @@ std::optional<MenuView> engine_menuview() {
         MenuCursorView c;
         c.x = static_cast<int>(g_load.editor2->values[MENU_XPOS]);
         c.y = static_cast<int>(g_load.editor2->values[MENU_YPOS]);
-        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentbuild());
+        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentedition());
         c.func = at.func;
         c.shape = at.extra;
         c.visible = host().cursorvisible;

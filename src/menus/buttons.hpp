@@ -88,8 +88,6 @@ void clearletters(const std::string& group);
 // Stores the vertical extent of the objects in editor SCROLLAREA.
 void scrollarea(const std::vector<ObjectId>& ids);
 
-// A label without its colour codes ("$" digit "," digit).
-std::string prunecolourcodes(const std::string& text);
 // The `bicons` frame of an icon name, nullopt when there is none.
 std::optional<int> bicon(const std::string& name);
 

@@ -1,19 +1,21 @@
 #include "menus/menufixture.hpp"
 
+#include "engine/letters.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
+#include "host/letters.hpp"
 #include "menus/buttons.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 
 namespace {
 
-std::vector<const ObjectRecord*> texts(const std::string& group) {
-    std::vector<const ObjectRecord*> out;
-    for (ObjectId id : engine().objects.ids())
-        if (const ObjectRecord* r = getobject(id);
-            r->className == "Hud_customtext" && r->strings[2] == group)
-            out.push_back(r);
+// The texts on screen in a letter group.
+std::vector<std::string> texts(const std::string& group) {
+    std::vector<std::string> out;
+    for (const ShownText& t : engine_shown_texts())
+        if (t.group == group) out.push_back(t.text);
     return out;
 }
 
@@ -75,8 +77,7 @@ TEST_F(ButtonTest, ACreatedButtonCarriesItsSlotsAndNineEdges) {
     EXPECT_DOUBLE_EQ(r->scaleX, 2.5 - 8.0 / 24);
     EXPECT_DOUBLE_EQ(r->scaleY, 1 - 8.0 / 24);
     EXPECT_EQ(shown(b.id), (PaletteColour{3, 2}));
-    ASSERT_EQ(texts("main").size(), 1u);
-    EXPECT_EQ(texts("main")[0]->strings[1], "play");
+    EXPECT_EQ(texts("main"), std::vector<std::string>{"play"});
 
     const auto edges = engine().calls.of("host_specialcreate");
     std::vector<std::string> classes;
@@ -257,7 +258,7 @@ TEST_F(ButtonTest, RewrittenLabels) {
     EXPECT_EQ(engine().calls.count("host_buttonletterclear"), 2u);
     // With letters the stored label stays; the letters say the new one.
     EXPECT_EQ(getobject(id)->strings[BUTTONTEXT], "english");
-    EXPECT_EQ(engine().calls.of("host_drawtext").back().text(0), "suomi");
+    EXPECT_EQ(texts("settings"), (std::vector<std::string>{"suomi", "suomi"}));
 
     g_load.generaldata4->values[CUSTOMFONT] = 1;
     updatebuttontext("lang", "$1,2dansk", "settings");
@@ -268,9 +269,9 @@ TEST_F(ButtonTest, RewrittenLabels) {
     updatebuttontext_fromlist(2, "lang", "settings", {"a_id", "b_id"});
     EXPECT_EQ(getobject(id)->strings[BUTTONTEXT], langtext("-"));
     // No button of that id: nothing happens.
-    const size_t drawn = engine().calls.count("host_drawtext");
+    const size_t drawn = engine().calls.count("host_letter");
     updatebuttontext("none", "x", "settings");
-    EXPECT_EQ(engine().calls.count("host_drawtext"), drawn);
+    EXPECT_EQ(engine().calls.count("host_letter"), drawn);
 }
 
 TEST(ButtonTextTest, EraseAndColourCodes) {
