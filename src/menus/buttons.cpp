@@ -307,4 +307,117 @@ void scrollarea(const std::vector<ObjectId>& ids) {
     if (g_load.editor) g_load.editor->values[SCROLLAREA] = any ? bottom - top : 0;
 }
 
+// ---- The undo hint -----------------------------------------------------------------------------
+
+namespace {
+
+const std::string UNDOHINT = "UndoTooltip";
+
+HintIconMaker& hinticons() {
+    static HintIconMaker maker;
+    return maker;
+}
+
+ObjectId hinticon(const std::string& action, bool gamepad, double x, double y) {
+    if (const HintIconMaker& make = hinticons()) return make(action, gamepad, x, y, UNDOHINT);
+    const ObjectId id = host_specialcreate("ControlIcon");
+    if (ObjectRecord* r = getobject(id)) {
+        r->x = x;
+        r->y = y;
+        r->layer = 2;
+        r->strings[BUTTONFUNC] = action;
+        r->strings[BUTTONID] = UNDOHINT;
+    }
+    return id;
+}
+
+// A glow burst at a screen position: bursts count tiles from the room's screen offset.
+void glow(double x, double y) {
+    const double tile = g_load.tilesize > 0 ? g_load.tilesize : 1;
+    particles("glow", (x - g_load.Xoffset - tile / 2) / tile,
+              (y - g_load.Yoffset - tile / 2) / tile, 10, PaletteColour{0, 3}, 2, 0);
+}
+
+ObjectId hintpart(const std::string& cls, double x, double y) {
+    const ObjectId id = host_specialcreate(cls);
+    ObjectRecord* r = getobject(id);
+    if (!r) return 0;
+    r->x = x;
+    r->y = y;
+    r->values[XPOS] = x;
+    r->values[YPOS] = y;
+    // Tagged where the host finds specials, so removing the hint finds every part.
+    r->strings[OBJECTID] = UNDOHINT;
+    return id;
+}
+
+void showundohint() {
+    const double tile = uitile();
+    const double cx = g_load.screenw / 2.0;
+    if (currentedition() == "m") {
+        const double y = 2.5 * tile;
+        for (const auto& [side, picture] : {std::pair{1.0, 3}, std::pair{-1.0, 2}}) {
+            const ObjectId id = hintpart("Editor_ebutton_icon", cx + side * 3.6 * tile, y);
+            if (ObjectRecord* r = getobject(id)) {
+                r->strings[1] = UNDOHINT;
+                r->layer = 2;
+                r->direction = picture;
+                glow(r->x, r->y);
+            }
+        }
+        return;
+    }
+    const double y = 0.8 * tile;
+    const bool gamepad = host_profilefound().has_value();
+    const bool english = currentlanguage() == "en";
+    struct Part {
+        const char* action;
+        double x; // tiles from the centre
+        const char* sprite;
+        int slot;
+    };
+    for (const Part& p :
+         {Part{"undo", -6, "button_undo_0", 0}, Part{"restart", 4.5, "button_restart_0", 1}}) {
+        const double ix = cx + p.x * tile;
+        hinticon(p.action, gamepad, ix, y);
+        glow(ix, y);
+        if (english) {
+            const ObjectId word = hintpart("customsprite", ix + 1.6 * tile, y);
+            if (ObjectRecord* r = getobject(word)) {
+                r->values[ONLINE] = 1;
+                r->values[ZLAYER] = 30;
+                r->layer = 3;
+                host_loadsprite(word, p.sprite, p.slot, false);
+                r->direction = p.slot;
+            }
+            glow(ix + 1.6 * tile, y);
+        } else {
+            writetext(langtext(p.action), 0, ix + 0.6 * tile, y, UNDOHINT, false, 2);
+            glow(ix + 0.6 * tile, y);
+        }
+    }
+}
+
+void removeundohint() {
+    const double tile = uitile();
+    for (ObjectId id : host_findspecial(UNDOHINT)) {
+        if (const ObjectRecord* r = getobject(id)) glow(r->x + 0.2 * tile, r->y + 0.2 * tile);
+        host_cleanspecialremove(id);
+    }
+    host_letterclear(UNDOHINT);
+}
+
+} // namespace
+
+void setundohinticons(HintIconMaker maker) {
+    hinticons() = std::move(maker);
+}
+
+void undotooltip(int state) {
+    if (state == 1)
+        showundohint();
+    else
+        removeundohint();
+}
+
 } // namespace rg

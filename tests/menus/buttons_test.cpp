@@ -295,3 +295,69 @@ TEST_F(ButtonTest, ScrollAreaIsTheListsHeight) {
 }
 
 } // namespace rg
+
+namespace rg {
+
+TEST_F(ButtonTest, TheUndoHintShowsIconsAndWordsAndGoesWhole) {
+    g_load.generaldata->strings[LANG] = "en";
+    undotooltip(1);
+    const auto parts = host_findspecial("UndoTooltip");
+    std::vector<std::string> classes;
+    for (ObjectId id : parts)
+        classes.push_back(getobject(id)->className);
+    EXPECT_EQ(classes, (std::vector<std::string>{"ControlIcon", "customsprite", "ControlIcon",
+                                                 "customsprite"}));
+    const ObjectRecord* undo = getobject(parts[0]);
+    const ObjectRecord* word = getobject(parts[1]);
+    EXPECT_DOUBLE_EQ(undo->x, g_load.screenw / 2.0 - 6 * 24);
+    EXPECT_DOUBLE_EQ(undo->y, 0.8 * 24);
+    EXPECT_DOUBLE_EQ(word->x, undo->x + 1.6 * 24);
+    EXPECT_EQ(word->values[ZLAYER], 30);
+    EXPECT_EQ(getobject(parts[3])->direction, 1);
+    const auto sprites = engine().calls.of("host_loadsprite");
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[1].text(1), "button_restart_0");
+    EXPECT_EQ(sprites[1].num(2), 1);
+    EXPECT_EQ(engine().calls.of("host_particles").size(), 4u);
+
+    undotooltip(0);
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
+    EXPECT_EQ(engine().calls.of("host_particles").size(), 8u);
+    EXPECT_EQ(engine().calls.of("host_letterclear").back().text(0), "UndoTooltip");
+}
+
+TEST_F(ButtonTest, TheUndoHintInOtherLanguagesAndEditionM) {
+    writeuserfile("Languages/lang_zz.txt", "[texts]\nundo=kumoa\nrestart=alusta\n");
+    g_load.generaldata->strings[LANG] = "zz";
+    std::vector<std::string> made;
+    setundohinticons([&](auto& action, bool gamepad, double x, double y, auto& group) {
+        made.push_back(action + (gamepad ? " pad" : " keys"));
+        const ObjectId id = host_specialcreate("ControlIcon");
+        getobject(id)->strings[BUTTONID] = group;
+        getobject(id)->x = x;
+        getobject(id)->y = y;
+        return id;
+    });
+    undotooltip(1);
+    EXPECT_EQ(made, (std::vector<std::string>{"undo keys", "restart keys"}));
+    EXPECT_EQ(texts("UndoTooltip"), (std::vector<std::string>{"kumoa", "alusta"}));
+    undotooltip(0);
+    EXPECT_TRUE(texts("UndoTooltip").empty());
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
+    setundohinticons(nullptr);
+
+    // Edition "m": two arrows, which the removal finds too.
+    setbuild("m");
+    undotooltip(1);
+    const auto arrows = host_findspecial("UndoTooltip");
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(getobject(arrows[0])->className, "Editor_ebutton_icon");
+    EXPECT_EQ(getobject(arrows[0])->strings[1], "UndoTooltip");
+    EXPECT_DOUBLE_EQ(getobject(arrows[0])->y, 2.5 * 24);
+    EXPECT_EQ(getobject(arrows[0])->direction, 3);
+    EXPECT_EQ(getobject(arrows[1])->direction, 2);
+    undotooltip(0);
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
+}
+
+} // namespace rg
