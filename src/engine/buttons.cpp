@@ -77,6 +77,32 @@ ObjectRecord* topbutton(const std::string& func) {
     return nullptr;
 }
 
+// The visible slider bar of the top menu with the function id, or nullptr.
+ObjectRecord* topslider(const std::string& func) {
+    const std::string group = topgroup();
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* r = e.objects.get(id); r && r->className == "Editor_slider" &&
+                                                 r->visible && r->strings[BUTTONID] == group &&
+                                                 r->strings[BUTTONFUNC] == func)
+            return r;
+    return nullptr;
+}
+
+// The knob stands on its bar at the bar's value.
+void placeknob(const ObjectRecord& bar) {
+    const double width = bar.scaleX * uitile();
+    const double span = bar.values[SLIDER_MAX] - bar.values[SLIDER_MIN];
+    const double part = span > 0 ? (bar.values[SLIDER_CURR] - bar.values[SLIDER_MIN]) / span : 0;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* k = e.objects.get(id);
+            k && k->className == "Editor_sliderknob" && k->values[SLIDERKNOB_OWNER] == bar.fixed) {
+            k->x = bar.x - width / 2 + std::clamp(part, 0.0, 1.0) * width;
+            k->y = bar.y;
+        }
+}
+
 // Extent of a button in pixels, edges included.
 std::pair<double, double> extent(const ObjectRecord& r) {
     const double tile = uitile();
@@ -132,6 +158,16 @@ bool turnpage(const std::string& func) {
     const int page = std::clamp(pages[menu] + std::clamp(step, -last, last), 0, last);
     pages[menu] = page;
     changemenu(menu, page);
+    return true;
+}
+
+// A slider takes a value from the player: whole steps within its bounds, the knob moved to
+// it, and the press routed so the menu applies it.
+bool setslider(ObjectRecord& bar, double value) {
+    const double lo = bar.values[SLIDER_MIN], hi = bar.values[SLIDER_MAX];
+    bar.values[SLIDER_CURR] = std::clamp(std::round(value), std::min(lo, hi), std::max(lo, hi));
+    placeknob(bar);
+    route(bar.strings[BUTTONFUNC], bar.strings[BUTTONID], bar.fixed);
     return true;
 }
 
@@ -256,19 +292,26 @@ bool engine_presscursor() {
 bool engine_pressat(double px, double py) {
     if (playing()) return false;
     const std::string group = topgroup();
-    const ObjectRecord* hit = nullptr;
+    ObjectRecord* hit = nullptr;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
-        const ObjectRecord* r = e.objects.get(id);
-        if (!r || !r->visible || !isbody(*r) || r->strings[BUTTONID] != group) continue;
+        ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || r->strings[BUTTONID] != group) continue;
+        if (!isbody(*r) && r->className != "Editor_slider") continue;
         const auto [w, h] = extent(*r);
         if (std::abs(px - r->x) <= w / 2 && std::abs(py - r->y) <= h / 2) hit = r; // topmost
     }
     if (!hit) return false;
-    // The cursor follows the pointer to the button it pressed.
+    // The cursor follows the pointer to what it pressed.
     const std::string func = hit->strings[BUTTONFUNC];
     if (const MenuEntry* entry = menufuncs_find(currentmenu()); entry && entry->structure)
         findmenupos(func);
+    if (!isbody(*hit)) {
+        const double width = hit->scaleX * uitile();
+        const double part = width > 0 ? (px - (hit->x - width / 2)) / width : 0;
+        return setslider(*hit, hit->values[SLIDER_MIN] +
+                                   part * (hit->values[SLIDER_MAX] - hit->values[SLIDER_MIN]));
+    }
     return engine_pressbutton(hit->fixed);
 }
 
@@ -294,11 +337,28 @@ void engine_movemenucursor(int dx, int dy) {
         e2->values[MENU_YPOS] = y;
         e2->values[MENU_XPOS] = menusetx();
     }
-    const int cells = static_cast<int>((*grid)[static_cast<size_t>(y)].cells.size());
+    const auto& row = (*grid)[static_cast<size_t>(y)].cells;
+    const int cells = static_cast<int>(row.size());
+    // Sideways on a slider moves its knob, a twentieth of its range a step.
+    if (dx != 0 && dy == 0 && cells > 0) {
+        const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
+        if (ObjectRecord* bar = topslider(row[static_cast<size_t>(x)].func)) {
+            const double span = std::abs(bar->values[SLIDER_MAX] - bar->values[SLIDER_MIN]);
+            setslider(*bar, bar->values[SLIDER_CURR] + dx * std::max(1.0, std::round(span / 20)));
+            return;
+        }
+    }
     if (dx != 0 && cells > 0) {
         const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
         e2->values[MENU_XPOS] = ((x + dx) % cells + cells) % cells;
     }
+}
+
+void engine_placesliderknobs() {
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id); r && r->className == "Editor_slider")
+            placeknob(*r);
 }
 
 std::optional<MenuView> engine_menuview() {

@@ -98,6 +98,34 @@ TEST_F(MenuTest, PressesGoByFunctionIdAndGroup) {
     EXPECT_EQ(pressed, std::vector<std::string>{"a@MainButton"});
 }
 
+TEST_F(MenuTest, SlidersTakeKeysAndClicksWithinTheirBounds) {
+    std::vector<std::string> pressed;
+    menufuncs_set("main", threerows(&pressed));
+    changemenu("main");
+    const ObjectId bar = host_getbuttongroup("MainButton")[30]; // three buttons, then the bar
+    ASSERT_EQ(getobject(bar)->className, "Editor_slider");
+    const ObjectId knob = host_getbuttongroup("MainButton")[31];
+    engine_placesliderknobs();
+    EXPECT_DOUBLE_EQ(getobject(knob)->x, 240 - 96 + 0.3 * 192);
+
+    setcursor(0, 2);
+    engine_movemenucursor(1, 0);
+    EXPECT_EQ(getobject(bar)->values[SLIDER_CURR], 35);
+    EXPECT_EQ(cursor(), (std::pair{0, 2}));
+    for (int i = 0; i < 30; ++i)
+        engine_movemenucursor(-1, 0);
+    EXPECT_EQ(getobject(bar)->values[SLIDER_CURR], 0);
+    EXPECT_DOUBLE_EQ(getobject(knob)->x, 240 - 96);
+
+    // A click takes the value under the pointer.
+    setcursor(0, 0);
+    EXPECT_TRUE(engine_pressat(240 + 48, 200));
+    EXPECT_EQ(getobject(bar)->values[SLIDER_CURR], 75);
+    EXPECT_EQ(cursor(), (std::pair{0, 2}));
+    EXPECT_EQ(pressed.back(), "music@MainButton");
+    EXPECT_EQ(pressed.size(), 32u);
+}
+
 TEST_F(MenuTest, ACoveredMenuTakesNoPresses) {
     std::vector<std::string> pressed;
     menufuncs_set("main", threerows(&pressed));
