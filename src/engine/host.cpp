@@ -2,6 +2,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/progress.hpp"
 #include "engine/engine.hpp"
+#include "engine/letters.hpp"
 #include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -274,6 +275,7 @@ ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double
     ObjectRecord* r = getobject(id);
     r->strings[1] = text;
     r->strings[2] = group;
+    r->values[4] = 10; // character size: the advance per byte
     r->x = x;
     r->y = y;
     r->layer = layer;
@@ -283,11 +285,7 @@ ObjectId host_drawtext(const std::string& text, ObjectId owner, double x, double
 
 void host_letterclear(const std::string& group) {
     record("host_letterclear", group);
-    Engine& e = engine();
-    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
-        ObjectRecord* r = e.objects.get(id);
-        if (r->className == "Hud_customtext" && r->strings[2] == group) e.objects.remove(id);
-    }
+    engine_clearletters(group);
 }
 
 void host_intro() {

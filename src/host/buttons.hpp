@@ -60,12 +60,6 @@ int host_setpagemenu(const std::string& menu);
 // Shows a `bicons` icon on a button in place of its label / replaces it.
 void host_buttonicon(ObjectId id, int icon, const std::string& group);
 void host_updatebuttonicon(ObjectId id, int icon);
-// Removes the letters drawn for a button.
-void host_buttonletterclear(ObjectId id);
-// Hides (0) or shows again (1) the letters of a letter group.
-void host_letterhide(const std::string& group, int visible);
-// Pixel width of a text in the host font at a font size.
-double host_gettextwidth(const std::string& text, int size);
 // Removes the control icons of the menus (those of the play screen, group "InGame", stay).
 void host_clearcontrolicons(int which);
 

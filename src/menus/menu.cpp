@@ -2,7 +2,7 @@
 
 #include "host/buttons.hpp"
 #include "host/host.hpp"
-#include "host/names.hpp"
+#include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -15,50 +15,6 @@
 namespace rg {
 
 MenuState g_menu;
-
-namespace {
-
-std::string langfile(const std::string& code) {
-    return "Data/Languages/lang_" + code + ".txt";
-}
-
-std::string currentlang() {
-    std::string code = g_load.generaldata ? g_load.generaldata->strings[LANG] : "";
-    return code.empty() ? "en" : code;
-}
-
-} // namespace
-
-std::string langtext(const std::string& id, bool caps, bool emptyreturn) {
-    const std::string lang = currentlang();
-    host_setfile("lang", langfile(lang));
-    std::string text = host_read("lang", "texts", id);
-    if (text.empty()) {
-        host_print(id + " gave an empty langtext string!");
-        host_setfile("lang", langfile("en"));
-        text = host_read("lang", "texts", id);
-        if (text.empty()) text = "not found";
-        host_setfile("lang", langfile(lang));
-    } else if (text == "$s") {
-        text = id;
-    } else if (text == "__") {
-        text = "";
-    }
-    const bool customfont = g_load.generaldata4 && g_load.generaldata4->values[CUSTOMFONT] != 0;
-    if (!caps && !customfont)
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (emptyreturn && text == "not found") return "";
-    return text;
-}
-
-ObjectId writetext(const std::string& text, ObjectId owner, double x, double y,
-                   const std::string& group, const TextStyle& style) {
-    const PaletteColour c = style.colour.value_or(
-        find_uicolour("default", "") ? *find_uicolour("default", "") : PaletteColour{0, 3});
-    return host_drawtext(text, owner, x, y, group, style.centred, style.layer, c.col, c.row,
-                         style.size);
-}
 
 // ---- The menu stack ----------------------------------------------------------------------------
 
@@ -150,20 +106,10 @@ void collapse(const std::string& root, const MenuExtra& extra) {
     changemenu(root, extra);
 }
 
-std::string languagefile() {
-    std::string code = g_load.generaldata ? g_load.generaldata->strings[LANG] : "";
-    if (code.empty() || !is_safe_name(code)) code = "en";
-    return "Data/Languages/lang_" + code + ".txt";
-}
-
 } // namespace
 
 std::string currentmenu() {
     return g_menu.menu.empty() ? "" : g_menu.menu.front();
-}
-
-std::string currentbuild() {
-    return g_load.generaldata ? g_load.generaldata->strings[BUILD] : "";
 }
 
 void submenu(const std::string& menuitem, const MenuExtra& extra) {
@@ -238,7 +184,7 @@ void collapsemenu(const std::string& root) {
 }
 
 void rebuildmenu() {
-    host_setfile("lang", languagefile());
+    host_setfile("lang", langfile(currentlanguage()));
     const std::string font = host_read("lang", "general", "customfont");
     char* end = nullptr;
     const double v = std::strtod(font.c_str(), &end);
@@ -263,7 +209,7 @@ void buildmenustructure(const CursorGrid& data) {
         host_alert("No menu entry for the cursor grid of " + name);
         return;
     }
-    const std::string build = currentbuild();
+    const std::string build = currentedition();
     CursorGrids built;
     built.grids[build.empty() ? DEFAULT_GRID : build] = data;
     built.dynamic = true;
@@ -307,7 +253,7 @@ void findmenupos(const std::string& item) {
     }
     // Traces of the search are notices: the cursor is placed on every menu drawn.
     host_print("Looking for " + item + " in " + menu);
-    const CursorGrid* grid = menudata_grid(menu, currentbuild());
+    const CursorGrid* grid = menudata_grid(menu, currentedition());
     if (!grid) return;
     for (size_t y = 0; y < grid->size(); ++y)
         for (size_t x = 0; x < (*grid)[y].cells.size(); ++x)
@@ -321,7 +267,7 @@ void findmenupos(const std::string& item) {
 
 int menusetx() {
     const std::string menu = g_load.editor ? g_load.editor->strings[MENU] : currentmenu();
-    const CursorGrid* grid = menudata_grid(menu, currentbuild());
+    const CursorGrid* grid = menudata_grid(menu, currentedition());
     const ObjectRecord* e2 = g_load.editor2;
     int x = (e2 ? static_cast<int>(e2->values[MENU_XPOS]) : 0) + 1;
     const int y = (e2 ? static_cast<int>(e2->values[MENU_YPOS]) : 0) + 1;

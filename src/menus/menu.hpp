@@ -13,6 +13,7 @@
 
 #include "host/object.hpp"
 #include "menus/menudata.hpp"
+#include "menus/text.hpp"
 
 #include <optional>
 #include <string>
@@ -34,8 +35,6 @@ extern MenuState g_menu;
 
 // The top menu's name, "" for an empty stack.
 std::string currentmenu();
-// The edition code of generaldata BUILD ("" desktop, "m", "n", "promo", "debug").
-std::string currentbuild();
 
 // ---- Moves -----------------------------------------------------------------------------------
 // Pushes `menuitem` over the current menu.
@@ -97,23 +96,5 @@ struct PageArrowSpec {
 // arrows, nullopt (and no buttons) when the list has a single page.
 std::optional<CursorRow> createpagearrows(const std::string& menu, const std::string& group,
                                           int page, int last, const PageArrowSpec& spec);
-
-// The text of an id in the current language ("Data/Languages/lang_" + LANG + ".txt", section
-// "texts"), else in English, else "not found" ("" when emptyreturn). "$s" gives the id and
-// "__" gives "". Without caps the text is lower-cased unless the custom font is on.
-std::string langtext(const std::string& id, bool caps = true, bool emptyreturn = false);
-
-struct TextStyle {
-    bool centred = false;
-    int layer = 2;
-    bool absolute = true;
-    std::optional<PaletteColour> colour; // the `default` UI colour when absent
-    int size = 0;                        // letter size 0, 2, 3 or 4
-};
-
-// Draws a line of text as one text object tagged with the group, so the group's owner can
-// remove it with its other parts. Returns the text object's id.
-ObjectId writetext(const std::string& text, ObjectId owner, double x, double y,
-                   const std::string& group, const TextStyle& style = {});
 
 } // namespace rg
