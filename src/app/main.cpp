@@ -51,6 +51,7 @@ Keys: right up left down idle undo restart restart_instant select (enter the lev
 the map cursor), and p2:DIR for player 2.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level, z undoes, r restarts, q quits.
+Those are the default bindings; the player's own are in settings.txt of the player folder.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
