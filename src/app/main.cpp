@@ -83,6 +83,7 @@ scrollright_hotbar, empty_hotbar, save, test (play the level; play keys then pla
 return (back to the editor as it was). Line and rectangle tools take two ed:place presses.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level, z undoes, r restarts, q quits.
+Those are the default bindings; the player's own are in settings.txt of the player folder.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";

@@ -1,9 +1,13 @@
 #include "engine/boot.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/settings.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
+#include "menus/controls.hpp"
+#include "menus/settingsmenus.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 
@@ -31,6 +35,11 @@ BootIds engine_boot() {
     // The interface is laid out in tiles of the level's size; init copies it to f_tilesize.
     sprites->values[FIXEDTILESIZE] = e.options.tilesize;
     o.get(ids.generaldata[1])->values[ZOOM] = 1;
+
+    // The player's settings are checked before anything reads them.
+    settings_load();
+    settingsmenus_register();
+    settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);
