@@ -200,7 +200,7 @@ WriteResult drawcustom(const Scanned& s, const std::string& pruned, ObjectId own
         r->strings[3] = credits == 2 ? "congrats" : credits == 3 ? "wave" : "";
         out.extent = static_cast<double>(s.text.size()) * r->values[4];
     }
-    const double whole = centred ? host_gettextwidth(pruned, 16) / 2 : 0;
+    const double whole = centred && !s.icons.empty() ? host_gettextwidth(pruned, 16) / 2 : 0;
     for (const InlineIcon& icon : s.icons)
         if (ObjectRecord* r = getobject(icon.id)) {
             const std::string before = pruned.substr(0, charboundary(pruned, icon.p));
@@ -318,7 +318,7 @@ std::string langtext(const std::string& id, bool caps, bool emptyreturn) {
     host_setfile("lang", langfile(lang));
     std::string text = host_read("lang", "texts", id);
     if (text.empty()) {
-        host_alert(id + " gave an empty langtext string!");
+        host_print(id + " gave an empty langtext string!");
         host_setfile("lang", langfile("en"));
         text = host_read("lang", "texts", id);
         if (text.empty()) text = "not found";
@@ -340,7 +340,7 @@ std::vector<std::string> langtext_multiple(const std::vector<std::string>& ids) 
     for (const std::string& id : ids) {
         std::string text = host_read("lang", "texts", id);
         if (text.empty()) {
-            host_alert(id + " gave an empty langtext string!");
+            host_print(id + " gave an empty langtext string!");
             text = "not found";
         } else if (text == "$s") {
             text = id;
