@@ -320,9 +320,6 @@ void host_leveldata(ObjectId id) {
 void host_menubackground(int on) {
     record("host_menubackground", on);
 }
-void host_cursorvisible(int on) {
-    record("host_cursorvisible", on);
-}
 void host_setnamegiving(const std::string& text) {
     record("host_setnamegiving", text);
 }

@@ -2,6 +2,7 @@
 // unit search for undo, its buttons, markers and dialogues.
 #pragma once
 
+#include "host/buttons.hpp"
 #include "host/object.hpp"
 
 #include <string>
@@ -28,8 +29,6 @@ void host_massdir(int layer, int x, int y);
 void host_leveldata(ObjectId id);
 // Show (1) or hide (0) the dim backdrop behind a dialogue.
 void host_menubackground(int on);
-// Show (1) or hide (0) the editor cursor.
-void host_cursorvisible(int on);
 // The initial text of the name entry.
 void host_setnamegiving(const std::string& text);
 // Load an image into a hotbar thumbnail.
