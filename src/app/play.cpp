@@ -6,6 +6,7 @@
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
+#include "engine/settings.hpp"
 
 #include <curses.h>
 #include <poll.h>
@@ -68,45 +69,43 @@ bool won() {
     return std::find(e.begin(), e.end(), "win") != e.end();
 }
 
-// The key name of a key press, "" for a key that does nothing, "quit" at the end of input.
-std::string keyname(int ch) {
+// The name of a key press as the bindings know it ("Right", "Z", "Esc"); "" for a key the
+// terminal cannot name.
+std::string terminalkey(int ch) {
     switch (ch) {
     case KEY_RIGHT:
-    case 'd':
-    case 'D':
-        return "right";
+        return "Right";
     case KEY_UP:
-    case 'w':
-    case 'W':
-        return "up";
+        return "Up";
     case KEY_LEFT:
-    case 'a':
-    case 'A':
-        return "left";
+        return "Left";
     case KEY_DOWN:
-    case 's':
-    case 'S':
-        return "down";
+        return "Down";
     case ' ':
-        return "idle";
+        return "Space";
     case '\n':
     case '\r':
     case KEY_ENTER:
-        return "select";
-    case 'z':
-    case 'Z':
-        return "undo";
-    case 'r':
-    case 'R':
-        return "restart";
-    case 'q':
-    case 'Q':
+        return "Return";
     case 27:
-    case 4: // ctrl-D
-        return "quit";
+        return "Esc";
+    case KEY_BACKSPACE:
+    case 127:
+    case 8:
+        return "Backspace";
     default:
-        return "";
+        break;
     }
+    if (ch >= 'a' && ch <= 'z') ch = ch - 'a' + 'A';
+    return ch > ' ' && ch < 0x7f ? keynameof(ch) : "";
+}
+
+// The game command of a key press as the bindings stand, "" for a key that does nothing,
+// "quit" at the end of input. Until play has a pause menu, pausing ends play.
+std::string keyname(int ch) {
+    if (ch == 4) return "quit"; // ctrl-D
+    const std::string command = keycommand(terminalkey(ch));
+    return command == "pause" ? "quit" : command;
 }
 
 // The next key press, ERR when a frame passed without one; the terminal going away ends play

@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
+#include "engine/settings.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -24,36 +25,50 @@ bool won() {
     return std::find(e.begin(), e.end(), "win") != e.end();
 }
 
-// The keys of the terminal, by their keycodes; "" for a key that does nothing.
-std::string keyname(SDL_Keycode k) {
+// The name of a key as the bindings know it ("Right", "Z", "Esc"), "" for a key they do not
+// name. Keys of other layouts arrive as their characters' code points.
+std::string sdlkeyname(SDL_Keycode k) {
     switch (k) {
     case SDLK_RIGHT:
-    case SDLK_d:
-        return "right";
+        return "Right";
     case SDLK_UP:
-    case SDLK_w:
-        return "up";
+        return "Up";
     case SDLK_LEFT:
-    case SDLK_a:
-        return "left";
+        return "Left";
     case SDLK_DOWN:
-    case SDLK_s:
-        return "down";
+        return "Down";
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return "select";
-    case SDLK_SPACE:
-        return "idle";
-    case SDLK_z:
-        return "undo";
-    case SDLK_r:
-        return "restart";
-    case SDLK_q:
+        return "Return";
     case SDLK_ESCAPE:
-        return "quit";
+        return "Esc";
+    case SDLK_SPACE:
+        return "Space";
+    case SDLK_BACKSPACE:
+        return "Backspace";
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return "Control";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return "Shift";
+    case SDLK_KP_PLUS:
+        return "+";
+    case SDLK_KP_MINUS:
+        return "-";
     default:
-        return "";
+        break;
     }
+    if (k >= SDLK_a && k <= SDLK_z) return keynameof(static_cast<int>(k - SDLK_a) + 'A');
+    if (k >= ' ' && k <= 0xB4) return keynameof(static_cast<int>(k));
+    return "";
+}
+
+// The game command of a key as the bindings stand, "" for a key that does nothing. Until
+// play has a pause menu, pausing ends play.
+std::string keyname(SDL_Keycode k) {
+    const std::string command = keycommand(sdlkeyname(k));
+    return command == "pause" ? "quit" : command;
 }
 
 void play(const std::string& key) {

@@ -1,6 +1,7 @@
 #include "engine/boot.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/settings.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
@@ -31,6 +32,9 @@ BootIds engine_boot() {
     // The interface is laid out in tiles of the level's size; init copies it to f_tilesize.
     sprites->values[FIXEDTILESIZE] = e.options.tilesize;
     o.get(ids.generaldata[1])->values[ZOOM] = 1;
+
+    // The player's settings are checked before anything reads them.
+    settings_load();
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);

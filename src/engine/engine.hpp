@@ -3,6 +3,7 @@
 // the tests drive the game through it; the game logic sees only src/host.
 #pragma once
 
+#include "engine/buttons.hpp"
 #include "engine/calllog.hpp"
 #include "engine/storefile.hpp"
 #include "engine/visuals.hpp"
@@ -48,6 +49,9 @@ struct EngineOptions {
     int tilesize = 24;
     // A gamepad with a known profile is in use (the terminal has none; tests may set one).
     bool gamepad = false;
+    // With a gamepad: whether the host knows its profile, and its name.
+    bool gamepad_profile = true;
+    std::string gamepad_name = "gamepad";
 };
 
 enum class ObjectKind { Unit, Special };
@@ -147,6 +151,7 @@ struct Engine {
     PointerState pointer; // what the window last saw of the mouse
     CutsceneHost cutscenes;
     VisualStore visuals; // particles, blobs, decorations and 3D-view objects in play
+    ButtonHost buttons;  // the menus' cursor, list pages and press routes
 };
 
 // The log keeps at least this many of its latest lines and at most twice as many.

@@ -151,7 +151,9 @@ TileMap* host_gettilemap(int id) {
 
 ObjectId host_create(const std::string& cls) {
     record("host_create", cls);
-    const ObjectId id = engine().objects.create(cls, ObjectKind::Unit);
+    // Menu objects are no units: a level's clear leaves them alone.
+    const ObjectId id = engine().objects.create(
+        cls, engine_ismenuclass(cls) ? ObjectKind::Special : ObjectKind::Unit);
     // Map records carry their class as their name; a path record also belongs to the map
     // being built, under which its state is saved.
     if (cls == "path" || cls == "specialobject") {
@@ -671,7 +673,7 @@ std::pair<std::string, std::string> host_checkcustompathobject(ObjectId gate) {
 std::optional<bool> host_profilefound() {
     record("host_profilefound");
     if (!engine().options.gamepad) return std::nullopt;
-    return true;
+    return engine().options.gamepad_profile;
 }
 
 void host_setupvision_single(ObjectId id) {

@@ -66,6 +66,7 @@ struct DisplayState {
     std::string sprite;                  // sprite name, when one was given
     bool sprite_in_root = false;
     int animframe = 0;
+    int animset = 0; // animation set of a sprite with several (the control icons)
 };
 
 class ObjectRecord {

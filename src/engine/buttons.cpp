@@ -1,0 +1,337 @@
+// The host's side of the menus: menu objects by group, the cursor, list pages, and presses
+// routed by function id and group.
+#include "engine/buttons.hpp"
+
+#include "engine/engine.hpp"
+#include "host/letters.hpp"
+#include "level/constants.hpp"
+#include "level/editor_constants.hpp"
+#include "level/load.hpp"
+#include "menus/menu.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rg {
+
+namespace {
+
+void record(const char* fn, std::vector<HostArg> args) {
+    Engine& e = engine();
+    if (e.options.record_calls) e.calls.add(HostCall{fn, std::move(args)});
+}
+
+HostArg num(double v) {
+    return v;
+}
+
+bool startswith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+bool isthumbnail(const ObjectRecord& r) {
+    return startswith(r.className, "Editor_thumbnail");
+}
+
+bool isbody(const ObjectRecord& r) {
+    return r.className == "Editor_editorbutton";
+}
+
+// Menu objects of a group, thumbnails apart or only thumbnails.
+std::vector<ObjectRecord*> groupobjects(const std::string& group, bool thumbnails) {
+    std::vector<ObjectRecord*> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        ObjectRecord* r = e.objects.get(id);
+        if (!r || !engine_ismenuclass(r->className) || isthumbnail(*r) != thumbnails) continue;
+        if (group.empty() ? thumbnails : r->strings[BUTTONID] == group) out.push_back(r);
+    }
+    return out;
+}
+
+ButtonHost& host() {
+    return engine().buttons;
+}
+
+double uitile() {
+    return g_load.f_tilesize > 0 ? g_load.f_tilesize : engine().options.tilesize;
+}
+
+// The group of the top menu's buttons, "" when it has no entry.
+std::string topgroup() {
+    const MenuEntry* entry = menufuncs_find(currentmenu());
+    return entry ? entry->button : "";
+}
+
+bool playing() {
+    const std::string top = currentmenu();
+    return top.empty() || top == "ingame";
+}
+
+// The visible body of the top menu with the function id, or nullptr.
+ObjectRecord* topbutton(const std::string& func) {
+    const std::string group = topgroup();
+    for (ObjectId id : host_getbutton(func))
+        if (ObjectRecord* r = getobject(id); r && r->visible && r->strings[BUTTONID] == group)
+            return r;
+    return nullptr;
+}
+
+// Extent of a button in pixels, edges included.
+std::pair<double, double> extent(const ObjectRecord& r) {
+    const double tile = uitile();
+    if (isbody(r)) return {r.scaleX * tile + 8, r.scaleY * tile + 8};
+    return {r.scaleX * tile, r.scaleY * tile};
+}
+
+// The label drawn on a button: its letters, else its stored text.
+std::string labelof(const ObjectRecord& b) {
+    std::string text;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (r && r->className == "Hud_customtext" && r->values[OWNER] == b.fixed) {
+            if (!text.empty()) text += " ";
+            text += r->strings[1];
+        }
+    }
+    return text.empty() ? b.strings[BUTTONTEXT] : text;
+}
+
+bool route(const std::string& func, const std::string& group, ObjectId button) {
+    auto& routes = host().routes;
+    for (const std::string& key : {group, std::string()}) {
+        auto it = routes.find(key);
+        if (it == routes.end() || !it->second) continue;
+        const ButtonRoute run = it->second; // the route may replace itself
+        if (run(func, group, button)) return true;
+        break;
+    }
+    return false;
+}
+
+// The page arrows: the host turns the page of the top menu and draws it again.
+bool turnpage(const std::string& func) {
+    int step = 0;
+    if (func == "scroll_left") step = -1;
+    if (func == "scroll_right") step = 1;
+    if (func == "scroll_left2") step = -1000000;
+    if (func == "scroll_right2") step = 1000000;
+    if (step == 0) return false;
+    const std::string menu = currentmenu();
+    const int last =
+        g_load.editor3 ? std::max(static_cast<int>(g_load.editor3->values[MAXPAGE]), 0) : 0;
+    auto& pages = host().pages;
+    const int page = std::clamp(pages[menu] + std::clamp(step, -last, last), 0, last);
+    pages[menu] = page;
+    changemenu(menu, page);
+    return true;
+}
+
+} // namespace
+
+bool engine_ismenuclass(const std::string& cls) {
+    return startswith(cls, "Editor_") || cls == "ControlIcon" || cls == "customsprite";
+}
+
+std::vector<ObjectId> host_getbutton(const std::string& func) {
+    record("host_getbutton", {func});
+    std::vector<ObjectId> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id);
+            r && isbody(*r) && r->strings[BUTTONFUNC] == func)
+            out.push_back(id);
+    return out;
+}
+
+std::vector<ObjectId> host_getbuttongroup(const std::string& group) {
+    record("host_getbuttongroup", {group});
+    std::vector<ObjectId> out;
+    for (bool thumbnails : {false, true})
+        for (const ObjectRecord* r : groupobjects(group, thumbnails))
+            out.push_back(r->fixed);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void host_delete(const std::string& group) {
+    record("host_delete", {group});
+    for (const ObjectRecord* r : groupobjects(group, false))
+        engine().objects.remove(r->fixed);
+}
+
+void host_visible(const std::string& group, int visible) {
+    record("host_visible", {group, num(visible)});
+    for (ObjectRecord* r : groupobjects(group, false))
+        r->visible = visible != 0;
+}
+
+void host_visible_thumbnail(const std::string& group, int visible) {
+    record("host_visible_thumbnail", {group, num(visible)});
+    for (ObjectRecord* r : groupobjects(group, true))
+        r->visible = visible != 0;
+}
+
+void host_clearthumbnails(const std::string& group) {
+    record("host_clearthumbnails", {group});
+    for (const ObjectRecord* r : groupobjects(group, true))
+        engine().objects.remove(r->fixed);
+}
+
+void host_cursorvisible(int visible) {
+    record("host_cursorvisible", {num(visible)});
+    host().cursorvisible = visible != 0;
+}
+
+int host_setpagemenu(const std::string& menu) {
+    record("host_setpagemenu", {menu});
+    auto& pages = host().pages;
+    auto it = pages.find(menu);
+    const int page = it == pages.end() ? 0 : it->second;
+    if (g_load.editor3) {
+        g_load.editor3->strings[PAGEMENU] = menu;
+        g_load.editor3->values[PAGE] = page;
+    }
+    return page;
+}
+
+void engine_setmenupage(const std::string& menu, int page) {
+    host().pages[menu] = std::max(page, 0);
+}
+
+void host_buttonicon(ObjectId id, int icon, const std::string& group) {
+    record("host_buttonicon", {num(id), num(icon), group});
+    if (ObjectRecord* r = getobject(id)) r->direction = icon;
+}
+
+void host_updatebuttonicon(ObjectId id, int icon) {
+    record("host_updatebuttonicon", {num(id), num(icon)});
+    if (ObjectRecord* r = getobject(id)) r->direction = icon;
+}
+
+void host_clearcontrolicons(int which) {
+    record("host_clearcontrolicons", {num(which)});
+    Engine& e = engine();
+    for (ObjectId o : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(o);
+            r && r->className == "ControlIcon" && r->strings[BUTTONID] != "InGame")
+            e.objects.remove(o);
+}
+
+void host_setbuttonroute(const std::string& group, ButtonRoute fn) {
+    if (fn)
+        host().routes[group] = std::move(fn);
+    else
+        host().routes.erase(group);
+}
+
+// ---- Presses and the cursor ------------------------------------------------------------------
+
+bool engine_pressbutton(ObjectId button) {
+    const ObjectRecord* r = getobject(button);
+    if (!r || !r->visible || r->values[BUTTON_DISABLED] == 1) return false;
+    const std::string func = r->strings[BUTTONFUNC], group = r->strings[BUTTONID];
+    if (route(func, group, button)) return true;
+    return turnpage(func);
+}
+
+bool engine_presscursor() {
+    if (playing() || !g_load.editor2) return false;
+    const MenuPosition at =
+        menu_position(currentmenu(), static_cast<int>(g_load.editor2->values[MENU_XPOS]),
+                      static_cast<int>(g_load.editor2->values[MENU_YPOS]), currentbuild());
+    if (at.func.empty()) return false;
+    const ObjectRecord* b = topbutton(at.func);
+    return b && engine_pressbutton(b->fixed);
+}
+
+bool engine_pressat(double px, double py) {
+    if (playing()) return false;
+    const std::string group = topgroup();
+    const ObjectRecord* hit = nullptr;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || !isbody(*r) || r->strings[BUTTONID] != group) continue;
+        const auto [w, h] = extent(*r);
+        if (std::abs(px - r->x) <= w / 2 && std::abs(py - r->y) <= h / 2) hit = r; // topmost
+    }
+    if (!hit) return false;
+    // The cursor follows the pointer to the button it pressed.
+    const std::string func = hit->strings[BUTTONFUNC];
+    if (const MenuEntry* entry = menufuncs_find(currentmenu()); entry && entry->structure)
+        findmenupos(func);
+    return engine_pressbutton(hit->fixed);
+}
+
+bool engine_pressescape() {
+    if (playing() || !g_load.editor3) return false;
+    const std::string func = g_load.editor3->strings[ESCBUTTON];
+    if (func.empty()) return false;
+    if (const ObjectRecord* b = topbutton(func)) return engine_pressbutton(b->fixed);
+    // Escape presses the function id even where no button shows it.
+    return route(func, topgroup(), 0) || turnpage(func);
+}
+
+void engine_movemenucursor(int dx, int dy) {
+    ObjectRecord* e2 = g_load.editor2;
+    if (playing() || !e2) return;
+    const std::string menu = currentmenu(), build = currentbuild();
+    const CursorGrid* grid = menudata_grid(menu, build);
+    if (!grid || grid->empty()) return;
+    const int rows = static_cast<int>(grid->size());
+    int y = std::clamp(static_cast<int>(e2->values[MENU_YPOS]), 0, rows - 1);
+    if (dy != 0) {
+        y = ((y + dy) % rows + rows) % rows;
+        e2->values[MENU_YPOS] = y;
+        e2->values[MENU_XPOS] = menusetx();
+    }
+    const int cells = static_cast<int>((*grid)[static_cast<size_t>(y)].cells.size());
+    if (dx != 0 && cells > 0) {
+        const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
+        e2->values[MENU_XPOS] = ((x + dx) % cells + cells) % cells;
+    }
+}
+
+std::optional<MenuView> engine_menuview() {
+    if (playing()) return std::nullopt;
+    MenuView view;
+    view.stack.assign(g_menu.menu.rbegin(), g_menu.menu.rend());
+    const std::string group = topgroup();
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || r->strings[BUTTONID] != group || group.empty()) continue;
+        const bool bar = r->className == "Editor_slider";
+        if (!isbody(*r) && !bar) continue;
+        MenuButtonView b;
+        b.id = id;
+        b.cls = r->className;
+        b.func = r->strings[BUTTONFUNC];
+        b.name = r->strings[BUTTONNAME].empty() ? b.func : r->strings[BUTTONNAME];
+        b.group = group;
+        b.label = bar ? "" : labelof(*r);
+        b.x = r->x;
+        b.y = r->y;
+        std::tie(b.width, b.height) = extent(*r);
+        b.disabled = r->values[BUTTON_DISABLED] == 1;
+        b.selected = r->values[BUTTON_SELECTED] == 1;
+        if (bar) b.value = r->values[SLIDER_CURR];
+        view.buttons.push_back(std::move(b));
+    }
+    const MenuEntry* entry = menufuncs_find(currentmenu());
+    if (entry && entry->structure && g_load.editor2) {
+        MenuCursorView c;
+        c.x = static_cast<int>(g_load.editor2->values[MENU_XPOS]);
+        c.y = static_cast<int>(g_load.editor2->values[MENU_YPOS]);
+        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentbuild());
+        c.func = at.func;
+        c.shape = at.extra;
+        c.visible = host().cursorvisible;
+        view.cursor = c;
+    }
+    return view;
+}
+
+} // namespace rg

@@ -1,0 +1,71 @@
+// Our host's menu side: the state it keeps for the menus (cursor, list pages, press routes),
+// the presses the front ends hand on (the button under the cursor, the button at a pixel,
+// Escape, cursor moves), and the view of the top menu that the window, the terminal and
+// `rulegrid run --json` show.
+#pragma once
+
+#include "host/buttons.hpp"
+#include "host/object.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rg {
+
+struct ButtonHost {
+    bool cursorvisible = false;
+    std::map<std::string, int> pages; // list menu -> the page it was left on
+    std::map<std::string, ButtonRoute> routes;
+};
+
+// Classes of menu objects (buttons, edges, sliders, icons, thumbnails, control icons): the
+// host keeps them apart from the level's units.
+bool engine_ismenuclass(const std::string& cls);
+
+// The page the host remembers for a list menu.
+void engine_setmenupage(const std::string& menu, int page);
+
+// A button of the top menu as shown. `name` is the button's own name (BUTTONNAME) or, for
+// most buttons, its function id; `label` the text drawn on it.
+struct MenuButtonView {
+    ObjectId id = 0;
+    std::string name, func, group, label, cls;
+    double x = 0, y = 0;          // centre, pixels
+    double width = 0, height = 0; // pixels, edges included
+    bool disabled = false;
+    bool selected = false;
+    std::optional<double> value; // a slider's current value
+};
+
+struct MenuCursorView {
+    int x = 0, y = 0;  // cell, 0-based
+    std::string func;  // function id of the cell, "" when the grid has no such cell
+    std::string shape; // the cell's cursor shape or extra text
+    bool visible = false;
+};
+
+struct MenuView {
+    std::vector<std::string> stack; // open menus, the top last
+    std::vector<MenuButtonView> buttons;
+    std::optional<MenuCursorView> cursor; // none while the top menu has no cursor grid
+};
+
+// The top menu's buttons and cursor; nullopt while a level is played ("ingame") or no menu
+// is open.
+std::optional<MenuView> engine_menuview();
+
+// Presses a button (the route of its group, else the host's own actions); false when the
+// button is missing, hidden or disabled, or nothing took the press.
+bool engine_pressbutton(ObjectId button);
+// Presses the button under the menu cursor.
+bool engine_presscursor();
+// Presses the visible button at window pixel (px, py) and puts the cursor on it.
+bool engine_pressat(double px, double py);
+// Presses the top menu's Escape function id.
+bool engine_pressescape();
+// Moves the cursor one cell: dx for the column, dy for the row; both wrap around.
+void engine_movemenucursor(int dx, int dy);
+
+} // namespace rg
