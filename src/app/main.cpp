@@ -1,6 +1,7 @@
 // The rulegrid command: play in a window or the terminal, screenshots, headless runs and
 // small listings.
 #include "app/app.hpp"
+#include "app/fontmeasure.hpp"
 #include "app/window.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
@@ -273,6 +274,8 @@ int main(int argc, char** argv) {
             if (!one) return 2;
             levels.push_back(std::move(*one));
         }
+        // Texts in the host font are measured with the window's font.
+        if (shot || !terminal) rg::install_fontmeasure();
         if (shot) {
             shot->keys = keys;
             shot->frames = frames;

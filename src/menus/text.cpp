@@ -200,7 +200,7 @@ WriteResult drawcustom(const Scanned& s, const std::string& pruned, ObjectId own
         r->strings[3] = credits == 2 ? "congrats" : credits == 3 ? "wave" : "";
         out.extent = static_cast<double>(s.text.size()) * r->values[4];
     }
-    const double whole = centred ? host_gettextwidth(pruned, 16) / 2 : 0;
+    const double whole = centred && !s.icons.empty() ? host_gettextwidth(pruned, 16) / 2 : 0;
     for (const InlineIcon& icon : s.icons)
         if (ObjectRecord* r = getobject(icon.id)) {
             const std::string before = pruned.substr(0, charboundary(pruned, icon.p));
