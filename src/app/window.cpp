@@ -1,11 +1,13 @@
 #include "app/window.hpp"
 
 #include "app/art.hpp"
+#include "app/menuview.hpp"
 #include "app/render.hpp"
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
 
 #include <SDL.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace rg {
@@ -64,11 +67,11 @@ std::string sdlkeyname(SDL_Keycode k) {
     return "";
 }
 
-// The game command of a key as the bindings stand, "" for a key that does nothing. Until
-// play has a pause menu, pausing ends play.
+// The game command of a key as the bindings stand, "" for a key that does nothing. Pausing
+// is the menus' Escape: it pauses play and leaves menus.
 std::string keyname(SDL_Keycode k) {
     const std::string command = keycommand(sdlkeyname(k));
-    return command == "pause" ? "quit" : command;
+    return command == "pause" ? "escape" : command;
 }
 
 void play(const std::string& key) {
@@ -78,7 +81,9 @@ void play(const std::string& key) {
 
 std::string statusline(bool last, bool pack) {
     std::string line = levelname();
-    if (won() && !pack)
+    if (menu_open())
+        line = "arrows move, enter or a click presses, Escape goes back, q quits";
+    else if (won() && !pack)
         line += last ? "  -  Solved! That was the last level: q quits, z undoes."
                      : "  -  Solved! Any key goes on to the next level, z undoes.";
     else
@@ -134,7 +139,7 @@ std::string KeyRepeat::frame() {
 int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     // No levels: the pack started with its save slot is played, its map leading to levels.
     const bool pack = levels.empty();
-    if (pack && !g_progress.active) return 0;
+    if (pack && !g_progress.active && !menu_open()) return 0;
     // Without a display server to talk to, asking SDL only fills the log with the client
     // libraries' complaints; a video driver named by the player is always tried.
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -185,6 +190,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
                 quit = true;
+            } else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
+                menuview_click(w.window, w.renderer, ev.button.x, ev.button.y);
             } else if (ev.type == SDL_KEYUP) {
                 held.release(ev.key.keysym.sym);
             } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
@@ -204,13 +211,14 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                 }
             }
         }
+        if (g_menuhost.quit) quit = true;
         if (quit) break;
         if (!waiting && !(pack && progress_pending())) {
             const std::string again = held.frame();
             if (!again.empty()) play(again);
         }
-        // The level's time stands still while the win waits for a key.
-        if (!waiting) engine_frame();
+        // The level's time stands still while the win waits for a key and while it is paused.
+        if (!waiting && !menu_paused()) engine_frame();
 
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(w.renderer, &width, &height);
@@ -240,7 +248,10 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     return 0;
 }
 
-int screenshot(const LevelSource& level, const ShotOptions& options) {
+namespace {
+
+// Draws the game offscreen from `setup` on and writes the last frame as a PNG.
+int shoot(const ShotOptions& options, const std::function<void()>& setup) {
     // Offscreen: no display, no window, the software renderer drawing into memory. The
     // picture has no alpha channel, which lets sprites blend in the blitter's fast path.
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -252,7 +263,7 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
         if (target) SDL_FreeSurface(target);
         return 2;
     }
-    engine_playlevel(level);
+    if (setup) setup();
     int status = 0;
     {
         ArtOptions artoptions;
@@ -298,6 +309,16 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
     IMG_Quit();
     SDL_Quit();
     return status;
+}
+
+} // namespace
+
+int screenshot(const LevelSource& level, const ShotOptions& options) {
+    return shoot(options, [&] { engine_playlevel(level); });
+}
+
+int screenshotfront(const ShotOptions& options) {
+    return shoot(options, nullptr);
 }
 
 } // namespace rg

@@ -139,24 +139,6 @@ std::string host_getprofileID(const std::string& axis) {
     return host_gpad_profile_raw_to_string(host_gamepadbuttonid(axis));
 }
 
-std::vector<ObjectId> host_getbuttongroup(const std::string& group) {
-    record("host_getbuttongroup", group);
-    Engine& e = engine();
-    std::vector<ObjectId> out;
-    for (ObjectId id : e.objects.ids(ObjectKind::Special))
-        if (const ObjectRecord* r = e.objects.get(id); r && r->strings[BUTTONID] == group)
-            out.push_back(id);
-    return out;
-}
-
-void host_clearcontrolicons(int which) {
-    record("host_clearcontrolicons", num(which));
-    Engine& e = engine();
-    for (ObjectId id : e.objects.ids(ObjectKind::Special))
-        if (const ObjectRecord* r = e.objects.get(id); r && r->className == "ControlIcon")
-            e.objects.remove(id);
-}
-
 bool host_setbinding(const std::string& section, const std::string& action,
                      const std::string& value) {
     record("host_setbinding", section, action, value);

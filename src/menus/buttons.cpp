@@ -34,10 +34,6 @@ std::string edition() {
     return currentbuild();
 }
 
-bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The letters a label is drawn with: one per character, and whether a character has no
 // letter (a byte that starts no well-formed character counts as one character without).
 struct Letters {
@@ -137,20 +133,6 @@ std::vector<ObjectRecord*> buttonsof(const std::string& func) {
 }
 
 } // namespace
-
-std::string prunecolourcodes(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '$' && i + 3 < text.size() && digit(text[i + 1]) && text[i + 2] == ',' &&
-            digit(text[i + 3])) {
-            i += 3;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 std::optional<int> bicon(const std::string& name) {
     auto it = bicons.find(name);
