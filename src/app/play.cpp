@@ -105,7 +105,9 @@ std::string terminalkey(int ch) {
 // "quit" at the end of input. Pausing is the menus' Escape: it pauses play and leaves menus.
 std::string keyname(int ch) {
     if (ch == 4) return "quit"; // ctrl-D
-    const std::string command = keycommand(terminalkey(ch));
+    const std::string name = terminalkey(ch);
+    if (settings_capturekey(name)) return ""; // a key configuration menu took it
+    const std::string command = keycommand(name);
     return command == "pause" ? "escape" : command;
 }
 

@@ -70,7 +70,9 @@ std::string sdlkeyname(SDL_Keycode k) {
 // The game command of a key as the bindings stand, "" for a key that does nothing. Pausing
 // is the menus' Escape: it pauses play and leaves menus.
 std::string keyname(SDL_Keycode k) {
-    const std::string command = keycommand(sdlkeyname(k));
+    const std::string name = sdlkeyname(k);
+    if (settings_capturekey(name)) return ""; // a key configuration menu took it
+    const std::string command = keycommand(name);
     return command == "pause" ? "escape" : command;
 }
 

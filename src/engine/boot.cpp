@@ -5,6 +5,7 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
+#include "menus/settingsmenus.hpp"
 
 namespace rg {
 
@@ -35,6 +36,7 @@ BootIds engine_boot() {
 
     // The player's settings are checked before anything reads them.
     settings_load();
+    settingsmenus_register();
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);

@@ -77,6 +77,32 @@ ObjectRecord* topbutton(const std::string& func) {
     return nullptr;
 }
 
+// The visible slider bar of the top menu with the function id, or nullptr.
+ObjectRecord* topslider(const std::string& func) {
+    const std::string group = topgroup();
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* r = e.objects.get(id); r && r->className == "Editor_slider" &&
+                                                 r->visible && r->strings[BUTTONID] == group &&
+                                                 r->strings[BUTTONFUNC] == func)
+            return r;
+    return nullptr;
+}
+
+// The knob stands on its bar at the bar's value.
+void placeknob(const ObjectRecord& bar) {
+    const double width = bar.scaleX * uitile();
+    const double span = bar.values[SLIDER_MAX] - bar.values[SLIDER_MIN];
+    const double part = span > 0 ? (bar.values[SLIDER_CURR] - bar.values[SLIDER_MIN]) / span : 0;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (ObjectRecord* k = e.objects.get(id);
+            k && k->className == "Editor_sliderknob" && k->values[SLIDERKNOB_OWNER] == bar.fixed) {
+            k->x = bar.x - width / 2 + std::clamp(part, 0.0, 1.0) * width;
+            k->y = bar.y;
+        }
+}
+
 // Extent of a button in pixels, edges included.
 std::pair<double, double> extent(const ObjectRecord& r) {
     const double tile = uitile();
@@ -84,18 +110,25 @@ std::pair<double, double> extent(const ObjectRecord& r) {
     return {r.scaleX * tile, r.scaleY * tile};
 }
 
-// The label drawn on a button: its letters, else its stored text.
+// The label drawn on a button: its letters in order (a gap in their indices is a space),
+// else its stored text.
 std::string labelof(const ObjectRecord& b) {
-    std::string text;
+    std::map<int, std::string> chars;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
         const ObjectRecord* r = e.objects.get(id);
-        if (r && r->className == "Hud_customtext" && r->values[OWNER] == b.fixed) {
-            if (!text.empty()) text += " ";
-            text += r->strings[1];
-        }
+        if (r && r->className == "Letter" && r->values[LETTER_OWNER] == b.fixed)
+            chars[static_cast<int>(r->values[LETTER_INDEX])] = r->strings[LETTER_CHAR];
     }
-    return text.empty() ? b.strings[BUTTONTEXT] : text;
+    if (chars.empty()) return b.strings[BUTTONTEXT];
+    std::string text;
+    int next = chars.begin()->first;
+    for (const auto& [index, c] : chars) {
+        text.append(static_cast<size_t>(std::max(index - next, 0)), ' ');
+        text += c;
+        next = index + 1;
+    }
+    return text;
 }
 
 bool route(const std::string& func, const std::string& group, ObjectId button) {
@@ -125,6 +158,16 @@ bool turnpage(const std::string& func) {
     const int page = std::clamp(pages[menu] + std::clamp(step, -last, last), 0, last);
     pages[menu] = page;
     changemenu(menu, page);
+    return true;
+}
+
+// A slider takes a value from the player: whole steps within its bounds, the knob moved to
+// it, and the press routed so the menu applies it.
+bool setslider(ObjectRecord& bar, double value) {
+    const double lo = bar.values[SLIDER_MIN], hi = bar.values[SLIDER_MAX];
+    bar.values[SLIDER_CURR] = std::clamp(std::round(value), std::min(lo, hi), std::max(lo, hi));
+    placeknob(bar);
+    route(bar.strings[BUTTONFUNC], bar.strings[BUTTONID], bar.fixed);
     return true;
 }
 
@@ -240,7 +283,7 @@ bool engine_presscursor() {
     if (playing() || !g_load.editor2) return false;
     const MenuPosition at =
         menu_position(currentmenu(), static_cast<int>(g_load.editor2->values[MENU_XPOS]),
-                      static_cast<int>(g_load.editor2->values[MENU_YPOS]), currentbuild());
+                      static_cast<int>(g_load.editor2->values[MENU_YPOS]), currentedition());
     if (at.func.empty()) return false;
     const ObjectRecord* b = topbutton(at.func);
     return b && engine_pressbutton(b->fixed);
@@ -249,19 +292,26 @@ bool engine_presscursor() {
 bool engine_pressat(double px, double py) {
     if (playing()) return false;
     const std::string group = topgroup();
-    const ObjectRecord* hit = nullptr;
+    ObjectRecord* hit = nullptr;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
-        const ObjectRecord* r = e.objects.get(id);
-        if (!r || !r->visible || !isbody(*r) || r->strings[BUTTONID] != group) continue;
+        ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || r->strings[BUTTONID] != group) continue;
+        if (!isbody(*r) && r->className != "Editor_slider") continue;
         const auto [w, h] = extent(*r);
         if (std::abs(px - r->x) <= w / 2 && std::abs(py - r->y) <= h / 2) hit = r; // topmost
     }
     if (!hit) return false;
-    // The cursor follows the pointer to the button it pressed.
+    // The cursor follows the pointer to what it pressed.
     const std::string func = hit->strings[BUTTONFUNC];
     if (const MenuEntry* entry = menufuncs_find(currentmenu()); entry && entry->structure)
         findmenupos(func);
+    if (!isbody(*hit)) {
+        const double width = hit->scaleX * uitile();
+        const double part = width > 0 ? (px - (hit->x - width / 2)) / width : 0;
+        return setslider(*hit, hit->values[SLIDER_MIN] +
+                                   part * (hit->values[SLIDER_MAX] - hit->values[SLIDER_MIN]));
+    }
     return engine_pressbutton(hit->fixed);
 }
 
@@ -277,7 +327,7 @@ bool engine_pressescape() {
 void engine_movemenucursor(int dx, int dy) {
     ObjectRecord* e2 = g_load.editor2;
     if (playing() || !e2) return;
-    const std::string menu = currentmenu(), build = currentbuild();
+    const std::string menu = currentmenu(), build = currentedition();
     const CursorGrid* grid = menudata_grid(menu, build);
     if (!grid || grid->empty()) return;
     const int rows = static_cast<int>(grid->size());
@@ -287,11 +337,28 @@ void engine_movemenucursor(int dx, int dy) {
         e2->values[MENU_YPOS] = y;
         e2->values[MENU_XPOS] = menusetx();
     }
-    const int cells = static_cast<int>((*grid)[static_cast<size_t>(y)].cells.size());
+    const auto& row = (*grid)[static_cast<size_t>(y)].cells;
+    const int cells = static_cast<int>(row.size());
+    // Sideways on a slider moves its knob, a twentieth of its range a step.
+    if (dx != 0 && dy == 0 && cells > 0) {
+        const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
+        if (ObjectRecord* bar = topslider(row[static_cast<size_t>(x)].func)) {
+            const double span = std::abs(bar->values[SLIDER_MAX] - bar->values[SLIDER_MIN]);
+            setslider(*bar, bar->values[SLIDER_CURR] + dx * std::max(1.0, std::round(span / 20)));
+            return;
+        }
+    }
     if (dx != 0 && cells > 0) {
         const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
         e2->values[MENU_XPOS] = ((x + dx) % cells + cells) % cells;
     }
+}
+
+void engine_placesliderknobs() {
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id); r && r->className == "Editor_slider")
+            placeknob(*r);
 }
 
 std::optional<MenuView> engine_menuview() {
@@ -325,7 +392,7 @@ std::optional<MenuView> engine_menuview() {
         MenuCursorView c;
         c.x = static_cast<int>(g_load.editor2->values[MENU_XPOS]);
         c.y = static_cast<int>(g_load.editor2->values[MENU_YPOS]);
-        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentbuild());
+        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentedition());
         c.func = at.func;
         c.shape = at.extra;
         c.visible = host().cursorvisible;

@@ -61,11 +61,16 @@ std::optional<MenuView> engine_menuview();
 bool engine_pressbutton(ObjectId button);
 // Presses the button under the menu cursor.
 bool engine_presscursor();
-// Presses the visible button at window pixel (px, py) and puts the cursor on it.
+// Presses the visible button at window pixel (px, py) and puts the cursor on it; on a slider
+// bar the value under the pointer is taken.
 bool engine_pressat(double px, double py);
 // Presses the top menu's Escape function id.
 bool engine_pressescape();
-// Moves the cursor one cell: dx for the column, dy for the row; both wrap around.
+// Moves the cursor one cell: dx for the column, dy for the row; both wrap around. Sideways
+// on a slider's cell it moves the slider instead. A slider's new value is routed as a press
+// of the slider (its function id and group); SLIDER_CURR holds the value.
 void engine_movemenucursor(int dx, int dy);
+// Stands every slider's knob on its bar at the bar's value.
+void engine_placesliderknobs();
 
 } // namespace rg

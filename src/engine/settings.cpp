@@ -6,6 +6,7 @@
 #include "level/stores.hpp"
 #include "level/values.hpp"
 #include "menus/controls.hpp"
+#include "menus/settingsmenus.hpp"
 
 #include <algorithm>
 #include <array>
@@ -369,6 +370,11 @@ std::string keycommand(const std::string& keyname) {
     for (const auto& [a, k] : keybindings())
         if (k == *id) return actioncommand(a);
     return *id == 'Q' ? "quit" : "";
+}
+
+bool settings_capturekey(const std::string& keyname) {
+    const auto id = keyidof(keyname);
+    return id && bindingkey(*id);
 }
 
 bool setkeybinding(const std::string& action, int keyid, std::string& why) {

@@ -52,6 +52,10 @@ bool menuscanbeleft(const KeyBindings& bindings);
 // the first action bound to the key. An unbound Q quits. "" for a key that does nothing.
 std::string keycommand(const std::string& keyname);
 
+// While a key configuration menu waits for a key, the key by its name becomes the binding
+// and is not played; false when nothing waits for a key.
+bool settings_capturekey(const std::string& keyname);
+
 // Binds an in-play keyboard action to a key, taking the key from any other action; false
 // (and nothing changed) when the key or the action is unknown or the menus could no longer
 // be left.

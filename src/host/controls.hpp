@@ -1,5 +1,6 @@
-// The host's side of controls: key and gamepad input names, the control-icon objects on
-// screen, and the binding store the key configuration menus write through.
+// The host's side of controls: key and gamepad input names and the binding store the key
+// configuration menus write through (finding and clearing control icons is the button
+// host's, host/buttons.hpp).
 //
 // Raw gamepad inputs have one number each: buttons "b0".."b24" are 0..24, axis directions
 // "aN+" and "aN-" are 100 + 2N and 101 + 2N, hat directions "h0.V" are 200 + V, and "b-1"
@@ -33,11 +34,6 @@ int host_gpad_string_to_raw(const std::string& name);
 std::string host_gpad_raw_to_string(int raw);
 // The profile name of a raw input number.
 std::string host_gpad_profile_raw_to_string(int raw);
-
-// The ids of the interface objects of a button group (string slot 2), in creation order.
-std::vector<ObjectId> host_getbuttongroup(const std::string& group);
-// Removes every control icon on screen (the argument is kept for the callers' form: 0).
-void host_clearcontrolicons(int which);
 
 // Stores a new binding of an action, as the host does once its waiting screen has read a
 // key (the key id as decimal text) or a pad input. In "keyboard" the key is taken from any

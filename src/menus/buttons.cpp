@@ -2,11 +2,14 @@
 
 #include "host/buttons.hpp"
 #include "host/host.hpp"
+#include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/values.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
+#include "menus/utf_decoder.hpp"
 #include "turn/effects.hpp"
 
 #include <algorithm>
@@ -21,57 +24,9 @@ double uitile() {
     return g_load.f_tilesize > 0 ? g_load.f_tilesize : 1;
 }
 
-bool customfont() {
-    return g_load.generaldata4 && g_load.generaldata4->values[CUSTOMFONT] == 1;
-}
-
 int fontsize() {
     const double m = g_load.generaldata5 ? g_load.generaldata5->values[LETTERMULTIPLIER] : 0;
     return 16 + 6 * static_cast<int>(m);
-}
-
-std::string edition() {
-    return currentbuild();
-}
-
-// The letters a label is drawn with: one per character, and whether a character has no
-// letter (a byte that starts no well-formed character counts as one character without).
-struct Letters {
-    size_t frames = 0;
-    bool missing = false;
-};
-
-Letters countletters(const std::string& text) {
-    Letters out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        int cp = len == 1 ? b : len == 2 ? b & 0x1f : len == 3 ? b & 0x0f : b & 0x07;
-        bool ok = len > 0 && i + static_cast<size_t>(len) <= text.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((c >> 6) != 2) ok = false;
-            cp = (cp << 6) | (c & 0x3f);
-        }
-        ++out.frames;
-        if (!ok) {
-            out.missing = true;
-            ++i;
-            continue;
-        }
-        if (std::find(lookup_table.begin(), lookup_table.end(), cp) == lookup_table.end())
-            out.missing = true;
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
-
-// Width of a text in pixels: 10 per letter, or the host font's width.
-double textwidth(const std::string& text) {
-    const std::string pruned = prunecolourcodes(text);
-    if (customfont()) return host_gettextwidth(pruned, fontsize());
-    return static_cast<double>(countletters(pruned).frames) * 10;
 }
 
 PaletteColour uicolour(const std::string& name) {
@@ -87,10 +42,7 @@ void setshowncolour(ObjectId id, const PaletteColour& c) {
 void drawlabel(ObjectId button, const std::string& text, const std::string& menu) {
     const ObjectRecord* r = getobject(button);
     if (!r || text.empty()) return;
-    TextStyle style;
-    style.centred = true;
-    style.layer = r->layer;
-    writetext(text, button, r->x, r->y, menu, style);
+    writetext(text, button, 0, 0, menu, true, r->layer, true, std::nullopt, 0, 0, false, true);
 }
 
 struct EdgePiece {
@@ -156,14 +108,14 @@ CreatedButton createbutton(const std::string& func, double x, double y, int laye
     r->values[BUTTON_STOREDY] = y;
 
     const std::string pruned = prunecolourcodes(text);
-    const Letters letters = countletters(pruned);
+    const Decoded letters = decode(pruned);
     r->strings[BUTTONTEXT] = pruned;
 
     const double tile = uitile();
     double width = xscale;
     if (xscale == 0) {
-        const double fitted = !customfont() && !o.forcecustom
-                                  ? static_cast<double>(letters.frames + 2) * 10 / tile
+        const double fitted = !customfont_on() && !o.forcecustom
+                                  ? static_cast<double>(letters.frames.size() + 2) * 10 / tile
                                   : host_gettextwidth(pruned + "M", fontsize()) / tile;
         width = std::max(o.defaultxscale, fitted);
     }
@@ -171,9 +123,9 @@ CreatedButton createbutton(const std::string& func, double x, double y, int laye
     r->scaleY = yscale - 8 / tile;
     if (o.sliding) r->flags[BUTTON_SLIDING] = *o.sliding;
 
-    if (!customfont() && text != "<empty>" && !o.icon && !letters.missing && !o.forcecustom)
+    if (!customfont_on() && text != "<empty>" && !o.icon && !letters.invalid && !o.forcecustom)
         drawlabel(id, text, menu);
-    else if (letters.missing || o.forcecustom)
+    else if (letters.invalid || o.forcecustom)
         r->flags[BUTTON_USECUSTOMFONT] = true;
     if (o.icon) host_buttonicon(id, *o.icon, menu);
 
@@ -197,10 +149,10 @@ CreatedButton createbutton(const std::string& func, double x, double y, int laye
 DynamicWidth getdynamicbuttonwidth(const std::string& text, double fallback, double maximum,
                                    int minimum) {
     const std::string pruned = prunecolourcodes(text);
-    const double cells = std::max(static_cast<double>(countletters(pruned).frames + 2),
+    const double cells = std::max(static_cast<double>(decode(pruned, true).frames.size() + 2),
                                   static_cast<double>(minimum));
     DynamicWidth out;
-    if (!customfont())
+    if (!customfont_on())
         out.width = std::max(cells * 10 / uitile(), fallback);
     else
         out.width = std::max(host_gettextwidth(pruned + "M", fontsize()) / uitile(), fallback);
@@ -219,13 +171,13 @@ double getdistancebetweenbuttons(const std::string& t1, const std::string& t2, d
 double findmaxtextwidth(const std::vector<std::string>& texts) {
     double best = 0;
     for (const std::string& t : texts)
-        best = std::max(best, textwidth(t));
+        best = std::max(best, gettextwidth(t));
     return best;
 }
 
 void updatebuttontext(const std::string& func, const std::string& text, const std::string& menu) {
     for (ObjectRecord* r : buttonsof(func)) {
-        if (!customfont()) {
+        if (!customfont_on()) {
             host_buttonletterclear(r->fixed);
             drawlabel(r->fixed, text, menu);
         } else {
@@ -266,7 +218,7 @@ void updatebuttoncolour(ObjectId unitid, const std::optional<std::string>& value
     ObjectRecord* r = getobject(unitid);
     if (!r) return;
     const ToggleState t = gettoggle(value, iconopts);
-    if (edition() != "m" || iconopts.empty()) {
+    if (currentedition() != "m" || iconopts.empty()) {
         r->values[BUTTON_SELECTED] = t.state;
         setshowncolour(unitid, uicolour(t.colour));
     } else if (t.icon) {
@@ -291,7 +243,7 @@ void makeselection(const std::vector<std::string>& options, int choice) {
 void slider(const std::string& func, double x, double y, double width, PaletteColour colour,
             PaletteColour colour2, const std::string& id, double minimum, double maximum,
             double current) {
-    const double m = edition() == "m" ? 1.75 : 1;
+    const double m = currentedition() == "m" ? 1.75 : 1;
     const auto colourtext = [](const PaletteColour& c) {
         return std::to_string(c.col) + "," + std::to_string(c.row);
     };
@@ -353,6 +305,119 @@ void scrollarea(const std::vector<ObjectId>& ids) {
     }
     if (!any) host_print("No list");
     if (g_load.editor) g_load.editor->values[SCROLLAREA] = any ? bottom - top : 0;
+}
+
+// ---- The undo hint -----------------------------------------------------------------------------
+
+namespace {
+
+const std::string UNDOHINT = "UndoTooltip";
+
+HintIconMaker& hinticons() {
+    static HintIconMaker maker;
+    return maker;
+}
+
+ObjectId hinticon(const std::string& action, bool gamepad, double x, double y) {
+    if (const HintIconMaker& make = hinticons()) return make(action, gamepad, x, y, UNDOHINT);
+    const ObjectId id = host_specialcreate("ControlIcon");
+    if (ObjectRecord* r = getobject(id)) {
+        r->x = x;
+        r->y = y;
+        r->layer = 2;
+        r->strings[BUTTONFUNC] = action;
+        r->strings[BUTTONID] = UNDOHINT;
+    }
+    return id;
+}
+
+// A glow burst at a screen position: bursts count tiles from the room's screen offset.
+void glow(double x, double y) {
+    const double tile = g_load.tilesize > 0 ? g_load.tilesize : 1;
+    particles("glow", (x - g_load.Xoffset - tile / 2) / tile,
+              (y - g_load.Yoffset - tile / 2) / tile, 10, PaletteColour{0, 3}, 2, 0);
+}
+
+ObjectId hintpart(const std::string& cls, double x, double y) {
+    const ObjectId id = host_specialcreate(cls);
+    ObjectRecord* r = getobject(id);
+    if (!r) return 0;
+    r->x = x;
+    r->y = y;
+    r->values[XPOS] = x;
+    r->values[YPOS] = y;
+    // Tagged where the host finds specials, so removing the hint finds every part.
+    r->strings[OBJECTID] = UNDOHINT;
+    return id;
+}
+
+void showundohint() {
+    const double tile = uitile();
+    const double cx = g_load.screenw / 2.0;
+    if (currentedition() == "m") {
+        const double y = 2.5 * tile;
+        for (const auto& [side, picture] : {std::pair{1.0, 3}, std::pair{-1.0, 2}}) {
+            const ObjectId id = hintpart("Editor_ebutton_icon", cx + side * 3.6 * tile, y);
+            if (ObjectRecord* r = getobject(id)) {
+                r->strings[1] = UNDOHINT;
+                r->layer = 2;
+                r->direction = picture;
+                glow(r->x, r->y);
+            }
+        }
+        return;
+    }
+    const double y = 0.8 * tile;
+    const bool gamepad = host_profilefound().has_value();
+    const bool english = currentlanguage() == "en";
+    struct Part {
+        const char* action;
+        double x; // tiles from the centre
+        const char* sprite;
+        int slot;
+    };
+    for (const Part& p :
+         {Part{"undo", -6, "button_undo_0", 0}, Part{"restart", 4.5, "button_restart_0", 1}}) {
+        const double ix = cx + p.x * tile;
+        hinticon(p.action, gamepad, ix, y);
+        glow(ix, y);
+        if (english) {
+            const ObjectId word = hintpart("customsprite", ix + 1.6 * tile, y);
+            if (ObjectRecord* r = getobject(word)) {
+                r->values[ONLINE] = 1;
+                r->values[ZLAYER] = 30;
+                r->layer = 3;
+                host_loadsprite(word, p.sprite, p.slot, false);
+                r->direction = p.slot;
+            }
+            glow(ix + 1.6 * tile, y);
+        } else {
+            writetext(langtext(p.action), 0, ix + 0.6 * tile, y, UNDOHINT, false, 2);
+            glow(ix + 0.6 * tile, y);
+        }
+    }
+}
+
+void removeundohint() {
+    const double tile = uitile();
+    for (ObjectId id : host_findspecial(UNDOHINT)) {
+        if (const ObjectRecord* r = getobject(id)) glow(r->x + 0.2 * tile, r->y + 0.2 * tile);
+        host_cleanspecialremove(id);
+    }
+    host_letterclear(UNDOHINT);
+}
+
+} // namespace
+
+void setundohinticons(HintIconMaker maker) {
+    hinticons() = std::move(maker);
+}
+
+void undotooltip(int state) {
+    if (state == 1)
+        showundohint();
+    else
+        removeundohint();
 }
 
 } // namespace rg

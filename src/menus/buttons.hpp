@@ -6,6 +6,7 @@
 
 #include "host/object.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -88,8 +89,15 @@ void clearletters(const std::string& group);
 // Stores the vertical extent of the objects in editor SCROLLAREA.
 void scrollarea(const std::vector<ObjectId>& ids);
 
-// A label without its colour codes ("$" digit "," digit).
-std::string prunecolourcodes(const std::string& text);
+// 1 shows the undo and restart hint at the top of the play screen, anything else removes it.
+void undotooltip(int state);
+// Makes the control icon of an action (key pictures, or pad pictures when `gamepad`) at
+// (x, y) pixels in a group; returns its id. The control-icon work installs its own; without
+// one the hint's icons are plain "ControlIcon" objects tagged with the group.
+using HintIconMaker = std::function<ObjectId(const std::string& action, bool gamepad, double x,
+                                             double y, const std::string& group)>;
+void setundohinticons(HintIconMaker maker);
+
 // The `bicons` frame of an icon name, nullopt when there is none.
 std::optional<int> bicon(const std::string& name);
 

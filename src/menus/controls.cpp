@@ -1,5 +1,6 @@
 #include "menus/controls.hpp"
 
+#include "host/buttons.hpp"
 #include "host/controls.hpp"
 #include "host/host.hpp"
 #include "level/constants.hpp"

@@ -2,7 +2,7 @@
 
 #include "host/buttons.hpp"
 #include "host/host.hpp"
-#include "host/names.hpp"
+#include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -106,20 +106,10 @@ void collapse(const std::string& root, const MenuExtra& extra) {
     changemenu(root, extra);
 }
 
-std::string languagefile() {
-    std::string code = g_load.generaldata ? g_load.generaldata->strings[LANG] : "";
-    if (code.empty() || !is_safe_name(code)) code = "en";
-    return "Data/Languages/lang_" + code + ".txt";
-}
-
 } // namespace
 
 std::string currentmenu() {
     return g_menu.menu.empty() ? "" : g_menu.menu.front();
-}
-
-std::string currentbuild() {
-    return g_load.generaldata ? g_load.generaldata->strings[BUILD] : "";
 }
 
 void submenu(const std::string& menuitem, const MenuExtra& extra) {
@@ -194,7 +184,7 @@ void collapsemenu(const std::string& root) {
 }
 
 void rebuildmenu() {
-    host_setfile("lang", languagefile());
+    host_setfile("lang", langfile(currentlanguage()));
     const std::string font = host_read("lang", "general", "customfont");
     char* end = nullptr;
     const double v = std::strtod(font.c_str(), &end);
@@ -219,7 +209,7 @@ void buildmenustructure(const CursorGrid& data) {
         host_alert("No menu entry for the cursor grid of " + name);
         return;
     }
-    const std::string build = currentbuild();
+    const std::string build = currentedition();
     CursorGrids built;
     built.grids[build.empty() ? DEFAULT_GRID : build] = data;
     built.dynamic = true;
@@ -263,7 +253,7 @@ void findmenupos(const std::string& item) {
     }
     // Traces of the search are notices: the cursor is placed on every menu drawn.
     host_print("Looking for " + item + " in " + menu);
-    const CursorGrid* grid = menudata_grid(menu, currentbuild());
+    const CursorGrid* grid = menudata_grid(menu, currentedition());
     if (!grid) return;
     for (size_t y = 0; y < grid->size(); ++y)
         for (size_t x = 0; x < (*grid)[y].cells.size(); ++x)
@@ -277,7 +267,7 @@ void findmenupos(const std::string& item) {
 
 int menusetx() {
     const std::string menu = g_load.editor ? g_load.editor->strings[MENU] : currentmenu();
-    const CursorGrid* grid = menudata_grid(menu, currentbuild());
+    const CursorGrid* grid = menudata_grid(menu, currentedition());
     const ObjectRecord* e2 = g_load.editor2;
     int x = (e2 ? static_cast<int>(e2->values[MENU_XPOS]) : 0) + 1;
     const int y = (e2 ? static_cast<int>(e2->values[MENU_YPOS]) : 0) + 1;

@@ -35,8 +35,6 @@ extern MenuState g_menu;
 
 // The top menu's name, "" for an empty stack.
 std::string currentmenu();
-// The edition code of generaldata BUILD ("" desktop, "m", "n", "promo", "debug").
-std::string currentbuild();
 
 // ---- Moves -----------------------------------------------------------------------------------
 // Pushes `menuitem` over the current menu.

@@ -1,19 +1,21 @@
 #include "menus/menufixture.hpp"
 
+#include "engine/letters.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
+#include "host/letters.hpp"
 #include "menus/buttons.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 
 namespace {
 
-std::vector<const ObjectRecord*> texts(const std::string& group) {
-    std::vector<const ObjectRecord*> out;
-    for (ObjectId id : engine().objects.ids())
-        if (const ObjectRecord* r = getobject(id);
-            r->className == "Hud_customtext" && r->strings[2] == group)
-            out.push_back(r);
+// The texts on screen in a letter group.
+std::vector<std::string> texts(const std::string& group) {
+    std::vector<std::string> out;
+    for (const ShownText& t : engine_shown_texts())
+        if (t.group == group) out.push_back(t.text);
     return out;
 }
 
@@ -75,8 +77,7 @@ TEST_F(ButtonTest, ACreatedButtonCarriesItsSlotsAndNineEdges) {
     EXPECT_DOUBLE_EQ(r->scaleX, 2.5 - 8.0 / 24);
     EXPECT_DOUBLE_EQ(r->scaleY, 1 - 8.0 / 24);
     EXPECT_EQ(shown(b.id), (PaletteColour{3, 2}));
-    ASSERT_EQ(texts("main").size(), 1u);
-    EXPECT_EQ(texts("main")[0]->strings[1], "play");
+    EXPECT_EQ(texts("main"), std::vector<std::string>{"play"});
 
     const auto edges = engine().calls.of("host_specialcreate");
     std::vector<std::string> classes;
@@ -257,7 +258,7 @@ TEST_F(ButtonTest, RewrittenLabels) {
     EXPECT_EQ(engine().calls.count("host_buttonletterclear"), 2u);
     // With letters the stored label stays; the letters say the new one.
     EXPECT_EQ(getobject(id)->strings[BUTTONTEXT], "english");
-    EXPECT_EQ(engine().calls.of("host_drawtext").back().text(0), "suomi");
+    EXPECT_EQ(texts("settings"), (std::vector<std::string>{"suomi", "suomi"}));
 
     g_load.generaldata4->values[CUSTOMFONT] = 1;
     updatebuttontext("lang", "$1,2dansk", "settings");
@@ -268,9 +269,9 @@ TEST_F(ButtonTest, RewrittenLabels) {
     updatebuttontext_fromlist(2, "lang", "settings", {"a_id", "b_id"});
     EXPECT_EQ(getobject(id)->strings[BUTTONTEXT], langtext("-"));
     // No button of that id: nothing happens.
-    const size_t drawn = engine().calls.count("host_drawtext");
+    const size_t drawn = engine().calls.count("host_letter");
     updatebuttontext("none", "x", "settings");
-    EXPECT_EQ(engine().calls.count("host_drawtext"), drawn);
+    EXPECT_EQ(engine().calls.count("host_letter"), drawn);
 }
 
 TEST(ButtonTextTest, EraseAndColourCodes) {
@@ -291,6 +292,72 @@ TEST_F(ButtonTest, ScrollAreaIsTheListsHeight) {
     scrollarea({});
     EXPECT_EQ(g_load.editor->values[SCROLLAREA], 0);
     EXPECT_EQ(engine().log.back(), "No list");
+}
+
+} // namespace rg
+
+namespace rg {
+
+TEST_F(ButtonTest, TheUndoHintShowsIconsAndWordsAndGoesWhole) {
+    g_load.generaldata->strings[LANG] = "en";
+    undotooltip(1);
+    const auto parts = host_findspecial("UndoTooltip");
+    std::vector<std::string> classes;
+    for (ObjectId id : parts)
+        classes.push_back(getobject(id)->className);
+    EXPECT_EQ(classes, (std::vector<std::string>{"ControlIcon", "customsprite", "ControlIcon",
+                                                 "customsprite"}));
+    const ObjectRecord* undo = getobject(parts[0]);
+    const ObjectRecord* word = getobject(parts[1]);
+    EXPECT_DOUBLE_EQ(undo->x, g_load.screenw / 2.0 - 6 * 24);
+    EXPECT_DOUBLE_EQ(undo->y, 0.8 * 24);
+    EXPECT_DOUBLE_EQ(word->x, undo->x + 1.6 * 24);
+    EXPECT_EQ(word->values[ZLAYER], 30);
+    EXPECT_EQ(getobject(parts[3])->direction, 1);
+    const auto sprites = engine().calls.of("host_loadsprite");
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[1].text(1), "button_restart_0");
+    EXPECT_EQ(sprites[1].num(2), 1);
+    EXPECT_EQ(engine().calls.of("host_particles").size(), 4u);
+
+    undotooltip(0);
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
+    EXPECT_EQ(engine().calls.of("host_particles").size(), 8u);
+    EXPECT_EQ(engine().calls.of("host_letterclear").back().text(0), "UndoTooltip");
+}
+
+TEST_F(ButtonTest, TheUndoHintInOtherLanguagesAndEditionM) {
+    writeuserfile("Languages/lang_zz.txt", "[texts]\nundo=kumoa\nrestart=alusta\n");
+    g_load.generaldata->strings[LANG] = "zz";
+    std::vector<std::string> made;
+    setundohinticons([&](auto& action, bool gamepad, double x, double y, auto& group) {
+        made.push_back(action + (gamepad ? " pad" : " keys"));
+        const ObjectId id = host_specialcreate("ControlIcon");
+        getobject(id)->strings[BUTTONID] = group;
+        getobject(id)->x = x;
+        getobject(id)->y = y;
+        return id;
+    });
+    undotooltip(1);
+    EXPECT_EQ(made, (std::vector<std::string>{"undo keys", "restart keys"}));
+    EXPECT_EQ(texts("UndoTooltip"), (std::vector<std::string>{"kumoa", "alusta"}));
+    undotooltip(0);
+    EXPECT_TRUE(texts("UndoTooltip").empty());
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
+    setundohinticons(nullptr);
+
+    // Edition "m": two arrows, which the removal finds too.
+    setbuild("m");
+    undotooltip(1);
+    const auto arrows = host_findspecial("UndoTooltip");
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(getobject(arrows[0])->className, "Editor_ebutton_icon");
+    EXPECT_EQ(getobject(arrows[0])->strings[1], "UndoTooltip");
+    EXPECT_DOUBLE_EQ(getobject(arrows[0])->y, 2.5 * 24);
+    EXPECT_EQ(getobject(arrows[0])->direction, 3);
+    EXPECT_EQ(getobject(arrows[1])->direction, 2);
+    undotooltip(0);
+    EXPECT_TRUE(host_findspecial("UndoTooltip").empty());
 }
 
 } // namespace rg

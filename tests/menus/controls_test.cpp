@@ -1,6 +1,7 @@
 // Control icons: the picture of each kind of binding, the refresh of the key configuration
 // menus, the editor legend and its conflicts, inline control codes, and the host's lookups.
 #include "fixture.hpp"
+#include "host/buttons.hpp"
 #include "host/controls.hpp"
 #include "host/host.hpp"
 #include "level/constants.hpp"

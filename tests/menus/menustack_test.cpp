@@ -21,7 +21,8 @@ std::vector<const ObjectRecord*> lettersof(const std::string& group) {
     std::vector<const ObjectRecord*> out;
     for (ObjectId id : engine().objects.ids())
         if (const ObjectRecord* r = getobject(id);
-            r->className == "Hud_customtext" && r->strings[2] == group)
+            (r->className == "Letter" || r->className == "Hud_customtext") &&
+            r->strings[2] == group)
             out.push_back(r);
     return out;
 }
