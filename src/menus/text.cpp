@@ -318,7 +318,7 @@ std::string langtext(const std::string& id, bool caps, bool emptyreturn) {
     host_setfile("lang", langfile(lang));
     std::string text = host_read("lang", "texts", id);
     if (text.empty()) {
-        host_alert(id + " gave an empty langtext string!");
+        host_print(id + " gave an empty langtext string!");
         host_setfile("lang", langfile("en"));
         text = host_read("lang", "texts", id);
         if (text.empty()) text = "not found";
@@ -340,7 +340,7 @@ std::vector<std::string> langtext_multiple(const std::vector<std::string>& ids) 
     for (const std::string& id : ids) {
         std::string text = host_read("lang", "texts", id);
         if (text.empty()) {
-            host_alert(id + " gave an empty langtext string!");
+            host_print(id + " gave an empty langtext string!");
             text = "not found";
         } else if (text == "$s") {
             text = id;

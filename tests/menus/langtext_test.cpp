@@ -38,9 +38,11 @@ TEST_F(LangTest, TheCurrentLanguageComesFirstThenEnglishThenNotFound) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(langtext(c.id, c.caps, c.emptyreturn), c.want) << c.id;
-    // Each fallback is reported and the store is bound back to the current language.
-    const auto a = alerts();
-    EXPECT_EQ(std::count(a.begin(), a.end(), "onlyen gave an empty langtext string!"), 1);
+    // Each fallback is reported on the console (a level or pack name without a text of its
+    // own is an expected miss, so players see nothing), and the store is bound back to the
+    // current language.
+    const auto& log = engine().log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "onlyen gave an empty langtext string!"), 1);
     const auto binds = engine().calls.of("host_setfile");
     ASSERT_FALSE(binds.empty());
     EXPECT_EQ(binds.back().text(1), "Data/Languages/lang_de.txt");
