@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
+#include "engine/settings.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -135,9 +136,35 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
     return true;
 }
 
+// A language chosen: kept in the settings, and every open menu drawn again in it.
+bool languagepress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "return") {
+        closemenu();
+        return true;
+    }
+    for (const LanguageChoice& l : languages())
+        if (l.code == func) {
+            host_store("settings", "settings", "language", l.code);
+            if (g_load.generaldata) g_load.generaldata->strings[LANG] = l.code;
+            closemenu();
+            rebuildmenu();
+            return true;
+        }
+    return false;
+}
+
 void installroutes() {
     host_setbuttonroute(MAIN_GROUP, mainpress);
     host_setbuttonroute(PAUSE_GROUP, pausepress);
+    host_setbuttonroute(LANGUAGE_GROUP, languagepress);
+}
+
+// The language the player chose last, when it is still there.
+void loadlanguage() {
+    const std::string code = host_read("settings", "settings", "language");
+    if (code.empty() || !g_load.generaldata) return;
+    for (const LanguageChoice& l : languages())
+        if (l.code == code) g_load.generaldata->strings[LANG] = code;
 }
 
 } // namespace
@@ -174,7 +201,12 @@ bool menu_paused() {
 bool menu_playkey(const RunKey& key) {
     const std::string& k = key.key;
     if (startswith(k, "type:")) {
-        if (g_menuhost.textentry) g_menuhost.textentry(k.substr(5));
+        // Typed text goes to the open text entry; on a key binding's waiting screen it names
+        // the key to bind ("U", "Right", "Space").
+        if (g_menuhost.textentry)
+            g_menuhost.textentry(k.substr(5));
+        else
+            settings_capturekey(k.substr(5));
         return true;
     }
     if (const auto at = clickpixel(k)) {
@@ -214,6 +246,7 @@ void menu_install() {
     g_menuhost = {};
     installroutes();
     frontmenus_register();
+    loadlanguage();
 }
 
 void menu_start() {
@@ -223,7 +256,7 @@ void menu_start() {
 
 std::vector<std::vector<std::string>> menu_gridrows() {
     std::vector<std::vector<std::string>> rows;
-    const CursorGrid* grid = menudata_grid(menu_top(), currentbuild());
+    const CursorGrid* grid = menudata_grid(menu_top(), currentedition());
     if (!grid) return rows;
     for (const CursorRow& row : *grid) {
         std::vector<std::string> funcs;

@@ -94,7 +94,7 @@ void toggle(const std::string& func, double x, double y, double w, double h,
 // ---- The settings menu ---------------------------------------------------------------------
 
 void drawsettings(const std::string& menu, const std::string& group) {
-    const std::string build = currentbuild();
+    const std::string build = currentedition();
     const bool m = build == "m", n = build == "n";
     const double f = tile(), cx = centrex();
     double y = 1.5 * f;
@@ -356,7 +356,7 @@ void fliptoggle(const std::string& func, ObjectId button) {
     const std::string value = gettoggle(stored(key)).state ? "0" : "1";
     host_store("settings", SETTINGS, key, value);
     updatebuttoncolour(button, value,
-                       currentbuild() == "m" ? iconpair(func) : std::vector<std::string>{});
+                       currentedition() == "m" ? iconpair(func) : std::vector<std::string>{});
 }
 
 } // namespace

@@ -173,6 +173,58 @@ TEST_F(MenusRun, PauseRestartsAndReturnsToTheTitleMenu) {
     EXPECT_TRUE(title["units"].empty());
 }
 
+// A player's way, each step a click on a button of the menu on top: the title menu starts the
+// main pack, Escape pauses it, the settings change the language and the key for undo, and
+// Escape goes back to play. Every step is played from a fresh player folder, so the run shows
+// the state after the keys so far.
+TEST_F(MenusRun, PlayerChangesLanguageAndKeyFromThePauseMenu) {
+    std::string keys;
+    nlohmann::json state;
+    const auto step = [&](const std::string& more) {
+        keys += (keys.empty() ? "" : ",") + more;
+        fs::remove_all(dir / "home");
+        fs::create_directories(dir / "home");
+        state = start(keys);
+    };
+    const auto click = [&](const std::string& func) {
+        const nlohmann::json* b = button(state, func);
+        ASSERT_TRUE(b) << func << " in " << state["menu"].dump();
+        const auto [px, py] = windowpixel(state, (*b)["x"], (*b)["y"]);
+        step("click:" + std::to_string(px) + ":" + std::to_string(py));
+    };
+    const auto stack = [&] { return state["menu"]["stack"].get<Strings>(); };
+    step("");
+    click("start");
+    EXPECT_TRUE(state["menu"].is_null());
+    step("escape");
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause"}));
+    click("settings");
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings"}));
+    const std::string english = button(state, "language")->at("label");
+    click("language");
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings", "language"}));
+    click("de");
+    // Back on the settings, every menu of the stack drawn again in German.
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings"}));
+    EXPECT_NE(button(state, "language")->at("label"), english);
+    click("controls");
+    click("keyboard");
+    click("undo");
+    EXPECT_EQ(stack().back(), "change_keyboard");
+    step("type:U"); // the key pressed on the waiting screen
+    EXPECT_EQ(stack().back(), "keyboard");
+    step("escape,escape,escape");
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause"}));
+    step("escape");
+    EXPECT_TRUE(state["menu"].is_null());
+    EXPECT_EQ(state["pack"], "demo");
+    // Both choices are kept in the player's settings.
+    std::ifstream in(dir / "home" / "settings.txt");
+    const std::string settings{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(settings.find("language=de"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("undo=85"), std::string::npos) << settings;
+}
+
 // Counts the pixels of a colour in a rectangle of the picture.
 int countcolour(SDL_Surface* s, int x0, int y0, int w, int h, rg::Rgb c) {
     int n = 0;
