@@ -76,8 +76,7 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
     if (b.selected) frame(renderer, body, palettergb({0, 3}), std::max(1, place.px(1.5)));
     if (!labelled && !b.label.empty())
         drawline(renderer, art, b.label, b.disabled ? palettergb({0, 1}) : palettergb({0, 3}),
-                 std::min(body.h * 3 / 4, place.px(16)), body.x + body.w / 2,
-                 body.y + body.h / 2);
+                 std::min(body.h * 3 / 4, place.px(16)), body.x + body.w / 2, body.y + body.h / 2);
 }
 
 // The cursor: a frame around the button, in front of its neighbours.

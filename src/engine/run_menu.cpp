@@ -88,8 +88,7 @@ bool mainpress(const std::string& func, const std::string&, ObjectId) {
         const std::string slot = host_read("settings", "savegame", "slot");
         const std::string pack =
             main_continuepack(host_read("settings", "savegame", "world"), slot);
-        if (!pack.empty())
-            startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
+        if (!pack.empty()) startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
     } else if (func == "start") {
         startpack(engine().options.mainpack, 0);
     } else if (func == "settings") {

@@ -89,10 +89,10 @@ TEST_F(MenusRun, StartsOnTheTitleMenuAndKeepsEveryField) {
         version = version || t["group"] == "main";
     }
     EXPECT_TRUE(version);
-    for (const char* key : {"level", "width", "height", "keys", "frames", "units", "features",
-                            "visualfeatures", "answers", "events", "undo_records", "particles",
-                            "room", "pack", "slot", "current", "leveltree", "paths", "cursor",
-                            "save"})
+    for (const char* key : {"level",        "width",     "height",         "keys",    "frames",
+                            "units",        "features",  "visualfeatures", "answers", "events",
+                            "undo_records", "particles", "room",           "pack",    "slot",
+                            "current",      "leveltree", "paths",          "cursor",  "save"})
         EXPECT_TRUE(s.contains(key)) << key;
 }
 
@@ -150,7 +150,8 @@ TEST_F(MenusRun, EditionsAndBadKeys) {
         std::string args, error;
     };
     const Case cases[] = {
-        {"run --start --edition x", "rulegrid run: --edition wants 1, n, m, promo or debug, not \"x\""},
+        {"run --start --edition x",
+         "rulegrid run: --edition wants 1, n, m, promo or debug, not \"x\""},
         {"run --start --keys type:", "rulegrid run: not a key: \"type:\""},
         {"run --start --keys click:1", "rulegrid run: not a key: \"click:1\""},
         {"run --start --pack demo", "rulegrid run: --start and --pack do not go together"},

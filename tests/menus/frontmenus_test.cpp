@@ -1,6 +1,7 @@
 // The title and pause menus: Continue only for a stored pack that can be resumed, the pause
 // menu's return and report rules and rows per play context, the editions' layouts, and the
 // host's keys over them (cursor, select, escape, clicks).
+#include "app/screen.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "fixture.hpp"
@@ -23,9 +24,8 @@ TEST(MainMenuRule, ContinueNeedsAStoredPackThatExists) {
         std::string pack, slot, resumes;
     };
     const Case cases[] = {
-        {"demo", "0", "demo"}, {"demo", "2", "demo"},   {"demo", "", ""},
-        {"", "1", ""},         {"levels", "0", ""},     {"nosuchpack", "0", ""},
-        {"../demo", "0", ""},  {"demo/..", "0", ""},
+        {"demo", "0", "demo"}, {"demo", "2", "demo"},   {"demo", "", ""},     {"", "1", ""},
+        {"levels", "0", ""},   {"nosuchpack", "0", ""}, {"../demo", "0", ""}, {"demo/..", "0", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(main_continuepack(c.pack, c.slot), c.resumes) << c.pack << "/" << c.slot;
@@ -42,11 +42,11 @@ TEST(PauseMenuRule, ReturnToTheMap) {
         {0, true, "1level", "", false},
         {1, true, "1level", "", false},
         {2, true, "1level", "", true},
-        {1, true, "200level", "", true},       // the main pack's 200level always returns
-        {1, false, "200level", "", false},     // ... but only in the main pack
-        {1, false, "a", "map", true},          // a custom return even at depth one
-        {3, false, "a", "_NONE_", false},      // "_NONE_" outside the main pack: never
-        {3, true, "a", "_NONE_", true},        // the main pack ignores customreturn
+        {1, true, "200level", "", true},   // the main pack's 200level always returns
+        {1, false, "200level", "", false}, // ... but only in the main pack
+        {1, false, "a", "map", true},      // a custom return even at depth one
+        {3, false, "a", "_NONE_", false},  // "_NONE_" outside the main pack: never
+        {3, true, "a", "_NONE_", true},    // the main pack ignores customreturn
         {1, true, "a", "map", false},
         {2, false, "a", "", true},
     };
@@ -91,7 +91,8 @@ class FrontMenus : public SketchTest {
     }
     static std::vector<std::string> stack() {
         const nlohmann::json m = menujson();
-        return m.is_null() ? std::vector<std::string>{} : m["stack"].get<std::vector<std::string>>();
+        return m.is_null() ? std::vector<std::string>{}
+                           : m["stack"].get<std::vector<std::string>>();
     }
     static void key(const std::string& k) { playkey({k, 1}); }
     void pause() {
@@ -109,11 +110,11 @@ TEST_F(FrontMenus, TitleMenuOffersContinueOnlyForAStoredPack) {
     host_store("settings", "savegame", "world", "demo");
     host_store("settings", "savegame", "slot", "1");
     changemenu("main");
-    EXPECT_EQ(buttons(), (V{"continue", "start", "custom", "editor", "settings", "credits", "quit"}));
-    EXPECT_EQ(menu_gridrows(), (std::vector<V>{{"continue"},
-                                               {"start", "custom"},
-                                               {"editor", "settings"},
-                                               {"credits", "quit"}}));
+    EXPECT_EQ(buttons(),
+              (V{"continue", "start", "custom", "editor", "settings", "credits", "quit"}));
+    EXPECT_EQ(menu_gridrows(),
+              (std::vector<V>{
+                  {"continue"}, {"start", "custom"}, {"editor", "settings"}, {"credits", "quit"}}));
     host_store("settings", "savegame", "world", "levels");
     changemenu("main");
     EXPECT_EQ(buttons().front(), "start");
@@ -321,6 +322,30 @@ TEST_F(FrontMenus, LanguageChooserListsTheLanguageFiles) {
     EXPECT_EQ(g_load.generaldata->strings[LANG], "de");
     EXPECT_EQ(host_read("settings", "settings", "language"), "de");
     EXPECT_NE(menujson()["buttons"][0]["label"], english);
+}
+
+// The terminal lists the top menu plainly: rows of labels, the cursor's in brackets, a
+// disabled one marked, then the menu's own texts.
+TEST_F(FrontMenus, TerminalListsThePauseMenu) {
+    play("sketch\n[general]\nname=Tiny\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n"
+         "y = text_you\nf = text_flag\nw = text_win\n[grid]\nviy\nfiw\n.V.\n");
+    key("escape");
+    TerminalView view;
+    const Screen screen = composescreen(view, 60, 20);
+    std::string all;
+    for (const std::string& line : screen.text)
+        all += line + "\n";
+    for (const char* shown : {"menu: pause", "[resume]", "return to the map (off)", "restart",
+                              "tiny", "vazu is you", "flag is win"})
+        EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
+    key("down");
+    key("down");
+    const Screen moved = composescreen(view, 60, 20);
+    std::string after;
+    for (const std::string& line : moved.text)
+        after += line + "\n";
+    EXPECT_NE(after.find("[restart]"), std::string::npos) << after;
+    EXPECT_NE(after.find(" resume "), std::string::npos) << after;
 }
 
 TEST(MenuEdition, Names) {
