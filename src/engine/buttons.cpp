@@ -395,6 +395,9 @@ std::optional<MenuView> engine_menuview() {
         const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentedition());
         c.func = at.func;
         c.shape = at.extra;
+        const ObjectRecord* under = topbutton(at.func);
+        if (!under) under = topslider(at.func);
+        if (under && !at.func.empty()) c.at = {under->x + at.xoffset, under->y + at.yoffset};
         c.visible = host().cursorvisible;
         view.cursor = c;
     }

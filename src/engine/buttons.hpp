@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -44,6 +45,9 @@ struct MenuCursorView {
     std::string func;  // function id of the cell, "" when the grid has no such cell
     std::string shape; // the cell's cursor shape or extra text
     bool visible = false;
+    // Where it is drawn: the cell's button (or slider) with the cell's offsets, pixels;
+    // none when no visible button of the top menu has the cell's function id.
+    std::optional<std::pair<double, double>> at;
 };
 
 struct MenuView {

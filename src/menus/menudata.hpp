@@ -6,7 +6,21 @@
 //
 // Modules add their menus through an installer (menudata_addinstaller): installers run
 // whenever init has recreated the tables, so each game starts from the entries as written
-// and a grid built while drawing lasts until the next start-up.
+// and a grid built while drawing lasts until the next start-up. An installer is added from
+// start-up code (a static registration in a module nothing else refers to may never be
+// linked in):
+//
+//   void installpausemenus(MenuData& d) {
+//       MenuEntry& pause = d.menufuncs["pause"];
+//       pause.button = "PauseButton";
+//       pause.escbutton = "resume";
+//       pause.enter = [](auto& parent, auto& name, auto& group, auto& extra) { ... };
+//       host_setbuttonroute("PauseButton", [](auto& func, auto&, ObjectId) { ... });
+//   }
+//   menudata_addinstaller(installpausemenus);
+//
+// What a press of a group's buttons does is the group's route (host/buttons.hpp); routes
+// belong to the host, which forgets them with the engine, so installers set them again.
 #pragma once
 
 #include <functional>

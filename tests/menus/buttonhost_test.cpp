@@ -227,6 +227,10 @@ TEST_F(MenuTest, TheViewListsTheTopMenusButtonsAndCursor) {
     ASSERT_TRUE(view->cursor);
     EXPECT_EQ(view->cursor->func, "b");
     EXPECT_TRUE(view->cursor->visible);
+    EXPECT_EQ(view->cursor->at, (std::pair{280.0, 150.0}));
+    setcursor(0, 2);
+    EXPECT_EQ(engine_menuview()->cursor->at, (std::pair{240.0 - 392, 200.0}));
+    setcursor(1, 1);
 
     // A rewritten label is what the view shows.
     updatebuttontext("play", "go on", "main");
