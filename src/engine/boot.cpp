@@ -5,7 +5,9 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
+#include "menus/controls.hpp"
 #include "menus/settingsmenus.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 
@@ -37,6 +39,7 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);

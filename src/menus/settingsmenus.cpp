@@ -398,6 +398,12 @@ bool settingspress(const std::string& func, const std::string& group, ObjectId b
             submenu(func);
             return true;
         }
+        // A slider's knob moved: the host routes the bar with its new value.
+        if (const ObjectRecord* bar = getobject(button);
+            bar && sliderrow(func) && bar->className == "Editor_slider") {
+            setslider(func, bar->values[SLIDER_CURR]);
+            return true;
+        }
         if (func == "zoom1" || func == "zoom2" || func == "zoom3") {
             const int choice = func.back() - '0';
             host_store("settings", SETTINGS, "zoom", choice == 1 ? "1" : choice == 2 ? "0" : "2");

@@ -7,6 +7,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "menus/controls.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 namespace {
@@ -206,6 +207,16 @@ TEST_F(ControlIcons, ControlCodesPictureTheirBinding) {
         EXPECT_EQ(getobject(id)->display.animset, c.set) << c.edition << " " << c.code;
         EXPECT_EQ(getobject(id)->direction, c.frame) << c.edition << " " << c.code;
     }
+}
+
+// A text's "@" code shows the input bound to the action it names.
+TEST_F(ControlIcons, TextsShowTheBoundInputOfTheirCodes) {
+    bind("gamepad_editor", "undo", "b4");
+    writetext("press @gamepad_editor_undo to undo", 0, 0, 0, "hint");
+    const std::vector<ObjectId> icons = host_getbuttongroup("hint");
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(getobject(icons[0])->display.animset, 0);
+    EXPECT_EQ(getobject(icons[0])->direction, 4) << "b4";
 }
 
 TEST_F(ControlIconsWithPad, ControlCodeWithoutAPictureAlertsAndKeepsThePicture) {

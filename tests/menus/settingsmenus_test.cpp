@@ -151,6 +151,10 @@ TEST_F(SettingsMenus, PressesStoreTheirValues) {
     EXPECT_EQ(button("zoom2")->values[BUTTON_SELECTED], 0);
     ASSERT_TRUE(press("zoom1"));
     EXPECT_EQ(settings_get("settings", "zoom"), "1");
+    // The cursor moved sideways on the music row moves the knob, and the value is stored.
+    setcursor(0, 0);
+    engine_movemenucursor(-1, 0);
+    EXPECT_EQ(settings_get("settings", "music"), "95");
     setslider("delay", 99);
     EXPECT_EQ(settings_get("settings", "delay"), "20");
     setslider("music", 42.5);
