@@ -62,7 +62,7 @@ window); in a menu the directions move the cursor and select presses its button.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level or presses a menu button, Escape pauses, z undoes,
 r restarts, q quits; in the window a click presses a button.
-Those are the default bindings; the player\'s own are in settings.txt of the player folder.
+Those are the default bindings; the player's own are in settings.txt of the player folder.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
