@@ -33,7 +33,6 @@
 // string 2 as well.
 #pragma once
 
-#include "host/letters.hpp"
 #include "host/object.hpp"
 
 #include <functional>
