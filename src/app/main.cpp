@@ -11,6 +11,7 @@
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_editor.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
@@ -28,8 +29,11 @@ namespace {
 
 const char* usage = R"(usage: rulegrid [command]
 
-  rulegrid                 play the main pack (demo) from its map, in a window when a
-                           display is available, else in the terminal
+  rulegrid                 start on the title menu, in a window when a display is
+                           available, else in the terminal; its Start button goes on to
+                           play the main pack (demo) from its map, and Escape in play
+                           opens the pause menu
+    --edition E            the edition: 1 (the default), n or m (also for play and run)
   rulegrid play LEVEL      play a level (in a window when a display is available)
   rulegrid play --pack PACK [--slot N]
                            play a pack from save slot N (0 to 2, 0 when not given),
@@ -44,6 +48,9 @@ const char* usage = R"(usage: rulegrid [command]
                            --frames lets N frames (1/60 s each) pass after every key, so
                            animations step and automatic turns (LEVEL IS AUTO) play;
                            --calls (with --json) adds the host calls the keys made
+  rulegrid run --start [--edition E] [--keys ...] [--json] ...
+                           start on the title menu as rulegrid does, play the keys
+                           (menu keys too) and print the state with the menu on top
   rulegrid run --pack PACK [--slot N] [--keys ...] [--json] ...
                            play a pack from a save slot without a screen; after each key
                            frames pass until the win, unlock and transition are over, and
@@ -70,7 +77,9 @@ const char* usage = R"(usage: rulegrid [command]
 
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant select (enter the level under
-the map cursor), and p2:DIR for player 2.
+the map cursor), and p2:DIR for player 2. Menu keys: escape (pause in play, leave a menu),
+type:TEXT (typed text, no comma), click:PX:PY (a click at pixel PX,PY of a 1280x720
+window); in a menu the directions move the cursor and select presses its button.
 Editor keys: cell:X:Y (the cursor to room cell X,Y; the arrow keys step it), brush:NAME[:DIR]
 (an object name or class, facing right/up/left/down), ed:ACTION[:ARG] with the actions
 place, erase, emptytile, copy (the unit under the cursor onto the brush), cut (with the
@@ -82,7 +91,8 @@ the layers layer1..layer3 and scrollleft_layer/scrollright_layer, scrollleft_hot
 scrollright_hotbar, empty_hotbar, save, test (play the level; play keys then play it) and
 return (back to the editor as it was). Line and rectangle tools take two ed:place presses.
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
-space waits, enter enters a level, z undoes, r restarts, q quits.
+space waits, enter enters a level or presses a menu button, Escape pauses, z undoes,
+r restarts, q quits; in the window a click presses a button.
 Those are the default bindings; the player's own are in settings.txt of the player folder.
 The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
@@ -120,6 +130,7 @@ void start(bool headless = false, bool calls = false) {
     rg::engine_reset(options);
     rg::engine_boot();
     rg::engine_installlevelsteps();
+    rg::menu_install();
 }
 
 std::optional<rg::LevelSource> load(const std::string& path) {
@@ -155,6 +166,30 @@ bool packoptions(std::vector<std::string>& args, std::string& pack, int& slot,
     return true;
 }
 
+// Reads "--edition E" out of the arguments; false with a message on a bad one.
+bool editionoption(std::vector<std::string>& args, std::string& edition, const std::string& cmd) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--edition") continue;
+        const auto code = rg::menu_edition(args[i + 1]);
+        if (!code) {
+            fail(cmd + ": --edition wants 1, n, m, promo or debug, not \"" + args[i + 1] + "\"");
+            return false;
+        }
+        edition = *code;
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        --i;
+    }
+    return true;
+}
+
+// Starts the game on its title menu, the player's folder written as play goes unless
+// headless.
+void startfront(const std::string& edition, bool headless = false) {
+    start(headless);
+    rg::menu_setedition(edition);
+    rg::menu_start();
+}
+
 // Starts a pack in a save slot, the player's folder written as play goes.
 bool startpack(const std::string& pack, int slot, const std::string& cmd) {
     start();
@@ -166,11 +201,19 @@ bool startpack(const std::string& pack, int slot, const std::string& cmd) {
 
 int run(std::vector<std::string> args) {
     if (std::find(args.begin(), args.end(), "--edit") != args.end()) return rg::run_edit(args);
-    std::string pack;
+    std::string pack, edition;
     int slot = 0;
     if (!packoptions(args, pack, slot, "rulegrid run")) return 2;
-    // A pack run names no level: its options start at the first argument.
-    if (!pack.empty()) args.insert(args.begin(), "");
+    if (!editionoption(args, edition, "rulegrid run")) return 2;
+    const auto startat = std::find(args.begin(), args.end(), "--start");
+    const bool front = startat != args.end();
+    if (front) {
+        if (!pack.empty()) return fail("rulegrid run: --start and --pack do not go together");
+        args.erase(startat);
+    }
+    // A pack run and a start on the title menu name no level: their options start at the
+    // first argument.
+    if (!pack.empty() || front) args.insert(args.begin(), "");
     if (args.empty()) return fail("rulegrid run: which level?");
     std::vector<rg::RunKey> keys;
     std::vector<rg::Ask> asks;
@@ -205,11 +248,16 @@ int run(std::vector<std::string> args) {
             return fail("rulegrid run: unknown argument \"" + a + "\"");
         }
     }
-    if (!pack.empty()) {
+    if (front) {
+        startfront(edition);
+        rg::engine().options.record_calls = calls;
+    } else if (!pack.empty()) {
         if (!startpack(pack, slot, "rulegrid run")) return 2;
+        rg::menu_setedition(edition);
         rg::engine().options.record_calls = calls;
     } else {
         start(true, calls);
+        rg::menu_setedition(edition);
         auto level = load(args[0]);
         if (!level) return 2;
         rg::engine_playlevel(*level);
@@ -223,10 +271,10 @@ int run(std::vector<std::string> args) {
         else
             rg::cutscenes_settle(rg::CUTSCENE_FRAMES);
     }
-    for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t i = 0; i < keys.size() && !rg::g_menuhost.quit; ++i) {
         rg::playkey(keys[i]);
         rg::engine_advance(frames);
-        if (pack.empty()) continue;
+        if (!front && pack.empty()) continue;
         bool settled = rg::progress_settle(SETTLE_FRAMES);
         if (settled && rg::cutscene_status() && !(framesgiven && i + 1 == keys.size())) {
             rg::cutscenes_settle(rg::CUTSCENE_FRAMES);
@@ -278,9 +326,10 @@ int main(int argc, char** argv) {
         const bool named = cmd == "play";
         const std::string who = named ? "rulegrid play" : "rulegrid";
         std::vector<std::string> rest(args.begin() + (named ? 1 : 0), args.end());
-        std::string pack;
+        std::string pack, edition;
         int slot = 0;
         if (!packoptions(rest, pack, slot, who)) return 2;
+        if (!editionoption(rest, edition, who)) return 2;
         std::optional<std::string> path;
         bool terminal = false;
         std::optional<rg::ShotOptions> shot;
@@ -312,7 +361,8 @@ int main(int argc, char** argv) {
                 return fail(who + ": unknown argument \"" + a + "\"");
             }
         }
-        if (!named && pack.empty()) pack = rg::EngineOptions{}.mainpack;
+        // Without a level or a pack the game starts on its title menu.
+        const bool front = !named && pack.empty();
         if (named && !path && pack.empty()) return fail("rulegrid play: which level?");
         if (timed && !shot) return fail(who + ": --keys and --frames go with --screenshot");
         const bool tty = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -321,11 +371,16 @@ int main(int argc, char** argv) {
         if (terminal && !shot && !tty) return fail(notty);
         // A pack is played from its save slot; a level on its own.
         std::vector<rg::LevelSource> levels;
-        if (!pack.empty()) {
+        if (front) {
+            // A screenshot of the title menu leaves the player's folder alone.
+            startfront(edition, shot.has_value());
+        } else if (!pack.empty()) {
             if (shot) return fail(who + ": --screenshot draws a level, not a pack");
             if (!startpack(pack, slot, who)) return 2;
+            rg::menu_setedition(edition);
         } else {
             start(shot.has_value());
+            rg::menu_setedition(edition);
             auto one = load(*path);
             if (!one) return 2;
             levels.push_back(std::move(*one));
@@ -335,6 +390,7 @@ int main(int argc, char** argv) {
         if (shot) {
             shot->keys = keys;
             shot->frames = frames;
+            if (front) return rg::screenshotfront(*shot);
             return rg::screenshot(levels.front(), *shot);
         }
         if (!terminal) {

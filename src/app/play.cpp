@@ -6,6 +6,7 @@
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
 
 #include <curses.h>
@@ -101,13 +102,13 @@ std::string terminalkey(int ch) {
 }
 
 // The game command of a key press as the bindings stand, "" for a key that does nothing,
-// "quit" at the end of input. Until play has a pause menu, pausing ends play.
+// "quit" at the end of input. Pausing is the menus' Escape: it pauses play and leaves menus.
 std::string keyname(int ch) {
     if (ch == 4) return "quit"; // ctrl-D
     const std::string name = terminalkey(ch);
     if (settings_capturekey(name)) return ""; // a key configuration menu took it
     const std::string command = keycommand(name);
-    return command == "pause" ? "quit" : command;
+    return command == "pause" ? "escape" : command;
 }
 
 // The next key press, ERR when a frame passed without one; the terminal going away ends play
@@ -138,7 +139,7 @@ void play(TerminalView& view, const std::string& key) {
 int playterminal(const std::vector<LevelSource>& levels) {
     // No levels: the pack started with its save slot is played, its map leading to levels.
     const bool pack = levels.empty();
-    if (pack && !g_progress.active) return 0;
+    if (pack && !g_progress.active && !menu_open()) return 0;
     SCREEN* term = newterm(nullptr, stdout, stdin);
     if (!term) {
         const char* type = std::getenv("TERM");
@@ -152,6 +153,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
+    set_escdelay(25); // Escape on its own pauses: wait only briefly for a key sequence
     curs_set(0);
     // Keys are waited for one frame at a time, so the level's time passes between them.
     timeout(1000 / FRAMES_PER_SECOND);
@@ -170,11 +172,12 @@ int playterminal(const std::vector<LevelSource>& levels) {
             view.prompt = "";
             paint(composescreen(view, COLS, LINES));
             const int ch = readkey();
-            clock.tick();
+            if (!menu_paused()) clock.tick(); // a paused level's time stands still
             if (ch == ERR || ch == KEY_RESIZE) continue;
             const std::string key = keyname(ch);
             if (key == "quit") break;
             if (!key.empty() && !progress_pending()) play(view, key);
+            if (g_menuhost.quit) break;
             continue;
         }
         const bool last = current + 1 >= levels.size();

@@ -1,5 +1,7 @@
 #include "app/render.hpp"
 
+#include "app/menuview.hpp"
+
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 
@@ -21,7 +23,7 @@ const char* const TEXT_CLASS = "Hud_customtext";
 // Units are always drawn; other objects once something gave them a look (a colour, a sprite
 // or a line of text), so the data holders stay out of the picture.
 bool drawable(const ObjectRecord& r, bool unit) {
-    if (!r.visible) return false;
+    if (!r.visible || menuview_owns(r)) return false;
     if (unit) return true;
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
 }
@@ -467,6 +469,8 @@ void Renderer::draw(int w, int h, const Overlay& overlay) {
     std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });
     drawmessage(overlay.message);
     drawpanel(overlay.rules);
+    // The menus stand in front of everything.
+    menuview_draw(renderer_, art_, w, h);
     drawstatus(w, h, overlay.status);
 }
 

@@ -1,6 +1,9 @@
 #include "app/screen.hpp"
 
+#include "app/menuview.hpp"
 #include "engine/cutscenes.hpp"
+#include "engine/run_menu.hpp"
+
 #include "engine/engine.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
@@ -333,6 +336,7 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
         toosmall(screen);
         return screen;
     }
+    if (menu_open()) return composemenu(cols, lines); // a menu covers the room
     const std::vector<ObjectRecord*> units = shownunits();
     choosesymbols(view, units);
     const int body = lines - 3; // three status lines below

@@ -1,12 +1,14 @@
 #include "app/window.hpp"
 
 #include "app/art.hpp"
+#include "app/menuview.hpp"
 #include "app/render.hpp"
 #include "app/screen.hpp"
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace rg {
@@ -65,13 +68,13 @@ std::string sdlkeyname(SDL_Keycode k) {
     return "";
 }
 
-// The game command of a key as the bindings stand, "" for a key that does nothing. Until
-// play has a pause menu, pausing ends play.
+// The game command of a key as the bindings stand, "" for a key that does nothing. Pausing
+// is the menus' Escape: it pauses play and leaves menus.
 std::string keyname(SDL_Keycode k) {
     const std::string name = sdlkeyname(k);
     if (settings_capturekey(name)) return ""; // a key configuration menu took it
     const std::string command = keycommand(name);
-    return command == "pause" ? "quit" : command;
+    return command == "pause" ? "escape" : command;
 }
 
 // Plays one key and tells the messages what it did (a wipe shows until undo or restart).
@@ -89,10 +92,13 @@ void play(TerminalView& messages, const std::string& key) {
 Overlay overlay(TerminalView& messages, bool last, bool pack) {
     Overlay o;
     o.status =
-        levelname() + "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
-    messages.prompt = !won() || pack ? ""
-                      : last         ? "Solved! That was the last level: q quits, z undoes."
-                                     : "Solved! Any key goes on to the next level, z undoes.";
+        menu_open()
+            ? "arrows move, enter or a click presses, Escape goes back, q quits"
+            : levelname() +
+                  "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
+    messages.prompt = !won() || pack || menu_open() ? ""
+                      : last ? "Solved! That was the last level: q quits, z undoes."
+                             : "Solved! Any key goes on to the next level, z undoes.";
     o.message = statusmessage(messages);
     o.rules = shownrules();
     o.rules.insert(o.rules.begin(), "Rules:");
@@ -147,7 +153,7 @@ std::string KeyRepeat::frame() {
 int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     // No levels: the pack started with its save slot is played, its map leading to levels.
     const bool pack = levels.empty();
-    if (pack && !g_progress.active) return 0;
+    if (pack && !g_progress.active && !menu_open()) return 0;
     // Without a display server to talk to, asking SDL only fills the log with the client
     // libraries' complaints; a video driver named by the player is always tried.
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -199,6 +205,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
                 quit = true;
+            } else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
+                menuview_click(w.window, w.renderer, ev.button.x, ev.button.y);
             } else if (ev.type == SDL_KEYUP) {
                 held.release(ev.key.keysym.sym);
             } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
@@ -219,13 +227,14 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                 }
             }
         }
+        if (g_menuhost.quit) quit = true;
         if (quit) break;
         if (!waiting && !(pack && progress_pending())) {
             const std::string again = held.frame();
             if (!again.empty()) play(messages, again);
         }
-        // The level's time stands still while the win waits for a key.
-        if (!waiting) engine_frame();
+        // The level's time stands still while the win waits for a key and while it is paused.
+        if (!waiting && !menu_paused()) engine_frame();
 
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(w.renderer, &width, &height);
@@ -255,7 +264,10 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     return 0;
 }
 
-int screenshot(const LevelSource& level, const ShotOptions& options) {
+namespace {
+
+// Draws the game offscreen from `setup` on and writes the last frame as a PNG.
+int shoot(const ShotOptions& options, const std::function<void()>& setup) {
     // Offscreen: no display, no window, the software renderer drawing into memory. The
     // picture has no alpha channel, which lets sprites blend in the blitter's fast path.
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -267,7 +279,7 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
         if (target) SDL_FreeSurface(target);
         return 2;
     }
-    engine_playlevel(level);
+    if (setup) setup();
     int status = 0;
     {
         ArtOptions artoptions;
@@ -314,6 +326,16 @@ int screenshot(const LevelSource& level, const ShotOptions& options) {
     IMG_Quit();
     SDL_Quit();
     return status;
+}
+
+} // namespace
+
+int screenshot(const LevelSource& level, const ShotOptions& options) {
+    return shoot(options, [&] { engine_playlevel(level); });
+}
+
+int screenshotfront(const ShotOptions& options) {
+    return shoot(options, nullptr);
 }
 
 } // namespace rg

@@ -44,5 +44,7 @@ struct ShotOptions {
 // Plays the level offscreen and writes the last frame as a PNG; the exit status (2 with one
 // line on standard error when the file cannot be written).
 int screenshot(const LevelSource& level, const ShotOptions& options);
+// The same for the game as it stands (the title menu and what the keys lead to).
+int screenshotfront(const ShotOptions& options);
 
 } // namespace rg

@@ -507,6 +507,10 @@ void host_log(const std::string& type, const std::string& key, const std::string
     engine().playlog.push_back(type + "," + key + "," + details);
 }
 
+std::string host_getversion() {
+    return "0.1";
+}
+
 int host_random(int low, int high) {
     record("host_random", low, high);
     return uniform_draw(engine().random, low, high);

@@ -1,4 +1,5 @@
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/visuals.hpp"
 
 #include "engine/cutscenes.hpp"
@@ -138,7 +139,7 @@ std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::strin
                 error = "not a key for player 2: \"" + k + "\"";
                 return std::nullopt;
             }
-        } else if (!knownkey(k)) {
+        } else if (!knownkey(k) && !menu_knownkey(k)) {
             error = "not a key: \"" + k + "\"";
             return std::nullopt;
         }
@@ -157,6 +158,7 @@ std::optional<Ask> parseask(const std::string& text) {
 
 void playkey(const RunKey& key) {
     if (cutscene_takeskey(key.key)) return;
+    if (menu_playkey(key)) return; // the menus' keys, and every key while a menu is open
     if (key.key == "select") {
         progress_select();
         return;
@@ -235,6 +237,8 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
                  {"yoffset", g_load.Yoffset}};
     progressjson(j);
     cutscenejson(j);
+    j["menu"] = menujson();
+    j["texts"] = textsjson();
     return j;
 }
 

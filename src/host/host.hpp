@@ -145,6 +145,8 @@ void host_log(const std::string& type, const std::string& key, const std::string
 // The host's own random source, low..high inclusive. It is not replayed by undo: game draws
 // that affect play go through fixedrandom instead.
 int host_random(int low, int high);
+// The game's version text, shown on the title menu.
+std::string host_getversion();
 
 // ---- Undo's host side (the front end draws from the record) --------------------------------
 // Draw the room from this screen offset in pixels; the host then calls updatescreen with it.

@@ -126,6 +126,9 @@ TEST_F(EditorBrush, CursorPreviewShowsTheFacingOfFacingStyles) {
 
 TEST_F(EditorBrush, DpadLegendTakesTheLaterActionAndStopsAtAGap) {
     host_setfile("settings", "Data/settings.txt");
+    // Start from no d-pad bindings at all, not the default ones.
+    for (const char* a : {"scrollright_layer", "scrollleft_layer", "moveall", "altpress"})
+        host_store("settings", "gamepad_editor", a, "b20");
     host_store("settings", "gamepad_editor", "currobjlist", "h0.1");
     host_store("settings", "gamepad_editor", "swap", "h0.1");
     host_store("settings", "gamepad_editor", "moveall", "h0.4");

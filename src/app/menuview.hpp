@@ -1,0 +1,36 @@
+// The menus on screen: in the window, the button objects of the host's object store (body,
+// frame, label, the disabled and selected looks, the cursor) and the texts of the menus; in
+// the terminal, the top menu plainly, one line per row of buttons with the cursor marked.
+#pragma once
+
+#include "app/art.hpp"
+#include "app/screen.hpp"
+#include "host/object.hpp"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace rg {
+
+// Whether the menu view draws the object (a button or a part of one) instead of the
+// renderer's sprite drawing.
+bool menuview_owns(const ObjectRecord& r);
+
+// Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
+// menus' texts, over an output of w x h pixels.
+void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
+
+// A left click at window coordinates (x, y): presses the button of the top menu there.
+void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);
+
+// The top menu as the terminal shows it: its name, then one line per row of the cursor grid
+// with each button's label, "[ ]" around the cursor's, "(off)" after a disabled one and "*"
+// before a selected one; then the menu's texts.
+std::vector<std::string> menulines();
+
+// The terminal's picture while a menu is on top.
+Screen composemenu(int cols, int lines);
+
+} // namespace rg

@@ -1,0 +1,323 @@
+#include "engine/run_menu.hpp"
+
+#include "engine/buttons.hpp"
+#include "engine/engine.hpp"
+#include "engine/letters.hpp"
+#include "engine/progress.hpp"
+#include "engine/settings.hpp"
+#include "level/clears.hpp"
+#include "level/constants.hpp"
+#include "level/editor_constants.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+#include "menus/frontmenus.hpp"
+#include "menus/menu.hpp"
+#include "worldmap/leveltree.hpp"
+#include "worldmap/map.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace rg {
+
+MenuHostState g_menuhost;
+
+namespace {
+
+const char* const INGAME = "ingame";
+
+bool startswith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+std::optional<int> number(const std::string& s) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// "click:PX:PY" as the window pixel, or nothing.
+std::optional<std::pair<int, int>> clickpixel(const std::string& key) {
+    if (!startswith(key, "click:")) return std::nullopt;
+    const std::string rest = key.substr(6);
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto x = number(rest.substr(0, colon)), y = number(rest.substr(colon + 1));
+    if (!x || !y || *x < 0 || *y < 0) return std::nullopt;
+    return std::pair{*x, *y};
+}
+
+void setpaused(bool paused) {
+    if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = paused ? 1 : 0;
+}
+
+// Escape in a menu: its escape button when it names one; the pause menu resumes play; any
+// other menu over another one is closed. The title menu stays.
+void escape() {
+    if (engine_pressescape()) return;
+    if (menu_top() == PAUSE_MENU) {
+        closemenu();
+        setpaused(false);
+    } else if (g_menu.menu.size() > 1 && menu_top() != MAIN_MENU) {
+        closemenu();
+    }
+}
+
+// The room is emptied when play leaves for the title menu.
+void leaveplay() {
+    g_progress = {};
+    clearunits();
+    host_loop("clear", 1);
+    engine().events.clear();
+}
+
+// Starts a pack in a slot from the title menu: the title menu makes way for play.
+void startpack(const std::string& pack, int slot) {
+    changemenu(INGAME);
+    std::string error;
+    if (!progress_startpack(pack, slot, error)) {
+        host_alert(error);
+        changemenu(MAIN_MENU);
+    }
+}
+
+bool mainpress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "continue") {
+        const std::string slot = host_read("settings", "savegame", "slot");
+        const std::string pack =
+            main_continuepack(host_read("settings", "savegame", "world"), slot);
+        if (!pack.empty()) startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
+    } else if (func == "start") {
+        startpack(engine().options.mainpack, 0);
+    } else if (func == "settings") {
+        submenu("settings");
+    } else if (func == "editor") {
+        if (menufuncs_find("editor_start")) changemenu("editor_start");
+    } else if (func == "quit") {
+        g_menuhost.quit = true;
+    } else {
+        host_print("The title menu's \"" + func + "\" leads nowhere yet");
+        return false;
+    }
+    return true;
+}
+
+// "return" leaves the level for the map above it in the level tree.
+void returntomap() {
+    if (g_progress.active && g_map.leveltree.size() > 1) {
+        uplevel();
+        progress_switchlevel();
+    }
+}
+
+bool pausepress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "settings") {
+        submenu("settings");
+        return true;
+    }
+    if (func == "returnmain") {
+        setpaused(false);
+        leaveplay();
+        collapsemenu(MAIN_MENU);
+        return true;
+    }
+    if (func != "resume" && func != "return" && func != "restart") {
+        host_print("The pause menu's \"" + func + "\" leads nowhere yet");
+        return false;
+    }
+    // The others go back to play first.
+    closemenu();
+    setpaused(false);
+    if (func == "return") returntomap();
+    if (func == "restart") command("restart");
+    return true;
+}
+
+// A language chosen: kept in the settings, and every open menu drawn again in it.
+bool languagepress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "return") {
+        closemenu();
+        return true;
+    }
+    for (const LanguageChoice& l : languages())
+        if (l.code == func) {
+            host_store("settings", "settings", "language", l.code);
+            if (g_load.generaldata) g_load.generaldata->strings[LANG] = l.code;
+            closemenu();
+            rebuildmenu();
+            return true;
+        }
+    return false;
+}
+
+void installroutes() {
+    host_setbuttonroute(MAIN_GROUP, mainpress);
+    host_setbuttonroute(PAUSE_GROUP, pausepress);
+    host_setbuttonroute(LANGUAGE_GROUP, languagepress);
+}
+
+// The language the player chose last, when it is still there.
+void loadlanguage() {
+    const std::string code = host_read("settings", "settings", "language");
+    if (code.empty() || !g_load.generaldata) return;
+    for (const LanguageChoice& l : languages())
+        if (l.code == code) g_load.generaldata->strings[LANG] = code;
+}
+
+} // namespace
+
+std::optional<std::string> menu_edition(const std::string& name) {
+    if (name == "1" || name.empty()) return std::string();
+    for (const char* code : {"n", "m", "promo", "debug"})
+        if (name == code) return std::string(code);
+    return std::nullopt;
+}
+
+void menu_setedition(const std::string& code) {
+    if (g_load.generaldata) g_load.generaldata->strings[BUILD] = code;
+}
+
+bool menu_knownkey(const std::string& key) {
+    if (key == "escape") return true;
+    if (startswith(key, "type:")) return key.size() > 5;
+    return clickpixel(key).has_value();
+}
+
+std::string menu_top() {
+    return currentmenu();
+}
+
+bool menu_open() {
+    return menufuncs_find(menu_top()) != nullptr;
+}
+
+bool menu_paused() {
+    return g_load.generaldata2 && g_load.generaldata2->values[INPAUSEMENU] != 0;
+}
+
+bool menu_playkey(const RunKey& key) {
+    const std::string& k = key.key;
+    if (startswith(k, "type:")) {
+        // Typed text goes to the open text entry; on a key binding's waiting screen it names
+        // the key to bind ("U", "Right", "Space").
+        if (g_menuhost.textentry)
+            g_menuhost.textentry(k.substr(5));
+        else
+            settings_capturekey(k.substr(5));
+        return true;
+    }
+    if (const auto at = clickpixel(k)) {
+        const auto [x, y] =
+            menu_windowtoscreen(at->first, at->second, MENU_WINDOW_W, MENU_WINDOW_H);
+        menu_click(x, y);
+        return true;
+    }
+    const bool escapekey = k == "escape" || k == "pause";
+    if (!menu_open()) {
+        if (!escapekey) return false;
+        // Escape in play pauses it; a cutscene, a win being played out or an empty stack has
+        // nothing to pause.
+        if (menu_top() == INGAME && engine_currentlevel() && !progress_pending()) {
+            setpaused(true);
+            submenu(PAUSE_MENU);
+        }
+        return true;
+    }
+    if (key.player != 1) return true;
+    if (escapekey)
+        escape();
+    else if (k == "select")
+        engine_presscursor();
+    else if (k == "right")
+        engine_movemenucursor(1, 0);
+    else if (k == "left")
+        engine_movemenucursor(-1, 0);
+    else if (k == "up")
+        engine_movemenucursor(0, -1);
+    else if (k == "down")
+        engine_movemenucursor(0, 1);
+    return true;
+}
+
+void menu_install() {
+    g_menuhost = {};
+    installroutes();
+    frontmenus_register();
+    loadlanguage();
+}
+
+void menu_start() {
+    menu_install();
+    changemenu(MAIN_MENU);
+}
+
+std::vector<std::vector<std::string>> menu_gridrows() {
+    std::vector<std::vector<std::string>> rows;
+    const CursorGrid* grid = menudata_grid(menu_top(), currentedition());
+    if (!grid) return rows;
+    for (const CursorRow& row : *grid) {
+        std::vector<std::string> funcs;
+        for (const CursorCell& cell : row.cells)
+            funcs.push_back(cell.func);
+        rows.push_back(std::move(funcs));
+    }
+    return rows;
+}
+
+void menu_click(double x, double y) {
+    if (menu_open()) engine_pressat(x, y);
+}
+
+ScreenPlace menu_screenplace(int w, int h) {
+    // The status line's height as the window draws it.
+    const int status = std::clamp(h / 24, 14, 30);
+    const double sw = std::max(g_load.screenw, 1), sh = std::max(g_load.screenh, 1);
+    ScreenPlace p;
+    p.scale = std::max(0.01, std::min(w / sw, (h - status) / sh));
+    p.left = (w - sw * p.scale) / 2;
+    p.top = std::max(0.0, (h - status - sh * p.scale) / 2);
+    return p;
+}
+
+std::pair<double, double> menu_windowtoscreen(int px, int py, int w, int h) {
+    const ScreenPlace p = menu_screenplace(w, h);
+    return {(px - p.left) / p.scale, (py - p.top) / p.scale};
+}
+
+nlohmann::json menujson() {
+    const std::optional<MenuView> view = engine_menuview();
+    if (!view || !menu_open()) return nullptr;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const MenuButtonView& b : view->buttons) {
+        nlohmann::json button = {{"name", b.name},
+                                 {"func", b.func},
+                                 {"label", b.label},
+                                 {"x", static_cast<int>(std::lround(b.x))},
+                                 {"y", static_cast<int>(std::lround(b.y))},
+                                 {"disabled", b.disabled},
+                                 {"selected", b.selected}};
+        if (b.value) button["value"] = *b.value;
+        buttons.push_back(std::move(button));
+    }
+    nlohmann::json cursor = nullptr;
+    if (view->cursor) cursor = {view->cursor->x, view->cursor->y};
+    return {{"stack", view->stack},
+            {"buttons", buttons},
+            {"cursor", cursor},
+            {"cursorfunc", view->cursor ? view->cursor->func : ""},
+            {"screen", {{"width", g_load.screenw}, {"height", g_load.screenh}}}};
+}
+
+nlohmann::json textsjson() {
+    nlohmann::json out = nlohmann::json::array();
+    for (const ShownText& t : engine_shown_texts())
+        out.push_back({{"text", t.text},
+                       {"x", static_cast<int>(std::lround(t.x))},
+                       {"y", static_cast<int>(std::lround(t.y))},
+                       {"group", t.group}});
+    return out;
+}
+
+} // namespace rg

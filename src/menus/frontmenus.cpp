@@ -1,0 +1,308 @@
+#include "menus/frontmenus.hpp"
+
+#include "host/host.hpp"
+#include "level/constants.hpp"
+#include "level/editor_constants.hpp"
+#include "level/load.hpp"
+#include "level/rulelist.hpp"
+#include "menus/buttons.hpp"
+#include "menus/captions.hpp"
+#include "menus/menu.hpp"
+#include "menus/menudata.hpp"
+#include "menus/text.hpp"
+#include "worldmap/map.hpp"
+
+#include <string>
+
+namespace rg {
+
+namespace {
+
+std::string edition() {
+    return g_load.generaldata ? g_load.generaldata->strings[BUILD] : "";
+}
+
+double tile() {
+    return g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+}
+
+double centrex() {
+    return g_load.screenw / 2.0;
+}
+
+// Both menus open with the cursor on their first button.
+void cursorhome() {
+    if (!g_load.editor2) return;
+    g_load.editor2->values[MENU_XPOS] = 0;
+    g_load.editor2->values[MENU_YPOS] = 0;
+}
+
+// A button fitted to its label with a least width, as both menus make them; returns its
+// width in tiles.
+double fitted(const std::string& func, double x, double y, double height, const std::string& label,
+              double least, const std::string& menu, const std::string& group,
+              bool disabled = false) {
+    const DynamicWidth w = getdynamicbuttonwidth(label, least);
+    ButtonOptions o;
+    o.id = group;
+    o.disabled = disabled;
+    o.forcecustom = w.beyond;
+    return createbutton(func, x, y, 2, w.width, height, label, menu, o).width;
+}
+
+// ---- The title menu ------------------------------------------------------------------------
+
+void main_buttons(const std::string& menu, const std::string& group, CursorGrid& grid) {
+    const double t = tile();
+    const double cx = centrex();
+    double y = g_load.screenh / 2.0 - 1.5 * t;
+    const std::string pack = main_continuepack(host_read("settings", "savegame", "world"),
+                                               host_read("settings", "savegame", "slot"));
+    if (!pack.empty()) {
+        fitted("continue", cx, y, 1.5, langtext("main_continue"), 11, menu, group);
+        grid.push_back(CursorRow({CursorCell("continue")}));
+        y += 2 * t;
+    }
+    const bool noquit = edition() == "n" || edition() == "promo";
+    struct Pair {
+        const char* left;
+        std::string leftlabel;
+        const char* right;
+        std::string rightlabel;
+    };
+    const Pair rows[] = {
+        {"start", "$2,4" + langtext("main_start"), "custom", "$3,4" + langtext("main_custom")},
+        {"editor", langtext("main_editor"), "settings", langtext("settings")},
+        {"credits", langtext("credits"), noquit ? "" : "quit", langtext("main_exit")},
+    };
+    for (const Pair& p : rows) {
+        fitted(p.left, cx - 6.5 * t, y, 1.5, p.leftlabel, 11, menu, group);
+        CursorRow row({CursorCell(p.left)});
+        if (*p.right) {
+            fitted(p.right, cx + 6.5 * t, y, 1.5, p.rightlabel, 11, menu, group);
+            row.cells.emplace_back(p.right);
+        }
+        grid.push_back(row);
+        y += 1.5 * t;
+    }
+}
+
+// Edition "m": three square icon buttons on one line.
+void main_buttons_m(const std::string& menu, const std::string& group, CursorGrid& grid) {
+    const double t = tile();
+    const double y = g_load.screenh / 2.0 + 3 * t;
+    const char* const funcs[] = {"start", "settings", "credits"};
+    const char* const icons[] = {"m_start", "m_settings", "m_credits"};
+    CursorRow row;
+    for (int i = 0; i < 3; ++i) {
+        ButtonOptions o;
+        o.id = group;
+        o.icon = bicon(icons[i]);
+        createbutton(funcs[i], centrex() + (i - 1) * 6 * t, y, 2, 5, 5, "", menu, o);
+        row.cells.emplace_back(funcs[i]);
+    }
+    grid.push_back(row);
+}
+
+void main_texts(const std::string& menu) {
+    const double t = tile();
+    const double bottom = g_load.screenh;
+    const std::string lang = g_load.generaldata ? g_load.generaldata->strings[LANG] : "";
+    if (!lang.empty() && lang != "en")
+        writetext(langtext("intro_madeby"), -1, centrex(), bottom - 0.8 * t, menu, true);
+    std::string version = host_getversion();
+    for (char& c : version)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool m = edition() == "m";
+    const std::string line = m ? version : langtext("main_version") + " " + version;
+    writetext(line, -1, 0.2 * t, bottom - (m ? 0.8 : 0.4) * t, menu);
+}
+
+void main_enter(const std::string&, const std::string& name, const std::string& group,
+                const MenuExtra&) {
+    CursorGrid grid;
+    if (edition() == "m")
+        main_buttons_m(name, group, grid);
+    else
+        main_buttons(name, group, grid);
+    main_texts(name);
+    cursorhome();
+    buildmenustructure(grid);
+}
+
+// ---- The pause menu ------------------------------------------------------------------------
+
+int ineditor() {
+    return g_load.editor ? static_cast<int>(g_load.editor->values[INEDITOR]) : 0;
+}
+
+std::string onlinecode() {
+    return g_load.generaldata4 ? g_load.generaldata4->strings[LEVEL_DATABASEID] : "";
+}
+
+void pause_title(const std::string& menu) {
+    const ObjectRecord* gd = g_load.generaldata;
+    const std::string id = gd->strings[LEVELNUMBER_NAME];
+    const bool map = g_load.editor && g_load.editor->values[LEVELTYPE] == 1;
+    std::string prefix;
+    if (!id.empty() && id != "_NONE_" && id != " " && !map && edition() != "m") prefix = id + ": ";
+    std::string suffix;
+    if (!onlinecode().empty() && gd->strings[WORLD] == "levels") suffix = "(" + onlinecode() + ")";
+    displaylevelname(gd->strings[LEVELNAME], gd->strings[CURRLEVEL], 2, menu, centrex(),
+                     std::nullopt, false, prefix, suffix);
+}
+
+ReturnContext returncontext() {
+    const ObjectRecord* gd = g_load.generaldata;
+    ReturnContext c;
+    c.treedepth = g_map.leveltree.size();
+    c.mainpack = gd->strings[WORLD] == gd->strings[BASEWORLD];
+    c.level = gd->strings[CURRLEVEL];
+    c.customreturn = host_read("level", "general", "customreturn");
+    return c;
+}
+
+void pause_enter(const std::string&, const std::string& name, const std::string& group,
+                 const MenuExtra&) {
+    host_letterclear("editorname");
+    if (g_load.editor) g_load.editor->values[NAMEFLAG] = 0;
+    pause_title(name);
+
+    const bool m = edition() == "m";
+    const double t = tile();
+    const double step = (m ? 2.5 : 1) * t;
+    double y = (m ? 5 : 3) * t;
+    const int ie = ineditor();
+    const auto button = [&](const std::string& func, const std::string& label, bool disabled) {
+        ButtonOptions o;
+        o.id = group;
+        o.disabled = disabled;
+        o.c1 = 1;
+        o.c2 = 3;
+        if (m) {
+            createbutton(func, centrex(), y, 2, 25, 2.5, label, name, o);
+        } else {
+            const DynamicWidth w = getdynamicbuttonwidth(label, 10);
+            o.forcecustom = w.beyond;
+            createbutton(func, centrex(), y, 2, w.width, 1, label, name, o);
+        }
+        y += step;
+    };
+    button("resume", langtext("resume"), false);
+    if (ie == 0)
+        button("return", langtext("pause_returnmap"), !pause_returnenabled(returncontext()));
+    else if (ie == 3)
+        button("return", langtext("pause_returnplaylevels"), false);
+    else
+        button("return", langtext("pause_returneditor"), false);
+    button("restart", langtext("restart"), false);
+    button("settings", langtext("settings"), false);
+    y += (ie == 3 ? 0 : 0.5) * step;
+    double last = y - step;
+    if (ie != 1) {
+        last = y;
+        button("returnmain", langtext("pause_returnmain"), ie == 2);
+    }
+    if (ie == 3) {
+        last = y;
+        button("report", langtext("pause_reportlevel"), !levelcode_wellformed(onlinecode()));
+    }
+    const bool ending = g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0;
+    if (!m && !ending) writerules(-1, name, centrex(), last + (ie == 3 ? 1 : 1.5) * t);
+
+    CursorGrid grid;
+    for (const std::string& func : pause_rows(ie))
+        grid.push_back(CursorRow({CursorCell(func)}));
+    cursorhome();
+    buildmenustructure(grid);
+}
+
+// ---- The language chooser -------------------------------------------------------------------
+
+void language_enter(const std::string&, const std::string& name, const std::string& group,
+                    const MenuExtra&) {
+    const double t = tile();
+    double y = 3 * t;
+    writetext(langtext("settings_language"), -1, centrex(), 1.5 * t, name, true);
+    CursorGrid grid;
+    const std::string current = currentlanguage();
+    for (const LanguageChoice& l : languages()) {
+        ButtonOptions o;
+        o.id = group;
+        o.selected = l.code == current ? 1 : 0;
+        // Names of languages are their own words: drawn as they are, codes off.
+        createbutton(l.code, centrex(), y, 2, 12, 1, l.name, name, o);
+        grid.push_back(CursorRow({CursorCell(l.code)}));
+        y += t;
+    }
+    ButtonOptions o;
+    o.id = group;
+    createbutton("return", centrex(), y + t, 2, 12, 1, langtext("return"), name, o);
+    grid.push_back(CursorRow({CursorCell("return")}));
+    cursorhome();
+    buildmenustructure(grid);
+}
+
+} // namespace
+
+std::vector<LanguageChoice> languages() {
+    std::vector<LanguageChoice> out;
+    for (const std::string& file : host_filelist("Data/Languages", "lang_*.txt")) {
+        // "lang_" + code + ".txt", the code a plain name.
+        if (file.size() <= 9) continue;
+        const std::string code = file.substr(5, file.size() - 9);
+        if (code.find_first_not_of("abcdefghijklmnopqrstuvwxyz_-") != std::string::npos) continue;
+        host_setfile("lang", langfile(code));
+        const std::string shown = host_read("lang", "general", "name");
+        out.push_back({code, shown.empty() ? code : shown});
+    }
+    host_setfile("lang", langfile(currentlanguage()));
+    return out;
+}
+
+std::string main_continuepack(const std::string& pack, const std::string& slot) {
+    if (pack.empty() || slot.empty() || pack == "levels") return "";
+    if (!host_findfile("Data/Worlds/" + pack + "/world_data.txt")) return "";
+    return pack;
+}
+
+bool pause_returnenabled(const ReturnContext& c) {
+    bool enabled = c.treedepth > 1;
+    if (c.mainpack && c.level == "200level") enabled = true;
+    if (!c.mainpack && !c.customreturn.empty()) enabled = true;
+    if (!c.mainpack && c.customreturn == "_NONE_") enabled = false;
+    return enabled;
+}
+
+bool levelcode_wellformed(const std::string& code) {
+    return code.size() == 9 && code[4] == '-';
+}
+
+std::vector<std::string> pause_rows(int ie) {
+    std::vector<std::string> rows{"resume", "return", "restart", "settings"};
+    if (ie != 1) rows.push_back("returnmain");
+    if (ie == 3) rows.push_back("report");
+    return rows;
+}
+
+void frontmenus_install(MenuData& data) {
+    MenuEntry main;
+    main.button = MAIN_GROUP;
+    main.enter = main_enter;
+    data.menufuncs[MAIN_MENU] = main;
+    MenuEntry pause;
+    pause.button = PAUSE_GROUP;
+    pause.enter = pause_enter;
+    data.menufuncs[PAUSE_MENU] = pause;
+    MenuEntry language;
+    language.button = LANGUAGE_GROUP;
+    language.enter = language_enter;
+    language.escbutton = "return";
+    data.menufuncs[LANGUAGE_MENU] = language;
+}
+
+void frontmenus_register() {
+    menudata_addinstaller(frontmenus_install);
+}
+
+} // namespace rg
