@@ -99,6 +99,9 @@ Overlay overlay(TerminalView& messages, bool last, bool pack) {
     messages.prompt = !won() || pack || menu_open() ? ""
                       : last ? "Solved! That was the last level: q quits, z undoes."
                              : "Solved! Any key goes on to the next level, z undoes.";
+    // A menu stands in front of the room and shows what it needs of it itself (the pause
+    // menu lists the rules).
+    if (menu_open()) return o;
     o.message = statusmessage(messages);
     o.rules = shownrules();
     o.rules.insert(o.rules.begin(), "Rules:");
