@@ -1,4 +1,5 @@
 #include "app/menuview.hpp"
+#include "app/screen.hpp"
 
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
@@ -111,12 +112,7 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place) {
 }
 
 std::string plain(const std::string& text) {
-    std::string out;
-    for (unsigned char c : validutf8(text)) {
-        if ((c & 0xC0) == 0x80) continue; // the rest of a sequence
-        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return out;
+    return terminaltext(text);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace rg {
@@ -38,17 +39,55 @@ void Screen::put(int y, int x, const std::string& s, const CellStyle& st, int ri
 
 namespace {
 
-// Names come from files: on screen every character outside printable ASCII is one '?', so
-// a line's length is its width.
-std::string ascii(const std::string& text) {
+// A Latin letter with a mark, written with plain letters (German as it is typed without
+// umlauts), or "" when it has none.
+std::string spelled(char32_t c) {
+    static const std::map<char32_t, const char*> table = {
+        {U'\u00C4', "Ae"}, {U'\u00D6', "Oe"}, {U'\u00DC', "Ue"}, {U'\u00E4', "ae"},
+        {U'\u00F6', "oe"}, {U'\u00FC', "ue"}, {U'\u00DF', "ss"}, {U'\u00C0', "A"},
+        {U'\u00C1', "A"},  {U'\u00C2', "A"},  {U'\u00C5', "A"},  {U'\u00C7', "C"},
+        {U'\u00C8', "E"},  {U'\u00C9', "E"},  {U'\u00CA', "E"},  {U'\u00CB', "E"},
+        {U'\u00CE', "I"},  {U'\u00CF', "I"},  {U'\u00D1', "N"},  {U'\u00D4', "O"},
+        {U'\u00D9', "U"},  {U'\u00DB', "U"},  {U'\u00E0', "a"},  {U'\u00E1', "a"},
+        {U'\u00E2', "a"},  {U'\u00E5', "a"},  {U'\u00E7', "c"},  {U'\u00E8', "e"},
+        {U'\u00E9', "e"},  {U'\u00EA', "e"},  {U'\u00EB', "e"},  {U'\u00ED', "i"},
+        {U'\u00EE', "i"},  {U'\u00EF', "i"},  {U'\u00F1', "n"},  {U'\u00F3', "o"},
+        {U'\u00F4', "o"},  {U'\u00F9', "u"},  {U'\u00FA', "u"},  {U'\u00FB', "u"}};
+    const auto it = table.find(c);
+    return it == table.end() ? "" : it->second;
+}
+
+} // namespace
+
+// Names and texts come from files: on screen a marked Latin letter is spelled with plain
+// letters and every other character outside printable ASCII is one '?', so a line's length
+// is its width.
+std::string terminaltext(const std::string& text) {
     const std::string valid = validutf8(text);
     std::string out;
-    for (size_t i = 0; i < valid.size(); ++i) {
+    for (size_t i = 0; i < valid.size();) {
         const unsigned char c = static_cast<unsigned char>(valid[i]);
-        if (c >= 0x80 && (c & 0xC0) == 0x80) continue; // the rest of a sequence
-        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        if (c < 0x80) {
+            out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+            ++i;
+            continue;
+        }
+        // A well-formed sequence: its length from the lead byte.
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        char32_t code = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; k < len && i + k < valid.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
+        const std::string plain = spelled(code);
+        out += plain.empty() ? "?" : plain;
+        i += len;
     }
     return out;
+}
+
+namespace {
+
+std::string ascii(const std::string& text) {
+    return terminaltext(text);
 }
 
 std::string upper(std::string s) {

@@ -29,6 +29,10 @@ struct Screen {
     void put(int y, int x, const std::string& s, const CellStyle& st = {}, int right = -1);
 };
 
+// A text as the terminal shows it: printable ASCII only, a marked Latin letter spelled with
+// plain letters ("ü" as "ue"), any other character one '?'.
+std::string terminaltext(const std::string& text);
+
 // What the front end keeps between two pictures of the levels it plays.
 struct TerminalView {
     std::string level;                          // the level the symbols were chosen for

@@ -57,6 +57,23 @@ fio.......
 .V.W.A....
 )";
 
+// The terminal writes printable ASCII only: marked Latin letters (the German menus) are
+// spelled with plain letters, anything else is one '?', and nothing is ever cut mid-character.
+TEST(TerminalText, SpellsMarkedLettersAndReplacesTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text", "plain text"},
+        {"zur\xC3\xBC" "ck", "zurueck"},
+        {"gro\xC3\x9F", "gross"},
+        {"\xC3\x84rger \xC3\xA9t\xC3\xA9", "Aerger ete"},
+        {"\xE2\x99\xA5 love", "? love"},            // a mark with no plain spelling
+        {"\xF0\x9F\x98\x80!", "?!"},                // four bytes, one character
+        {"tab\there", "tab?here"},                   // control characters
+        {"cut \xC3", "cut ?"},                        // a cut-off sequence
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(terminaltext(in), out) << in;
+}
+
 TEST_F(ScreenTest, NoTwoWordsOrObjectsLookAlike) {
     play(ALIKE);
     const Screen s = show(100, 30);
