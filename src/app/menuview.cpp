@@ -111,10 +111,6 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place) {
     }
 }
 
-std::string plain(const std::string& text) {
-    return terminaltext(text);
-}
-
 } // namespace
 
 bool menuview_owns(const ObjectRecord& r) {
@@ -165,7 +161,7 @@ std::vector<std::string> menulines() {
     std::vector<std::string> out;
     const std::optional<MenuView> view = engine_menuview();
     if (!view || !menu_open()) return out;
-    out.push_back("menu: " + plain(menu_top()));
+    out.push_back("menu: " + terminaltext(menu_top()));
     out.push_back("");
     std::map<std::string, const MenuButtonView*> byfunc;
     for (const MenuButtonView& b : view->buttons)
@@ -177,7 +173,7 @@ std::vector<std::string> menulines() {
             const std::string& func = rows[y][x];
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
-            std::string cell = plain(b && !b->label.empty() ? b->label : func);
+            std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
             if (b && b->selected) cell = "*" + cell;
             if (b && b->disabled) cell += " (off)";
             const bool here = view->cursor && view->cursor->x == static_cast<int>(x) &&
@@ -192,10 +188,10 @@ std::vector<std::string> menulines() {
     // The menu's own texts (titles, the rule list, the version line), labels left out.
     for (const auto& t : textsjson())
         if (t["group"] == menu_top()) {
-            const std::string text = plain(t["text"].get<std::string>());
+            const std::string text = terminaltext(t["text"].get<std::string>());
             bool label = false;
             for (const MenuButtonView& b : view->buttons)
-                label = label || plain(b.label) == text;
+                label = label || terminaltext(b.label) == text;
             if (!label) out.push_back(text);
         }
     return out;

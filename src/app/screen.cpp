@@ -86,10 +86,6 @@ std::string terminaltext(const std::string& text) {
 
 namespace {
 
-std::string ascii(const std::string& text) {
-    return terminaltext(text);
-}
-
 std::string upper(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -105,7 +101,7 @@ bool isword(const ObjectRecord& u) {
 // any pair. An object shows one small letter: one of its own, else any letter or digit.
 std::vector<std::string> candidates(const std::string& shown, bool word) {
     std::string letters;
-    for (char c : ascii(shown))
+    for (char c : terminaltext(shown))
         if (std::isalnum(static_cast<unsigned char>(c)))
             letters += static_cast<char>(word ? std::toupper(static_cast<unsigned char>(c))
                                               : std::tolower(static_cast<unsigned char>(c)));
@@ -240,7 +236,7 @@ std::string ruletext(const Rule& r) {
         for (const std::string& p : c.params)
             conds += " " + upper(p);
     }
-    return ascii(conds.empty() ? line : line + " (" + conds + ")");
+    return terminaltext(conds.empty() ? line : line + " (" + conds + ")");
 }
 
 // Packs entries into lines no wider than the width, two spaces apart.
@@ -281,7 +277,7 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
     for (const ObjectRecord* u : units) {
         const std::string& name = u->strings[UNITNAME];
         if (!listed.insert(name).second) continue;
-        const std::string shown = ascii(u->strings[NAME]);
+        const std::string shown = terminaltext(u->strings[NAME]);
         if (isword(*u))
             words.push_back(view.symbols.at(name) + " " + upper(shown));
         else
@@ -303,7 +299,7 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
         shorten(rules, rulesroom);
         shorten(legend, avail - rulesroom);
     }
-    std::vector<std::string> lines = {ascii(levelname()), "Rules:"};
+    std::vector<std::string> lines = {terminaltext(levelname()), "Rules:"};
     lines.insert(lines.end(), rules.begin(), rules.end());
     lines.push_back("");
     lines.push_back("Legend:");
@@ -386,7 +382,7 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
     drawroom(screen, view, units, vw, vh);
     const int used = drawpanel(screen, view, units, 2 * vw + 1, body);
     const int status = std::min(std::max(vh, used) + 1, body);
-    screen.put(status, 0, ascii(statusmessage(view)));
+    screen.put(status, 0, terminaltext(statusmessage(view)));
     std::string turns =
         "turns kept: " +
         std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);
