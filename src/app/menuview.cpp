@@ -8,6 +8,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "menus/buttons.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,178 @@ void drawline(SDL_Renderer* renderer, Art& art, const std::string& text, Rgb ink
     }
 }
 
+// ---- Icons ------------------------------------------------------------------------------------
+
+// A filled triangle of three output points.
+void triangle(SDL_Renderer* r, SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, Rgb ink) {
+    const SDL_Color col{ink.r, ink.g, ink.b, 255};
+    const SDL_Vertex v[3] = {{a, col, {0, 0}}, {b, col, {0, 0}}, {c, col, {0, 0}}};
+    SDL_RenderGeometry(r, nullptr, v, 3, nullptr, 0);
+}
+
+// A line of some thickness between two output points.
+void stroke(SDL_Renderer* r, float x1, float y1, float x2, float y2, float width, Rgb ink) {
+    const float dx = x2 - x1, dy = y2 - y1, len = std::max(0.001f, std::hypot(dx, dy));
+    const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    triangle(r, {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, ink);
+    triangle(r, {x1 + nx, y1 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}, ink);
+}
+
+void disc(SDL_Renderer* r, float cx, float cy, float radius, Rgb ink) {
+    constexpr int STEPS = 16;
+    for (int i = 0; i < STEPS; ++i) {
+        const float a = 6.2832f * static_cast<float>(i) / STEPS;
+        const float b = 6.2832f * static_cast<float>(i + 1) / STEPS;
+        triangle(r, {cx, cy}, {cx + radius * std::cos(a), cy + radius * std::sin(a)},
+                 {cx + radius * std::cos(b), cy + radius * std::sin(b)}, ink);
+    }
+}
+
+// An arrow head pointing along (dx, dy) with its tip at (tx, ty), s output pixels long.
+void arrowhead(SDL_Renderer* r, float tx, float ty, float dx, float dy, float s, Rgb ink) {
+    const float bx = tx - dx * s, by = ty - dy * s;
+    triangle(r, {tx, ty}, {bx - dy * s * 0.8f, by + dx * s * 0.8f},
+             {bx + dy * s * 0.8f, by - dx * s * 0.8f}, ink);
+}
+
+// The icon of a `bicons` name drawn in a square of side s output pixels about (cx, cy): a
+// small glyph of our own for each kind of icon, the name's first letters for the rest.
+void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, float cy, float s,
+              Rgb ink) {
+    const float h = s / 2, w = std::max(1.5f, s / 10);
+    const auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
+    const bool off = name.size() > 3 && name.compare(name.size() - 3, 3, "_no") == 0;
+    struct Dir {
+        const char* name;
+        float dx, dy;
+    };
+    for (const Dir& d : {Dir{"r_arrow", 1, 0}, Dir{"l_arrow", -1, 0}, Dir{"u_arrow", 0, -1},
+                         Dir{"d_arrow", 0, 1}}) {
+        const std::string n = name;
+        if (n == d.name) {
+            arrowhead(r, cx + d.dx * h * 0.7f, cy + d.dy * h * 0.7f, d.dx, d.dy, h, ink);
+            return;
+        }
+        // The double arrows: two heads, the page arrows' jump to the end.
+        if (n == std::string("d") + d.name) {
+            arrowhead(r, cx + d.dx * h * 0.8f, cy + d.dy * h * 0.8f, d.dx, d.dy, h * 0.7f, ink);
+            arrowhead(r, cx, cy, d.dx, d.dy, h * 0.7f, ink);
+            return;
+        }
+    }
+    if (name == "m_start") {
+        triangle(r, {cx - h * 0.5f, cy - h * 0.7f}, {cx + h * 0.7f, cy},
+                 {cx - h * 0.5f, cy + h * 0.7f}, ink);
+    } else if (name == "m_settings" || name == "cog") {
+        for (int i = 0; i < 8; ++i) {
+            const float a = 0.7854f * static_cast<float>(i);
+            stroke(r, cx, cy, cx + h * 0.8f * std::cos(a), cy + h * 0.8f * std::sin(a), s / 6, ink);
+        }
+        disc(r, cx, cy, h * 0.55f, ink);
+    } else if (name == "m_credits" || has("l_separate") || has("l_pairs")) {
+        for (int i = -1; i <= 1; ++i)
+            stroke(r, cx - h * 0.6f, cy + i * h * 0.45f, cx + h * (i == 1 ? 0.2f : 0.6f),
+                   cy + i * h * 0.45f, w, ink);
+    } else if (has("grid")) {
+        for (int i = -1; i <= 1; i += 2) {
+            stroke(r, cx + i * h * 0.3f, cy - h * 0.7f, cx + i * h * 0.3f, cy + h * 0.7f, w, ink);
+            stroke(r, cx - h * 0.7f, cy + i * h * 0.3f, cx + h * 0.7f, cy + i * h * 0.3f, w, ink);
+        }
+    } else if (has("wobble") || has("shake")) {
+        const bool across = has("wobble");
+        for (int i = 0; i < 4; ++i) {
+            const float a = -0.7f + 0.35f * static_cast<float>(i), b = a + 0.35f;
+            const float ya = (i % 2 ? 0.3f : -0.3f) * h, yb = -ya;
+            if (across)
+                stroke(r, cx + a * h, cy + ya, cx + b * h, cy + yb, w, ink);
+            else
+                stroke(r, cx + ya, cy + a * h, cx + yb, cy + b * h, w, ink);
+        }
+    } else if (has("particles")) {
+        for (const auto& [x, y] : {std::pair{-0.5f, -0.4f},
+                                   {0.3f, -0.6f},
+                                   {0.55f, 0.2f},
+                                   {-0.2f, 0.1f},
+                                   {-0.5f, 0.6f},
+                                   {0.2f, 0.6f}})
+            disc(r, cx + x * h, cy + y * h, s / 12, ink);
+    } else if (has("hand")) {
+        // A raised palm, its thumb on the side the name says.
+        const float side = has("left") ? -1.0f : 1.0f;
+        const SDL_FRect palm{cx - h * 0.45f, cy - h * 0.1f, h * 0.9f, h * 0.8f};
+        SDL_SetRenderDrawColor(r, ink.r, ink.g, ink.b, 255);
+        SDL_RenderFillRectF(r, &palm);
+        for (int i = 0; i < 4; ++i) {
+            const float x = cx - h * 0.35f + static_cast<float>(i) * h * 0.23f;
+            stroke(r, x, cy - h * 0.1f, x, cy - h * 0.75f, s / 10, ink);
+        }
+        stroke(r, cx + side * h * 0.4f, cy + h * 0.3f, cx + side * h * 0.8f, cy - h * 0.1f, s / 9,
+               ink);
+    } else if (name == "yes") {
+        stroke(r, cx - h * 0.6f, cy, cx - h * 0.15f, cy + h * 0.5f, w * 1.5f, ink);
+        stroke(r, cx - h * 0.15f, cy + h * 0.5f, cx + h * 0.65f, cy - h * 0.55f, w * 1.5f, ink);
+    } else if (name == "no" || name == "cross" || name == "o_del" || name == "m_erase") {
+        stroke(r, cx - h * 0.55f, cy - h * 0.55f, cx + h * 0.55f, cy + h * 0.55f, w * 1.5f, ink);
+        stroke(r, cx + h * 0.55f, cy - h * 0.55f, cx - h * 0.55f, cy + h * 0.55f, w * 1.5f, ink);
+    } else if (name == "m_return") {
+        stroke(r, cx + h * 0.6f, cy - h * 0.5f, cx + h * 0.6f, cy + h * 0.2f, w * 1.5f, ink);
+        stroke(r, cx + h * 0.6f, cy + h * 0.2f, cx - h * 0.2f, cy + h * 0.2f, w * 1.5f, ink);
+        arrowhead(r, cx - h * 0.7f, cy + h * 0.2f, -1, 0, h * 0.5f, ink);
+    } else if (name == "m_settings_language") {
+        int tw = 0, th = 0;
+        if (SDL_Texture* t =
+                art.text("Aa", ink, std::max(8, static_cast<int>(s * 0.45f)), tw, th)) {
+            const SDL_Rect to{static_cast<int>(cx) - tw / 2, static_cast<int>(cy) - th / 2, tw, th};
+            SDL_RenderCopy(r, t, nullptr, &to);
+        }
+    } else if (has("search")) {
+        disc(r, cx - h * 0.15f, cy - h * 0.15f, h * 0.45f, ink);
+        stroke(r, cx + h * 0.15f, cy + h * 0.15f, cx + h * 0.65f, cy + h * 0.65f, w * 2, ink);
+    } else if (name == "o_add") {
+        stroke(r, cx - h * 0.6f, cy, cx + h * 0.6f, cy, w * 1.5f, ink);
+        stroke(r, cx, cy - h * 0.6f, cx, cy + h * 0.6f, w * 1.5f, ink);
+    } else {
+        // The tools and the rest: the icon's word, shortened.
+        std::string word = name;
+        if (word.size() > 2 && word[1] == '_') word = word.substr(2);
+        int tw = 0, th = 0;
+        if (SDL_Texture* t = art.text(word.substr(0, 4), ink,
+                                      std::max(8, static_cast<int>(s * 0.35f)), tw, th)) {
+            const SDL_Rect to{static_cast<int>(cx) - tw / 2, static_cast<int>(cy) - th / 2, tw, th};
+            SDL_RenderCopy(r, t, nullptr, &to);
+        }
+    }
+    // A setting shown switched off is struck through.
+    if (off || name == "controls_disablegamepad_on")
+        stroke(r, cx - h * 0.8f, cy + h * 0.8f, cx + h * 0.8f, cy - h * 0.8f, w * 1.5f,
+               palettergb({2, 2}));
+}
+
+// A slider: its bar, the part up to its value filled, the knob at the value and the number
+// beside it.
+void drawslider(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b) {
+    const ObjectRecord* r = getobject(b.id);
+    if (!r) return;
+    const double span = b.maximum - b.minimum;
+    const double part =
+        span > 0 ? std::clamp((b.value.value_or(b.minimum) - b.minimum) / span, 0.0, 1.0) : 0;
+    const Rgb bar = palettergb(r->display.colour.value_or(PaletteColour{1, 3}));
+    const SDL_Rect track = place.rect(b.x, b.y, b.width, std::max(2.0, b.height / 4));
+    fill(renderer, track, dimmed(bar));
+    SDL_Rect done = track;
+    done.w = static_cast<int>(std::lround(track.w * part));
+    fill(renderer, done, bar);
+    const double knobx = b.x - b.width / 2 + part * b.width;
+    const SDL_Rect knob = place.rect(knobx, b.y, b.height * 0.6, b.height * 0.9);
+    fill(renderer, knob, palettergb({1, 4}));
+    frame(renderer, knob, palettergb({0, 3}), 1);
+    if (b.value) {
+        const SDL_Rect end = place.rect(b.x + b.width / 2 + b.height, b.y, 0, 0);
+        drawline(renderer, art, std::to_string(static_cast<int>(std::lround(*b.value))),
+                 palettergb({0, 3}), place.px(14), end.x, end.y);
+    }
+}
+
 // The body, its frame, the disabled and selected looks, and the label when no letters draw
 // it.
 void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b,
@@ -75,7 +248,15 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
     fill(renderer, outer, dimmed(colour));
     fill(renderer, body, colour);
     if (b.selected) frame(renderer, body, palettergb({0, 3}), std::max(1, place.px(1.5)));
-    // An icon button has no label: its function id names it until icons have pictures.
+    if (b.icon) {
+        const std::string name = biconname(*b.icon);
+        const float side = static_cast<float>(std::min(body.w, body.h)) * 0.8f;
+        drawicon(renderer, art, name, static_cast<float>(body.x) + body.w / 2.0f,
+                 static_cast<float>(body.y) + body.h / 2.0f, side,
+                 b.disabled ? palettergb({0, 1}) : palettergb({0, 3}));
+        return;
+    }
+    // A button without a label or an icon is named by its function id.
     const std::string& text = b.label.empty() ? b.func : b.label;
     if (!labelled && !text.empty())
         drawline(renderer, art, text, b.disabled ? palettergb({0, 1}) : palettergb({0, 3}),
@@ -130,8 +311,12 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         for (ObjectId id : e.objects.ids(ObjectKind::Special))
             if (const ObjectRecord* r = e.objects.get(id); r && textobject(*r))
                 owners.insert(r->values[LETTER_OWNER]);
-        for (const MenuButtonView& b : view->buttons)
-            drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0);
+        for (const MenuButtonView& b : view->buttons) {
+            if (b.value)
+                drawslider(renderer, art, place, b);
+            else
+                drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0);
+        }
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : view->buttons)
@@ -157,6 +342,51 @@ void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
     menu_click(sx, sy);
 }
 
+namespace {
+
+// An icon as the terminal names it: the page arrows by their look, the others by their word,
+// a switched-off setting with "off".
+std::string iconword(const std::string& name) {
+    static const std::map<std::string, std::string> arrows = {
+        {"l_arrow", "<"},   {"r_arrow", ">"},   {"u_arrow", "^"},   {"d_arrow", "v"},
+        {"dl_arrow", "<<"}, {"dr_arrow", ">>"}, {"du_arrow", "^^"}, {"dd_arrow", "vv"}};
+    if (auto it = arrows.find(name); it != arrows.end()) return it->second;
+    std::string word = name;
+    for (const char* prefix : {"m_settings_", "m_"})
+        if (word.rfind(prefix, 0) == 0) {
+            word = word.substr(std::string(prefix).size());
+            break;
+        }
+    if (word.size() > 3 && word.compare(word.size() - 3, 3, "_no") == 0)
+        word = word.substr(0, word.size() - 3) + " off";
+    std::replace(word.begin(), word.end(), '_', ' ');
+    return word;
+}
+
+// A slider as a bar of ten cells filled up to its value, and the value.
+std::string sliderbar(const MenuButtonView& b) {
+    const double span = b.maximum - b.minimum;
+    const double v = b.value.value_or(b.minimum);
+    const double part = span > 0 ? std::clamp((v - b.minimum) / span, 0.0, 1.0) : 0;
+    const int filled = static_cast<int>(std::lround(part * 10));
+    return "[" + std::string(static_cast<size_t>(filled), '#') +
+           std::string(static_cast<size_t>(10 - filled), '-') + "] " +
+           std::to_string(static_cast<int>(std::lround(v)));
+}
+
+// The text a slider's row shows left of its bar: its label.
+const nlohmann::json* sliderlabel(const nlohmann::json& texts, const MenuButtonView& b) {
+    const nlohmann::json* best = nullptr;
+    for (const auto& t : texts) {
+        const double x = t["x"].get<double>(), y = t["y"].get<double>();
+        if (std::abs(y - b.y) > 4 || x >= b.x - b.width / 2) continue;
+        if (!best || x > (*best)["x"].get<double>()) best = &t;
+    }
+    return best;
+}
+
+} // namespace
+
 std::vector<std::string> menulines() {
     std::vector<std::string> out;
     const std::optional<MenuView> view = engine_menuview();
@@ -166,6 +396,11 @@ std::vector<std::string> menulines() {
     std::map<std::string, const MenuButtonView*> byfunc;
     for (const MenuButtonView& b : view->buttons)
         byfunc.try_emplace(b.func, &b);
+    // The menu's own texts; a slider's label is shown with its bar instead.
+    nlohmann::json texts = nlohmann::json::array();
+    for (const auto& t : textsjson())
+        if (t["group"] == menu_top()) texts.push_back(t);
+    std::set<const nlohmann::json*> used;
     const std::vector<std::vector<std::string>> rows = menu_gridrows();
     for (size_t y = 0; y < rows.size(); ++y) {
         std::string line;
@@ -174,6 +409,13 @@ std::vector<std::string> menulines() {
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
             std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
+            if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
+            if (b && b->value) {
+                const nlohmann::json* label = sliderlabel(texts, *b);
+                if (label) used.insert(label);
+                cell = terminaltext(label ? (*label)["text"].get<std::string>() : func) + " " +
+                       sliderbar(*b);
+            }
             if (b && b->selected) cell = "*" + cell;
             if (b && b->disabled) cell += " (off)";
             const bool here = view->cursor && view->cursor->x == static_cast<int>(x) &&
@@ -186,14 +428,14 @@ std::vector<std::string> menulines() {
     }
     out.push_back("");
     // The menu's own texts (titles, the rule list, the version line), labels left out.
-    for (const auto& t : textsjson())
-        if (t["group"] == menu_top()) {
-            const std::string text = terminaltext(t["text"].get<std::string>());
-            bool label = false;
-            for (const MenuButtonView& b : view->buttons)
-                label = label || terminaltext(b.label) == text;
-            if (!label) out.push_back(text);
-        }
+    for (const auto& t : texts) {
+        if (used.count(&t)) continue;
+        const std::string text = terminaltext(t["text"].get<std::string>());
+        bool label = false;
+        for (const MenuButtonView& b : view->buttons)
+            label = label || terminaltext(b.label) == text;
+        if (!label) out.push_back(text);
+    }
     return out;
 }
 

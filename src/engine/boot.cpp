@@ -5,11 +5,26 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
+#include "level/unitmap.hpp"
 #include "menus/controls.hpp"
 #include "menus/settingsmenus.hpp"
 #include "menus/text.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rg {
+
+std::pair<int, int> engine_screensize(int roomw, int roomh, int tilesize) {
+    return {std::max(SCREEN_W, roomw * tilesize), std::max(SCREEN_H, roomh * tilesize)};
+}
+
+void engine_centreroom() {
+    const double zoom = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
+    const double cell = g_load.tilesize * (zoom > 0 ? zoom : 1);
+    updatescreen(std::floor((g_load.screenw - g_load.roomsizex * cell) / 2),
+                 std::floor((g_load.screenh - g_load.roomsizey * cell) / 2));
+}
 
 BootIds engine_boot() {
     Engine& e = engine();
@@ -43,9 +58,12 @@ BootIds engine_boot() {
 
     const EngineOptions& opt = e.options;
     e.tilemap.resize(opt.room_width, opt.room_height);
-    const int screenw = opt.room_width * opt.tilesize;
-    const int screenh = opt.room_height * opt.tilesize;
-    init(e.tilemap_id, opt.room_width, opt.room_height, opt.tilesize, 0, 0, ids.generaldata[0],
+    // The menus get a screen of their own size; the room starts in its middle.
+    const auto [screenw, screenh] =
+        engine_screensize(opt.room_width, opt.room_height, opt.tilesize);
+    const int left = (screenw - opt.room_width * opt.tilesize) / 2;
+    const int top = (screenh - opt.room_height * opt.tilesize) / 2;
+    init(e.tilemap_id, opt.room_width, opt.room_height, opt.tilesize, left, top, ids.generaldata[0],
          ids.generaldata[1], ids.generaldata[2], ids.generaldata[3], ids.generaldata[4],
          ids.spritedata, ids.vardata, screenw, screenh);
     setupmenu(ids.editor[0], ids.editor[1], ids.editor[2], ids.editor[3], ids.selector, ids.placer);

@@ -245,12 +245,18 @@ void engine_setmenupage(const std::string& menu, int page) {
 
 void host_buttonicon(ObjectId id, int icon, const std::string& group) {
     record("host_buttonicon", {num(id), num(icon), group});
-    if (ObjectRecord* r = getobject(id)) r->direction = icon;
+    if (ObjectRecord* r = getobject(id)) {
+        r->direction = icon;
+        host().icons[id] = icon;
+    }
 }
 
 void host_updatebuttonicon(ObjectId id, int icon) {
     record("host_updatebuttonicon", {num(id), num(icon)});
-    if (ObjectRecord* r = getobject(id)) r->direction = icon;
+    if (ObjectRecord* r = getobject(id)) {
+        r->direction = icon;
+        host().icons[id] = icon;
+    }
 }
 
 void host_clearcontrolicons(int which) {
@@ -384,7 +390,12 @@ std::optional<MenuView> engine_menuview() {
         std::tie(b.width, b.height) = extent(*r);
         b.disabled = r->values[BUTTON_DISABLED] == 1;
         b.selected = r->values[BUTTON_SELECTED] == 1;
-        if (bar) b.value = r->values[SLIDER_CURR];
+        if (bar) {
+            b.value = r->values[SLIDER_CURR];
+            b.minimum = r->values[SLIDER_MIN];
+            b.maximum = r->values[SLIDER_MAX];
+        }
+        if (auto icon = host().icons.find(id); icon != host().icons.end()) b.icon = icon->second;
         view.buttons.push_back(std::move(b));
     }
     const MenuEntry* entry = menufuncs_find(currentmenu());

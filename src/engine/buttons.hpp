@@ -19,6 +19,7 @@ struct ButtonHost {
     bool cursorvisible = false;
     std::map<std::string, int> pages; // list menu -> the page it was left on
     std::map<std::string, ButtonRoute> routes;
+    std::map<ObjectId, int> icons; // the `bicons` frame each icon button shows
 };
 
 // Classes of menu objects (buttons, edges, sliders, icons, thumbnails, control icons): the
@@ -37,7 +38,9 @@ struct MenuButtonView {
     double width = 0, height = 0; // pixels, edges included
     bool disabled = false;
     bool selected = false;
-    std::optional<double> value; // a slider's current value
+    std::optional<double> value;     // a slider's current value
+    double minimum = 0, maximum = 0; // a slider's range
+    std::optional<int> icon;         // the `bicons` frame an icon button shows
 };
 
 struct MenuCursorView {

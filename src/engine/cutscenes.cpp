@@ -145,8 +145,7 @@ void showcredits() {
 
 void closecredits() {
     host_letterclear(CREDITS_GROUP);
-    g_menu.menu = {"ingame"};
-    if (g_load.editor) g_load.editor->strings[MENU] = "ingame";
+    collapsemenu("ingame");
     if (ObjectRecord* gd = g_load.generaldata) {
         gd->values[MODE] = 0;
         gd->values[IGNORE] = 0;

@@ -5,6 +5,7 @@
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
 #include "Editor/editor_undo.hpp"
+#include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
@@ -347,11 +348,10 @@ void editor_open(const LevelSource* level) {
     gd->strings[WORLD] = e.options.mainpack;
     worldinit();
     gd->values[MODE] = 5;
-    g_menu.menu = {"editor"};
-    g_load.editor->strings[MENU] = "editor";
     const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
     const int hgt = level ? level->map.height : NEW_LEVEL_HEIGHT;
     updateroomsize(g_load.tilesize, w, hgt);
+    engine_centreroom();
     gd->values[ROOMSIZEX] = w;
     gd->values[ROOMSIZEY] = hgt;
     if (level) {
@@ -382,6 +382,9 @@ void editor_open(const LevelSource* level) {
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
     h.open = true;
+    // The menus the editor was opened from are left, and the editing screen is entered with
+    // the level in place.
+    collapsemenu("editor");
 }
 
 LevelMap editor_levelmap() {
@@ -484,11 +487,10 @@ void editor_endtest() {
     host_loop("clear", 1);
     ObjectRecord* gd = g_load.generaldata;
     gd->values[MODE] = 5;
-    g_menu.menu = {"editor"};
-    g_load.editor->strings[MENU] = "editor";
     g_load.editor->values[INEDITOR] = 0;
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
     updateroomsize(g_load.tilesize, g_keptmap.width(), g_keptmap.height());
+    engine_centreroom();
     for (const EditorUnitCopy& k : h.kept) {
         const ObjectId id = placetile(k.cls, static_cast<int>(k.record.values[XPOS]),
                                       static_cast<int>(k.record.values[YPOS]), k.z,
@@ -516,6 +518,8 @@ void editor_endtest() {
             r.visible = false;
         }
     h.testing = false;
+    // Play (and a pause menu over it) is left for the editing screen, drawn again.
+    collapsemenu("editor");
 }
 
 // ---- Actions -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/level.hpp"
 #include "engine/visuals.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
@@ -120,6 +121,7 @@ void engine_frame() {
     cutscenes_frame();
     // Requests to the level server that finished since the last frame are taken up.
     sharing_frame();
+    menu_frame();
     // Timed messages that have been shown long enough end here too. The effect pass fires
     // "effect_always" itself.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, false);

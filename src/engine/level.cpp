@@ -1,5 +1,6 @@
 #include "engine/level.hpp"
 
+#include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
@@ -258,6 +259,8 @@ void newstep() {
     const bool map = ismap(L);
     g_load.spritedata->values[TILEMULT] = 1;
     if (map) specialroomscale();
+    // Every level stands in the middle of the screen, at its own size and zoom.
+    engine_centreroom();
     for (const MapObject& o : L.map.objects) {
         const std::string cls = loadtile(o.col, o.row);
         if (cls.empty() || cls == "error") continue;
@@ -429,9 +432,9 @@ void engine_playlevel(const LevelSource& level, bool restart) {
     }
     gd->strings[CURRLEVEL] = level.level;
     gd->strings[LEVELNAME] = level.ld.get("general", "name");
-    // The level is being played.
-    g_menu.menu = {"ingame"};
-    g_load.editor->strings[MENU] = "ingame";
+    // The level is being played: the menus it was started from are left (their leave runs
+    // and their buttons go) and play stands alone on the stack.
+    collapsemenu("ingame");
     host_setfile("level", levelpath);
     host_setfile("world", "Data/Worlds/" + level.pack + "/world_data.txt");
     clearunits();

@@ -5,11 +5,14 @@
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
 #include "engine/settings.hpp"
+#include "host/host.hpp"
+#include "host/letters.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
+#include "menus/buttons.hpp"
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
@@ -95,6 +98,8 @@ bool mainpress(const std::string& func, const std::string&, ObjectId) {
         submenu("settings");
     } else if (func == "editor") {
         if (menufuncs_find("editor_start")) changemenu("editor_start");
+    } else if (func == "credits") {
+        submenu(CREDITS_MENU);
     } else if (func == "quit") {
         g_menuhost.quit = true;
     } else {
@@ -152,7 +157,37 @@ bool languagepress(const std::string& func, const std::string&, ObjectId) {
     return false;
 }
 
+bool creditspress(const std::string& func, const std::string&, ObjectId) {
+    if (func != "return") return false;
+    closemenu();
+    return true;
+}
+
+// Pixels the credits lines rise each frame.
+constexpr double CREDITS_SPEED = 1;
+
+// The credits lines rise; once the last one has left the top of the screen they start again
+// from below.
+void scrollcredits() {
+    Engine& e = engine();
+    bool shown = false;
+    const double top = -(g_load.f_tilesize > 0 ? g_load.f_tilesize : 24);
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        ObjectRecord* r = e.objects.get(id);
+        if (!r || r->strings[LETTER_GROUP] != CREDITS_MENU) continue;
+        if (r->className != "Letter" && r->className != "Hud_customtext") continue;
+        r->y -= CREDITS_SPEED;
+        r->values[LETTER_Y] = r->y;
+        shown = shown || r->y > top;
+    }
+    if (!shown) {
+        host_letterclear(CREDITS_MENU);
+        credits_write();
+    }
+}
+
 void installroutes() {
+    host_setbuttonroute(CREDITS_GROUP, creditspress);
     host_setbuttonroute(MAIN_GROUP, mainpress);
     host_setbuttonroute(PAUSE_GROUP, pausepress);
     host_setbuttonroute(LANGUAGE_GROUP, languagepress);
@@ -253,6 +288,10 @@ void menu_start() {
     changemenu(MAIN_MENU);
 }
 
+void menu_frame() {
+    if (menu_top() == CREDITS_MENU) scrollcredits();
+}
+
 std::vector<std::vector<std::string>> menu_gridrows() {
     std::vector<std::vector<std::string>> rows;
     const CursorGrid* grid = menudata_grid(menu_top(), currentedition());
@@ -298,7 +337,12 @@ nlohmann::json menujson() {
                                  {"y", static_cast<int>(std::lround(b.y))},
                                  {"disabled", b.disabled},
                                  {"selected", b.selected}};
-        if (b.value) button["value"] = *b.value;
+        if (b.value) {
+            button["value"] = *b.value;
+            button["min"] = b.minimum;
+            button["max"] = b.maximum;
+        }
+        if (b.icon) button["icon"] = biconname(*b.icon);
         buttons.push_back(std::move(button));
     }
     nlohmann::json cursor = nullptr;

@@ -42,6 +42,8 @@ bool menu_playkey(const RunKey& key);
 void menu_install();
 // Installs them and puts the title menu on the stack: the game starts on it.
 void menu_start();
+// The menus' part of a frame: the credits lines rise while the credits screen is on top.
+void menu_frame();
 // Whether a menu with an entry is on top of the stack (play keys wait).
 bool menu_open();
 // The name of the top menu, "" when the stack is empty.

@@ -116,7 +116,10 @@ void moveambient(ObjectRecord& p, int age) {
     else
         p.x += std::sin((age + p.values[DIR]) * 0.05) * 0.2;
     const double left = g_load.Xoffset, top = g_load.Yoffset;
-    const double w = std::max(g_load.screenw, 1), h = std::max(g_load.screenh, 1);
+    // They drift over the room as it is drawn, as they were made.
+    const double zoom = slotof(g_load.spritedata, TILEMULT, 1);
+    const double w = std::max(g_load.roomsizex * g_load.tilesize * zoom, 1.0);
+    const double h = std::max(g_load.roomsizey * g_load.tilesize * zoom, 1.0);
     p.x = left + std::fmod(std::fmod(p.x - left, w) + w, w);
     p.y = top + std::fmod(std::fmod(p.y - top, h) + h, h);
     p.values[XPOS] = p.x;

@@ -92,6 +92,12 @@ std::optional<int> bicon(const std::string& name) {
     return it->second;
 }
 
+std::string biconname(int frame) {
+    for (const auto& [name, f] : bicons)
+        if (f == frame) return name;
+    return "";
+}
+
 CreatedButton createbutton(const std::string& func, double x, double y, int layer, double xscale,
                            double yscale, const std::string& text, const std::string& menu,
                            const ButtonOptions& o) {

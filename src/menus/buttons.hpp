@@ -100,5 +100,7 @@ void setundohinticons(HintIconMaker maker);
 
 // The `bicons` frame of an icon name, nullopt when there is none.
 std::optional<int> bicon(const std::string& name);
+// The icon name of a `bicons` frame, "" when there is none.
+std::string biconname(int frame);
 
 } // namespace rg

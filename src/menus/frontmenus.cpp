@@ -243,7 +243,37 @@ void language_enter(const std::string&, const std::string& name, const std::stri
     buildmenustructure(grid);
 }
 
+// ---- The credits screen ----------------------------------------------------------------------
+
+void credits_enter(const std::string&, const std::string& name, const std::string& group,
+                   const MenuExtra&) {
+    credits_write();
+    ButtonOptions o;
+    o.id = group;
+    const bool m = edition() == "m";
+    createbutton("return", centrex(), g_load.screenh - (m ? 2 : 1.5) * tile(), 2, m ? 24 : 12,
+                 m ? 2 : 1, langtext("return"), name, o);
+    cursorhome();
+    buildmenustructure({CursorRow({CursorCell("return")})});
+}
+
 } // namespace
+
+std::vector<std::string> creditslines() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= CREDITS_MAXLINES; ++i) {
+        const std::string line = langtext("credits_" + std::to_string(i));
+        if (line == "not found") break;
+        out.push_back(line == "__" ? "" : line);
+    }
+    return out;
+}
+
+void credits_write() {
+    const std::vector<std::string> lines = creditslines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].empty()) creditstext(lines[i], static_cast<int>(i));
+}
 
 std::vector<LanguageChoice> languages() {
     std::vector<LanguageChoice> out;
@@ -299,6 +329,11 @@ void frontmenus_install(MenuData& data) {
     language.enter = language_enter;
     language.escbutton = "return";
     data.menufuncs[LANGUAGE_MENU] = language;
+    MenuEntry credits;
+    credits.button = CREDITS_GROUP;
+    credits.enter = credits_enter;
+    credits.escbutton = "return";
+    data.menufuncs[CREDITS_MENU] = credits;
 }
 
 void frontmenus_register() {

@@ -16,8 +16,14 @@ inline constexpr const char* PAUSE_GROUP = "PauseMenu";
 inline constexpr const char* LANGUAGE_MENU = "language";
 inline constexpr const char* LANGUAGE_GROUP = "LanguageButton";
 
+// The credits screen that the title menu's "credits" opens: the credits lines rise from
+// below the screen (the host moves the letter group "credits") behind a return button.
+inline constexpr const char* CREDITS_MENU = "credits";
+inline constexpr const char* CREDITS_GROUP = "CreditsButton";
+inline constexpr int CREDITS_MAXLINES = 60;
+
 struct MenuData;
-// Puts the entries of "main", "pause" and "language" into the menu tables.
+// Puts the entries of "main", "pause", "language" and "credits" into the menu tables.
 void frontmenus_install(MenuData& data);
 // Has them put there now and after every start-up.
 void frontmenus_register();
@@ -27,6 +33,12 @@ struct LanguageChoice {
     std::string code, name;
 };
 std::vector<LanguageChoice> languages();
+
+// The credits lines in the current language, top first: the texts "credits_1",
+// "credits_2", ... up to the first id that no language file has; "__" is a blank line.
+std::vector<std::string> creditslines();
+// Writes every credits line below the screen, each where creditstext puts it.
+void credits_write();
 
 // The pack that Continue resumes: the stored pack when the stored pack and slot are both set,
 // the pack is not the single levels ("levels") and its pack file exists; "" for no Continue.

@@ -77,6 +77,31 @@ void syncextras() {
         extras.emplace_back(menu[menu.size() - 1 - i], MenuExtra{});
 }
 
+std::pair<int, int> cursorcell() {
+    const ObjectRecord* e2 = g_load.editor2;
+    if (!e2) return {0, 0};
+    return {static_cast<int>(e2->values[MENU_XPOS]), static_cast<int>(e2->values[MENU_YPOS])};
+}
+
+void setcursorcell(std::pair<int, int> cell) {
+    setvalue(g_load.editor2, MENU_XPOS, cell.first);
+    setvalue(g_load.editor2, MENU_YPOS, cell.second);
+}
+
+// A cursor left on a cell that the top menu's grid lacks (it came from the menu before)
+// starts on the grid's first cell instead.
+void keepcursoringrid() {
+    const std::string menu = currentmenu();
+    const MenuEntry* entry = menufuncs_find(menu);
+    if (!entry || !entry->structure) return;
+    const CursorGrid* grid = menudata_grid(menu, currentedition());
+    if (!grid) return;
+    const auto [x, y] = cursorcell();
+    const bool inside = y >= 0 && y < static_cast<int>(grid->size()) && x >= 0 &&
+                        x < static_cast<int>((*grid)[static_cast<size_t>(y)].cells.size());
+    if (!inside) setcursorcell({0, 0});
+}
+
 // The common tail of a push and a replace: the entry draws the menu, then its flags apply.
 void arrive(const std::string& menuitem, const std::string& previous, const MenuExtra& extra) {
     resetmenuflags();
@@ -88,6 +113,7 @@ void arrive(const std::string& menuitem, const std::string& previous, const Menu
         if (now && currentmenu() == menuitem) {
             applyentryflags(*now);
             if (now->slide) applyslide(*now->slide);
+            keepcursoringrid();
         }
     }
     setvalue(g_load.editor, SCROLLAMOUNT, 0);
@@ -115,6 +141,7 @@ std::string currentmenu() {
 void submenu(const std::string& menuitem, const MenuExtra& extra) {
     syncextras();
     const std::string c = currentmenu();
+    g_menu.coveredcursor[g_menu.menu.size()] = cursorcell();
     g_menu.menu.insert(g_menu.menu.begin(), menuitem);
     g_menu.extras.emplace_back(menuitem, extra);
     if (!c.empty()) host_letterhide(c, 0);
@@ -170,11 +197,18 @@ void closemenu(const MenuExtra& extra) {
         }
     }
     resetmenuflags();
+    // The uncovered menu gets its cursor back; menus deeper than it keep nothing.
+    const size_t depth = g_menu.menu.size();
+    if (auto kept = g_menu.coveredcursor.find(depth); kept != g_menu.coveredcursor.end())
+        setcursorcell(kept->second);
+    g_menu.coveredcursor.erase(g_menu.coveredcursor.lower_bound(depth), g_menu.coveredcursor.end());
     if (const MenuEntry* entry = menufuncs_find(u)) {
         showgroup(entry->button, 1);
         runcallback(entry->submenu_return, d, u, entry->button, extra);
-        if (const MenuEntry* now = menufuncs_find(u); now && currentmenu() == u)
+        if (const MenuEntry* now = menufuncs_find(u); now && currentmenu() == u) {
             applyentryflags(*now);
+            keepcursoringrid();
+        }
     }
     setvalue(g_load.editor, SCROLLAMOUNT, 0);
 }

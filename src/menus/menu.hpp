@@ -15,6 +15,7 @@
 #include "menus/menudata.hpp"
 #include "menus/text.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +31,9 @@ struct MenuState {
     std::vector<std::pair<std::string, MenuExtra>> extras;
     MenuData data; // the entries and list builders (menudata.hpp)
     bool installed = false;
+    // The cursor cell (column, row) of each covered menu, by its depth on the stack: closing
+    // the menu above puts the cursor back where it stood.
+    std::map<size_t, std::pair<int, int>> coveredcursor;
 };
 extern MenuState g_menu;
 

@@ -313,7 +313,21 @@ std::string lowerletters(std::string text) {
     return text;
 }
 
+namespace {
+
+LangTextWatch& langwatch() {
+    static LangTextWatch watch;
+    return watch;
+}
+
+} // namespace
+
+void langtext_watch(LangTextWatch watch) {
+    langwatch() = std::move(watch);
+}
+
 std::string langtext(const std::string& id, bool caps, bool emptyreturn) {
+    if (const LangTextWatch& watch = langwatch()) watch(id);
     const std::string lang = currentlanguage();
     host_setfile("lang", langfile(lang));
     std::string text = host_read("lang", "texts", id);

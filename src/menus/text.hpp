@@ -98,6 +98,11 @@ bool customfont_on();
 // gives "". caps false lower-cases A..Z while letters are drawn as sprites; emptyreturn
 // turns "not found" into "".
 std::string langtext(const std::string& id, bool caps = true, bool emptyreturn = false);
+// Every id that langtext is asked for goes to the watcher (none by default), so a check of
+// the language files can list what the menus ask for.
+using LangTextWatch = std::function<void(const std::string& id)>;
+void langtext_watch(LangTextWatch watch);
+
 // The texts of several ids in the current language only (a missing one is "not found").
 std::vector<std::string> langtext_multiple(const std::vector<std::string>& ids);
 // For the host: two texts joined by ",".

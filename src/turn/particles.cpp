@@ -17,6 +17,12 @@ void levelparticles(const std::string& name) {
         host_alert("No particles with name " + name);
         return;
     }
+    // They fill the room as it is drawn: the screen around it holds the menus, not the level.
+    const double zoom = g_load.spritedata && g_load.spritedata->values[TILEMULT] > 0
+                            ? g_load.spritedata->values[TILEMULT]
+                            : 1;
+    const int areaw = static_cast<int>(g_load.roomsizex * g_load.tilesize * zoom);
+    const int areah = static_cast<int>(g_load.roomsizey * g_load.tilesize * zoom);
     const int frames = static_cast<int>(kind->animation.size());
     const int run = frames > 0 ? kind->amount / frames : 0;
     for (int i = 1; i <= kind->amount; ++i) {
@@ -24,8 +30,8 @@ void levelparticles(const std::string& name) {
         ObjectRecord* p = getobject(id);
         if (!p) continue;
         p->values[ONLINE] = 1;
-        p->x = g_load.Xoffset + visualrandom(0, std::max(g_load.screenw - 1, 0));
-        p->y = g_load.Yoffset + visualrandom(0, std::max(g_load.screenh - 1, 0));
+        p->x = g_load.Xoffset + visualrandom(0, std::max(areaw - 1, 0));
+        p->y = g_load.Yoffset + visualrandom(0, std::max(areah - 1, 0));
         p->layer = 1;
         p->values[XPOS] = p->x;
         p->values[YPOS] = p->y;

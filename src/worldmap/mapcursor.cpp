@@ -130,13 +130,11 @@ bool cursorsshown() {
     return (unlock == 2 || unlock == 3) && gd2->values[MAPCLEAR] == 0 && !g_map.matches;
 }
 
-// The menu stack's push, as far as the choice menu needs it: the menu's list builder reads
-// the choices from g_map.levelchoices.
+// The choice menu is pushed over play like any menu, so its entry draws it; its list
+// builder reads the choices from g_map.levelchoices.
 void openchoicemenu(std::vector<EntranceChoice> choices) {
     g_map.levelchoices = std::move(choices);
-    const std::string name = "enterlevel_multiple";
-    g_menu.menu.insert(g_menu.menu.begin(), name);
-    if (g_load.editor) g_load.editor->strings[MENU] = name;
+    submenu("enterlevel_multiple");
 }
 
 // The name of the level under a cursor, half a tile from the top left corner.

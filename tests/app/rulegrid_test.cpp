@@ -386,8 +386,10 @@ TEST_F(Rulegrid, RunReportsTheRoomAndTheHostCallsOfTheKeys) {
     // Down, turned once: left, drawn at 270 degrees; MOVE comes after TURN in the rules.
     EXPECT_EQ(j["room"]["dir"], 2);
     EXPECT_EQ(j["room"]["rotation"], 270);
-    EXPECT_EQ(j["room"]["xoffset"], -24);
-    EXPECT_EQ(j["room"]["yoffset"], 0);
+    // The room of 5 x 5 cells stands in the middle of the 1280 x 720 screen; MOVE then
+    // scrolled it one cell to the left.
+    EXPECT_EQ(j["room"]["xoffset"], (1280 - 5 * 24) / 2 - 24);
+    EXPECT_EQ(j["room"]["yoffset"], (720 - 5 * 24) / 2);
     nlohmann::json wanted = nlohmann::json::array();
     for (const auto& c : j["calls"])
         if (c[0] == "host_levelrotation" || c[0] == "host_scrollroom") wanted.push_back(c);

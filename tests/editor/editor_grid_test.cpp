@@ -21,7 +21,7 @@ TEST_F(EditorGrid, PlacetileDefaultsAndBookkeeping) {
     EXPECT_EQ(u.values[YPOS], 5);
     EXPECT_EQ(u.strings[UNITNAME], "vazu");
     EXPECT_EQ(u.direction, 24);
-    EXPECT_DOUBLE_EQ(u.x, (4 + 0.5) * g_load.tilesize);
+    EXPECT_DOUBLE_EQ(u.x, g_load.Xoffset + (4 + 0.5) * g_load.tilesize);
     EXPECT_EQ(at(4, 5), std::vector<ObjectId>{id});
     EXPECT_EQ(count(4, 5, "vazu"), 1);
     const TileCell t = tile(1, 4, 5);

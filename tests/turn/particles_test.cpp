@@ -64,10 +64,11 @@ TEST_F(LevelParticlesTest, EveryKindMakesItsAmountAndFrames) {
             EXPECT_EQ(p->values[ONLINE], 1);
             EXPECT_EQ(p->layer, 1);
             EXPECT_EQ(p->values[XPOS], p->x);
+            // Over the room, not the wider screen around it.
             EXPECT_GE(p->x, g_load.Xoffset);
-            EXPECT_LT(p->x, g_load.Xoffset + g_load.screenw);
+            EXPECT_LT(p->x, g_load.Xoffset + g_load.roomsizex * g_load.tilesize);
             EXPECT_GE(p->y, g_load.Yoffset);
-            EXPECT_LT(p->y, g_load.Yoffset + g_load.screenh);
+            EXPECT_LT(p->y, g_load.Yoffset + g_load.roomsizey * g_load.tilesize);
             // The colour shown is the one its text names.
             const PaletteColour shown = *p->display.colour;
             EXPECT_EQ(p->strings[COLOUR],
@@ -111,7 +112,7 @@ TEST_F(LevelParticlesTest, KindsSetTheirOwnMotion) {
     }
 }
 
-// The host drifts them by their velocity and keeps them on the screen.
+// The host drifts them by their velocity and keeps them over the room.
 TEST_F(LevelParticlesTest, TheyDriftAndWrapAroundTheScreen) {
     levelparticles("rain");
     auto made = ambient();
@@ -120,7 +121,7 @@ TEST_F(LevelParticlesTest, TheyDriftAndWrapAroundTheScreen) {
     const double y = drop->y, vy = drop->values[YVEL];
     visuals_frame();
     const double moved = drop->y - y;
-    const double h = g_load.screenh;
+    const double h = g_load.roomsizey * g_load.tilesize;
     EXPECT_NEAR(std::fmod(moved + h, h), vy * AMBIENT_SPEED, 1e-9);
     for (int i = 0; i < 600; ++i)
         visuals_frame();
