@@ -176,6 +176,8 @@ void scrollcredits() {
         ObjectRecord* r = e.objects.get(id);
         if (!r || r->strings[LETTER_GROUP] != CREDITS_MENU) continue;
         if (r->className != "Letter" && r->className != "Hud_customtext") continue;
+        // The return button's label is in the group too, and stays on its button.
+        if (r->values[LETTER_OWNER] != 0) continue;
         r->y -= CREDITS_SPEED;
         r->values[LETTER_Y] = r->y;
         shown = shown || r->y > top;
@@ -290,6 +292,14 @@ void menu_start() {
 
 void menu_frame() {
     if (menu_top() == CREDITS_MENU) scrollcredits();
+    // The undo and restart hint shows while the level being played has no YOU left, and
+    // goes once there is one again (an undo, a restart) or play is left.
+    const bool stuck = menu_top() == INGAME && engine_currentlevel() && g_load.generaldata2 &&
+                       g_load.generaldata2->values[NOPLAYER] == 1;
+    if (stuck != g_menuhost.undohint) {
+        g_menuhost.undohint = stuck;
+        undotooltip(stuck ? 1 : 0);
+    }
 }
 
 std::vector<std::vector<std::string>> menu_gridrows() {

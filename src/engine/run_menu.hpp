@@ -20,7 +20,8 @@ inline constexpr int MENU_WINDOW_W = 1280, MENU_WINDOW_H = 720;
 struct MenuHostState {
     // The open text entry takes typed text (type:TEXT); none: typed text is dropped.
     std::function<void(const std::string&)> textentry;
-    bool quit = false; // the player chose to quit the game
+    bool quit = false;     // the player chose to quit the game
+    bool undohint = false; // the undo hint is shown
 };
 extern MenuHostState g_menuhost;
 
@@ -42,7 +43,8 @@ bool menu_playkey(const RunKey& key);
 void menu_install();
 // Installs them and puts the title menu on the stack: the game starts on it.
 void menu_start();
-// The menus' part of a frame: the credits lines rise while the credits screen is on top.
+// The menus' part of a frame: the credits lines rise while the credits screen is on top, and
+// the undo hint shows while a played level has no YOU.
 void menu_frame();
 // Whether a menu with an entry is on top of the stack (play keys wait).
 bool menu_open();

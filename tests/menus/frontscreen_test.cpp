@@ -199,8 +199,15 @@ TEST_F(FrontScreen, CreditsRiseFromBelowAndEscapeLeavesThem) {
     const double first = shown.front().y;
     EXPECT_DOUBLE_EQ(first, g_load.screenh + 2 * g_load.f_tilesize);
     EXPECT_EQ(shown.front().text, lowerletters(lines.front()));
+    const auto label = [] {
+        for (const ShownText& t : texts("credits"))
+            if (t.text == lowerletters(langtext("return"))) return t.y;
+        return -1.0;
+    };
+    const double labely = label();
     engine_advance(100);
     EXPECT_DOUBLE_EQ(creditsshown().front().y, first - 100);
+    EXPECT_DOUBLE_EQ(label(), labely) << "the return button's label stays on it";
     // Once every line has passed the top they come round again from below.
     engine_advance(static_cast<int>(first + lines.size() * 48 + 2 * g_load.f_tilesize));
     shown = creditsshown();
@@ -262,6 +269,22 @@ TEST_F(FrontScreen, StartingALevelLeavesTheMenusItWasStartedFrom) {
     EXPECT_TRUE(texts("picker").empty());
     EXPECT_TRUE(texts("main").empty());
     EXPECT_EQ(g_load.generaldata2->values[INMENU], 0);
+}
+
+// The undo and restart hint stands at the top of play while no YOU is left, and goes when
+// there is one again.
+TEST_F(FrontScreen, TheUndoHintShowsWhileNoYouIsLeft) {
+    const auto hint = [] { return host_findspecial("UndoTooltip").size(); };
+    play("sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n[grid]\nvi.\n.V.\n");
+    EXPECT_EQ(hint(), 0u) << "the host shows it on its frame";
+    engine_advance(1);
+    EXPECT_GT(hint(), 0u);
+    engine_advance(5);
+    const size_t shown = hint();
+    EXPECT_EQ(shown, hint()) << "made once";
+    play(SKETCH);
+    engine_advance(1);
+    EXPECT_EQ(hint(), 0u);
 }
 
 // Every text id the front end's menus ask for is in both language files, for each edition and
