@@ -410,6 +410,15 @@ std::vector<std::string> menulines() {
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
             std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
             if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
+            // Continue names the pack and the slot it resumes.
+            if (b && func == "continue") {
+                std::string names;
+                for (const auto& t : textsjson())
+                    if (t["group"] == "ContinueText")
+                        names += (names.empty() ? "" : ", ") +
+                                 terminaltext(t["text"].get<std::string>());
+                if (!names.empty()) cell += " (" + names + ")";
+            }
             if (b && b->value) {
                 const nlohmann::json* label = sliderlabel(texts, *b);
                 if (label) used.insert(label);

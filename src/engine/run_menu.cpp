@@ -2,6 +2,7 @@
 
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
+#include "engine/frames.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
 #include "engine/settings.hpp"
@@ -16,6 +17,7 @@
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
+#include "worldmap/mapcursor.hpp"
 #include "worldmap/map.hpp"
 
 #include <algorithm>
@@ -293,9 +295,11 @@ void menu_start() {
 void menu_frame() {
     if (menu_top() == CREDITS_MENU) scrollcredits();
     // The undo and restart hint shows while the level being played has no YOU left, and
-    // goes once there is one again (an undo, a restart) or play is left.
+    // goes once there is one again (an undo, a restart) or play is left. A map played with
+    // its cursors, a win being played out or an unlock is not stuck.
     const bool stuck = menu_top() == INGAME && engine_currentlevel() && g_load.generaldata2 &&
-                       g_load.generaldata2->values[NOPLAYER] == 1;
+                       g_load.generaldata2->values[NOPLAYER] == 1 && !progress_pending() &&
+                       !engine_unlockpending() && mapcursors().empty();
     if (stuck != g_menuhost.undohint) {
         g_menuhost.undohint = stuck;
         undotooltip(stuck ? 1 : 0);

@@ -1,10 +1,12 @@
 #include "menus/frontmenus.hpp"
 
 #include "host/host.hpp"
+#include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/rulelist.hpp"
+#include "level/stores.hpp"
 #include "menus/buttons.hpp"
 #include "menus/captions.hpp"
 #include "menus/menu.hpp"
@@ -52,6 +54,30 @@ double fitted(const std::string& func, double x, double y, double height, const 
 
 // ---- The title menu ------------------------------------------------------------------------
 
+// The continue button's pack and slot names stand on a holder at the button, which carries
+// the pack (string 1) and the slot (value 2) as continuetext reads them; the button has no
+// icon. The names are not in the menu's letter group, so the menu hides and clears them.
+constexpr const char* CONTINUE_TEXT = "ContinueText";
+constexpr const char* CONTINUE_HOLDER = "ContinueHolder";
+
+void continuenames(const std::string& pack, const std::string& slot, double x, double y) {
+    const ObjectId holder = host_specialcreate("Continue_holder");
+    ObjectRecord* r = getobject(holder);
+    if (!r) return;
+    r->x = x;
+    r->y = y;
+    r->strings[1] = pack;
+    r->strings[SPECIAL_TAG] = CONTINUE_HOLDER;
+    r->values[2] = parsenumber(slot).value_or(0);
+    continuetext(holder, 0);
+}
+
+void continuenames_clear() {
+    host_letterclear(CONTINUE_TEXT);
+    for (ObjectId id : host_findspecial(CONTINUE_HOLDER))
+        host_cleanspecialremove(id);
+}
+
 void main_buttons(const std::string& menu, const std::string& group, CursorGrid& grid) {
     const double t = tile();
     const double cx = centrex();
@@ -59,8 +85,11 @@ void main_buttons(const std::string& menu, const std::string& group, CursorGrid&
     const std::string pack = main_continuepack(host_read("settings", "savegame", "world"),
                                                host_read("settings", "savegame", "slot"));
     if (!pack.empty()) {
-        fitted("continue", cx, y, 1.5, langtext("main_continue"), 11, menu, group);
+        const double w = fitted("continue", cx, y, 1.5, langtext("main_continue"), 11, menu, group);
         grid.push_back(CursorRow({CursorCell("continue")}));
+        // continuetext centres the names 140 pixels right of the holder; the longest name it
+        // keeps (25 letters) then starts just right of the button.
+        continuenames(pack, host_read("settings", "savegame", "slot"), cx + w * t / 2 - 7, y);
         y += 2 * t;
     }
     const bool noquit = edition() == "n" || edition() == "promo";
@@ -120,6 +149,7 @@ void main_texts(const std::string& menu) {
 
 void main_enter(const std::string&, const std::string& name, const std::string& group,
                 const MenuExtra&) {
+    continuenames_clear();
     CursorGrid grid;
     if (edition() == "m")
         main_buttons_m(name, group, grid);
@@ -319,6 +349,9 @@ void frontmenus_install(MenuData& data) {
     MenuEntry main;
     main.button = MAIN_GROUP;
     main.enter = main_enter;
+    main.leave = [](auto&, auto&, auto&, auto&) { continuenames_clear(); };
+    main.submenu_leave = [](auto&, auto&, auto&, auto&) { host_letterhide(CONTINUE_TEXT, 0); };
+    main.submenu_return = [](auto&, auto&, auto&, auto&) { host_letterhide(CONTINUE_TEXT, 1); };
     data.menufuncs[MAIN_MENU] = main;
     MenuEntry pause;
     pause.button = PAUSE_GROUP;

@@ -223,6 +223,37 @@ TEST_F(FrontScreen, CreditsRiseFromBelowAndEscapeLeavesThem) {
     EXPECT_EQ(stack(), std::vector<std::string>{"main"});
 }
 
+// Continue carries the stored pack's name and its slot's, hidden while a menu covers the
+// title menu and gone once play starts.
+TEST_F(FrontScreen, ContinueShowsThePackAndTheSlot) {
+    host_store("settings", "savegame", "world", "demo");
+    host_store("settings", "savegame", "slot", "1");
+    host_store("settings", "slotnames", "1", "my second go");
+    menu_start();
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const ShownText& t : engine_shown_texts())
+            if (t.group == "ContinueText") out.push_back(t.text);
+        return out;
+    };
+    host_setfile("world", "Data/Worlds/demo/world_data.txt");
+    const std::string pack = host_read("world", "general", "name");
+    ASSERT_FALSE(pack.empty());
+    EXPECT_EQ(names(), (std::vector<std::string>{lowerletters(pack), "my second go"}));
+    const std::string listed = joined(menulines());
+    EXPECT_NE(listed.find("(" + lowerletters(pack) + ", my second go)"), std::string::npos)
+        << listed;
+    submenu("settings");
+    EXPECT_TRUE(names().empty());
+    closemenu();
+    EXPECT_EQ(names().size(), 2u);
+    changemenu("main");
+    EXPECT_EQ(names().size(), 2u) << "drawn once";
+    play(SKETCH);
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(host_findspecial("ContinueHolder").empty());
+}
+
 // A menu opened over another starts with the cursor on its first cell when the cell it came
 // with is not in its grid, and closing it puts the cursor back where it was.
 TEST_F(FrontScreen, TheCursorComesBackToTheMenuBeneath) {
@@ -316,6 +347,8 @@ TEST_F(FrontScreen, EveryTextTheMenusAskForIsInBothLanguages) {
     langtext_watch(nullptr);
     // The credits are read up to the first id that is missing: that one is meant to be.
     asked.erase("credits_" + std::to_string(creditslines().size() + 1));
+    // A pack's translated name is optional: without one its pack file names it.
+    std::erase_if(asked, [](const std::string& id) { return id.rfind("world_", 0) == 0; });
     ASSERT_GT(asked.size(), 40u);
     for (const char* lang : {"en", "de"}) {
         std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Languages/lang_" + lang + ".txt");
