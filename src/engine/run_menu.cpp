@@ -17,8 +17,8 @@
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
-#include "worldmap/mapcursor.hpp"
 #include "worldmap/map.hpp"
+#include "worldmap/mapcursor.hpp"
 
 #include <algorithm>
 #include <charconv>
