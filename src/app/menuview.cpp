@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace rg {
 
@@ -30,6 +31,13 @@ struct MenuPlace {
                 static_cast<int>(std::lround(cy - h * screen.scale / 2)), px(w), px(h)};
     }
 };
+
+// Where a sliding part of a menu stands now: off by the slide's offsets, which the host
+// lets shrink to nothing.
+std::pair<double, double> slid(double x, double y, bool sliding) {
+    if (!sliding || !g_load.editor2) return {x, y};
+    return {x + g_load.editor2->values[MENU_XOFFSET], y + g_load.editor2->values[MENU_YOFFSET]};
+}
 
 const char* const LETTER_CLASS = "Letter";
 const char* const TEXT_CLASS = "Hud_customtext";
@@ -287,7 +295,12 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place) {
         const ObjectRecord* r = e.objects.get(id);
         if (!r || !r->visible || !textobject(*r) || r->strings[1].empty()) continue;
         const Rgb ink = palettergb(r->display.colour.value_or(PaletteColour{0, 3}));
-        const SDL_Rect at = place.rect(r->x, r->y, 0, 0);
+        // A text slides on its own or with the sliding button it labels.
+        const ObjectRecord* owner = getobject(static_cast<ObjectId>(r->values[LETTER_OWNER]));
+        const bool sliding =
+            r->values[LETTER_SLIDING] != 0 || (owner && owner->flags[BUTTON_SLIDING]);
+        const auto [x, y] = slid(r->x, r->y, sliding);
+        const SDL_Rect at = place.rect(x, y, 0, 0);
         drawline(renderer, art, r->strings[1], ink, place.px(16), at.x, at.y);
     }
 }
@@ -311,7 +324,12 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         for (ObjectId id : e.objects.ids(ObjectKind::Special))
             if (const ObjectRecord* r = e.objects.get(id); r && textobject(*r))
                 owners.insert(r->values[LETTER_OWNER]);
-        for (const MenuButtonView& b : view->buttons) {
+        std::vector<MenuButtonView> shown = view->buttons;
+        for (MenuButtonView& b : shown) {
+            const ObjectRecord* r = getobject(b.id);
+            std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
+        }
+        for (const MenuButtonView& b : shown) {
             if (b.value)
                 drawslider(renderer, art, place, b);
             else
@@ -319,7 +337,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         }
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
-            for (const MenuButtonView& b : view->buttons)
+            for (const MenuButtonView& b : shown)
                 if (b.func == view->cursor->func) {
                     drawcursor(renderer, place, b);
                     break;

@@ -165,6 +165,9 @@ bool creditspress(const std::string& func, const std::string&, ObjectId) {
     return true;
 }
 
+// What is left of a slide's offset after each frame.
+constexpr double SLIDE_EASE = 0.8;
+
 // Pixels the credits lines rise each frame.
 constexpr double CREDITS_SPEED = 1;
 
@@ -294,6 +297,13 @@ void menu_start() {
 
 void menu_frame() {
     if (menu_top() == CREDITS_MENU) scrollcredits();
+    // A menu that slides in starts its sliding parts off by its slide offsets, which shrink
+    // to nothing over a few frames.
+    if (ObjectRecord* e2 = g_load.editor2)
+        for (int slot : {MENU_XOFFSET, MENU_YOFFSET}) {
+            double& offset = e2->values[slot];
+            offset = std::abs(offset) < 1 ? 0 : offset * SLIDE_EASE;
+        }
     // The undo and restart hint shows while the level being played has no YOU left, and
     // goes once there is one again (an undo, a restart) or play is left. A map played with
     // its cursors, a win being played out or an unlock is not stuck.

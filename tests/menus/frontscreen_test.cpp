@@ -318,6 +318,28 @@ TEST_F(FrontScreen, TheUndoHintShowsWhileNoYouIsLeft) {
     EXPECT_EQ(hint(), 0u);
 }
 
+// A menu that slides in starts off by its slide and comes to rest over a few frames.
+TEST_F(FrontScreen, ASlideComesToRest) {
+    MenuEntry sliding;
+    sliding.button = "SlideButton";
+    sliding.slide = std::make_pair(0.0, 1.0);
+    sliding.slide_leave = std::make_pair(-0.5, 0.0);
+    menufuncs_set("slider_test", sliding);
+    menu_start();
+    submenu("slider_test");
+    const auto offset = [](int slot) { return g_load.editor2->values[slot]; };
+    EXPECT_EQ(offset(MENU_YOFFSET), g_load.screenh);
+    engine_advance(1);
+    EXPECT_GT(offset(MENU_YOFFSET), 0);
+    EXPECT_LT(offset(MENU_YOFFSET), g_load.screenh);
+    engine_advance(60);
+    EXPECT_EQ(offset(MENU_YOFFSET), 0);
+    closemenu();
+    EXPECT_EQ(offset(MENU_XOFFSET), -0.5 * g_load.screenw);
+    engine_advance(60);
+    EXPECT_EQ(offset(MENU_XOFFSET), 0);
+}
+
 // Every text id the front end's menus ask for is in both language files, for each edition and
 // in the play contexts of the pause menu.
 TEST_F(FrontScreen, EveryTextTheMenusAskForIsInBothLanguages) {
