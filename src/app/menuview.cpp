@@ -4,11 +4,16 @@
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/settings.hpp"
+#include "host/host.hpp"
 #include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "level/stores.hpp"
 #include "menus/buttons.hpp"
+#include "menus/controls.hpp"
+#include "menus/menudata.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +221,50 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
                palettergb({2, 2}));
 }
 
+// ---- Control icons ----------------------------------------------------------------------------
+
+// What a control icon shows: the key bound to its action by the key's name, a pad binding as
+// it is stored; "-" for none.
+std::string iconbinding(const ObjectRecord& icon) {
+    const bool keys = icon.display.animset == KEYICON_SET;
+    const std::string stored =
+        host_read("settings", keys ? "keyboard" : "gamepad", icon.strings[BUTTONNAME]);
+    if (stored.empty()) return "-";
+    if (!keys) return stored;
+    const std::optional<double> id = parsenumber(stored);
+    const std::string name = id ? keynameof(static_cast<int>(*id)) : "";
+    return name.empty() ? stored : name;
+}
+
+// The button group of a menu, "" for a name without an entry.
+std::string menugroup(const std::string& menu) {
+    const MenuEntry* entry = menufuncs_find(menu);
+    return entry ? entry->button : "";
+}
+
+// The control icons of a button group, visible ones only.
+std::vector<const ObjectRecord*> controlicons(const std::string& group) {
+    std::vector<const ObjectRecord*> out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(id);
+            r && r->visible && r->className == "ControlIcon" && r->strings[BUTTONID] == group)
+            out.push_back(r);
+    return out;
+}
+
+// A control icon as a key cap with the binding's name on it.
+void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                     const ObjectRecord& icon) {
+    const std::string text = iconbinding(icon);
+    const double w = std::max(24.0, 9.0 * static_cast<double>(text.size()) + 10);
+    const SDL_Rect cap = place.rect(icon.x, icon.y, w, 22);
+    fill(renderer, cap, palettergb({0, 1}));
+    frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
+    drawline(renderer, art, text, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
+             cap.y + cap.h / 2);
+}
+
 // A slider: its bar, the part up to its value filled, the knob at the value and the number
 // beside it.
 void drawslider(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b) {
@@ -335,6 +384,10 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             else
                 drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0);
         }
+        if (!view->stack.empty())
+            if (const std::string group = menugroup(view->stack.back()); !group.empty())
+                for (const ObjectRecord* icon : controlicons(group))
+                    drawcontrolicon(renderer, art, place, *icon);
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : shown)
@@ -428,6 +481,13 @@ std::vector<std::string> menulines() {
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
             std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
             if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
+            // A binding button names the input bound to its action.
+            if (b)
+                for (const ObjectRecord* icon : controlicons(b->group))
+                    if (icon->strings[BUTTONNAME] == func) {
+                        cell += " = " + terminaltext(iconbinding(*icon));
+                        break;
+                    }
             // Continue names the pack and the slot it resumes.
             if (b && func == "continue") {
                 std::string names;

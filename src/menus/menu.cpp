@@ -105,6 +105,9 @@ void keepcursoringrid() {
 // The common tail of a push and a replace: the entry draws the menu, then its flags apply.
 void arrive(const std::string& menuitem, const std::string& previous, const MenuExtra& extra) {
     resetmenuflags();
+    // Another menu starts on its first cell unless its enter places the cursor; the same
+    // menu drawn again (a list's next page) keeps it for its enter to keep.
+    if (menuitem != previous) setcursorcell({0, 0});
     if (const MenuEntry* entry = menufuncs_find(menuitem)) {
         const MenuCallback enter = entry->enter; // the entry may be replaced while it draws
         if (enter) enter(previous, menuitem, entry->button, extra);

@@ -100,6 +100,7 @@ TEST_F(MenuTest, FindMenuPosTakesTheFirstCellFromTheTop) {
     EXPECT_EQ(cursor(), (std::pair{1, 0}));
 
     changemenu("plain");
+    setcursor(1, 0); // a new menu starts on the first cell
     findmenupos("a");
     EXPECT_EQ(cursor(), (std::pair{1, 0}));
     EXPECT_EQ(engine().calls.of("host_alert").back().text(0), "plain has no structurelist!");

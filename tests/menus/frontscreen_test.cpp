@@ -182,6 +182,21 @@ TEST_F(FrontScreen, SlidersAndIconsAsShown) {
     EXPECT_NE(joined(menulines()).find("<grid off>"), std::string::npos) << joined(menulines());
 }
 
+// The binding menus name each action's input beside its button in the terminal.
+TEST_F(FrontScreen, TheTerminalNamesTheBindings) {
+    menu_start();
+    submenu("keyboard");
+    const std::string keys = joined(menulines());
+    for (const std::string& shown :
+         {std::string("right = right"), std::string("undo = z"), std::string("undo 2 = backspace"),
+          lowerletters(langtext("idle")) + " 2 = -"})
+        EXPECT_NE(lowerletters(keys).find(shown), std::string::npos) << shown << "\n" << keys;
+    closemenu();
+    submenu("gamepad");
+    const std::string pad = joined(menulines());
+    EXPECT_NE(lowerletters(pad).find("move = dpad"), std::string::npos) << pad;
+}
+
 TEST_F(FrontScreen, CreditsRiseFromBelowAndEscapeLeavesThem) {
     const std::vector<std::string> lines = creditslines();
     ASSERT_GE(lines.size(), 3u);
@@ -270,6 +285,12 @@ TEST_F(FrontScreen, TheCursorComesBackToTheMenuBeneath) {
     ASSERT_EQ(menu_top(), "main");
     EXPECT_EQ(at(), (std::vector<int>{1, 1}));
     EXPECT_EQ(menujson()["cursorfunc"], "settings");
+    // A cell that the next menu has too is not kept: that menu starts on its first cell.
+    key("select");
+    findmenupos("controls");
+    key("select");
+    ASSERT_EQ(menu_top(), "controls");
+    EXPECT_EQ(at(), (std::vector<int>{0, 0}));
 }
 
 // A level started from a menu leaves every open menu: their leave runs, their buttons and
