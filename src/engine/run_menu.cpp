@@ -4,12 +4,14 @@
 #include "engine/engine.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
+#include "menus/dialogs.hpp"
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
@@ -90,7 +92,9 @@ bool mainpress(const std::string& func, const std::string&, ObjectId) {
             main_continuepack(host_read("settings", "savegame", "world"), slot);
         if (!pack.empty()) startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
     } else if (func == "start") {
-        startpack(engine().options.mainpack, 0);
+        packs_openstart();
+    } else if (func == "custom") {
+        packs_opencustom();
     } else if (func == "settings") {
         submenu("settings");
     } else if (func == "editor") {
@@ -135,27 +139,9 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
     return true;
 }
 
-// A language chosen: kept in the settings, and every open menu drawn again in it.
-bool languagepress(const std::string& func, const std::string&, ObjectId) {
-    if (func == "return") {
-        closemenu();
-        return true;
-    }
-    for (const LanguageChoice& l : languages())
-        if (l.code == func) {
-            host_store("settings", "settings", "language", l.code);
-            if (g_load.generaldata) g_load.generaldata->strings[LANG] = l.code;
-            closemenu();
-            rebuildmenu();
-            return true;
-        }
-    return false;
-}
-
 void installroutes() {
     host_setbuttonroute(MAIN_GROUP, mainpress);
     host_setbuttonroute(PAUSE_GROUP, pausepress);
-    host_setbuttonroute(LANGUAGE_GROUP, languagepress);
 }
 
 // The language the player chose last, when it is still there.
@@ -245,6 +231,7 @@ void menu_install() {
     g_menuhost = {};
     installroutes();
     frontmenus_register();
+    packs_install();
     loadlanguage();
 }
 

@@ -12,21 +12,12 @@ inline constexpr const char* MAIN_MENU = "main";
 inline constexpr const char* PAUSE_MENU = "pause";
 inline constexpr const char* MAIN_GROUP = "MainMenuButton";
 inline constexpr const char* PAUSE_GROUP = "PauseMenu";
-// The language chooser that the settings menu opens.
-inline constexpr const char* LANGUAGE_MENU = "language";
-inline constexpr const char* LANGUAGE_GROUP = "LanguageButton";
 
 struct MenuData;
-// Puts the entries of "main", "pause" and "language" into the menu tables.
+// Puts the entries of "main" and "pause" into the menu tables.
 void frontmenus_install(MenuData& data);
 // Has them put there now and after every start-up.
 void frontmenus_register();
-
-// The languages of "Data/Languages": each file's code and the name it gives itself.
-struct LanguageChoice {
-    std::string code, name;
-};
-std::vector<LanguageChoice> languages();
 
 // The pack that Continue resumes: the stored pack when the stored pack and slot are both set,
 // the pack is not the single levels ("levels") and its pack file exists; "" for no Continue.

@@ -135,6 +135,10 @@ bool cursorsshown() {
 void openchoicemenu(std::vector<EntranceChoice> choices) {
     g_map.levelchoices = std::move(choices);
     const std::string name = "enterlevel_multiple";
+    if (menufuncs_find(name)) {
+        submenu(name);
+        return;
+    }
     g_menu.menu.insert(g_menu.menu.begin(), name);
     if (g_load.editor) g_load.editor->strings[MENU] = name;
 }
