@@ -75,8 +75,9 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
     fill(renderer, outer, dimmed(colour));
     fill(renderer, body, colour);
     if (b.selected) frame(renderer, body, palettergb({0, 3}), std::max(1, place.px(1.5)));
-    // An icon button has no label: its function id names it until icons have pictures.
-    const std::string& text = b.label.empty() ? b.func : b.label;
+    // An icon button has no label: its function id names it until icons have pictures. A
+    // button with a name of its own (a pack or level of a list) draws its lines beside it.
+    const std::string& text = b.label.empty() && b.name == b.func ? b.func : b.label;
     if (!labelled && !text.empty())
         drawline(renderer, art, text, b.disabled ? palettergb({0, 1}) : palettergb({0, 3}),
                  std::min(body.h * 3 / 4, place.px(16)), body.x + body.w / 2, body.y + body.h / 2);
