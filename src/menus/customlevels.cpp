@@ -11,6 +11,7 @@
 #include "menus/menu.hpp"
 #include "menus/menudata.hpp"
 #include "menus/packmenus.hpp"
+#include "menus/screenparts.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -21,34 +22,15 @@ namespace rg {
 
 namespace {
 
+using screen::centrex;
+using screen::ingroup;
+using screen::plainline;
+using screen::tile;
+
 const std::string LEVELS_FOLDER = "Data/Worlds/levels/";
-
-double tile() {
-    return g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-}
-
-double centrex() {
-    return g_load.screenw / 2.0;
-}
-
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
-void plainline(const std::string& text, double x, double y, const std::string& menu) {
-    writetext(text, -1, x, y, menu, false, 2, true, std::nullopt, 0, 1, false, true);
-}
 
 bool forgetmode() {
     return g_load.editor && g_load.editor->values[STATE] == 1;
-}
-
-std::optional<int> wholenumber(const std::string& text) {
-    const auto v = parsenumber(text);
-    if (!v || std::fabs(*v) > 1e9) return std::nullopt;
-    return static_cast<int>(std::floor(*v));
 }
 
 int savemark(const std::string& section, const std::string& key) {

@@ -9,6 +9,7 @@
 #include "menus/buttons.hpp"
 #include "menus/menu.hpp"
 #include "menus/menudata.hpp"
+#include "menus/screenparts.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -19,22 +20,12 @@ namespace rg {
 
 namespace {
 
-double tile() {
-    return g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-}
-
-double centrex() {
-    return g_load.screenw / 2.0;
-}
+using screen::centrex;
+using screen::ingroup;
+using screen::tile;
 
 bool mobile() {
     return currentedition() == "m";
-}
-
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
 }
 
 ButtonOptions withicon(const std::string& group, const char* icon) {
@@ -165,16 +156,6 @@ void tutorial_enter(const std::string& name, const std::string& group, int page)
                  ingroup(group));
 }
 
-MenuEntry entry(const std::string& group, std::optional<std::string> escape,
-                std::function<void(const std::string&, const std::string&)> draw) {
-    MenuEntry e;
-    e.button = group;
-    e.escbutton = std::move(escape);
-    e.enter = [draw](const std::string&, const std::string& name, const std::string& g,
-                     const MenuExtra&) { draw(name, g); };
-    return e;
-}
-
 CursorGrids grids(std::map<std::string, CursorGrid> byedition) {
     CursorGrids g;
     g.grids = std::move(byedition);
@@ -275,19 +256,21 @@ std::string levelchoiceid(size_t position, const EntranceChoice& choice) {
 }
 
 void dialogs_install(MenuData& data) {
-    MenuEntry restart = entry("RestartConfirm", "no", restart_enter);
+    MenuEntry restart = screen::drawnentry("RestartConfirm", "no", restart_enter);
     restart.leave = [](auto&, auto&, auto&, auto&) { host_delete("RestartConfirm"); };
     data.menufuncs[RESTART_CONFIRM_MENU] = restart;
-    MenuEntry intro = entry("IntroConfirm", "cancel", intro_enter);
+    MenuEntry intro = screen::drawnentry("IntroConfirm", "cancel", intro_enter);
     intro.structure = grids({{DEFAULT_GRID, {row({"yes"}), row({"no"}), row({"cancel"})}},
                              {"m", {row({"yes", "no"}), row({"cancel"})}}});
     data.menufuncs[WATCH_INTRO_MENU] = intro;
-    data.menufuncs[LANGUAGES_MENU] = entry(LANGUAGES_GROUP, std::nullopt, languages_enter);
-    data.menufuncs[LEVEL_CHOICE_MENU] = entry(LEVEL_CHOICE_GROUP, "return", choice_enter);
+    data.menufuncs[LANGUAGES_MENU] =
+        screen::drawnentry(LANGUAGES_GROUP, std::nullopt, languages_enter);
+    data.menufuncs[LEVEL_CHOICE_MENU] =
+        screen::drawnentry(LEVEL_CHOICE_GROUP, "return", choice_enter);
     for (int page : {1, 2}) {
         const std::string group = "MobileTuto" + std::to_string(page);
-        MenuEntry tuto =
-            entry(group, "ok", [page](auto& n, auto& g) { tutorial_enter(n, g, page); });
+        MenuEntry tuto = screen::drawnentry(
+            group, "ok", [page](auto& n, auto& g) { tutorial_enter(n, g, page); });
         tuto.structure = grids({{DEFAULT_GRID, {row({"ok"})}}});
         data.menufuncs["mobile_tuto" + std::to_string(page)] = tuto;
         host_setbuttonroute(group, closingpress);

@@ -13,13 +13,6 @@ namespace rg {
 
 namespace {
 
-// A whole number of the pack file; none for a value that is missing or no number.
-std::optional<int> wholenumber(const std::string& text) {
-    const auto v = parsenumber(text);
-    if (!v || *v < -2147483648.0 || *v > 2147483647.0) return std::nullopt;
-    return static_cast<int>(std::floor(*v));
-}
-
 // Reads a number key of the bound file into `out`, noting it among the bad keys when it is
 // set to something that is no number.
 void readkey(const std::string& section, const std::string& key, int& out,
@@ -37,6 +30,12 @@ int savenumber(const std::string& section, const std::string& key) {
 }
 
 } // namespace
+
+std::optional<int> wholenumber(const std::string& text) {
+    const auto v = parsenumber(text);
+    if (!v || *v < -2147483648.0 || *v > 2147483647.0) return std::nullopt;
+    return static_cast<int>(std::floor(*v));
+}
 
 std::string worlddatapath(const std::string& folder) {
     return "Data/Worlds/" + folder + "/world_data.txt";

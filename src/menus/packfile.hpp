@@ -4,6 +4,7 @@
 // and its own completion icons.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct PackFile {
     int themecount = 0, levelid = 0, rolling_levelid = 0;
     std::vector<PackIcon> icons; // the entries 1..count with both a flag and a file
 };
+
+// A whole number as the pack file and the saves write it; none for a value that is missing
+// or no number.
+std::optional<int> wholenumber(const std::string& text);
 
 // "Data/Worlds/" + folder + "/world_data.txt".
 std::string worlddatapath(const std::string& folder);

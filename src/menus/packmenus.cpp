@@ -10,6 +10,7 @@
 #include "menus/buttons.hpp"
 #include "menus/menu.hpp"
 #include "menus/menudata.hpp"
+#include "menus/screenparts.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -18,31 +19,17 @@ namespace rg {
 
 namespace {
 
-double tile() {
-    return g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-}
-
-double centrex() {
-    return g_load.screenw / 2.0;
-}
+using screen::centrex;
+using screen::ingroup;
+using screen::plainline;
+using screen::tile;
 
 std::string mainpack() {
     return g_load.generaldata ? g_load.generaldata->strings[BASEWORLD] : "";
 }
 
-// Names players type are drawn as they are: no language or icon codes.
-void plainline(const std::string& text, double x, double y, const std::string& menu) {
-    writetext(text, -1, x, y, menu, false, 2, true, std::nullopt, 0, 1, false, true);
-}
-
 void centredline(const std::string& text, double y, const std::string& menu) {
     writetext(text, -1, centrex(), y, menu, true);
-}
-
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
 }
 
 // The pack icon ("icon.png" in the pack folder) at the left end of its button, when it is
@@ -292,16 +279,6 @@ void slotsplay_enter(const std::string& name, const std::string& group) {
     buildmenustructure(grid);
 }
 
-MenuEntry entry(const std::string& group, const std::string& escape,
-                std::function<void(const std::string&, const std::string&)> draw) {
-    MenuEntry e;
-    e.button = group;
-    e.escbutton = escape;
-    e.enter = [draw](const std::string&, const std::string& name, const std::string& g,
-                     const MenuExtra&) { draw(name, g); };
-    return e;
-}
-
 } // namespace
 
 std::vector<std::string> packlist(const std::vector<std::string>& wrapped, PackListKind kind,
@@ -430,25 +407,26 @@ void drawpackbutton(const std::string& menu, const std::string& group, const std
 }
 
 void packmenus_install(MenuData& data) {
-    MenuEntry packs =
-        entry(PACKS_GROUP, "return", [](auto& n, auto& g) { packs_enter(n, g, false); });
+    MenuEntry packs = screen::drawnentry(PACKS_GROUP, "return",
+                                         [](auto& n, auto& g) { packs_enter(n, g, false); });
     packs.slide = {1, 0};
     packs.slide_leave = {-1, 0};
     data.menufuncs[PACKS_MENU] = packs;
-    MenuEntry packsm =
-        entry(PACKS_GROUP, "return", [](auto& n, auto& g) { packs_enter(n, g, true); });
+    MenuEntry packsm = screen::drawnentry(PACKS_GROUP, "return",
+                                          [](auto& n, auto& g) { packs_enter(n, g, true); });
     packsm.slide = {1, 0};
     packsm.slide_leave = {-1, 0};
     data.menufuncs[PACKS_MENU_M] = packsm;
-    MenuEntry slots =
-        entry(SLOTS_GROUP, "return", [](auto& n, auto& g) { slots_enter(n, g, false); });
+    MenuEntry slots = screen::drawnentry(SLOTS_GROUP, "return",
+                                         [](auto& n, auto& g) { slots_enter(n, g, false); });
     slots.slide = {1, 0};
     slots.slide_leave = {-1, 0};
     data.menufuncs[SLOTS_MENU] = slots;
-    data.menufuncs[SLOTS_ERASE_MENU] =
-        entry(SLOTS_ERASE_GROUP, "return", [](auto& n, auto& g) { slots_enter(n, g, true); });
-    data.menufuncs[ERASE_CONFIRM_MENU] = entry(ERASE_CONFIRM_GROUP, "no", eraseconfirm_enter);
-    MenuEntry play = entry(SLOTS_PLAY_GROUP, "return", slotsplay_enter);
+    data.menufuncs[SLOTS_ERASE_MENU] = screen::drawnentry(
+        SLOTS_ERASE_GROUP, "return", [](auto& n, auto& g) { slots_enter(n, g, true); });
+    data.menufuncs[ERASE_CONFIRM_MENU] =
+        screen::drawnentry(ERASE_CONFIRM_GROUP, "no", eraseconfirm_enter);
+    MenuEntry play = screen::drawnentry(SLOTS_PLAY_GROUP, "return", slotsplay_enter);
     play.slide = {0, 1};
     data.menufuncs[SLOTS_PLAY_MENU] = play;
 }

@@ -146,12 +146,7 @@ TEST_F(CustomLevels, SingleButtonsKeepTheirIdsAndShowMarks) {
     EXPECT_EQ(getobject(found[0])->strings[BUTTONNAME], "comma");
     EXPECT_TRUE(shows(SINGLE_MENU, "Hello, world (ABCD-EFGH)"));
     EXPECT_TRUE(shows(SINGLE_MENU, langtext("by") + " " + langtext("noauthor")));
-    std::vector<int> kinds;
-    for (ObjectId id : host_getbuttongroup(LISTS_GROUP))
-        if (const ObjectRecord* r = getobject(id); r->className == "Hud_completionicon")
-            kinds.push_back(static_cast<int>(r->values[ICON_DIRECTION]));
-    std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<int>{0, 4}));
+    EXPECT_EQ(iconkinds(LISTS_GROUP), (std::vector<int>{0, 4}));
 }
 
 TEST_F(CustomLevels, PackListAndItsEmptyCase) {

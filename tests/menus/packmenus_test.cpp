@@ -247,12 +247,7 @@ TEST_F(PackChooser, PackLinesTotalsAndIcons) {
     EXPECT_TRUE(shows(PACKS_MENU, langtext("by") + " " + langtext("noauthor")));
     EXPECT_FALSE(shows(PACKS_MENU, langtext("by") + " Tarvoni")) << "official: no author line";
     EXPECT_TRUE(shows(PACKS_MENU, progressline({1, 0, 0, 60, true, false}, true, false)));
-    std::vector<int> kinds;
-    for (ObjectId id : host_getbuttongroup(PACKS_GROUP))
-        if (const ObjectRecord* r = getobject(id); r->className == "Hud_completionicon")
-            kinds.push_back(static_cast<int>(r->values[ICON_DIRECTION]));
-    std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<int>{0, 5}));
+    EXPECT_EQ(iconkinds(PACKS_GROUP), (std::vector<int>{0, 5}));
     // Leaving the screen takes its icons along.
     press("return");
     EXPECT_TRUE(host_getbuttongroup(PACKS_GROUP).empty());
@@ -373,6 +368,24 @@ TEST_F(Slots, PickingAPackPlaysItInTheCurrentSlot) {
     EXPECT_EQ(g_progress.slot, 2);
     EXPECT_EQ(g_load.generaldata->strings[CURRLEVEL], "1level");
     EXPECT_EQ(g_menu.menu, (Strings{"ingame"}));
+}
+
+TEST_F(Slots, APackOfThePlayersFolderPlaysLikeAShippedOne) {
+    pack("own", "[general]\nname=Own\nfirstlevel=only\n");
+    writeuserfile("Worlds/own/only.ld", "[general]\nname=Only\n");
+    writeuserfile("Worlds/own/only.l", "rulegrid map 1\nsize 5 5\n2 2 0 right 1,0 vazu\n");
+    press("start");
+    EXPECT_TRUE(shows(PACKS_MENU, "Own"));
+    ASSERT_TRUE(press("2,own"));
+    EXPECT_EQ(g_progress.pack, "own");
+    EXPECT_EQ(g_load.generaldata->strings[CURRLEVEL], "only");
+    // Its progress goes to the slot like any pack's, and forgetting it takes only its own.
+    host_store("save", "own_prize", "total", "1");
+    host_store("save", "ownership", "kept", "1");
+    const size_t sections = StoreDocument::parse(userfile("Saves/0qo.qo")).sections().size();
+    EXPECT_EQ(packs_forgetpack("own"), sections - 1);
+    const StoreDocument left = StoreDocument::parse(userfile("Saves/0qo.qo"));
+    EXPECT_EQ(left.sections(), Strings{"ownership"});
 }
 
 } // namespace

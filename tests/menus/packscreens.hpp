@@ -17,6 +17,7 @@
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ class PackScreens : public SketchTest {
     std::string userfile(const std::string& rel) const {
         std::ifstream in(user / rel, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The kinds of the completion icons of a group, in order.
+    static std::vector<int> iconkinds(const std::string& group) {
+        std::vector<int> kinds;
+        for (ObjectId id : host_getbuttongroup(group))
+            if (const ObjectRecord* r = getobject(id); r->className == "Hud_completionicon")
+                kinds.push_back(static_cast<int>(r->values[ICON_DIRECTION]));
+        std::sort(kinds.begin(), kinds.end());
+        return kinds;
     }
     size_t alerts() const { return engine().calls.count("host_alert"); }
 };
