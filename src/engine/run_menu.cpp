@@ -127,6 +127,10 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
         collapsemenu(MAIN_MENU);
         return true;
     }
+    if (func == "return" && g_load.editor && g_load.editor->values[INEDITOR] == 3) {
+        packs_returntolist();
+        return true;
+    }
     if (func != "resume" && func != "return" && func != "restart") {
         host_print("The pause menu's \"" + func + "\" leads nowhere yet");
         return false;

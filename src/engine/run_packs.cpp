@@ -7,6 +7,7 @@
 #include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
+#include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -84,7 +85,11 @@ void asksslotname() {
     };
 }
 
-void playpack(const std::string& pack) {
+void playpack(std::string pack) {
+    // The "m" edition lists the main pack's twin first; without a twin of its own it plays
+    // the main pack.
+    const std::string main = gd() ? gd()->strings[BASEWORLD] : "";
+    if (pack == main + "_m" && !host_findfile(worlddatapath(pack))) pack = main;
     setforget(false);
     if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     collapsemenu(MAIN_MENU);
@@ -336,12 +341,29 @@ bool packs_playsingle(const std::string& id, std::string& error) {
     level->level = id;
     g_progress = {};
     setforget(false);
+    // The menus make way for play: their buttons, letters and thumbnails go with them.
+    collapsemenu(MAIN_MENU);
+    changemenu("ingame");
     host_setfile("save", slotfile(currentslot()));
     // Played from the custom level list: the pause menu offers the way back to it.
     if (g_load.editor) g_load.editor->values[INEDITOR] = 3;
     if (gd()) gd()->strings[LEVELNUMBER_NAME] = "";
     engine_playlevel(*level);
     return true;
+}
+
+void packs_returntolist() {
+    const std::string level = gd() ? gd()->strings[CURRLEVEL] : "";
+    g_progress = {};
+    clearunits();
+    host_loop("clear", 1);
+    engine().events.clear();
+    if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
+    if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = 0;
+    collapsemenu(MAIN_MENU);
+    packs_opencustom();
+    if (g_load.editor3) g_load.editor3->strings[PREVLEVELFILE] = level;
+    open(SINGLE_MENU);
 }
 
 void packs_endturn(size_t eventmark) {

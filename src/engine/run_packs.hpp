@@ -27,6 +27,9 @@ size_t packs_forgetpack(const std::string& pack);
 // Plays a single custom level of "Data/Worlds/levels/" (the player's folder first) in the
 // current slot; false with error when there is no such level.
 bool packs_playsingle(const std::string& id, std::string& error);
+// The pause menu's return from a single custom level: play ends and the list of single
+// levels opens on the page of the level left.
+void packs_returntolist();
 // End of a turn: a single custom level won is marked won in the slot.
 void packs_endturn(size_t eventmark);
 

@@ -83,6 +83,25 @@ TEST_F(CustomLevels, SinglePagesReturnToTheLevelLeft) {
     EXPECT_EQ(grid()[1], (Strings{"s1,Level 1", "s2,Level 2"}));
 }
 
+TEST_F(CustomLevels, PlayingALevelAndReturningReopensItsPage) {
+    singles(9);
+    opensingles();
+    press("scroll_right");
+    ASSERT_TRUE(press("s9,Level 9"));
+    EXPECT_EQ(g_menu.menu, Strings{"ingame"});
+    EXPECT_EQ(g_load.generaldata->strings[WORLD], "levels");
+    EXPECT_EQ(g_load.generaldata->strings[CURRLEVEL], "s9");
+    EXPECT_EQ(engine().bindings["save"], savefilepath(0));
+    EXPECT_TRUE(host_getbuttongroup(LISTS_GROUP).empty()) << "the list made way for play";
+    setpage(SINGLE_MENU, 0); // the host's page no longer says where the level was
+    playkey({"escape", 1});
+    ASSERT_EQ(top(), "pause");
+    press("return");
+    EXPECT_EQ(g_menu.menu, (Strings{SINGLE_MENU, HUB_MENU, "main"}));
+    EXPECT_TRUE(shows(SINGLE_MENU, langtext("editor_spritelist_page") + " 2/2"));
+    EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
+}
+
 TEST_F(CustomLevels, EightLevelsFitOnePage) {
     singles(8);
     opensingles("s8");

@@ -370,6 +370,16 @@ TEST_F(Slots, PickingAPackPlaysItInTheCurrentSlot) {
     EXPECT_EQ(g_menu.menu, (Strings{"ingame"}));
 }
 
+TEST_F(Slots, TheMobileChooserPutsTheTwinInFrontAndFallsBackToTheMainPack) {
+    menu_setedition("m");
+    press("start");
+    ASSERT_EQ(top(), PACKS_MENU_M);
+    EXPECT_EQ(buttons(), (Strings{"1,demo_m", "2,sidequests", "return"}));
+    EXPECT_TRUE(shows(PACKS_MENU_M, langtext("world_demo")));
+    ASSERT_TRUE(press("1,demo_m"));
+    EXPECT_EQ(g_progress.pack, "demo");
+}
+
 TEST_F(Slots, APackOfThePlayersFolderPlaysLikeAShippedOne) {
     pack("own", "[general]\nname=Own\nfirstlevel=only\n");
     writeuserfile("Worlds/own/only.ld", "[general]\nname=Only\n");
