@@ -188,10 +188,10 @@ bool eraseconfirmpress(const std::string& func, const std::string&, ObjectId) {
 bool hubpress(const std::string& func, const std::string&, ObjectId) {
     if (func == "return") {
         closemenu();
-    } else if (func == "customlevels_play_single") {
-        open(SINGLE_MENU);
-    } else if (func == "customlevels_play_pack") {
-        open(CUSTOMPACKS_MENU);
+    } else if (func == "customlevels_play_single" || func == "customlevels_play_pack") {
+        // The lists read the marks and totals of the current slot.
+        host_setfile("save", slotfile(currentslot()));
+        open(func == "customlevels_play_single" ? SINGLE_MENU : CUSTOMPACKS_MENU);
     } else if (func == "customlevels_play_get" || func == "customlevels_play_getlist") {
         const std::string menu =
             func == "customlevels_play_get" ? "playlevels_getmenu" : "playlevels_getlist";

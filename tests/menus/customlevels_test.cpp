@@ -190,6 +190,36 @@ TEST_F(CustomLevels, PackListAndItsEmptyCase) {
     EXPECT_EQ(g_load.editor3->values[MAXPAGE], 0);
 }
 
+TEST_F(CustomLevels, ListsReadTheSlotChosenInTheHub) {
+    single("one", "[general]\nname=One\n");
+    writeuserfile("Saves/2qo.qo", "[levels]\none=3\n");
+    press("custom");
+    press("slot_change");
+    ASSERT_EQ(top(), SLOTS_PLAY_MENU);
+    press("3");
+    ASSERT_EQ(top(), HUB_MENU);
+    EXPECT_TRUE(shows(HUB_MENU, langtext("slot_current") + " " + langtext("slot") + " 3"));
+    press("customlevels_play_single");
+    EXPECT_EQ(iconkinds(LISTS_GROUP), std::vector<int>{0});
+}
+
+TEST_F(CustomLevels, ForgettingAPackAfterConfirming) {
+    pack("mine", "[general]\nname=Mine\n");
+    writeuserfile("Saves/0qo.qo", "[mine]\na=3\n[mine_prize]\ntotal=1\n[other]\nb=1\n");
+    press("custom");
+    press("customlevels_play_pack");
+    press("remove");
+    ASSERT_TRUE(press("1,mine"));
+    ASSERT_EQ(top(), PACK_DELETE_MENU);
+    press("no");
+    EXPECT_NE(userfile("Saves/0qo.qo").find("mine_prize"), std::string::npos);
+    press("1,mine");
+    press("yes");
+    EXPECT_EQ(top(), CUSTOMPACKS_MENU);
+    EXPECT_EQ(StoreDocument::parse(userfile("Saves/0qo.qo")).sections(), Strings{"other"});
+    EXPECT_EQ(g_load.editor->values[STATE], 0) << "forget mode ends with the pack forgotten";
+}
+
 TEST(CustomPackList, EmptyWhenOnlyTheMainPacksAreThere) {
     EXPECT_TRUE(
         packlist({"[demo]", "[demo_m]", "[levels]"}, PackListKind::Custom, "demo", "").empty());
