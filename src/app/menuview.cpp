@@ -174,7 +174,8 @@ std::vector<std::string> menulines() {
             const std::string& func = rows[y][x];
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
-            std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
+            // A list button without a label goes by its own name (a pack's folder, a level).
+            std::string cell = terminaltext(b && !b->label.empty() ? b->label : b ? b->name : func);
             if (b && b->selected) cell = "*" + cell;
             if (b && b->disabled) cell += " (off)";
             const bool here = view->cursor && view->cursor->x == static_cast<int>(x) &&
