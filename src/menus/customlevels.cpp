@@ -265,7 +265,10 @@ std::vector<std::string> singlelevels() {
     std::vector<std::string> out;
     for (const std::string& file : host_filelist(LEVELS_FOLDER, "*.l")) {
         const std::string id = file.substr(0, file.size() - 2);
-        if (!is_safe_name(id)) continue;
+        if (!is_safe_name(id)) {
+            host_alert("A single level whose name cannot be part of a path is left out");
+            continue;
+        }
         out.push_back(id);
     }
     // A level file whose map is gone is not offered: it cannot be played.

@@ -102,6 +102,14 @@ TEST_F(CustomLevels, PlayingALevelAndReturningReopensItsPage) {
     EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
 }
 
+TEST_F(CustomLevels, ANameThatCannotBeAPathPartIsLeftOut) {
+    singles(1);
+    writeuserfile("Worlds/levels/bad\x01name.l", MAP);
+    const size_t logged = alerts();
+    EXPECT_EQ(singlelevels(), Strings{"s1"});
+    EXPECT_EQ(alerts(), logged + 1);
+}
+
 TEST_F(CustomLevels, EightLevelsFitOnePage) {
     singles(8);
     opensingles("s8");
