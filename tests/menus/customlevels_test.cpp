@@ -228,6 +228,21 @@ TEST_F(CustomLevels, ForgettingAPackAfterConfirming) {
     EXPECT_EQ(g_load.editor->values[STATE], 0) << "forget mode ends with the pack forgotten";
 }
 
+TEST_F(CustomLevels, DeletingASingleLevelAfterConfirming) {
+    single("keep", "[general]\nname=Keep\n");
+    single("drop", "[general]\nname=Drop\n");
+    opensingles();
+    press("remove");
+    ASSERT_TRUE(press("drop,Drop"));
+    ASSERT_EQ(top(), SINGLE_DELETE_MENU);
+    EXPECT_EQ(menufuncs_find(SINGLE_DELETE_MENU)->escbutton, "no");
+    press("yes");
+    EXPECT_EQ(top(), SINGLE_MENU);
+    EXPECT_EQ(levelbuttons(), Strings{"keep"});
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/levels/drop.ld"));
+    EXPECT_TRUE(std::filesystem::exists(user / "Worlds/levels/keep.ld"));
+}
+
 TEST(CustomPackList, EmptyWhenOnlyTheMainPacksAreThere) {
     EXPECT_TRUE(
         packlist({"[demo]", "[demo_m]", "[levels]"}, PackListKind::Custom, "demo", "").empty());
