@@ -94,7 +94,8 @@ In the window and the terminal: arrows or WASD move (held keys repeat in the win
 space waits, enter enters a level or presses a menu button, Escape pauses, z undoes,
 r restarts, q quits; in the window a click presses a button.
 Those are the default bindings; the player's own are in settings.txt of the player folder.
-The player folder is $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or ~/.local/share/rulegrid.
+The player folder is --home DIR, else $RULEGRID_HOME, else $XDG_DATA_HOME/rulegrid or
+~/.local/share/rulegrid.
 RULEGRID_DEBUG=1 also writes the game's developer notices to standard error.
 )";
 
@@ -306,6 +307,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; !args.empty() && args[0] != "serve" && i + 1 < args.size(); ++i) {
         if (args[i] != "--server") continue;
         rg::sharing_setserver(args[i + 1]);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    // "--home DIR" names the player's folder, as $RULEGRID_HOME does.
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--home") continue;
+        if (args[i + 1].empty()) return fail("rulegrid: --home wants a folder");
+        ::setenv("RULEGRID_HOME", args[i + 1].c_str(), 1);
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         break;
     }

@@ -313,8 +313,9 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
                  b.disabled ? palettergb({0, 1}) : palettergb({0, 3}));
         return;
     }
-    // A button without a label or an icon is named by its function id.
-    const std::string& text = b.label.empty() ? b.func : b.label;
+    // A button without a label or an icon is named by its function id; one with a name of
+    // its own (a pack or level of a list) draws its lines beside it.
+    const std::string& text = b.label.empty() && b.name == b.func ? b.func : b.label;
     if (!labelled && !text.empty())
         drawline(renderer, art, text, b.disabled ? palettergb({0, 1}) : palettergb({0, 3}),
                  std::min(body.h * 3 / 4, place.px(16)), body.x + body.w / 2, body.y + body.h / 2);
@@ -479,7 +480,9 @@ std::vector<std::string> menulines() {
             const std::string& func = rows[y][x];
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
-            std::string cell = terminaltext(b && !b->label.empty() ? b->label : func);
+            // A list button without a label goes by its own name (a pack's folder, a level).
+            std::string cell =
+                terminaltext(b && !b->label.empty() ? b->label : b ? b->name : func);
             if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
             // A binding button names the input bound to its action.
             if (b)

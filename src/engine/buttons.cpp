@@ -174,7 +174,8 @@ bool setslider(ObjectRecord& bar, double value) {
 } // namespace
 
 bool engine_ismenuclass(const std::string& cls) {
-    return startswith(cls, "Editor_") || cls == "ControlIcon" || cls == "customsprite";
+    return startswith(cls, "Editor_") || cls == "ControlIcon" || cls == "customsprite" ||
+           cls == "Hud_completionicon";
 }
 
 std::vector<ObjectId> host_getbutton(const std::string& func) {

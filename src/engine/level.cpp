@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/sketch.hpp"
 #include "engine/visuals.hpp"
 #include "level/changes.hpp"
@@ -460,6 +461,7 @@ void engine_endturn() {
     levelblock_withoutdone();
     findplayer();
     progress_noticewin(mark);
+    packs_endturn(mark);
     conversion(true);
     dolevelconversions();
     if (g_rules.destroylevel_check) destroylevel_do();

@@ -216,6 +216,14 @@ std::string slotfile(int slot) {
     return savefilepath(slot);
 }
 
+bool savefile_damaged(int slot) {
+    const auto file = resolve_game_path(slotfile(slot), true);
+    if (!file) return false;
+    std::string text, error;
+    const ReadStatus st = read_file(*file, text, error);
+    return st == ReadStatus::Refused || (st == ReadStatus::Ok && !wellformed(text));
+}
+
 std::string positionsection(const std::string& pack) {
     return pack + "_position";
 }

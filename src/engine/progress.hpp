@@ -27,6 +27,9 @@ extern ProgressState g_progress;
 
 // The save slot's file as a game path.
 std::string slotfile(int slot);
+// Whether the slot's file is there but is no store file as the game writes it (or cannot be
+// read), so that rewriting it would lose what it holds.
+bool savefile_damaged(int slot);
 // The section and keys that keep the level tree of a pack in its slot.
 std::string positionsection(const std::string& pack);
 

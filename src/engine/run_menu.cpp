@@ -5,6 +5,7 @@
 #include "engine/frames.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "host/host.hpp"
 #include "host/letters.hpp"
@@ -14,6 +15,7 @@
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "menus/buttons.hpp"
+#include "menus/dialogs.hpp"
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
@@ -95,7 +97,9 @@ bool mainpress(const std::string& func, const std::string&, ObjectId) {
             main_continuepack(host_read("settings", "savegame", "world"), slot);
         if (!pack.empty()) startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
     } else if (func == "start") {
-        startpack(engine().options.mainpack, 0);
+        packs_openstart();
+    } else if (func == "custom") {
+        packs_opencustom();
     } else if (func == "settings") {
         submenu("settings");
     } else if (func == "editor") {
@@ -130,6 +134,10 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
         collapsemenu(MAIN_MENU);
         return true;
     }
+    if (func == "return" && g_load.editor && g_load.editor->values[INEDITOR] == 3) {
+        packs_returntolist();
+        return true;
+    }
     if (func != "resume" && func != "return" && func != "restart") {
         host_print("The pause menu's \"" + func + "\" leads nowhere yet");
         return false;
@@ -140,23 +148,6 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
     if (func == "return") returntomap();
     if (func == "restart") command("restart");
     return true;
-}
-
-// A language chosen: kept in the settings, and every open menu drawn again in it.
-bool languagepress(const std::string& func, const std::string&, ObjectId) {
-    if (func == "return") {
-        closemenu();
-        return true;
-    }
-    for (const LanguageChoice& l : languages())
-        if (l.code == func) {
-            host_store("settings", "settings", "language", l.code);
-            if (g_load.generaldata) g_load.generaldata->strings[LANG] = l.code;
-            closemenu();
-            rebuildmenu();
-            return true;
-        }
-    return false;
 }
 
 bool creditspress(const std::string& func, const std::string&, ObjectId) {
@@ -197,7 +188,6 @@ void installroutes() {
     host_setbuttonroute(CREDITS_GROUP, creditspress);
     host_setbuttonroute(MAIN_GROUP, mainpress);
     host_setbuttonroute(PAUSE_GROUP, pausepress);
-    host_setbuttonroute(LANGUAGE_GROUP, languagepress);
 }
 
 // The language the player chose last, when it is still there.
@@ -287,6 +277,7 @@ void menu_install() {
     g_menuhost = {};
     installroutes();
     frontmenus_register();
+    packs_install();
     loadlanguage();
 }
 

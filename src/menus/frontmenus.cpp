@@ -247,32 +247,6 @@ void pause_enter(const std::string&, const std::string& name, const std::string&
     buildmenustructure(grid);
 }
 
-// ---- The language chooser -------------------------------------------------------------------
-
-void language_enter(const std::string&, const std::string& name, const std::string& group,
-                    const MenuExtra&) {
-    const double t = tile();
-    double y = 3 * t;
-    writetext(langtext("settings_language"), -1, centrex(), 1.5 * t, name, true);
-    CursorGrid grid;
-    const std::string current = currentlanguage();
-    for (const LanguageChoice& l : languages()) {
-        ButtonOptions o;
-        o.id = group;
-        o.selected = l.code == current ? 1 : 0;
-        // Names of languages are their own words: drawn as they are, codes off.
-        createbutton(l.code, centrex(), y, 2, 12, 1, l.name, name, o);
-        grid.push_back(CursorRow({CursorCell(l.code)}));
-        y += t;
-    }
-    ButtonOptions o;
-    o.id = group;
-    createbutton("return", centrex(), y + t, 2, 12, 1, langtext("return"), name, o);
-    grid.push_back(CursorRow({CursorCell("return")}));
-    cursorhome();
-    buildmenustructure(grid);
-}
-
 // ---- The credits screen ----------------------------------------------------------------------
 
 void credits_enter(const std::string&, const std::string& name, const std::string& group,
@@ -303,21 +277,6 @@ void credits_write() {
     const std::vector<std::string> lines = creditslines();
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].empty()) creditstext(lines[i], static_cast<int>(i));
-}
-
-std::vector<LanguageChoice> languages() {
-    std::vector<LanguageChoice> out;
-    for (const std::string& file : host_filelist("Data/Languages", "lang_*.txt")) {
-        // "lang_" + code + ".txt", the code a plain name.
-        if (file.size() <= 9) continue;
-        const std::string code = file.substr(5, file.size() - 9);
-        if (code.find_first_not_of("abcdefghijklmnopqrstuvwxyz_-") != std::string::npos) continue;
-        host_setfile("lang", langfile(code));
-        const std::string shown = host_read("lang", "general", "name");
-        out.push_back({code, shown.empty() ? code : shown});
-    }
-    host_setfile("lang", langfile(currentlanguage()));
-    return out;
 }
 
 std::string main_continuepack(const std::string& pack, const std::string& slot) {
@@ -357,11 +316,6 @@ void frontmenus_install(MenuData& data) {
     pause.button = PAUSE_GROUP;
     pause.enter = pause_enter;
     data.menufuncs[PAUSE_MENU] = pause;
-    MenuEntry language;
-    language.button = LANGUAGE_GROUP;
-    language.enter = language_enter;
-    language.escbutton = "return";
-    data.menufuncs[LANGUAGE_MENU] = language;
     MenuEntry credits;
     credits.button = CREDITS_GROUP;
     credits.enter = credits_enter;

@@ -12,9 +12,6 @@ inline constexpr const char* MAIN_MENU = "main";
 inline constexpr const char* PAUSE_MENU = "pause";
 inline constexpr const char* MAIN_GROUP = "MainMenuButton";
 inline constexpr const char* PAUSE_GROUP = "PauseMenu";
-// The language chooser that the settings menu opens.
-inline constexpr const char* LANGUAGE_MENU = "language";
-inline constexpr const char* LANGUAGE_GROUP = "LanguageButton";
 
 // The credits screen that the title menu's "credits" opens: the credits lines rise from
 // below the screen (the host moves the letter group "credits") behind a return button.
@@ -23,16 +20,10 @@ inline constexpr const char* CREDITS_GROUP = "CreditsButton";
 inline constexpr int CREDITS_MAXLINES = 60;
 
 struct MenuData;
-// Puts the entries of "main", "pause", "language" and "credits" into the menu tables.
+// Puts the entries of "main", "pause" and "credits" into the menu tables.
 void frontmenus_install(MenuData& data);
 // Has them put there now and after every start-up.
 void frontmenus_register();
-
-// The languages of "Data/Languages": each file's code and the name it gives itself.
-struct LanguageChoice {
-    std::string code, name;
-};
-std::vector<LanguageChoice> languages();
 
 // The credits lines in the current language, top first: the texts "credits_1",
 // "credits_2", ... up to the first id that no language file has; "__" is a blank line.

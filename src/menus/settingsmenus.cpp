@@ -394,8 +394,8 @@ bool settingspress(const std::string& func, const std::string& group, ObjectId b
         return true;
     }
     if (group == "SettingsButton") {
-        if (func == "controls" || (func == "language" && menufuncs_find("language"))) {
-            submenu(func);
+        if (func == "controls" || (func == "language" && menufuncs_find("languages"))) {
+            submenu(func == "language" ? "languages" : func);
             return true;
         }
         // A slider's knob moved: the host routes the bar with its new value.

@@ -97,30 +97,32 @@ TEST_F(MenusRun, StartsOnTheTitleMenuAndKeepsEveryField) {
 }
 
 TEST_F(MenusRun, SelectStartsTheMainPackAndEscapePausesIt) {
-    const nlohmann::json playing = start("select");
+    // Start opens the pack chooser on the main pack; select plays it.
+    EXPECT_EQ(start("select")["menu"]["cursorfunc"], "1,demo");
+    const nlohmann::json playing = start("select,select");
     EXPECT_TRUE(playing["menu"].is_null());
     EXPECT_EQ(playing["pack"], "demo");
     EXPECT_FALSE(playing["current"].get<std::string>().empty());
     EXPECT_FALSE(playing["units"].empty());
 
-    const nlohmann::json paused = start("select,escape");
+    const nlohmann::json paused = start("select,select,escape");
     EXPECT_EQ(paused["menu"]["stack"], (Strings{"ingame", "pause"}));
     EXPECT_EQ(funcs(paused), (Strings{"resume", "return", "restart", "settings", "returnmain"}));
     // The pack starts in its first level, inside the map: return leads to the map.
     ASSERT_EQ(paused["leveltree"].size(), 2u);
     EXPECT_FALSE(button(paused, "return")->at("disabled").get<bool>());
-    const nlohmann::json returned = start("select,escape,down,select");
+    const nlohmann::json returned = start("select,select,escape,down,select");
     EXPECT_TRUE(returned["menu"].is_null());
     EXPECT_EQ(returned["current"], paused["leveltree"][0]);
 
-    const nlohmann::json resumed = start("select,escape,escape,right");
+    const nlohmann::json resumed = start("select,select,escape,escape,right");
     EXPECT_TRUE(resumed["menu"].is_null());
-    EXPECT_EQ(resumed["keys"], 4);
+    EXPECT_EQ(resumed["keys"], 5);
 }
 
 TEST_F(MenusRun, ContinueAppearsOnceAPackWasPlayed) {
     EXPECT_EQ(funcs(start("")).front(), "start");
-    start("select");
+    start("select,select");
     const nlohmann::json again = start("");
     EXPECT_EQ(funcs(again).front(), "continue");
     // Continue resumes the stored pack in its slot.
@@ -135,7 +137,7 @@ TEST_F(MenusRun, ClicksPressTheButtonUnderThePointer) {
     ASSERT_TRUE(b);
     const auto [px, py] = windowpixel(s, (*b)["x"], (*b)["y"]);
     const std::string at = "click:" + std::to_string(px) + ":" + std::to_string(py);
-    EXPECT_TRUE(start(at)["menu"].is_null()) << at;
+    EXPECT_EQ(start(at)["menu"]["stack"], (Strings{"main", "start_new"})) << at;
     // A click beside every button does nothing.
     EXPECT_EQ(start("click:2:2")["menu"]["stack"], Strings{"main"});
 }
@@ -164,12 +166,12 @@ TEST_F(MenusRun, EditionsAndBadKeys) {
 
 TEST_F(MenusRun, PauseRestartsAndReturnsToTheTitleMenu) {
     // restart: the room as it started, the pause menu gone.
-    const nlohmann::json first = start("select");
-    const nlohmann::json restarted = start("select,right,escape,down,down,select");
+    const nlohmann::json first = start("select,select");
+    const nlohmann::json restarted = start("select,select,right,escape,down,down,select");
     EXPECT_TRUE(restarted["menu"].is_null());
     EXPECT_EQ(restarted["cursor"], first["cursor"]);
     // returnmain: the title menu over an empty room.
-    const nlohmann::json title = start("select,escape,up,select");
+    const nlohmann::json title = start("select,select,escape,up,select");
     EXPECT_EQ(title["menu"]["stack"], Strings{"main"});
     EXPECT_TRUE(title["units"].empty());
 }
@@ -196,6 +198,7 @@ TEST_F(MenusRun, PlayerChangesLanguageAndKeyFromThePauseMenu) {
     const auto stack = [&] { return state["menu"]["stack"].get<Strings>(); };
     step("");
     click("start");
+    click("1,demo");
     EXPECT_TRUE(state["menu"].is_null());
     step("escape");
     EXPECT_EQ(stack(), (Strings{"ingame", "pause"}));
@@ -203,9 +206,12 @@ TEST_F(MenusRun, PlayerChangesLanguageAndKeyFromThePauseMenu) {
     EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings"}));
     const std::string english = button(state, "language")->at("label");
     click("language");
-    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings", "language"}));
-    click("de");
-    // Back on the settings, every menu of the stack drawn again in German.
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings", "languages"}));
+    click("lang_de");
+    // Every menu of the stack drawn again in German, the new choice selected.
+    EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings", "languages"}));
+    EXPECT_TRUE(button(state, "lang_de")->at("selected").get<bool>());
+    click("return");
     EXPECT_EQ(stack(), (Strings{"ingame", "pause", "settings"}));
     EXPECT_NE(button(state, "language")->at("label"), english);
     click("controls");

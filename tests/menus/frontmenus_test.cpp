@@ -305,25 +305,6 @@ TEST_F(FrontMenus, TypedTextGoesToTheOpenEntry) {
     EXPECT_EQ(typed, "abc-12");
 }
 
-TEST_F(FrontMenus, LanguageChooserListsTheLanguageFiles) {
-    std::vector<std::string> codes, names;
-    for (const LanguageChoice& l : languages()) {
-        codes.push_back(l.code);
-        names.push_back(l.name);
-    }
-    EXPECT_EQ(codes, (std::vector<std::string>{"de", "en"}));
-    EXPECT_EQ(names, (std::vector<std::string>{"Deutsch", "English"}));
-    // Choosing one keeps it and draws the stack again in it.
-    menu_start();
-    const std::string english = menujson()["buttons"][0]["label"];
-    submenu("language");
-    key("select"); // the cursor starts on the first language
-    EXPECT_EQ(stack(), std::vector<std::string>{"main"});
-    EXPECT_EQ(g_load.generaldata->strings[LANG], "de");
-    EXPECT_EQ(host_read("settings", "settings", "language"), "de");
-    EXPECT_NE(menujson()["buttons"][0]["label"], english);
-}
-
 // The terminal lists the top menu plainly: rows of labels, the cursor's in brackets, a
 // disabled one marked, then the menu's own texts.
 TEST_F(FrontMenus, TerminalListsThePauseMenu) {

@@ -1,0 +1,4 @@
+[general]
+name=Missing word
+author=rulegrid
+subtitle=A rule needs its last word

@@ -1,0 +1,4 @@
+[general]
+name=Stand on stone
+author=rulegrid
+subtitle=Any thing can be the goal

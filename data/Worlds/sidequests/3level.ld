@@ -1,0 +1,4 @@
+[general]
+name=Open house
+author=rulegrid
+subtitle=Walls are only walls by rule

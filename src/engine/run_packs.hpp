@@ -1,0 +1,36 @@
+// The host's side of the pack, slot and custom level screens: what their presses do (start
+// a pack in the current slot, choose, name and erase slots, play, delete and forget custom
+// levels and packs), the single custom levels as they are played, and the way the title
+// menu reaches them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace rg {
+
+// Installs the screens and the actions on their presses.
+void packs_install();
+
+// The title menu's "start" and "custom": the pack chooser (on the "m" edition its own) and
+// the custom levels hub.
+void packs_openstart();
+void packs_opencustom();
+
+// Erases a save slot: every section of the slot's own file that the erase guard allows, and
+// nothing of the shared file or of another slot. A damaged slot file is left as it is (one
+// line in the log). Returns the sections erased.
+size_t packs_eraseslot(int slot);
+// Forgets a pack in the current slot: its sections there that the erase guard allows.
+size_t packs_forgetpack(const std::string& pack);
+
+// Plays a single custom level of "Data/Worlds/levels/" (the player's folder first) in the
+// current slot; false with error when there is no such level.
+bool packs_playsingle(const std::string& id, std::string& error);
+// The pause menu's return from a single custom level: play ends and the list of single
+// levels opens on the page of the level left.
+void packs_returntolist();
+// End of a turn: a single custom level won is marked won in the slot.
+void packs_endturn(size_t eventmark);
+
+} // namespace rg

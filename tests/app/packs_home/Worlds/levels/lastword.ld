@@ -1,0 +1,4 @@
+[general]
+name=The last word of a rather long sentence
+author=
+subtitle=

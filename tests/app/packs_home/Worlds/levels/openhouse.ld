@@ -1,0 +1,4 @@
+[general]
+name=Open house, again
+author=Player Two
+subtitle=Walls by rule
