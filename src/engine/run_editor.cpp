@@ -7,6 +7,7 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
+#include "engine/objectlistkeys.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -182,6 +183,7 @@ nlohmann::json editorjson() {
     j["testing"] = h.testing;
     j["showdir"] = h.showdir;
     j["levelfile"] = h.level;
+    j["palette"] = palettejson();
     j["unsaved"] = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
     if (h.anchor)
         j["anchor"] = {h.anchor->first, h.anchor->second};
