@@ -6,6 +6,7 @@
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
 #include "menus/controls.hpp"
+#include "menus/objectmenus.hpp"
 #include "menus/settingsmenus.hpp"
 #include "menus/text.hpp"
 
@@ -39,6 +40,7 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    objectmenus_register();
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

@@ -9,6 +9,7 @@
 #include "engine/level.hpp"
 #include "engine/objectlistkeys.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -64,6 +65,12 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
+    // The menu keys work the object menus opened over the editor.
+    if (k == "select" || menu_knownkey(k)) {
+        key.kind = EditKey::Kind::Menu;
+        key.name = k;
+        return key;
+    }
     if (colon == std::string::npos && playkeyname(k)) {
         key.kind = EditKey::Kind::Play;
         key.name = k;
@@ -85,6 +92,12 @@ nlohmann::json unitjson(const ObjectRecord& u) {
 std::string objectname(const std::string& cls) {
     auto it = g_metadata.tileslist.find(cls);
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
+}
+
+// A menu of its own is open over the editing screen.
+bool menuover() {
+    const std::string top = menu_top();
+    return top != "editor" && menu_open();
 }
 
 } // namespace
@@ -138,8 +151,16 @@ void playeditkey(const EditKey& key) {
     case EditKey::Kind::Action:
         editor_action(key.name, key.arg);
         return;
+    case EditKey::Kind::Menu:
+        if (!menuover())
+            host_alert("editor: " + key.text + " waits for a menu (ed:menu:NAME)");
+        else
+            menu_playkey(RunKey{key.name, 1});
+        return;
     case EditKey::Kind::Play:
-        if (h.testing) {
+        if (!h.testing && menuover()) {
+            menu_playkey(RunKey{key.name, 1});
+        } else if (h.testing) {
             playkey(RunKey{key.name, 1});
         } else if (key.name == "undo") {
             editor_action("undo");
