@@ -804,9 +804,12 @@ FieldValue getactualdata_objlist(const std::string& cls, const std::string& fiel
             break;
         }
     // A class outside the palette falls back to the catalogue entry of its own name.
-    if (!listed && def && def->name)
-        if (const CatalogueEntry* e = catalogue_entry(catalogue_keyof(*def->name)))
-            entry = CatalogueView{e->name, e};
+    if (!listed && def && def->name) {
+        const auto key = g_editor.editor_objlist_reference.find(*def->name);
+        if (key != g_editor.editor_objlist_reference.end())
+            if (const CatalogueEntry* e = catalogue_entry(key->second))
+                entry = CatalogueView{e->name, e};
+    }
 
     const FieldValue d = def ? definitionvalue(*def, field) : FieldValue(std::monostate{});
     const FieldValue r = rec ? recordvalue(*rec, recordfield(field)) : FieldValue(std::monostate{});
