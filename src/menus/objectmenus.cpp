@@ -100,6 +100,16 @@ CursorRow row(const std::vector<std::string>& funcs, const char* shape = "") {
     return r;
 }
 
+// Keeps the menu cursor on a cell of the grid about to be installed.
+void clampcursor(const CursorGrid& grid) {
+    if (!e2() || grid.empty()) return;
+    const double y = std::clamp<double>(e2()->values[MENU_YPOS], 0, grid.size() - 1.0);
+    const auto& cells = grid[static_cast<size_t>(y)].cells;
+    e2()->values[MENU_YPOS] = y;
+    e2()->values[MENU_XPOS] =
+        std::clamp<double>(e2()->values[MENU_XPOS], 0, std::max<double>(cells.size() - 1.0, 0));
+}
+
 // A palette colour pair of a field, a missing column read as 0 and a missing row as 3.
 PaletteColour tint(const FieldValue& v) {
     const std::vector<std::string> p = std::holds_alternative<std::vector<std::string>>(v)
@@ -192,9 +202,7 @@ void enterobjlist(const std::string& name, const std::string& group) {
     if (auto arrows = createpagearrows(name, group, page, pages - 1, spec)) grid.push_back(*arrows);
     // This list keeps the number of pages for the host, not the last page.
     if (g_load.editor3) g_load.editor3->values[MAXPAGE] = pages;
-    if (e2())
-        e2()->values[MENU_YPOS] =
-            std::clamp<double>(e2()->values[MENU_YPOS], 0, static_cast<double>(grid.size() - 1));
+    clampcursor(grid);
     buildmenustructure(grid);
 }
 
@@ -384,6 +392,7 @@ void enterpalette(const std::string& name, const std::string& group) {
         grid.push_back(row({"brush_path", "brush_pathsetup"}));
         grid.push_back(row({"brush_special"}));
     }
+    clampcursor(grid);
     if (g_load.editor4 && !g_load.editor4->strings[EDITOR_CURROBJTARGET].empty()) {
         host_positioncurrobjselector(g_load.editor4->strings[EDITOR_CURROBJTARGET]);
         g_load.editor4->strings[EDITOR_CURROBJTARGET] = "";
@@ -621,7 +630,9 @@ bool objlistpress(const std::string& func, const std::string&, ObjectId) {
     }
     if (catalogue_entry(func) && !palettefull()) {
         if (editor_currobjlist_add(func).index > 0) changed();
-        changemenu("currobjlist");
+        // Back to the palette view beneath, drawn again with the new object.
+        closemenu();
+        if (currentmenu() == "currobjlist") changemenu("currobjlist");
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "engine/objectlistkeys.hpp"
 #include "engine/run.hpp"
 #include "engine/run_editor.hpp"
+#include "menus/menu.hpp"
 #include "rules/features.hpp"
 
 namespace rg {
@@ -95,6 +96,23 @@ TEST_F(PaletteRun, PaletteKeysRefuseWithALogLine) {
     keys("ed:autoadd:rock key,ed:autopick:vazu is win");
     EXPECT_TRUE(objectinpalette("rock") && objectinpalette("text_open"));
     EXPECT_EQ(g_editor.selectionrect.w, 3);
+}
+
+TEST_F(PaletteRun, MenuKeysPickFromTheCatalogue) {
+    editor_open(nullptr);
+    // The palette view's "add" is the eleventh button of its first row.
+    keys("ed:menu:currobjlist,right,right,right,right,right,right,right,right,right,right,select");
+    EXPECT_EQ(g_menu.menu, (std::vector<std::string>{"objlist", "currobjlist", "editor"}));
+    keys("down,down,select"); // the first object of the catalogue
+    EXPECT_EQ(g_menu.menu, (std::vector<std::string>{"currobjlist", "editor"}));
+    EXPECT_TRUE(objectinpalette("algae") && objectinpalette("text_algae"));
+    EXPECT_EQ(g_load.editor3->values[UNSAVED], 1);
+    keys("escape");
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{"editor"});
+    // Back in the editor the arrows move the editor's cursor again.
+    const int x = g_editorhost.cursorx;
+    keys("right");
+    EXPECT_EQ(g_editorhost.cursorx, x + 1);
 }
 
 } // namespace
