@@ -287,8 +287,9 @@ void enterpalette(const std::string& name, const std::string& group) {
     double x = f / 2 + step / 2;
     for (const Top& t : top) {
         if (!t.shown) continue;
+        const std::string tip = t.func == "editor_return" ? "return" : t.func;
         createbutton(t.func, x, f, 2, step / f, 2, "", name,
-                     iconbutton(group, t.icon, "tooltip_currobjlist_" + t.func, t.disabled));
+                     iconbutton(group, t.icon, "tooltip_currobjlist_" + tip, t.disabled));
         first.cells.emplace_back(t.func, "cursor");
         x += step;
     }
