@@ -369,6 +369,20 @@ void enterpalette(const std::string& name, const std::string& group) {
             lx += 6 * f;
         }
     }
+    // In every edition: the page keys, quick add and the removal of the search.
+    {
+        const double ly = oy + (PALETTE_GRID_H + 3) * PALETTE_CELL;
+        double lx = ox;
+        for (const char* a : {"scrollleft", "scrollright", "autoadd"}) {
+            EditorLegendOptions lo;
+            lo.text = std::string("buttons_currobjlist_") + a;
+            controlicon_editor("gamepad_currobjlist", a, lx, ly, group, lo);
+            lx += 6 * f;
+        }
+        EditorLegendOptions lo;
+        lo.text = "buttons_currobjlist_removesearch";
+        controlicon_editor("gamepad_editor", "scrollright_tool", lx, ly, group, lo);
+    }
     if (value2(EXTENDEDMODE) == 1) {
         const double bx = screenw() - 5 * f;
         double by = 3.5 * f;
