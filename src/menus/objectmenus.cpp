@@ -495,7 +495,8 @@ void enterobjectedit(const std::string& name, const std::string& group, const Me
     const auto it = g_load.unitreference.find(extra.text());
     const std::string cls = it == g_load.unitreference.end() ? "" : it->second;
     const std::string unittype = effective(cls, "unittype");
-    const ObjectId preview = host_create(cls);
+    if (cls.empty()) host_alert("objectedit: no object is called \"" + extra.text() + "\"");
+    const ObjectId preview = cls.empty() ? 0 : host_create(cls);
     if (ObjectRecord* p = getobject(preview)) {
         p->x = 5 * f;
         p->y = 5 * f;
