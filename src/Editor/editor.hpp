@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/values.hpp"
 
 #include <map>
 #include <optional>
@@ -30,20 +31,45 @@ struct SelectionRect {
     std::map<int, std::vector<SelectionPiece>> cells;
 };
 
+// A palette grid: column -> row -> the catalogue keys of the entries on that cell. A cell
+// without entries is dropped, never left with an empty list.
+using ObjGrid = std::map<int, std::map<int, std::vector<std::string>>>;
+
 struct ObjListData {
     std::vector<std::string> alltags;
     std::vector<std::string> tags;
-    std::map<std::string, std::string> objectreference;
-    std::map<std::string, std::string> tilereference;
-    std::map<int, std::map<int, std::string>> gridreference_overlap;
-    std::map<int, std::map<int, std::string>> gridreference_full;
+    std::map<std::string, std::string> objectreference; // catalogue key -> "1"
+    std::map<std::string, std::string> tilereference;   // object class -> "1"
+    ObjGrid gridreference_overlap;
+    ObjGrid gridreference_full;
     std::string search;
+    // The palette view's own filter.
+    std::string search_currobjlist;
+    std::vector<std::string> tags_currobjlist;
 };
 
-// A catalogue entry: one object kind as the editor offers it.
+// A catalogue entry: one object kind as the editor offers it. Every field but the name may
+// be absent; the catalogue's readers give each absent field its absent value.
 struct CatalogueEntry {
     std::string name;
     std::vector<std::string> tags;
+    std::optional<std::string> unittype;              // absent: "object"
+    std::optional<int> tiling;                        // absent: -1
+    std::optional<int> type;                          // absent: 0
+    std::optional<int> layer;                         // absent: 10
+    std::optional<PaletteColour> colour;              // absent: 0,3
+    std::optional<PaletteColour> colour_active;       // absent: 0,3
+    std::optional<std::string> sprite;                // absent: the name
+    std::optional<bool> sprite_in_root;               // absent: true
+    std::optional<std::vector<int>> argtype;          // absent: 0
+    std::optional<std::vector<std::string>> argextra; // absent: ""
+    std::optional<std::vector<std::string>> customobjects;
+    bool special = false;                  // listed only in extended mode
+    bool advanced = false;                 // listed only with advanced words on
+    bool redacted = false;                 // never listed, never typed in
+    bool paired = true;                    // a noun comes with its partner
+    std::optional<std::string> pairedwith; // a word that comes along with it
+    bool unpaired = false;                 // shown whichever side of a pair is selected
 };
 
 // An entry of the level's palette: the object class and the catalogue key of its entry.
@@ -51,6 +77,16 @@ struct PaletteEntry {
     std::string object;
     std::string id;
     std::string name;
+    Vec2 tile{};                        // tile-sheet cell of the class
+    std::optional<int> pair{};          // palette index of the partner; 0: not linked
+    std::optional<Vec2> grid_overlap{}; // cell (column, row) in the overlap grid
+    std::optional<Vec2> grid_full{};
+};
+
+// An entry of the list view: the catalogue key shown and, in palette mode, the palette index.
+struct ObjListViewEntry {
+    std::string objlistid;
+    int databaseid = 0;
 };
 
 // Tools, as the editor2 value EDITORTOOL holds them.
@@ -74,12 +110,14 @@ struct EditorState {
     std::map<std::string, std::string> editor_objlist_reference; // name -> catalogue key
     SelectionRect selectionrect;
     ObjListData objlistdata;
+    std::vector<ObjListViewEntry> editor_objects; // the list view
 };
 extern EditorState g_editor;
 
 // Rebuilds editor_objlist_reference from editor_objlist.
 void formatobjlist();
-// Fills the catalogue from the object definitions: one entry per named class, keyed 1, 2, ...
+// Reads the built-in catalogue file (keys 1, 2, ... in its order, which is also the display
+// order); without a readable file, one entry per named object class.
 void loadeditorcatalogue();
 
 // ---- Grid primitives ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "level/modsupport.hpp"
 #include "level/unitmap.hpp"
 #include "menus/controls.hpp"
+#include "menus/objectmenus.hpp"
 #include "menus/settingsmenus.hpp"
 #include "menus/text.hpp"
 
@@ -54,6 +55,7 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    objectmenus_register();
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

@@ -33,8 +33,9 @@ bool isthumbnail(const ObjectRecord& r) {
     return startswith(r.className, "Editor_thumbnail");
 }
 
+// The object menus' object buttons are buttons too.
 bool isbody(const ObjectRecord& r) {
-    return r.className == "Editor_editorbutton";
+    return r.className == "Editor_editorbutton" || r.className == "Editor_objlistbutton";
 }
 
 // Menu objects of a group, thumbnails apart or only thumbnails.

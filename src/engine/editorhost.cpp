@@ -2,13 +2,17 @@
 
 #include "Editor/editor.hpp"
 #include "Editor/editor_brush.hpp"
+#include "Editor/editor_objectlist.hpp"
+#include "Editor/editor_objectlist_func.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
+#include "engine/objectlistkeys.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
+#include "level/changes.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -33,6 +37,7 @@ namespace {
 
 // What test play must leave as it was, besides the units.
 EngineTileMap g_keptmap;
+ChangesState g_keptchanges;
 
 HostArg harg(const std::string& s) {
     return s;
@@ -109,19 +114,40 @@ void scrollhotbar(int step) {
     if (!cls.empty() && selector()) selector()->strings[NAME] = cls;
 }
 
-// Every class of the catalogue may go on the brush until the level has a palette of its own.
-void fillpalette() {
-    if (g_editor.editor_objlist.empty()) {
-        loadeditorcatalogue();
-        formatobjlist();
+// The level's palette and its object overrides live in its level file. They are read and
+// written through the "level" store, bound to a copy of the file kept in memory.
+const char* const EDITOR_STORE = "Data/Temp/editor_level.ld";
+
+StoreDocument& bindeditorstore(const StoreDocument& ld) {
+    Engine& e = engine();
+    e.memoryfiles[EDITOR_STORE] = ld;
+    host_setfile("level", EDITOR_STORE);
+    return e.memoryfiles[EDITOR_STORE];
+}
+
+// The level file with the palette and the overrides as they are now.
+StoreDocument withpalette(const StoreDocument& ld) {
+    bindeditorstore(ld);
+    savecurrobjlist();
+    storechanges();
+    return engine().memoryfiles[EDITOR_STORE];
+}
+
+void openpalette(const StoreDocument& ld) {
+    bindeditorstore(ld);
+    for (const std::string& cls : listedchanges()) {
+        const ObjectId tmp = host_create(cls);
+        addchange(tmp);
+        host_cleanremove(tmp);
     }
-    g_editor.editor_currobjlist.clear();
-    for (const auto& [cls, def] : g_metadata.tileslist) {
-        if (!def.name || def.does_not_exist) continue;
-        auto key = g_editor.editor_objlist_reference.find(*def.name);
-        if (key != g_editor.editor_objlist_reference.end())
-            g_editor.editor_currobjlist.push_back({cls, key->second, *def.name});
-    }
+    handleobjectchanges();
+    // The editor's levels belong to its own pack, whatever pack the game runs.
+    ObjectRecord* gd = g_load.generaldata;
+    const std::string world = gd->strings[WORLD];
+    gd->strings[WORLD] = EDITOR_PACK;
+    loadcurrobjlist();
+    gd->strings[WORLD] = world;
+    editor_defaulthotbar();
 }
 
 // The stroke of the current tool from the anchor (or the cursor) to the cursor.
@@ -369,7 +395,7 @@ void editor_open(const LevelSource* level) {
     g_load.editor4->values[QUICKBAR_ID] = 0;
     g_load.editor4->values[SELECTION_ON] = 0;
     selector()->strings[NAME] = "";
-    fillpalette();
+    openpalette(h.ld);
     setundo_editor();
     editor_resetselectionrect();
     if (level)
@@ -406,7 +432,7 @@ LevelSource editor_levelsource() {
     L.file = "editor";
     L.pack = engine().options.mainpack;
     L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
-    L.ld = g_editorhost.ld;
+    L.ld = withpalette(g_editorhost.ld);
     L.map = editor_levelmap();
     return L;
 }
@@ -435,7 +461,7 @@ bool editor_save(std::string& error) {
                 "); nothing was saved";
         return false;
     }
-    StoreDocument ld = h.ld;
+    StoreDocument ld = withpalette(h.ld);
     if (ld.get("general", "name").empty()) ld.set("general", "name", name);
     std::string oldmap;
     const bool hadmap = read_file(*lpath, oldmap);
@@ -472,6 +498,7 @@ void editor_starttest() {
         h.kept.push_back({u->className, layer <= 2 ? layer : 0, *u});
     }
     g_keptmap = engine().tilemap;
+    g_keptchanges = g_changes;
     const LevelSource L = editor_levelsource();
     h.testing = true;
     h.anchor.reset();
@@ -485,6 +512,10 @@ void editor_endtest() {
     if (!h.testing) return;
     clearunits();
     host_loop("clear", 1);
+    // Leaving play put every class back to its definition; the editor's overrides return.
+    g_changes = g_keptchanges;
+    for (const auto& [cls, rec] : g_changes.changes)
+        dospritechanges(cls);
     ObjectRecord* gd = g_load.generaldata;
     gd->values[MODE] = 5;
     g_load.editor->values[INEDITOR] = 0;
@@ -536,7 +567,13 @@ bool editor_setcursor(int x, int y) {
 }
 
 bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
-    const std::string cls = classof(nameorclass);
+    std::string cls = classof(nameorclass);
+    // A catalogue object named here joins the palette first, while it has room.
+    if ((cls.empty() || !inpalette(cls)) && !catalogue_keyof(nameorclass).empty() &&
+        !palettefull()) {
+        cls = addobjtolist(nameorclass).second;
+        if (!cls.empty()) changed();
+    }
     if (cls.empty() || !inpalette(cls)) {
         note("no object is called \"" + nameorclass + "\"; the brush stays as it was");
         return false;
@@ -690,6 +727,7 @@ bool editor_action(const std::string& action, const std::string& arg) {
         editor_starttest();
         return true;
     }
+    if (const auto done = objectlist_action(action, arg)) return *done;
     note("\"" + action + "\" is not an editor action here");
     return false;
 }

@@ -7,7 +7,9 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
+#include "engine/objectlistkeys.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -63,6 +65,12 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
+    // The menu keys work the object menus opened over the editor.
+    if (k == "select" || menu_knownkey(k)) {
+        key.kind = EditKey::Kind::Menu;
+        key.name = k;
+        return key;
+    }
     if (colon == std::string::npos && playkeyname(k)) {
         key.kind = EditKey::Kind::Play;
         key.name = k;
@@ -84,6 +92,12 @@ nlohmann::json unitjson(const ObjectRecord& u) {
 std::string objectname(const std::string& cls) {
     auto it = g_metadata.tileslist.find(cls);
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
+}
+
+// A menu of its own is open over the editing screen.
+bool menuover() {
+    const std::string top = menu_top();
+    return top != "editor" && menu_open();
 }
 
 } // namespace
@@ -137,8 +151,16 @@ void playeditkey(const EditKey& key) {
     case EditKey::Kind::Action:
         editor_action(key.name, key.arg);
         return;
+    case EditKey::Kind::Menu:
+        if (!menuover())
+            host_alert("editor: " + key.text + " waits for a menu (ed:menu:NAME)");
+        else
+            menu_playkey(RunKey{key.name, 1});
+        return;
     case EditKey::Kind::Play:
-        if (h.testing) {
+        if (!h.testing && menuover()) {
+            menu_playkey(RunKey{key.name, 1});
+        } else if (h.testing) {
             playkey(RunKey{key.name, 1});
         } else if (key.name == "undo") {
             editor_action("undo");
@@ -182,6 +204,7 @@ nlohmann::json editorjson() {
     j["testing"] = h.testing;
     j["showdir"] = h.showdir;
     j["levelfile"] = h.level;
+    j["palette"] = palettejson();
     j["unsaved"] = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
     if (h.anchor)
         j["anchor"] = {h.anchor->first, h.anchor->second};

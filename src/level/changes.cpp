@@ -1,6 +1,7 @@
 #include "level/changes.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "host/host.hpp"
 #include "level/colours.hpp"
 #include "level/constants.hpp"
@@ -412,34 +413,23 @@ bool absent(const FieldValue& v) {
 
 // A catalogue entry as the override lookups read it. The catalogue is made from the object
 // definitions, so an entry's settings are those of the definition it was made from.
+// A palette entry's catalogue entry, as the effective values fall back to it.
 struct CatalogueView {
     std::string name;
-    const ObjectDefinition* def = nullptr;
+    const CatalogueEntry* entry = nullptr;
 
     FieldValue value(const std::string& f) const {
-        if (f == "name") return name;
-        FieldValue v = def ? definitionvalue(*def, f == "colour_active" ? "active" : f)
-                           : FieldValue(std::monostate{});
-        if (f == "sprite" && absent(v)) return name;
-        return v;
+        return entry ? catalogue_field(*entry, f) : FieldValue(std::monostate{});
     }
 };
 
 std::optional<CatalogueView> catalogueentry(const std::string& id, const std::string& cls) {
-    std::string key = id;
-    if (std::optional<int> n = wholenumber(id)) key = std::to_string(*n);
-    auto it = g_editor.editor_objlist.find(key);
-    if (it == g_editor.editor_objlist.end()) {
+    const CatalogueEntry* e = catalogue_entry(id);
+    if (!e) {
         host_alert("Objlistdata is nil for " + id + ", " + cls);
         return std::nullopt;
     }
-    CatalogueView view{it->second.name, nullptr};
-    for (const auto& [c, d] : g_metadata.tileslist)
-        if (d.name == it->second.name && !d.does_not_exist) {
-            view.def = &d;
-            break;
-        }
-    return view;
+    return CatalogueView{e->name, e};
 }
 
 // A value's kind for comparison: 1 number, 2 text, 3 truth value, 4 list.
@@ -806,11 +796,20 @@ FieldValue getactualdata_objlist(const std::string& cls, const std::string& fiel
     const ObjectDefinition* def = definition(cls);
     const ChangeRecord* rec = record(cls);
     std::optional<CatalogueView> entry;
+    bool listed = false;
     for (const PaletteEntry& p : g_editor.editor_currobjlist)
         if (p.object == cls) {
             entry = catalogueentry(p.id, cls);
+            listed = true;
             break;
         }
+    // A class outside the palette falls back to the catalogue entry of its own name.
+    if (!listed && def && def->name) {
+        const auto key = g_editor.editor_objlist_reference.find(*def->name);
+        if (key != g_editor.editor_objlist_reference.end())
+            if (const CatalogueEntry* e = catalogue_entry(key->second))
+                entry = CatalogueView{e->name, e};
+    }
 
     const FieldValue d = def ? definitionvalue(*def, field) : FieldValue(std::monostate{});
     const FieldValue r = rec ? recordvalue(*rec, recordfield(field)) : FieldValue(std::monostate{});

@@ -80,7 +80,7 @@ std::vector<std::pair<std::string, std::size_t>> moduletables() {
     };
 }
 
-bool holds(const std::map<int, std::map<int, std::string>>& grid, int x, int y) {
+bool holds(const ObjGrid& grid, int x, int y) {
     auto column = grid.find(x);
     return column != grid.end() && column->second.count(y) > 0;
 }

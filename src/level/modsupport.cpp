@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -150,15 +151,223 @@ long long entrysize(const std::string& key, const CatalogueEntry& e) {
     long long bytes = entrysize(key.size(), e.name.size());
     for (const std::string& tag : e.tags)
         bytes += textsize(tag.size());
+    // The other fields as checkentryfields counts them.
+    for (const auto* text : {&e.unittype, &e.sprite, &e.pairedwith})
+        if (*text) bytes += textsize((*text)->size());
+    if (e.argtype) bytes += static_cast<long long>(e.argtype->size()) * 8;
+    for (const auto* list : {&e.argextra, &e.customobjects})
+        if (*list)
+            for (const std::string& t : **list)
+                bytes += textsize(t.size());
     return bytes;
 }
 
+// The fields of a catalogue entry besides its name and tags, by the kind of value they hold.
+enum class FieldKind { Text, Whole, Truth, Colour, Wholes, Texts };
+struct EntryField {
+    const char* name;
+    FieldKind kind;
+};
+constexpr EntryField ENTRY_FIELDS[] = {
+    {"unittype", FieldKind::Text},       {"tiling", FieldKind::Whole},
+    {"type", FieldKind::Whole},          {"layer", FieldKind::Whole},
+    {"colour", FieldKind::Colour},       {"colour_active", FieldKind::Colour},
+    {"sprite", FieldKind::Text},         {"sprite_in_root", FieldKind::Truth},
+    {"argtype", FieldKind::Wholes},      {"argextra", FieldKind::Texts},
+    {"customobjects", FieldKind::Texts}, {"special", FieldKind::Truth},
+    {"advanced", FieldKind::Truth},      {"redacted", FieldKind::Truth},
+    {"paired", FieldKind::Truth},        {"pairedwith", FieldKind::Text},
+    {"unpaired", FieldKind::Truth}};
+
+const EntryField* entryfield(const char* name) {
+    for (const EntryField& f : ENTRY_FIELDS)
+        if (std::strcmp(f.name, name) == 0) return &f;
+    return nullptr;
+}
+
+bool wholeat(lua_State* L, int idx) {
+    return lua_isinteger(L, idx) != 0;
+}
+
+// Raises unless the value at the top of the stack fits the field. Returns what the game
+// keeps of it.
+long long checkfield(lua_State* L, const EntryField& f) {
+    const int v = lua_gettop(L);
+    auto wrong = [&] { luaL_error(L, "the catalogue field \"%s\" has the wrong form", f.name); };
+    switch (f.kind) {
+    case FieldKind::Text:
+        if (lua_type(L, v) != LUA_TSTRING) wrong();
+        checklength(L, v, f.name);
+        return textsize(lua_rawlen(L, v));
+    case FieldKind::Whole:
+        if (!wholeat(L, v)) wrong();
+        return 0;
+    case FieldKind::Truth:
+        if (lua_type(L, v) != LUA_TBOOLEAN) wrong();
+        return 0;
+    case FieldKind::Colour: {
+        if (lua_type(L, v) != LUA_TTABLE || lua_rawlen(L, v) != 2) wrong();
+        for (int i = 1; i <= 2; ++i) {
+            lua_rawgeti(L, v, i);
+            const lua_Integer n = wholeat(L, -1) ? lua_tointeger(L, -1) : -1;
+            if (n < 0 || n > (i == 1 ? 6 : 4)) wrong();
+            lua_pop(L, 1);
+        }
+        return 0;
+    }
+    case FieldKind::Wholes: {
+        if (lua_type(L, v) != LUA_TTABLE) wrong();
+        const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, v));
+        for (lua_Integer i = 1; i <= n; ++i) {
+            LuaSandbox::charge(L, ELEMENT_COST);
+            lua_rawgeti(L, v, i);
+            if (!wholeat(L, -1)) wrong();
+            lua_pop(L, 1);
+        }
+        return static_cast<long long>(n) * 8;
+    }
+    case FieldKind::Texts:
+        return checktextlist(L, v, f.name);
+    }
+    return 0;
+}
+
+// Raises unless every field of the entry table at idx is one the catalogue knows, in the
+// form it takes. Returns what the game keeps of the fields besides name and tags.
+long long checkentryfields(lua_State* L, int idx) {
+    long long bytes = 0;
+    lua_pushnil(L);
+    while (lua_next(L, idx) != 0) {
+        LuaSandbox::charge(L, ELEMENT_COST);
+        if (lua_type(L, -2) != LUA_TSTRING)
+            luaL_error(L, "a catalogue entry's fields are named by texts");
+        const char* key = lua_tostring(L, -2);
+        if (std::strcmp(key, "name") != 0 && std::strcmp(key, "tags") != 0) {
+            const EntryField* f = entryfield(key);
+            if (!f) luaL_error(L, "a catalogue entry has the unknown field \"%s\"", key);
+            bytes += checkfield(L, *f);
+        }
+        lua_pop(L, 1);
+    }
+    return bytes;
+}
+
+// Reads the fields that checkentryfields accepted; makes no Lua call that can fail.
+void readentryfields(lua_State* L, int idx, CatalogueEntry& e) {
+    lua_pushnil(L);
+    while (lua_next(L, idx) != 0) {
+        const int v = lua_gettop(L);
+        const EntryField* field = entryfield(lua_tostring(L, -2));
+        if (!field) {
+            lua_pop(L, 1); // name and tags are read apart
+            continue;
+        }
+        const EntryField& f = *field;
+        auto text = [&] {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, v, &n);
+            return std::string(s, n);
+        };
+        auto whole = [&] { return static_cast<int>(lua_tointeger(L, v)); };
+        auto colour = [&] {
+            lua_rawgeti(L, v, 1);
+            lua_rawgeti(L, v, 2);
+            const PaletteColour c{static_cast<int>(lua_tointeger(L, -2)),
+                                  static_cast<int>(lua_tointeger(L, -1))};
+            lua_pop(L, 2);
+            return c;
+        };
+        const std::string name = f.name;
+        if (name == "unittype") {
+            e.unittype = text();
+        } else if (name == "sprite") {
+            e.sprite = text();
+        } else if (name == "pairedwith") {
+            e.pairedwith = text();
+        } else if (name == "tiling") {
+            e.tiling = whole();
+        } else if (name == "type") {
+            e.type = whole();
+        } else if (name == "layer") {
+            e.layer = whole();
+        } else if (name == "colour") {
+            e.colour = colour();
+        } else if (name == "colour_active") {
+            e.colour_active = colour();
+        } else if (name == "argtype") {
+            std::vector<int> list;
+            const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, v));
+            for (lua_Integer i = 1; i <= n; ++i) {
+                lua_rawgeti(L, v, i);
+                list.push_back(static_cast<int>(lua_tointeger(L, -1)));
+                lua_pop(L, 1);
+            }
+            e.argtype = std::move(list);
+        } else if (name == "argextra") {
+            e.argextra = readtextlist(L, v);
+        } else if (name == "customobjects") {
+            e.customobjects = readtextlist(L, v);
+        } else {
+            const bool b = lua_toboolean(L, v) != 0;
+            if (name == "sprite_in_root") e.sprite_in_root = b;
+            if (name == "special") e.special = b;
+            if (name == "advanced") e.advanced = b;
+            if (name == "redacted") e.redacted = b;
+            if (name == "paired") e.paired = b;
+            if (name == "unpaired") e.unpaired = b;
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void pushcolour(lua_State* L, const PaletteColour& c) {
+    lua_createtable(L, 2, 0);
+    lua_pushinteger(L, c.col);
+    lua_rawseti(L, -2, 1);
+    lua_pushinteger(L, c.row);
+    lua_rawseti(L, -2, 2);
+}
+
 void pushentry(lua_State* L, const CatalogueEntry& e) {
-    lua_createtable(L, 0, 2);
+    lua_createtable(L, 0, 4);
     pushtext(L, e.name);
     lua_setfield(L, -2, "name");
     pushtextlist(L, e.tags);
     lua_setfield(L, -2, "tags");
+    auto text = [&](const char* f, const std::optional<std::string>& v) {
+        if (!v) return;
+        pushtext(L, *v);
+        lua_setfield(L, -2, f);
+    };
+    auto whole = [&](const char* f, const std::optional<int>& v) {
+        if (!v) return;
+        lua_pushinteger(L, *v);
+        lua_setfield(L, -2, f);
+    };
+    auto colour = [&](const char* f, const std::optional<PaletteColour>& v) {
+        if (!v) return;
+        pushcolour(L, *v);
+        lua_setfield(L, -2, f);
+    };
+    auto truth = [&](const char* f, bool v, bool usual) {
+        if (v == usual) return;
+        lua_pushboolean(L, v);
+        lua_setfield(L, -2, f);
+    };
+    text("unittype", e.unittype);
+    text("sprite", e.sprite);
+    text("pairedwith", e.pairedwith);
+    whole("tiling", e.tiling);
+    whole("type", e.type);
+    whole("layer", e.layer);
+    colour("colour", e.colour);
+    colour("colour_active", e.colour_active);
+    if (e.sprite_in_root) truth("sprite_in_root", *e.sprite_in_root, !*e.sprite_in_root);
+    truth("special", e.special, false);
+    truth("advanced", e.advanced, false);
+    truth("redacted", e.redacted, false);
+    truth("paired", e.paired, true);
+    truth("unpaired", e.unpaired, false);
 }
 
 int objlist_index(lua_State* L) {
@@ -196,7 +405,7 @@ int objlist_newindex(lua_State* L) {
     lua_getfield(L, 3, "tags");
     const int tagsidx = lua_gettop(L);
     const long long size = checktextlist(L, tagsidx, "the tags of a catalogue entry") +
-                           entrysize(len, lua_rawlen(L, nameidx));
+                           checkentryfields(L, 3) + entrysize(len, lua_rawlen(L, nameidx));
     const auto old = list.find(std::string(key, len));
     const long long before = old == list.end() ? 0 : entrysize(old->first, old->second);
     makeroom(L, size - before);
@@ -206,6 +415,7 @@ int objlist_newindex(lua_State* L) {
         const char* name = lua_tolstring(L, nameidx, &n);
         entry.name.assign(name, n);
         entry.tags = readtextlist(L, tagsidx);
+        readentryfields(L, 3, entry);
         const char* k = lua_tolstring(L, keyidx, &len);
         list[std::string(k, len)] = std::move(entry);
     }

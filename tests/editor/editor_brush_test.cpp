@@ -162,7 +162,8 @@ TEST_F(EditorBrush, TheHostsHotbarKeepsBrushes) {
     editor_action("scrollleft_hotbar");
     EXPECT_EQ(onbrush(), "rock");
     EXPECT_EQ(g_load.editor4->values[QUICKBAR_ID], 0);
-    editor_action("scrollleft_hotbar"); // wraps to the last slot, which is empty
+    g_editorhost.hotbar[HOTBAR_SLOTS - 1].clear(); // a new level's hotbar has the defaults
+    editor_action("scrollleft_hotbar");            // wraps to the last slot, which is empty
     EXPECT_EQ(g_editorhost.hotbarslot, HOTBAR_SLOTS - 1);
     EXPECT_EQ(onbrush(), "rock");
     EXPECT_FALSE(editor_setbrush("nosuchthing"));

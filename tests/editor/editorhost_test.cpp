@@ -106,7 +106,8 @@ TEST_F(EditorHost, ASelectionWiderThanTheBufferIsRefused) {
 }
 
 TEST_F(EditorHost, ToolsByKey) {
-    keys("brush:wall,ed:tool_line,cell:2:2,ed:place,cell:6:2,ed:place");
+    // Rock joins the palette first: a change of the palette drops the undo history.
+    keys("brush:rock,brush:wall,ed:tool_line,cell:2:2,ed:place,cell:6:2,ed:place");
     EXPECT_EQ(g_units.units.size(), 5u);
     keys("ed:tool_fillrectangle,cell:2:4,ed:place,cell:4:6,ed:place");
     EXPECT_EQ(g_units.units.size(), 5u + 9u);

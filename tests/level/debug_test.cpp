@@ -121,8 +121,8 @@ TEST_F(DebugTest, LetterMapRebuildStartsEmpty) {
 
 TEST_F(DebugTest, CatalogueGridProbe) {
     ObjListData& o = g_editor.objlistdata;
-    o.gridreference_overlap = {{2, {{3, "object004"}}}};
-    o.gridreference_full = {{2, {{3, "object004"}}}, {4, {{1, "object008"}}}};
+    o.gridreference_overlap = {{2, {{3, {"5"}}}}};
+    o.gridreference_full = {{2, {{3, {"5"}}}}, {4, {{1, {"9"}}}}};
     const std::vector<std::tuple<int, int, std::string>> cases = {
         {2, 3, "2, 3: !!!, !!!"}, {4, 1, "4, 1: nil, !!!"}, {2, 1, "2, 1: nil, nil"}};
     for (const auto& [x, y, want] : cases)
