@@ -196,20 +196,23 @@ struct PadIcon {
     const char* selection; // "" none
 };
 
+// The d-pad legend's string slots hold its two legends, so it carries no group: the screen
+// keeps the one it drew and replaces it when drawn again.
+ObjectId g_legend = 0;
+
 void padicons(const std::string& group) {
     const double t = edmenu::tile();
     const double w = g_load.screenw, h = g_load.screenh;
     const bool n = edition_n();
-    const ObjectId legend = host_specialcreate("Editor_buttons_dpad");
-    if (ObjectRecord* r = getobject(legend)) {
+    g_legend = host_specialcreate("Editor_buttons_dpad");
+    if (ObjectRecord* r = getobject(g_legend)) {
         r->layer = 2;
         r->values[8] = 2 * t;
         r->values[9] = h - 2.5 * t;
         r->values[10] = 2;
         r->x = r->values[8];
         r->y = r->values[9];
-        r->strings[GROUP] = group;
-        editor_buttons_getdpad(legend);
+        editor_buttons_getdpad(g_legend);
     }
     const auto icon = [&](const PadIcon& p, double x, double y) {
         EditorLegendOptions o;
@@ -270,6 +273,8 @@ void padicons(const std::string& group) {
 
 void editor_enter(const std::string&, const std::string& name, const std::string& group,
                   const MenuExtra&) {
+    if (getobject(g_legend)) host_cleanremove(g_legend);
+    g_legend = 0;
     namelabel();
     hotbar(group);
     if (!edition_n()) bottomrow(name, group);
