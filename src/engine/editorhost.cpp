@@ -14,6 +14,7 @@
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
+#include "level/modsupport.hpp"
 #include "level/stores.hpp"
 #include "level/tools.hpp"
 #include "level/unitmap.hpp"
@@ -22,6 +23,7 @@
 #include "menus/editscreen.hpp"
 #include "menus/levelsettings.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -847,6 +849,8 @@ bool editor_action(const std::string& action, const std::string& arg) {
         std::string error;
         if (editor_save(error)) return true;
         note("the level was not saved: " + error);
+        // The player sees it too, over the level.
+        timedmessage(langtext("editor_save_failed"));
         return false;
     }
     if (action == "test") {

@@ -18,6 +18,8 @@
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
+#include <fstream>
+
 namespace rg {
 namespace {
 
@@ -43,8 +45,10 @@ class EditorMenus : public EditorTest {
     }
     // The label drawn on a button of the top menu.
     static std::string label(const std::string& func) {
-        for (const MenuButtonView& b : engine_menuview()->buttons)
-            if (b.func == func) return b.label;
+        const std::optional<MenuView> view = engine_menuview();
+        if (view)
+            for (const MenuButtonView& b : view->buttons)
+                if (b.func == func) return b.label;
         return "";
     }
     static bool disabled(const std::string& func) {
@@ -116,7 +120,9 @@ TEST_F(EditorMenus, TheFrontDoorShowsThePackButtonByEditionAndMode) {
         changemenu(EDITOR_START);
         SCOPED_TRACE(std::string(c.build) + "/" + c.mode);
         EXPECT_EQ(button("editor_start_world") != nullptr, c.shown);
-        if (c.shown) EXPECT_EQ(disabled("editor_start_world"), c.off);
+        if (c.shown) {
+            EXPECT_EQ(disabled("editor_start_world"), c.off);
+        }
         const auto grid = gridfuncs();
         EXPECT_EQ(std::count(grid.begin(), grid.end(), "editor_start_world"), c.shown ? 1 : 0);
         EXPECT_EQ(grid.front(), "editor_start_level");
@@ -552,7 +558,9 @@ TEST_F(EditorMenus, MapSetupIsForPacksInExtendedModeAndAbsentOnN) {
         g_load.editor->strings[E_WORLD] = c.pack;
         changemenu(LEVEL_SETTINGS);
         EXPECT_EQ(button("mapsetup") != nullptr, c.shown);
-        if (c.shown) EXPECT_EQ(disabled("mapsetup"), c.off);
+        if (c.shown) {
+            EXPECT_EQ(disabled("mapsetup"), c.off);
+        }
         EXPECT_EQ(gridfuncs().size(), c.rows);
         EXPECT_EQ(gridfuncs()[11], "autodelay");
     }
@@ -700,6 +708,15 @@ TEST_F(EditorMenus, PickersSetTheLevelsMusicParticlesAndPalette) {
     ASSERT_TRUE(press("particles"));
     keys("escape");
     EXPECT_EQ(currentmenu(), LEVEL_SETTINGS);
+}
+
+// A save that fails says so on the screen, and the editor goes on.
+TEST_F(EditorMenus, AFailedSaveSaysSoOnScreen) {
+    std::ofstream(user / "Worlds") << "a file where the folder should be";
+    ASSERT_TRUE(press("save"));
+    EXPECT_TRUE(g_editorhost.saved.empty());
+    EXPECT_TRUE(shows("timedmessage", langtext("editor_save_failed")));
+    EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
 }
 
 // ---- Through the menu keys ---------------------------------------------------------------------
