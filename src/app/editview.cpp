@@ -20,6 +20,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace rg {
@@ -204,6 +205,20 @@ std::string statusline() {
            "  -  left click draws, right click erases, H the keys, Escape the menu";
 }
 
+// The screen's x of a hotbar slot.
+double hotbarx(int slot) {
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    return g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1 - slot) * 1.25);
+}
+
+// The hotbar slot under a screen pixel, none off the hotbar.
+std::optional<int> hotbarslotat(double x, double y) {
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    for (int s = 0; s < HOTBAR_SLOTS; ++s)
+        if (std::abs(x - hotbarx(s)) <= t / 2 && std::abs(y - 0.75 * t) <= t / 2) return s;
+    return std::nullopt;
+}
+
 // The editor's cursor cell framed, and the hotbar with the object of each slot.
 void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) {
     if (g_editorhost.testing || menu_top() != EDITOR_SCREEN) return;
@@ -217,7 +232,7 @@ void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, 
     const ScreenPlace place = menu_screenplace(w, h);
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
     for (int s = 0; s < HOTBAR_SLOTS; ++s) {
-        const double sx = g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1 - s) * 1.25);
+        const double sx = hotbarx(s);
         const int side = static_cast<int>(t * place.scale);
         const SDL_Rect box{static_cast<int>(place.left + sx * place.scale) - side / 2,
                            static_cast<int>(place.top + 0.75 * t * place.scale) - side / 2, side,
@@ -285,6 +300,10 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         if (ev.button.button == SDL_BUTTON_LEFT && menu_open() && engine_pressat(sx, sy))
             return true;
         if (menu_top() != EDITOR_SCREEN) return true;
+        if (const auto slot = hotbarslotat(sx, sy); slot && ev.button.button == SDL_BUTTON_LEFT) {
+            editor_action("hotbar", std::to_string(*slot));
+            return true;
+        }
         const PointerState p = view.pointerat(ox, oy, true, false, false);
         mouse_.press(ev.button.button == SDL_BUTTON_LEFT ? 1 : 3, p.cellx, p.celly);
         return true;

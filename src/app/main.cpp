@@ -96,6 +96,8 @@ tool_fillrectangle tool_select tool_fill tool_erase and scrollleft_tool/scrollri
 the layers layer1..layer3 and scrollleft_layer/scrollright_layer, scrollleft_hotbar,
 scrollright_hotbar, empty_hotbar, save, test (play the level; play keys then play it) and
 return (back to the editor as it was). Line and rectangle tools take two ed:place presses.
+The menu keys reach the editing screen and the menus over it (escape opens the editor menu,
+and in test play goes back to the editor).
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level or presses a menu button, Escape pauses, z undoes,
 r restarts, q quits; in the window a click presses a button.

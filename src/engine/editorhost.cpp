@@ -741,6 +741,16 @@ bool editor_action(const std::string& action, const std::string& arg) {
         scrollhotbar(action == "scrollright_hotbar" ? 1 : -1);
         return true;
     }
+    if (action == "hotbar") {
+        // A slot chosen directly (a click on it): its object goes on the brush.
+        const auto slot = number(arg);
+        if (!slot || *slot < 0 || *slot >= HOTBAR_SLOTS) {
+            note("no hotbar slot \"" + arg + "\"");
+            return false;
+        }
+        scrollhotbar(*slot - h.hotbarslot);
+        return true;
+    }
     if (action == "empty_hotbar") {
         h.hotbar[static_cast<size_t>(h.hotbarslot)].clear();
         showhotbar(h.hotbarslot);

@@ -200,6 +200,18 @@ TEST_F(EditView, TheMouseDrawsInTheWindow) {
     send(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, button);
     EXPECT_EQ(editor_tool(), 5);
     EXPECT_EQ(cells().size(), 2u);
+    // A click on a hotbar slot puts its object on the brush.
+    ASSERT_TRUE(editor_action("scrollright_hotbar"));
+    ASSERT_TRUE(editor_setbrush("flag"));
+    const double t = g_load.f_tilesize;
+    const double slotx = g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1) * 1.25);
+    const std::pair<int, int> slot0{static_cast<int>(p.left + slotx * p.scale),
+                                    static_cast<int>(p.top + 0.75 * t * p.scale)};
+    send(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, slot0);
+    send(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, slot0);
+    EXPECT_EQ(g_editorhost.hotbarslot, 0);
+    EXPECT_EQ(g_load.editor_selector->strings[NAME], C("rock"));
+    EXPECT_EQ(cells().size(), 2u);
     // The hotbar and the cursor's cell (where the right click left it) are drawn over the room.
     session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
     SDL_RenderFlush(canvas.renderer);
