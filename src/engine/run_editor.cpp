@@ -15,6 +15,8 @@
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/units.hpp"
+#include "menus/editscreen.hpp"
+#include "menus/menu.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -65,7 +67,6 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
-    // The menu keys work the object menus opened over the editor.
     if (k == "select" || menu_knownkey(k)) {
         key.kind = EditKey::Kind::Menu;
         key.name = k;
@@ -94,12 +95,6 @@ std::string objectname(const std::string& cls) {
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
 }
 
-// A menu of its own is open over the editing screen.
-bool menuover() {
-    const std::string top = menu_top();
-    return top != "editor" && menu_open();
-}
-
 } // namespace
 
 std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::string& error) {
@@ -110,8 +105,8 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
         auto key = parseone(part);
         if (!key) {
             error = "not an editor key: \"" + part +
-                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR] "
-                    "or a play key)";
+                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR], a play key "
+                    "or a menu key)";
             return std::nullopt;
         }
         keys.push_back(*key);
@@ -152,13 +147,15 @@ void playeditkey(const EditKey& key) {
         editor_action(key.name, key.arg);
         return;
     case EditKey::Kind::Menu:
-        if (!menuover())
-            host_alert("editor: " + key.text + " waits for a menu (ed:menu:NAME)");
-        else
-            menu_playkey(RunKey{key.name, 1});
+        if (h.testing && key.name == "escape")
+            editor_endtest(); // Escape in test play goes back to the editor
+        else if (h.testing)
+            playkey(RunKey{key.name, 1});
+        else if (!editor_menukey(key.name))
+            host_alert("editor: \"" + key.name + "\" does nothing on the editing screen");
         return;
     case EditKey::Kind::Play:
-        if (!h.testing && menuover()) {
+        if (!h.testing && editor_menuontop()) {
             menu_playkey(RunKey{key.name, 1});
         } else if (h.testing) {
             playkey(RunKey{key.name, 1});
@@ -171,6 +168,20 @@ void playeditkey(const EditKey& key) {
         }
         return;
     }
+}
+
+bool editor_menuontop() {
+    return menu_open() && menu_top() != EDITOR_SCREEN;
+}
+
+bool editor_menukey(const std::string& key) {
+    // Escape on the editing screen opens the editor menu.
+    if (key == "escape" && menu_top() == EDITOR_SCREEN && menufuncs_find(EDITOR_MENU)) {
+        submenu(EDITOR_MENU);
+        return true;
+    }
+    if (!menu_open()) return false;
+    return menu_playkey(RunKey{key, 1});
 }
 
 nlohmann::json editorjson() {
@@ -263,6 +274,7 @@ int run_edit(const std::vector<std::string>& args) {
     engine_reset(options);
     engine_boot();
     engine_installlevelsteps();
+    menu_install();
     std::optional<LevelSource> level;
     if (path) {
         std::string error;
