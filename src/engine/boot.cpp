@@ -1,5 +1,6 @@
 #include "engine/boot.hpp"
 
+#include "engine/browserhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/settings.hpp"
 #include "level/constants.hpp"
@@ -39,6 +40,7 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    browserhost_register(); // the editor's level lists, resource lists and theme menus
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

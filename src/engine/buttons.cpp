@@ -34,7 +34,9 @@ bool isthumbnail(const ObjectRecord& r) {
 }
 
 bool isbody(const ObjectRecord& r) {
-    return r.className == "Editor_editorbutton";
+    // The framed buttons, and the list buttons the level browser and the sprite list make.
+    return r.className == "Editor_editorbutton" || r.className == "Editor_levelbutton" ||
+           r.className == "Editor_spritebutton";
 }
 
 // Menu objects of a group, thumbnails apart or only thumbnails.

@@ -3,16 +3,20 @@
 #include "Editor/editor.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/boot.hpp"
+#include "engine/browserhost.hpp"
 #include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/units.hpp"
+#include "menus/levellist.hpp"
+#include "menus/menu.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -63,6 +67,13 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
+    if (head == "menu" || (k == "select" || menu_knownkey(k))) {
+        if (head == "menu" && rest.empty()) return std::nullopt;
+        key.kind = EditKey::Kind::Menu;
+        key.name = head == "menu" ? rest : k;
+        key.arg = head == "menu" ? "open" : "";
+        return key;
+    }
     if (colon == std::string::npos && playkeyname(k)) {
         key.kind = EditKey::Kind::Play;
         key.name = k;
@@ -96,7 +107,7 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
         auto key = parseone(part);
         if (!key) {
             error = "not an editor key: \"" + part +
-                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR] "
+                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR], menu:NAME, a menu key "
                     "or a play key)";
             return std::nullopt;
         }
@@ -105,9 +116,41 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
     return keys;
 }
 
+// A list or dialogue over the editor takes the menu keys and the directions.
+bool overeditor() {
+    return menu_open() && menu_top() != "editor";
+}
+
+void playmenukey(const EditKey& key) {
+    if (key.arg != "open") {
+        if (!menu_playkey(RunKey{key.name, 1}))
+            host_alert("editor: \"" + key.name + "\" waits for a menu to be open");
+        return;
+    }
+    if (key.name == LEVEL_MENU) {
+        // The level list of the pack the level is saved in.
+        levellist_setpack(g_editorhost.pack);
+        submenu(LEVEL_MENU);
+    } else if (menufuncs_find(key.name)) {
+        submenu(key.name);
+    } else {
+        host_alert("editor: there is no menu \"" + key.name + "\" to open");
+    }
+}
+
 void playeditkey(const EditKey& key) {
     auto& h = g_editorhost;
+    if (key.kind == EditKey::Kind::Menu) {
+        playmenukey(key);
+        return;
+    }
+    if (key.kind == EditKey::Kind::Play && overeditor()) {
+        menu_playkey(RunKey{key.name, 1});
+        return;
+    }
     switch (key.kind) {
+    case EditKey::Kind::Menu:
+        return;
     case EditKey::Kind::Cell:
         if (h.testing)
             host_alert("editor: " + key.text + " waits until test play ends");
@@ -201,6 +244,7 @@ nlohmann::json editstatejson(int keysplayed) {
     }
     state["editor"] = editorjson();
     state["saved"] = g_editorhost.savedall;
+    state["written"] = browserhost_written();
     return state;
 }
 
