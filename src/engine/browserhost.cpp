@@ -30,6 +30,7 @@ namespace {
 
 struct BrowserHost {
     std::function<void(const std::string&)> pending; // the open text entry's use
+    std::string question;                            // its title, "" when none is open
     std::vector<std::string> written;
 };
 // Started afresh with every engine (browserhost_register runs at its start-up).
@@ -139,10 +140,12 @@ void leavelists() {
 void host_browser_asktext(const std::string& title, std::function<void(const std::string&)> done) {
     host_setnamegiving(title);
     host().pending = std::move(done);
+    host().question = title;
     g_menuhost.textentry = [](const std::string& text) {
         // Taken out first: the answer may ask the next question.
         auto use = std::move(host().pending);
         host().pending = nullptr;
+        host().question.clear();
         g_menuhost.textentry = nullptr;
         if (use) use(text);
     };
@@ -307,6 +310,10 @@ void browserhost_register() {
     levellist_register();
     resourcelists_register();
     thememenus_register();
+}
+
+std::string browserhost_question() {
+    return host_browser_asking() ? host().question : "";
 }
 
 const std::vector<std::string>& browserhost_written() {

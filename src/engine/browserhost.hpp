@@ -11,6 +11,9 @@ namespace rg {
 // menus; called once per start-up.
 void browserhost_register();
 
+// The title of the question a text entry waits to have answered, "" when none waits.
+std::string browserhost_question();
+
 // Files the level lists and theme menus wrote or removed since the engine started, as paths
 // in the player folder, in order ("-" in front of a removed one).
 const std::vector<std::string>& browserhost_written();

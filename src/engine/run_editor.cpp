@@ -245,6 +245,7 @@ nlohmann::json editstatejson(int keysplayed) {
     state["editor"] = editorjson();
     state["saved"] = g_editorhost.savedall;
     state["written"] = browserhost_written();
+    state["question"] = browserhost_question();
     return state;
 }
 

@@ -55,6 +55,9 @@ TEST_F(BrowserRun, APackGetsLevelsThroughTheLists) {
     nlohmann::json s = edit("menu:world");
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["menu"]["stack"], (Strings{"editor", "world"}));
+    EXPECT_EQ(s["question"], "");
+    s = edit("menu:world,down,right,select,up,select");
+    EXPECT_EQ(s["question"], "namegiving_newlevelname");
 
     // Into "mine", up to "newlevel", a typed name: the level is written and opened.
     s = edit("menu:world,down,right,select,up,select,type:Cliff");
