@@ -227,5 +227,43 @@ TEST_F(LevelBrowser, GridLayouts) {
     EXPECT_DOUBLE_EQ(getobject(sprite)->y, 8 * f);
 }
 
+TEST_F(LevelBrowser, HostTextAndListOperations) {
+    std::vector<std::string> shown;
+    const auto texts = [&shown](const std::string& group) {
+        shown.clear();
+        for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+            if (const ObjectRecord* r = getobject(id);
+                r->className == "Letter" && r->strings[2] == group)
+                shown.push_back(r->strings[1]);
+        return shown.size();
+    };
+    writename("abc");
+    const size_t first = texts("nametext");
+    EXPECT_GT(first, 0u);
+    writename("abc");
+    EXPECT_EQ(texts("nametext"), first); // the old name goes first
+    // The old level name does not clear its group first.
+    levelname_old("ab", 1, 2);
+    const size_t once = texts("leveltext");
+    EXPECT_GT(once, 0u);
+    levelname_old("ab");
+    EXPECT_EQ(texts("leveltext"), 2 * once);
+
+    createlist(2, "My Pack", "mine", "world", "WorldChoice");
+    const std::vector<ObjectId> made = host_getbutton("mine");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(getobject(made[0])->strings[BUTTONTEXT], "my pack");
+    EXPECT_EQ(getobject(made[0])->strings[BUTTONID], "WorldChoice");
+    EXPECT_DOUBLE_EQ(getobject(made[0])->y, 7.5 * g_load.tilesize);
+
+    const ObjectId b = host_create("Editor_spritebutton");
+    const int columns = static_cast<int>(g_load.roomsizex / 1.5);
+    buttonposition(b, columns);
+    EXPECT_EQ(getobject(b)->values[XPOS], 0);
+    EXPECT_EQ(getobject(b)->values[YPOS], 1);
+    EXPECT_DOUBLE_EQ(getobject(b)->scaleX, 1.5);
+    EXPECT_DOUBLE_EQ(getobject(b)->y, g_load.Yoffset + 5.5 * g_load.tilesize);
+}
+
 } // namespace
 } // namespace rg

@@ -138,6 +138,14 @@ TEST_F(ResourceLists, FileListsPageByTwentyTwo) {
     changemenu("musicload");
     EXPECT_EQ(rows(), (Rows{{"return"}, {"own2.ogg,1"}, {"scroll_left", "scroll_right"}}));
 
+    // The arrows turn the pages of this list whatever list was shown before it.
+    engine_setmenupage("musicload", 0);
+    changemenu("musicload");
+    g_load.editor3->values[MAXPAGE] = 0;
+    open("musicload", "MusicLoad", "musiclist");
+    ASSERT_TRUE(press("scroll_right"));
+    EXPECT_EQ(rows()[1], std::vector<std::string>{"own2.ogg,1"});
+
     open("paletteload", "PaletteLoad", "palettelist");
     EXPECT_EQ(rows(), (Rows{{"return"}}));
     EXPECT_EQ(texts("paletteload").size(), 2u); // the heading and the none text
