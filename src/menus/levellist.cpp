@@ -167,6 +167,8 @@ void flip(int slot) {
 void ask(const std::string& title, int context, size_t limit,
          std::function<void(const std::string&)> use) {
     host_browser_asktext(title, [context, limit, use](const std::string& text) {
+        // An answer that comes after the list was left is dropped.
+        if (currentmenu() != LEVEL_MENU) return;
         use(typedtext(text, context, limit));
         redraw();
     });
@@ -212,6 +214,7 @@ bool worldpress(const std::string& func, const std::string&, ObjectId) {
     }
     if (func == NEW_WORLD) {
         host_browser_asktext("namegiving_newworldname", [](const std::string& text) {
+            if (currentmenu() != WORLD_MENU) return;
             const std::string folder =
                 host_browser_newpack(typedtext(text, NEWWORLDNAME, NAME_LIMIT));
             if (!folder.empty()) levellist_openpack(folder);

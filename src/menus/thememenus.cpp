@@ -158,6 +158,7 @@ bool themepress(const std::string& func, const std::string& group, ObjectId) {
             submenu("themedelete", listextra());
         } else if (func == "savetheme") {
             host_browser_asktext("namegiving_newthemename", [](const std::string& typed) {
+                if (currentmenu() != THEMES_MENU) return;
                 const std::string name = themename(typed);
                 if (checkthemename(name).first) {
                     g_pending.name = name;

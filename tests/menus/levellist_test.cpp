@@ -166,6 +166,13 @@ TEST_F(LevelLists, NewLevelsAndPacksGoIntoThePlayerFolder) {
     levellist_openpack("mypack");
     EXPECT_EQ(listed().size(), 2u);
 
+    // A question left unanswered when the list goes makes nothing.
+    ASSERT_TRUE(press("newlevel"));
+    changemenu("world");
+    type("Late");
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/mypack/3level.ld"));
+    levellist_openpack("mypack");
+
     // A name made only of removed characters becomes the default.
     ASSERT_TRUE(press("newlevel"));
     type("#@/");
