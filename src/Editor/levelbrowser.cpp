@@ -161,6 +161,7 @@ LevelListPage createlevellist(const std::string& menuid, int page, const std::st
         button->strings[BUTTONFUNC] = e.file;
         button->strings[BUTTONID] = menuid;
         button->strings[BUTTONNAME] = e.name;
+        button->strings[BUTTONTEXT] = e.name; // what the window writes under the thumbnail
         button->layer = 2;
         const auto [column, row] = levelbutton_positioning(*button, k);
         if (row != lastrow || out.rows.empty()) {
