@@ -1,6 +1,7 @@
 #include "engine/boot.hpp"
 
 #include "engine/editorhost.hpp"
+#include "engine/browserhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/settings.hpp"
 #include "level/constants.hpp"
@@ -58,6 +59,7 @@ BootIds engine_boot() {
     settingsmenus_register();
     objectmenus_register();
     editorhost_install(); // the editor's menus and the host's editor work behind them
+    browserhost_register(); // the editor's level lists, resource lists and theme menus
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

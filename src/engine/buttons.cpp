@@ -33,9 +33,11 @@ bool isthumbnail(const ObjectRecord& r) {
     return startswith(r.className, "Editor_thumbnail");
 }
 
-// The object menus' object buttons are buttons too.
 bool isbody(const ObjectRecord& r) {
-    return r.className == "Editor_editorbutton" || r.className == "Editor_objlistbutton";
+    // The framed buttons, the object menus' object buttons, and the list buttons the level
+    // browser and the sprite list make.
+    return r.className == "Editor_editorbutton" || r.className == "Editor_objlistbutton" ||
+           r.className == "Editor_levelbutton" || r.className == "Editor_spritebutton";
 }
 
 // Menu objects of a group, thumbnails apart or only thumbnails.

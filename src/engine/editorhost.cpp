@@ -264,12 +264,11 @@ bool drag() {
     return true;
 }
 
-// A free level file name in the editor's pack: a number followed by "level".
+// A free level file name in the level's pack: a number followed by "level".
 std::string freelevelname() {
     for (int n = 1;; ++n) {
         const std::string name = std::to_string(n) + "level";
-        if (!host_findfile(std::string("Data/Worlds/") + EDITOR_PACK + "/" + name + ".ld"))
-            return name;
+        if (!host_findfile("Data/Worlds/" + g_editorhost.pack + "/" + name + ".ld")) return name;
     }
 }
 
@@ -609,7 +608,11 @@ bool editor_save(std::string& error) {
                  " is not saved: level files keep objects of the catalogue only");
         }
     const std::string name = h.level.empty() ? freelevelname() : h.level;
-    const std::string base = std::string("Data/Worlds/") + EDITOR_PACK + "/" + name;
+    if (!is_safe_name(h.pack)) {
+        error = "the pack name \"" + h.pack + "\" cannot be a folder name";
+        return false;
+    }
+    const std::string base = "Data/Worlds/" + h.pack + "/" + name;
     const auto ldpath = resolve_game_path(base + ".ld", true);
     const auto lpath = resolve_game_path(base + ".l", true);
     if (!ldpath || !lpath) {

@@ -43,6 +43,7 @@ struct EditorHostState {
     // in the editor's pack ("" until first saved) and where it came from.
     StoreDocument ld;
     std::string level;
+    std::string pack = EDITOR_PACK;    // the pack folder the level is saved in
     std::vector<std::string> saved;    // files written by the last save
     std::vector<std::string> savedall; // files written by every save since the level opened
     // Test play: what the editor held, put back when play ends.

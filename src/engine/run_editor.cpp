@@ -3,6 +3,7 @@
 #include "Editor/editor.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/boot.hpp"
+#include "engine/browserhost.hpp"
 #include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -16,6 +17,7 @@
 #include "level/metadata.hpp"
 #include "level/units.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/levellist.hpp"
 #include "menus/menu.hpp"
 
 #include <charconv>
@@ -67,9 +69,11 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
-    if (k == "select" || menu_knownkey(k)) {
+    if (head == "menu" || (k == "select" || menu_knownkey(k))) {
+        if (head == "menu" && rest.empty()) return std::nullopt;
         key.kind = EditKey::Kind::Menu;
-        key.name = k;
+        key.name = head == "menu" ? rest : k;
+        key.arg = head == "menu" ? "open" : "";
         return key;
     }
     if (colon == std::string::npos && playkeyname(k)) {
@@ -105,8 +109,8 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
         auto key = parseone(part);
         if (!key) {
             error = "not an editor key: \"" + part +
-                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR], a play key "
-                    "or a menu key)";
+                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR], menu:NAME, a menu key "
+                    "or a play key)";
             return std::nullopt;
         }
         keys.push_back(*key);
@@ -114,9 +118,38 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
     return keys;
 }
 
+// A menu key, or menu:NAME opening a menu over the editor.
+void playmenukey(const EditKey& key) {
+    auto& h = g_editorhost;
+    if (key.arg != "open") {
+        if (h.testing && key.name == "escape")
+            editor_endtest(); // Escape in test play goes back to the editor
+        else if (h.testing)
+            playkey(RunKey{key.name, 1});
+        else if (!editor_menukey(key.name))
+            host_alert("editor: \"" + key.name + "\" does nothing on the editing screen");
+        return;
+    }
+    if (key.name == LEVEL_MENU) {
+        // The level list of the pack the level is saved in.
+        levellist_setpack(g_editorhost.pack);
+        submenu(LEVEL_MENU);
+    } else if (menufuncs_find(key.name)) {
+        submenu(key.name);
+    } else {
+        host_alert("editor: there is no menu \"" + key.name + "\" to open");
+    }
+}
+
 void playeditkey(const EditKey& key) {
     auto& h = g_editorhost;
+    if (key.kind == EditKey::Kind::Menu) {
+        playmenukey(key);
+        return;
+    }
     switch (key.kind) {
+    case EditKey::Kind::Menu:
+        return;
     case EditKey::Kind::Cell:
         if (h.testing)
             host_alert("editor: " + key.text + " waits until test play ends");
@@ -145,14 +178,6 @@ void playeditkey(const EditKey& key) {
     }
     case EditKey::Kind::Action:
         editor_action(key.name, key.arg);
-        return;
-    case EditKey::Kind::Menu:
-        if (h.testing && key.name == "escape")
-            editor_endtest(); // Escape in test play goes back to the editor
-        else if (h.testing)
-            playkey(RunKey{key.name, 1});
-        else if (!editor_menukey(key.name))
-            host_alert("editor: \"" + key.name + "\" does nothing on the editing screen");
         return;
     case EditKey::Kind::Play:
         if (!h.testing && editor_menuontop()) {
@@ -235,6 +260,8 @@ nlohmann::json editstatejson(int keysplayed) {
     }
     state["editor"] = editorjson();
     state["saved"] = g_editorhost.savedall;
+    state["written"] = browserhost_written();
+    state["question"] = browserhost_question();
     return state;
 }
 

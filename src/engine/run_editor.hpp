@@ -11,6 +11,8 @@ namespace rg {
 
 // One key of an editing run.
 struct EditKey {
+    // Menu: a menu key (select, escape, type:TEXT, click:PX:PY) or menu:NAME, which opens a
+    // menu over the editor.
     enum class Kind { Cell, Action, Brush, Play, Menu } kind = Kind::Play;
     std::string text; // the key as given
     std::string name; // action, brush name or play key
