@@ -5,7 +5,9 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/controls.hpp"
+#include "menus/maplevelmenus.hpp"
 #include "menus/settingsmenus.hpp"
 #include "menus/text.hpp"
 
@@ -39,6 +41,8 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    confirmations_register();
+    maplevelmenus_register();
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

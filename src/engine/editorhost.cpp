@@ -6,6 +6,7 @@
 #include "Editor/editor_tools.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/engine.hpp"
+#include "engine/playerfiles.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
 #include "level/clears.hpp"
@@ -233,8 +234,7 @@ bool drag() {
 std::string freelevelname() {
     for (int n = 1;; ++n) {
         const std::string name = std::to_string(n) + "level";
-        if (!host_findfile(std::string("Data/Worlds/") + EDITOR_PACK + "/" + name + ".ld"))
-            return name;
+        if (!host_findfile("Data/Worlds/" + g_editorhost.pack + "/" + name + ".ld")) return name;
     }
 }
 
@@ -330,13 +330,14 @@ void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std:
 
 // ---- The level being edited ----------------------------------------------------------------
 
-void editor_open(const LevelSource* level) {
+void editor_open(const LevelSource* level, const std::string& pack) {
     Engine& e = engine();
     clearunits();
     host_loop("clear", 1);
     EditorHostState fresh;
     fresh.thumbnails = g_editorhost.thumbnails;
     fresh.preview = g_editorhost.preview;
+    if (is_safe_name(pack)) fresh.pack = pack;
     g_editorhost = std::move(fresh);
     auto& h = g_editorhost;
     for (ObjectId& t : h.thumbnails)
@@ -344,7 +345,8 @@ void editor_open(const LevelSource* level) {
     if (!getobject(h.preview)) h.preview = host_specialcreate("Editor_cursorpreview");
 
     ObjectRecord* gd = g_load.generaldata;
-    gd->strings[WORLD] = e.options.mainpack;
+    // Single levels are edited in the main pack's words; a pack's levels in their own pack.
+    gd->strings[WORLD] = h.pack == EDITOR_PACK ? e.options.mainpack : h.pack;
     worldinit();
     gd->values[MODE] = 5;
     g_menu.menu = {"editor"};
@@ -378,9 +380,11 @@ void editor_open(const LevelSource* level) {
             if (cls.empty() || cls == "error") continue;
             placetile(cls, o.x, o.y, o.layer, o.dir, PlaceFlags{.undoing = true});
         }
+    playerfiles_loadmap(h.ld);
     host_disablebutton("undo", 1);
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
+    playerfiles_installeditoranswers();
     h.open = true;
 }
 
@@ -401,10 +405,11 @@ LevelMap editor_levelmap() {
 LevelSource editor_levelsource() {
     LevelSource L;
     L.file = "editor";
-    L.pack = engine().options.mainpack;
+    L.pack = g_editorhost.pack == EDITOR_PACK ? engine().options.mainpack : g_editorhost.pack;
     L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
     L.ld = g_editorhost.ld;
     L.map = editor_levelmap();
+    playerfiles_storemap(L.ld, L.map);
     return L;
 }
 
@@ -412,13 +417,14 @@ bool editor_save(std::string& error) {
     auto& h = g_editorhost;
     h.saved.clear();
     for (const ObjectRecord* u : g_units.units)
-        if (!g_metadata.tileslist.count(u->className) || u->values[LAYER] > 2) {
+        if ((!g_metadata.tileslist.count(u->className) || u->values[LAYER] > 2) &&
+            u->className != "level" && u->className != "path") {
             note("a " + u->className + " at " + std::to_string(static_cast<int>(u->values[XPOS])) +
                  "," + std::to_string(static_cast<int>(u->values[YPOS])) +
                  " is not saved: level files keep objects of the catalogue only");
         }
     const std::string name = h.level.empty() ? freelevelname() : h.level;
-    const std::string base = std::string("Data/Worlds/") + EDITOR_PACK + "/" + name;
+    const std::string base = "Data/Worlds/" + h.pack + "/" + name;
     const auto ldpath = resolve_game_path(base + ".ld", true);
     const auto lpath = resolve_game_path(base + ".l", true);
     if (!ldpath || !lpath) {
@@ -434,9 +440,11 @@ bool editor_save(std::string& error) {
     }
     StoreDocument ld = h.ld;
     if (ld.get("general", "name").empty()) ld.set("general", "name", name);
+    LevelMap map = editor_levelmap();
+    playerfiles_storemap(ld, map);
     std::string oldmap;
     const bool hadmap = read_file(*lpath, oldmap);
-    if (!write_file_atomic(*lpath, writemap(editor_levelmap()))) {
+    if (!write_file_atomic(*lpath, writemap(map))) {
         error = "could not write " + *lpath + "; the level files there are as they were";
         return false;
     }
@@ -533,7 +541,9 @@ bool editor_setcursor(int x, int y) {
 
 bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
     const std::string cls = classof(nameorclass);
-    if (cls.empty() || !inpalette(cls)) {
+    // Level entrances and paths are the map's own brushes, in no palette.
+    const bool mapbrush = cls == "level" || cls == "path";
+    if (cls.empty() || (!mapbrush && !inpalette(cls))) {
         note("no object is called \"" + nameorclass + "\"; the brush stays as it was");
         return false;
     }
@@ -542,7 +552,7 @@ bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
     auto& h = g_editorhost;
     h.hotbar[static_cast<size_t>(h.hotbarslot)] = cls;
     showhotbar(h.hotbarslot);
-    updatecursorthumbnail(cls, h.preview);
+    if (!mapbrush) updatecursorthumbnail(cls, h.preview);
     return true;
 }
 

@@ -43,6 +43,7 @@ struct EditorHostState {
     // in the editor's pack ("" until first saved) and where it came from.
     StoreDocument ld;
     std::string level;
+    std::string pack = EDITOR_PACK;    // the pack folder it is saved in
     std::vector<std::string> saved;    // files written by the last save
     std::vector<std::string> savedall; // files written by every save since the level opened
     // Test play: what the editor held, put back when play ends.
@@ -51,9 +52,9 @@ struct EditorHostState {
 };
 extern EditorHostState g_editorhost;
 
-// Opens a level for editing (none: a new empty 20 x 15 room). The game must be started and
-// the host's level steps installed.
-void editor_open(const LevelSource* level);
+// Opens a level for editing (none: a new empty 20 x 15 room), to be saved in a pack folder of
+// the player's folder. The game must be started and the host's level steps installed.
+void editor_open(const LevelSource* level, const std::string& pack = EDITOR_PACK);
 // The level as the editor holds it, ready to be played or written.
 LevelSource editor_levelsource();
 // The map of the editor's units of layers 0..2, in the order they were placed.

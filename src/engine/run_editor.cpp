@@ -7,12 +7,16 @@
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
+#include "engine/playerfiles.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/units.hpp"
+#include "menus/maplevelmenus.hpp"
+#include "menus/menu.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -63,7 +67,7 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
-    if (colon == std::string::npos && playkeyname(k)) {
+    if ((colon == std::string::npos && playkeyname(k)) || k == "select" || menu_knownkey(k)) {
         key.kind = EditKey::Kind::Play;
         key.name = k;
         return key;
@@ -84,6 +88,34 @@ nlohmann::json unitjson(const ObjectRecord& u) {
 std::string objectname(const std::string& cls) {
     auto it = g_metadata.tileslist.find(cls);
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
+}
+
+// The menu keys while editing: a dialogue over the editing screen takes them; typed text
+// goes to the open text entry, and on the level setup "COL,ROW" picks the colour.
+bool editmenukey(const std::string& k) {
+    if (k.rfind("type:", 0) == 0) {
+        const std::string text = k.substr(5);
+        const size_t comma = text.find(',');
+        if (menu_top() == ADDLEVEL_MENU && comma != std::string::npos) {
+            const auto c = integer(text.substr(0, comma)), r = integer(text.substr(comma + 1));
+            if (!c || !r || !addlevel_setcolour(*c, *r))
+                host_alert("editor: \"" + text + "\" is no colour of the palette");
+        } else if (g_menuhost.textentry) {
+            g_menuhost.textentry(text);
+        } else {
+            host_alert("editor: no text entry takes \"" + text + "\"");
+        }
+        return true;
+    }
+    if (menu_top() != "editor" && menu_open()) {
+        menu_playkey(RunKey{k, 1});
+        return true;
+    }
+    if (k == "select" || menu_knownkey(k)) {
+        host_alert("editor: no menu is open for \"" + k + "\"");
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -135,9 +167,11 @@ void playeditkey(const EditKey& key) {
         return;
     }
     case EditKey::Kind::Action:
+        if (!h.testing && playerfiles_editoraction(key.name, key.arg)) return;
         editor_action(key.name, key.arg);
         return;
     case EditKey::Kind::Play:
+        if (!h.testing && editmenukey(key.name)) return;
         if (h.testing) {
             playkey(RunKey{key.name, 1});
         } else if (key.name == "undo") {
@@ -206,6 +240,7 @@ nlohmann::json editstatejson(int keysplayed) {
 
 int run_edit(const std::vector<std::string>& args) {
     std::optional<std::string> path;
+    std::string pack = EDITOR_PACK;
     std::vector<EditKey> keys;
     bool json = false;
     int frames = 0;
@@ -219,6 +254,9 @@ int run_edit(const std::vector<std::string>& args) {
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) path = args[++i];
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--pack" && i + 1 < args.size()) {
+            pack = args[++i];
+            if (!is_safe_name(pack)) return fail("--pack wants a pack folder's name");
         } else if (a == "--keys" && i + 1 < args.size()) {
             std::string error;
             auto k = parseeditkeys(args[++i], error);
@@ -246,7 +284,7 @@ int run_edit(const std::vector<std::string>& args) {
         level = readlevel(*path, error);
         if (!level) return fail(error);
     }
-    editor_open(level ? &*level : nullptr);
+    editor_open(level ? &*level : nullptr, pack);
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);
