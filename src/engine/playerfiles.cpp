@@ -514,11 +514,15 @@ void playerfiles_storemap(StoreDocument& ld, LevelMap& map) {
             if (colourof(u->strings[COLOUR])) ld.set("levels", i + "colour", u->strings[COLOUR]);
             if (colourof(u->strings[CLEARCOLOUR]))
                 ld.set("levels", i + "clearcolour", u->strings[CLEARCOLOUR]);
+            // The map cursor is no entrance: the floor goes first, so the entrance's data
+            // is laid on it.
             const bool stands =
-                std::any_of(map.objects.begin(), map.objects.end(),
-                            [&](const MapObject& o) { return o.x == x && o.y == y; });
+                std::any_of(map.objects.begin(), map.objects.end(), [&](const MapObject& o) {
+                    return o.x == x && o.y == y && o.note != "cursor";
+                });
             if (!stands && floor)
-                map.objects.push_back({x, y, 0, 3, floor->tile.x, floor->tile.y, "tile"});
+                map.objects.insert(map.objects.begin(),
+                                   {x, y, 0, 3, floor->tile.x, floor->tile.y, "tile"});
         } else if (u->className == "path") {
             const std::string i = std::to_string(path++);
             ld.set("paths", i + "X", std::to_string(x));

@@ -216,6 +216,7 @@ nlohmann::json editorjson() {
     j["testing"] = h.testing;
     j["showdir"] = h.showdir;
     j["levelfile"] = h.level;
+    j["pack"] = h.pack;
     j["unsaved"] = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
     if (h.anchor)
         j["anchor"] = {h.anchor->first, h.anchor->second};

@@ -241,6 +241,7 @@ void drawaddlevel(const std::string& name, const std::string& group) {
         marksymbol(*e);
         showsymbol(*e);
     }
+    findmenupos("changelevel");
 }
 
 CursorGrids addlevelgrid() {
@@ -390,6 +391,8 @@ bool levelselectpress(const std::string& func) {
     closemenu();
     ObjectRecord* e = entrance();
     if (e) updatebuttontext("changelevel", entrancelabel(*e), ADDLEVEL_MENU);
+    // The level setup is back where it was left.
+    findmenupos("changelevel");
     return true;
 }
 
@@ -539,6 +542,7 @@ void drawsetpath(const std::string& name, const std::string& group, const MenuEx
     y += 2 * f;
     createbutton("return", cx, y, 2, 16, 1, langtext("return"), name, returnbutton(group));
     markpath();
+    findmenupos("hidden");
 }
 
 CursorGrids setpathgrid() {
