@@ -425,8 +425,9 @@ bool editor_save(std::string& error) {
         }
     const std::string name = h.level.empty() ? freelevelname() : h.level;
     const std::string base = "Data/Worlds/" + h.pack + "/" + name;
-    const auto ldpath = resolve_game_path(base + ".ld", true);
-    const auto lpath = resolve_game_path(base + ".l", true);
+    // Only into the player's folder, never through a link out of it.
+    const auto ldpath = playerfiles_path(base + ".ld");
+    const auto lpath = playerfiles_path(base + ".l");
     if (!ldpath || !lpath) {
         error = "the level name \"" + name + "\" cannot be a file name";
         return false;

@@ -352,6 +352,7 @@ void playerfiles_installeditoranswers() {
             return;
         }
         editor_open(nullptr, pack);
+        if (menufuncs_find("level")) changemenu("level");
     };
     del.no = [](const MenuExtra&) { playerfiles_dropdelete(); };
     confirmations_sethandlers(DELETE_CONFIRM, del);

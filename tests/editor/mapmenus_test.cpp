@@ -280,6 +280,18 @@ TEST_F(MapMenus, IconRowsHoldTenIcons) {
     }
 }
 
+TEST_F(MapMenus, SavingNeverFollowsALinkOutOfThePlayerFolder) {
+    const fs::path outside = user.parent_path() / (user.filename().string() + "_away");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, user / "Worlds/away");
+    editor_open(nullptr, "away");
+    placeat("rock", 2, 2);
+    std::string error;
+    EXPECT_FALSE(editor_save(error));
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(outside);
+}
+
 // ---- Questions -----------------------------------------------------------------------------
 
 TEST_F(MapMenus, QuestionsStartOnNoAndEscapeAnswersNo) {
