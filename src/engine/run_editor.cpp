@@ -107,7 +107,9 @@ bool editmenukey(const std::string& k) {
         }
         return true;
     }
-    if (menu_top() != "editor" && menu_open()) {
+    // The editing screen's own menu keeps the directions for the editor's cursor.
+    const bool direction = facingnumber(k) >= 0;
+    if (menu_open() && (menu_top() != "editor" || !direction)) {
         menu_playkey(RunKey{k, 1});
         return true;
     }

@@ -396,6 +396,49 @@ bool levelselectpress(const std::string& func) {
     return true;
 }
 
+// ---- maplevelselect ------------------------------------------------------------------------
+
+constexpr const char* MAPLEVEL_GROUP = "MapLevelSelect";
+
+// The host's list of the levels a map may return to: every level of the pack, three a row,
+// one page.
+void drawmaplevelselect(const std::string& name, const std::string& group) {
+    const double f = tile(), cx = centrex();
+    writetext(langtext("editor_level_leveltarget"), 0, cx, 1.5 * f, name, centred());
+    createbutton("return", cx, 3 * f, 2, 10, 1, langtext("return"), name, returnbutton(group));
+    CursorGrid grid{row({"return"})};
+    CursorRow current;
+    double y = 5 * f;
+    const std::vector<PackLevel> levels = levelselect_levels();
+    for (size_t i = 0; i < levels.size() && i < static_cast<size_t>(LEVELSELECT_PAGE); ++i) {
+        const int column = static_cast<int>(i % 3);
+        createbutton(levels[i].file, cx + (column - 1) * 11 * f, y, 2, 10, 1,
+                     cuttext(levels[i].name, 14, "..."), "leveltext", ingroup(group));
+        current.cells.emplace_back(levels[i].file);
+        if (column == 2) {
+            grid.push_back(current);
+            current = {};
+            y += f;
+        }
+    }
+    if (!current.cells.empty()) grid.push_back(current);
+    buildmenustructure(grid);
+}
+
+bool maplevelselectpress(const std::string& func) {
+    if (func == "return") {
+        closemenu();
+        return true;
+    }
+    for (const PackLevel& l : levelselect_levels())
+        if (l.file == func) {
+            maplevelselect_choose(l.file, l.name);
+            closemenu();
+            return true;
+        }
+    return false;
+}
+
 // ---- icons, iconselect and spriteselect ----------------------------------------------------
 
 void drawicons(const std::string& name, const std::string& group) {
@@ -695,7 +738,10 @@ void maplevelmenus_install(MenuData& data) {
     select.structure = CursorGrids{{}, true};
     data.menufuncs[LEVELSELECT_MENU] = select;
 
-    MenuEntry back;
+    MenuEntry back = entry(MAPLEVEL_GROUP, "return");
+    back.enter = [](const std::string&, const std::string& name, const std::string& group,
+                    const MenuExtra&) { drawmaplevelselect(name, group); };
+    back.structure = CursorGrids{{}, true};
     back.leave = [](const std::string& parent, const std::string&, const std::string&,
                     const MenuExtra&) {
         host_delete("LevelButton");
@@ -742,6 +788,9 @@ void maplevelmenus_install(MenuData& data) {
     });
     host_setbuttonroute(LEVELSELECT_GROUP, [](const std::string& func, const std::string&,
                                               ObjectId) { return levelselectpress(func); });
+    host_setbuttonroute(MAPLEVEL_GROUP, [](const std::string& func, const std::string&, ObjectId) {
+        return maplevelselectpress(func);
+    });
     host_setbuttonroute(ICON_GROUP, [](const std::string& func, const std::string&, ObjectId) {
         if (func != "return") return false;
         closemenu();

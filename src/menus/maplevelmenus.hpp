@@ -58,7 +58,9 @@ bool addlevel_setcolour(int col, int row);
 // shows the name.
 bool addlevel_setlevel(const std::string& file);
 
-// "maplevelselect": the level chosen as the map's return target.
+// "maplevelselect": the level chosen as the map's return target. The list is the pack's
+// levels as "levelselect" orders them; leaving puts the choice on the "changelevel" button of
+// the menu beneath.
 void maplevelselect_choose(const std::string& file, const std::string& name);
 
 // Adds the entries and the routes of their button groups; runs at every start-up once

@@ -9,6 +9,7 @@
 #include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "level/load.hpp"
+#include "menus/buttons.hpp"
 #include "menus/confirmations.hpp"
 #include "menus/maplevelmenus.hpp"
 #include "menus/menu.hpp"
@@ -262,6 +263,28 @@ TEST_F(MapMenus, LevelSelectPagesAndSorting) {
     ASSERT_TRUE(press("sort"));
     EXPECT_EQ(levelselect_levels().front().name, "First");
     EXPECT_TRUE(shown("sort")->selected);
+}
+
+TEST_F(MapMenus, TheMapsReturnLevelIsChosenAndShownBeneath) {
+    // A stand-in for the map set-up with its "changelevel" button.
+    MenuEntry setup;
+    setup.button = "MapSetup";
+    setup.enter = [](const std::string&, const std::string& name, const std::string& group,
+                     const MenuExtra&) {
+        ButtonOptions o;
+        o.id = group;
+        createbutton("changelevel", 100, 100, 2, 16, 1, "parent", name, o);
+    };
+    menufuncs_set("mapsetup", setup);
+    submenu("mapsetup");
+    submenu(MAPLEVELSELECT_MENU);
+    ASSERT_EQ(currentmenu(), MAPLEVELSELECT_MENU);
+    EXPECT_EQ(rowfuncs(1), (std::vector<std::string>{"0level", "1level"}));
+    ASSERT_TRUE(press("1level"));
+    EXPECT_EQ(currentmenu(), "mapsetup");
+    EXPECT_EQ(g_load.editor2->strings[CUSTOMPARENT], "1level");
+    EXPECT_EQ(g_load.editor2->strings[CUSTOMPARENTNAME], "Second");
+    EXPECT_EQ(shown("changelevel")->label, "second");
 }
 
 TEST_F(MapMenus, IconRowsHoldTenIcons) {
