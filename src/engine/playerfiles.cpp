@@ -150,12 +150,20 @@ std::optional<PaletteColour> colourof(const std::string& text) {
 
 } // namespace
 
-std::string playerfiles_typedname(const std::string& typed, int context) {
-    std::string name = sanitizetext(typed, context);
+namespace {
+
+std::string cleanname(const std::string& text, int context, size_t limit) {
+    std::string name = sanitizetext(text, context);
     // Control characters never make a name, whatever the entry let through.
     std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-    if (name.empty() || name.size() > PLAYER_NAME_MAX) return "EMPTY";
+    if (name.empty() || name.size() > limit) return "EMPTY";
     return name;
+}
+
+} // namespace
+
+std::string playerfiles_typedname(const std::string& typed, int context) {
+    return cleanname(typed, context, PLAYER_NAME_MAX);
 }
 
 std::optional<std::string> playerfiles_path(const std::string& gamepath) {
@@ -239,7 +247,8 @@ std::optional<std::string> playerfiles_savenew(const std::string& pack, StoreDoc
         error = "the pack \"" + pack + "\" is not in the player's folder";
         return std::nullopt;
     }
-    ld.set("general", "name", playerfiles_typedname(name, 2));
+    // A copy's name is the game's, not typed: it may run past the entry's limit.
+    ld.set("general", "name", cleanname(name, 2, std::string::npos));
     // A new level is a level of its own: an online code belongs to the level uploaded.
     ld.erase("general", "levelcode");
     const std::string level = newlevelfile(pack);

@@ -42,7 +42,8 @@ bool playerfiles_writelevel(const std::string& pack, const std::string& level,
                             const StoreDocument& ld, const LevelMap& map, std::string& error,
                             std::vector<std::string>* written = nullptr);
 // Writes a level as a new numbered level of a pack (the single levels "levels" included),
-// named `name`; returns its file name.
+// named `name` (cleaned, but with no length limit: a copy's name may grow past the limit of
+// typed names); returns its file name.
 std::optional<std::string> playerfiles_savenew(const std::string& pack, StoreDocument ld,
                                                const LevelMap& map, const std::string& name,
                                                std::string& error);

@@ -95,6 +95,11 @@ TEST_F(PlayerFiles, ACopyIsANewLevelWithTheCopysNameAndNoCode) {
     // The original is untouched.
     EXPECT_EQ(store(pack("cp") / "0level.ld").get("general", "levelcode"), "ABCD-EFGH");
     EXPECT_FALSE(playerfiles_copylevel("cp", "9level", "x", error));
+    // A copy of a name at the typed limit keeps its longer name.
+    const std::string longname(24, 'n');
+    const auto again = playerfiles_copylevel("cp", "0level", getlevelcopyname(longname), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(store(pack("cp") / (*again + ".ld")).get("general", "name"), longname + " 2");
 }
 
 TEST_F(PlayerFiles, DeletingNeedsTheRequestAndItsConfirmation) {
