@@ -255,7 +255,22 @@ TEST_F(MapMenus, LevelSelectPagesAndSorting) {
     EXPECT_EQ(g_load.editor3->values[MAXPAGE], 1);
     EXPECT_TRUE(shown("scroll_left")->disabled);
     EXPECT_FALSE(shown("scroll_right")->disabled);
-    EXPECT_EQ(rowfuncs(rowfuncs(0).size() ? 0 : 0), std::vector<std::string>{"return"});
+    EXPECT_EQ(rowfuncs(0), std::vector<std::string>{"return"});
+    // A page of 24 in rows of three, then the arrows.
+    const CursorGrid* grid = menudata_grid(LEVELSELECT_MENU, "");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->size(), 2u + 8u + 1u);
+    EXPECT_EQ(rowfuncs(10), (std::vector<std::string>{"scroll_left2", "scroll_left", "scroll_right",
+                                                      "scroll_right2"}));
+    // The last page: six levels in two rows, the right arrows off.
+    engine_setmenupage(LEVELSELECT_MENU, 1);
+    changemenu(LEVELSELECT_MENU);
+    EXPECT_EQ(menudata_grid(LEVELSELECT_MENU, "")->size(), 2u + 2u + 1u);
+    EXPECT_TRUE(shown("scroll_right")->disabled);
+    EXPECT_FALSE(shown("scroll_left")->disabled);
+    EXPECT_TRUE(shown("40level"));
+    engine_setmenupage(LEVELSELECT_MENU, 0);
+    changemenu(LEVELSELECT_MENU);
 
     ASSERT_TRUE(press("sorttypes"));
     EXPECT_EQ(levelselect_levels().front().file, "40level"); // maps first
