@@ -46,9 +46,12 @@ std::string colourtext(PaletteColour c) {
     return std::to_string(c.col) + "," + std::to_string(c.row);
 }
 
-// A dialogue of the editing screen opens over it.
-void opendialogue(const std::string& menu) {
-    g_menu.menu.insert(g_menu.menu.begin(), menu);
+// A dialogue of the editing screen opens over it, drawn by its menu once that exists.
+void opendialogue(const std::string& menu, const MenuExtra& extra = {}) {
+    if (menufuncs_find(menu))
+        submenu(menu, extra);
+    else
+        g_menu.menu.insert(g_menu.menu.begin(), menu);
 }
 
 void entrancecolour(ObjectRecord& r, PaletteColour c) {
@@ -220,7 +223,7 @@ void changetile(const std::string& name, int x, int y, int z, int dir, ObjectId 
             host_leveldata(unitid);
             host_menubackground(1);
         } else if (painted == "path") {
-            opendialogue("setpath");
+            opendialogue("setpath", 1);
             host_menubackground(1);
             host_cursorvisible(0);
         } else {

@@ -263,27 +263,12 @@ void palette_clear() {
     g_editor.editor_currobjlist.clear();
 }
 
-void place_again(const std::string& cls, int x, int y, int layer, int dir) {
-    if (cls.empty() || !g_metadata.tileslist.count(cls)) {
-        host_alert("No object for a unit at " + std::to_string(x) + "," + std::to_string(y));
-        return;
-    }
-    const ObjectId id = host_emptycreate(cls, x, y);
-    ObjectRecord* unit = getobject(id);
-    if (!unit) return;
-    unit->values[XPOS] = x;
-    unit->values[YPOS] = y;
-    unit->values[DIR] = dir;
-    unit->values[LAYER] = layer;
-    unit->values[ONLINE] = 3;
-    addunit(id);
-    addunitmap(id, x, y, unit->strings[UNITNAME]);
-}
-
 } // namespace
 
 ConversionSteps defaultconversionsteps() {
-    return {palette_add, palette_clear, place_again};
+    return {palette_add, palette_clear, [](const std::string& cls, int x, int y, int z, int dir) {
+                placetile(cls, x, y, z, dir, PlaceFlags{.conversion = true});
+            }};
 }
 
 void convertoldlevel(const ConversionSteps& steps) {

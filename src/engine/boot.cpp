@@ -8,7 +8,9 @@
 #include "level/load.hpp"
 #include "level/modsupport.hpp"
 #include "level/unitmap.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/controls.hpp"
+#include "menus/maplevelmenus.hpp"
 #include "menus/objectmenus.hpp"
 #include "menus/settingsmenus.hpp"
 #include "menus/text.hpp"
@@ -60,6 +62,8 @@ BootIds engine_boot() {
     objectmenus_register();
     editorhost_install(); // the editor's menus and the host's editor work behind them
     browserhost_register(); // the editor's level lists, resource lists and theme menus
+    confirmations_register();
+    maplevelmenus_register();
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

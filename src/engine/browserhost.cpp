@@ -172,7 +172,7 @@ bool host_browser_editlevel(const std::string& level) {
     L->pack = pack;
     L->level = level;
     leavelists();
-    editor_open(&*L);
+    editor_open(&*L, pack);
     opened(pack, level);
     return true;
 }
@@ -188,7 +188,7 @@ bool host_browser_newlevel(const std::string& name) {
         parsenumber(host_read("world", "levels", "rolling_levelid")).value_or(0));
     const std::string file = std::to_string(findfreelevelslot()) + "level";
     leavelists();
-    editor_open(nullptr);
+    editor_open(nullptr, pack);
     g_editorhost.pack = pack;
     g_editorhost.level = file;
     g_editorhost.ld.set("general", "name", name);

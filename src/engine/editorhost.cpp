@@ -10,6 +10,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/objectlistkeys.hpp"
+#include "engine/playerfiles.hpp"
 #include "engine/run_menu.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
@@ -406,7 +407,8 @@ bool resize(const std::string& arg) {
     const std::string brush = brushclass();
     const int tool = editor_tool(), layer = editor_layer(), dir = brushdir();
     const auto savedall = h.savedall;
-    editor_open(&L, false);
+    const std::string pack = h.pack;
+    editor_open(&L, pack, false);
     h.level = file;
     g_load.editor->strings[LEVELFILE] = file;
     g_load.generaldata->strings[CURRLEVEL] = file;
@@ -510,13 +512,14 @@ void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std:
 
 // ---- The level being edited ----------------------------------------------------------------
 
-void editor_open(const LevelSource* level, bool screen) {
+void editor_open(const LevelSource* level, const std::string& pack, bool screen) {
     Engine& e = engine();
     clearunits();
     host_loop("clear", 1);
     EditorHostState fresh;
     fresh.thumbnails = g_editorhost.thumbnails;
     fresh.preview = g_editorhost.preview;
+    if (is_safe_name(pack)) fresh.pack = pack;
     g_editorhost = std::move(fresh);
     auto& h = g_editorhost;
     for (ObjectId& t : h.thumbnails)
@@ -524,7 +527,8 @@ void editor_open(const LevelSource* level, bool screen) {
     if (!getobject(h.preview)) h.preview = host_specialcreate("Editor_cursorpreview");
 
     ObjectRecord* gd = g_load.generaldata;
-    gd->strings[WORLD] = e.options.mainpack;
+    // Single levels are edited in the main pack's words; a pack's levels in their own pack.
+    gd->strings[WORLD] = h.pack == EDITOR_PACK ? e.options.mainpack : h.pack;
     worldinit();
     gd->values[MODE] = 5;
     const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
@@ -561,17 +565,15 @@ void editor_open(const LevelSource* level, bool screen) {
             if (cls.empty() || cls == "error") continue;
             placetile(cls, o.x, o.y, o.layer, o.dir, PlaceFlags{.undoing = true});
         }
+    playerfiles_loadmap(h.ld);
     host_disablebutton("undo", 1);
-    if (screen) {
-        g_menu.menu.clear();
-        showscreen();
-    }
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
+    playerfiles_installeditoranswers();
     h.open = true;
     // The menus the editor was opened from are left, and the editing screen is entered with
     // the level in place.
-    collapsemenu("editor");
+    if (screen) showscreen();
 }
 
 LevelMap editor_levelmap() {
@@ -591,10 +593,11 @@ LevelMap editor_levelmap() {
 LevelSource editor_levelsource() {
     LevelSource L;
     L.file = "editor";
-    L.pack = engine().options.mainpack;
+    L.pack = g_editorhost.pack == EDITOR_PACK ? engine().options.mainpack : g_editorhost.pack;
     L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
     L.ld = withpalette(g_editorhost.ld);
     L.map = editor_levelmap();
+    playerfiles_storemap(L.ld, L.map);
     return L;
 }
 
@@ -602,7 +605,8 @@ bool editor_save(std::string& error) {
     auto& h = g_editorhost;
     h.saved.clear();
     for (const ObjectRecord* u : g_units.units)
-        if (!g_metadata.tileslist.count(u->className) || u->values[LAYER] > 2) {
+        if ((!g_metadata.tileslist.count(u->className) || u->values[LAYER] > 2) &&
+            u->className != "level" && u->className != "path") {
             note("a " + u->className + " at " + std::to_string(static_cast<int>(u->values[XPOS])) +
                  "," + std::to_string(static_cast<int>(u->values[YPOS])) +
                  " is not saved: level files keep objects of the catalogue only");
@@ -613,8 +617,9 @@ bool editor_save(std::string& error) {
         return false;
     }
     const std::string base = "Data/Worlds/" + h.pack + "/" + name;
-    const auto ldpath = resolve_game_path(base + ".ld", true);
-    const auto lpath = resolve_game_path(base + ".l", true);
+    // Only into the player's folder, never through a link out of it.
+    const auto ldpath = playerfiles_path(base + ".ld");
+    const auto lpath = playerfiles_path(base + ".l");
     if (!ldpath || !lpath) {
         error = "the level name \"" + name + "\" cannot be a file name";
         return false;
@@ -629,9 +634,11 @@ bool editor_save(std::string& error) {
     StoreDocument ld = withpalette(h.ld);
     writesettings(ld);
     if (ld.get("general", "name").empty()) ld.set("general", "name", name);
+    LevelMap map = editor_levelmap();
+    playerfiles_storemap(ld, map);
     std::string oldmap;
     const bool hadmap = read_file(*lpath, oldmap);
-    if (!write_file_atomic(*lpath, writemap(editor_levelmap()))) {
+    if (!write_file_atomic(*lpath, writemap(map))) {
         error = "could not write " + *lpath + "; the level files there are as they were";
         return false;
     }
@@ -745,7 +752,9 @@ bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
         cls = addobjtolist(nameorclass).second;
         if (!cls.empty()) changed();
     }
-    if (cls.empty() || !inpalette(cls)) {
+    // Level entrances and paths are the map's own brushes, in no palette.
+    const bool mapbrush = cls == "level" || cls == "path";
+    if (cls.empty() || (!mapbrush && !inpalette(cls))) {
         note("no object is called \"" + nameorclass + "\"; the brush stays as it was");
         return false;
     }
@@ -754,7 +763,7 @@ bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
     auto& h = g_editorhost;
     h.hotbar[static_cast<size_t>(h.hotbarslot)] = cls;
     showhotbar(h.hotbarslot);
-    updatecursorthumbnail(cls, h.preview);
+    if (!mapbrush) updatecursorthumbnail(cls, h.preview);
     return true;
 }
 

@@ -53,9 +53,11 @@ struct EditorHostState {
 };
 extern EditorHostState g_editorhost;
 
-// Opens a level for editing (none: a new empty 20 x 15 room) and, with `screen`, shows the
-// editing screen over it. The game must be started and the host's level steps installed.
-void editor_open(const LevelSource* level, bool screen = true);
+// Opens a level for editing (none: a new empty 20 x 15 room), to be saved in a pack folder of
+// the player's folder, and, with `screen`, shows the editing screen over it. The game must be
+// started and the host's level steps installed.
+void editor_open(const LevelSource* level, const std::string& pack = EDITOR_PACK,
+                 bool screen = true);
 
 // Puts the editor's menus and the host's editor work behind them into the game (at start-up).
 void editorhost_install();

@@ -9,6 +9,7 @@
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
 #include "engine/objectlistkeys.hpp"
+#include "engine/playerfiles.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "level/constants.hpp"
@@ -18,6 +19,7 @@
 #include "level/units.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/levellist.hpp"
+#include "menus/maplevelmenus.hpp"
 #include "menus/menu.hpp"
 
 #include <charconv>
@@ -99,6 +101,35 @@ std::string objectname(const std::string& cls) {
     return it == g_metadata.tileslist.end() ? cls : it->second.name_or_default();
 }
 
+// The menu keys while editing: a dialogue over the editing screen takes them; typed text
+// goes to the open text entry, and on the level setup "COL,ROW" picks the colour.
+bool editmenukey(const std::string& k) {
+    if (k.rfind("type:", 0) == 0) {
+        const std::string text = k.substr(5);
+        const size_t comma = text.find(',');
+        if (menu_top() == ADDLEVEL_MENU && comma != std::string::npos) {
+            const auto c = integer(text.substr(0, comma)), r = integer(text.substr(comma + 1));
+            if (!c || !r || !addlevel_setcolour(*c, *r))
+                host_alert("editor: \"" + text + "\" is no colour of the palette");
+        } else if (g_menuhost.textentry) {
+            g_menuhost.textentry(text);
+        } else {
+            host_alert("editor: no text entry takes \"" + text + "\"");
+        }
+        return true;
+    }
+    // The editing screen keeps the play keys for the editor's cursor and undo.
+    if (editor_menuontop()) {
+        menu_playkey(RunKey{k, 1});
+        return true;
+    }
+    if (k == "select" || menu_knownkey(k)) {
+        host_alert("editor: no menu is open for \"" + k + "\"");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::string& error) {
@@ -126,6 +157,8 @@ void playmenukey(const EditKey& key) {
             editor_endtest(); // Escape in test play goes back to the editor
         else if (h.testing)
             playkey(RunKey{key.name, 1});
+        else if (key.name.rfind("type:", 0) == 0)
+            editmenukey(key.name); // typed text, or a colour picked on the level setup
         else if (!editor_menukey(key.name))
             host_alert("editor: \"" + key.name + "\" does nothing on the editing screen");
         return;
@@ -177,12 +210,12 @@ void playeditkey(const EditKey& key) {
         return;
     }
     case EditKey::Kind::Action:
+        if (!h.testing && playerfiles_editoraction(key.name, key.arg)) return;
         editor_action(key.name, key.arg);
         return;
     case EditKey::Kind::Play:
-        if (!h.testing && editor_menuontop()) {
-            menu_playkey(RunKey{key.name, 1});
-        } else if (h.testing) {
+        if (!h.testing && editmenukey(key.name)) return;
+        if (h.testing) {
             playkey(RunKey{key.name, 1});
         } else if (key.name == "undo") {
             editor_action("undo");
@@ -241,6 +274,7 @@ nlohmann::json editorjson() {
     j["showdir"] = h.showdir;
     j["levelfile"] = h.level;
     j["palette"] = palettejson();
+    j["pack"] = h.pack;
     j["unsaved"] = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
     if (h.anchor)
         j["anchor"] = {h.anchor->first, h.anchor->second};
@@ -267,6 +301,7 @@ nlohmann::json editstatejson(int keysplayed) {
 
 int run_edit(const std::vector<std::string>& args) {
     std::optional<std::string> path;
+    std::string pack = EDITOR_PACK;
     std::vector<EditKey> keys;
     bool json = false;
     int frames = 0;
@@ -280,6 +315,9 @@ int run_edit(const std::vector<std::string>& args) {
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) path = args[++i];
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--pack" && i + 1 < args.size()) {
+            pack = args[++i];
+            if (!is_safe_name(pack)) return fail("--pack wants a pack folder's name");
         } else if (a == "--keys" && i + 1 < args.size()) {
             std::string error;
             auto k = parseeditkeys(args[++i], error);
@@ -308,7 +346,7 @@ int run_edit(const std::vector<std::string>& args) {
         level = readlevel(*path, error);
         if (!level) return fail(error);
     }
-    editor_open(level ? &*level : nullptr);
+    editor_open(level ? &*level : nullptr, pack);
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);

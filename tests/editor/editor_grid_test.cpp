@@ -192,10 +192,13 @@ TEST_F(EditorGrid, PaintingAnEntranceOpensItsDialogueOnlyUnderThePen) {
     EXPECT_TRUE(opengroup().empty());
     EXPECT_EQ(g_menu.menu.front(), "addlevel");
     EXPECT_EQ(g_load.editor->values[EDITTARGET], lv);
+    // The dialogue opens first, then the host loads the entrance's data and dims the room.
     const auto calls = engine().calls.since(mark);
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0].fn, "host_leveldata");
-    EXPECT_EQ(calls[1].fn, "host_menubackground");
+    const auto data = std::find_if(calls.begin(), calls.end(),
+                                   [](const HostCall& c) { return c.fn == "host_leveldata"; });
+    ASSERT_NE(data, calls.end());
+    ASSERT_NE(data + 1, calls.end());
+    EXPECT_EQ((data + 1)->fn, "host_menubackground");
     EXPECT_NE(getobject(lv), nullptr);
     // A path painted on a path opens the path dialogue with the cursor hidden.
     const ObjectId path = placetile("path", 6, 5, 0);

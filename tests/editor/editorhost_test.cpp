@@ -183,7 +183,8 @@ TEST_F(EditorHost, ALevelOpenedFromAFileKeepsItsNameAndSections) {
     ASSERT_TRUE(level) << error;
     editor_open(&*level);
     EXPECT_EQ(g_load.roomsizex, 9);
-    EXPECT_EQ(grid(), (std::multiset<Placed>{{C("vazu"), 2, 2, 1, 2}}));
+    // The map's path is the editor's path record again.
+    EXPECT_EQ(grid(), (std::multiset<Placed>{{C("vazu"), 2, 2, 1, 2}, {"path", 2, 2, 0, 0}}));
     EXPECT_TRUE(opengroup().empty()); // opening writes no undo entries
     keys("brush:rock,cell:3:3,ed:place,ed:save");
     ASSERT_EQ(g_editorhost.saved.size(), 2u);

@@ -1,4 +1,5 @@
 #include "Editor/editor.hpp"
+#include "Editor/editor_undo.hpp"
 #include "Editor/levelfiles.hpp"
 #include "fixture.hpp"
 #include "host/host.hpp"
@@ -7,6 +8,8 @@
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
+#include "level/tools.hpp"
+#include "level/unitmap.hpp"
 #include "level/units.hpp"
 
 #include <gtest/gtest.h>
@@ -229,6 +232,30 @@ TEST_F(OldLevelTest, ConversionKeepsCellsLayersFacingsAndOverrides) {
     EXPECT_FALSE(g_changes.changes.count(rock));
     const auto a = alerts();
     EXPECT_NE(std::find(a.begin(), a.end(), "Re-applying changes to " + vazu), a.end());
+}
+
+// The units come back through the editor's own placing: in the unit map and the tile map
+// with their facings, so the converted level is drawn and saved like any edited one.
+TEST_F(OldLevelTest, ConvertedUnitsAreOnTheGridAndTheTileMap) {
+    const std::string vazu = classof("vazu"), rock = classof("rock");
+    unit(vazu, 2, 3, 1, 0);
+    unit(rock, 4, 5, 2, 2);
+
+    convertoldlevel();
+
+    for (const auto& [name, x, y, z, dir] :
+         {std::tuple{"vazu", 2, 3, 1, 0}, std::tuple{"rock", 4, 5, 2, 2}}) {
+        const ObjectDefinition& def = g_metadata.tileslist.at(classof(name));
+        const TileCell cell = g_load.map->get(z, x, y);
+        EXPECT_EQ(cell.col, def.tile.x) << name;
+        EXPECT_EQ(cell.row, def.tile.y) << name;
+        EXPECT_EQ(cell.dir, dir) << name;
+        ASSERT_EQ(findallhere(x, y).size(), 1u) << name;
+        EXPECT_EQ(getobject(findallhere(x, y).front())->strings[UNITNAME], name);
+    }
+    // A conversion writes nothing into the editor's undo.
+    EXPECT_TRUE(g_editorundo.undobuffer_editor.empty() ||
+                g_editorundo.undobuffer_editor.front().empty());
 }
 
 TEST_F(OldLevelTest, OverridesFollowTheNewClassAndUnknownNamesGetNoRecord) {

@@ -1,0 +1,37 @@
+// The editor's short questions: delete this level, leave it with unsaved changes (two ways of
+// leaving), copy it, and the note that a copy was made. Each question starts with the cursor
+// on "no", and Escape answers "no". What the answers do is the host's: it hands each question
+// its handlers through confirmations_sethandlers.
+#pragma once
+
+#include "menus/menudata.hpp"
+
+#include <functional>
+#include <string>
+
+namespace rg {
+
+inline constexpr const char* DELETE_CONFIRM = "deleteconfirm";
+inline constexpr const char* UNSAVED_CONFIRM = "unsaved_confirm";
+inline constexpr const char* UNSAVED_CONFIRMFULL = "unsaved_confirmfull";
+inline constexpr const char* COPY_CONFIRM = "copyconfirm";
+inline constexpr const char* COPY_DONE = "copydone";
+
+// The host's side of a question: `asked` runs when the question is shown, `yes` and `no`
+// when it is answered (Escape answers "no"); each gets the extra the question was entered
+// with (the copy's name for "copyconfirm"). Without a `yes` the answer only closes the
+// question, so nothing is deleted, left or copied that the host did not ask for.
+using ConfirmStep = std::function<void(const MenuExtra& extra)>;
+struct ConfirmHandlers {
+    ConfirmStep asked, yes, no;
+};
+void confirmations_sethandlers(const std::string& menu, ConfirmHandlers handlers);
+// Forgets every handler.
+void confirmations_clearhandlers();
+
+// Adds the five entries and the routes of their button groups; runs at every start-up once
+// registered.
+void confirmations_install(MenuData& data);
+void confirmations_register();
+
+} // namespace rg
