@@ -5,6 +5,7 @@
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
 #include "engine/settings.hpp"
+#include "engine/sharingflow.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -56,7 +57,7 @@ void setpaused(bool paused) {
 // Escape in a menu: its escape button when it names one; the pause menu resumes play; any
 // other menu over another one is closed. The title menu stays.
 void escape() {
-    if (engine_pressescape()) return;
+    if (engine_pressescape() || sharing_holdsescape(menu_top())) return;
     if (menu_top() == PAUSE_MENU) {
         closemenu();
         setpaused(false);
@@ -123,6 +124,7 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
         collapsemenu(MAIN_MENU);
         return true;
     }
+    if (func == "report") return sharing_reportpress();
     if (func != "resume" && func != "return" && func != "restart") {
         host_print("The pause menu's \"" + func + "\" leads nowhere yet");
         return false;
@@ -245,6 +247,7 @@ void menu_install() {
     g_menuhost = {};
     installroutes();
     frontmenus_register();
+    sharingscreens_register();
     loadlanguage();
 }
 
