@@ -809,12 +809,24 @@ bool sharing_playfetched() {
     return true;
 }
 
+std::string sharing_levelcode(const std::string& level) {
+    const std::string pack = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+    std::string ld;
+    if (!is_safe_name(pack) || !is_safe_name(level) ||
+        !readgamefile("Data/Worlds/" + pack + "/" + level + ".ld", ld))
+        return "";
+    return StoreDocument::parse(ld).get("general", "levelcode");
+}
+
 bool sharing_playsaved(const std::string& code) {
     if (!islevelcode(code) || !is_safe_name(code) || !g_load.generaldata4) return false;
     const auto file = resolve_game_path("Data/Worlds/levels/" + code + ".ld", false);
     std::string error;
-    const auto level = file ? readlevel(*file, error) : std::nullopt;
+    auto level = file ? readlevel(*file, error) : std::nullopt;
     if (!level) return false;
+    // A single level of the player's folder, whatever folder the reader took it for.
+    level->pack = "levels";
+    level->level = code;
     engine_playlevel(*level);
     watchplay(state(), code);
     return true;

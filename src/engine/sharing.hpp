@@ -155,6 +155,9 @@ bool sharing_playfetched();
 // Saves the fetched level into the player folder's pack "levels" under its code as the
 // file name (after the safe-name check); the level file name, or nullopt.
 std::optional<std::string> sharing_savefetched();
+// The online code stored in a level file of the current pack ("" when none), read without
+// binding the level store.
+std::string sharing_levelcode(const std::string& level);
 // Plays a saved online level of the pack "levels" (a level file named by its code), its code
 // as the current level's online code; false when it is not there or does not read.
 bool sharing_playsaved(const std::string& code);

@@ -5,7 +5,6 @@
 #include "engine/sharing.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
-#include "host/names.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -101,18 +100,16 @@ MenuExtra levelinfo(const SharedLevel& L) {
 void playcustom(bool saved) {
     const auto fetched = sharing_fetched();
     if (!fetched) return;
+    // The menus make way for play before the level is built.
+    collapsemenu("ingame");
     const bool ok = saved ? sharing_playsaved(fetched->code) : sharing_playfetched();
     if (!ok) {
         seterror("io");
-        changemenu("playlevels_get_fail");
+        collapsemenu("main");
+        submenu("playlevels_get_fail");
         return;
     }
     if (g_load.editor) g_load.editor->values[INEDITOR] = PLAYING_CUSTOM;
-    if (g_load.generaldata) {
-        g_load.generaldata->strings[WORLD] = saved ? "levels" : "";
-        g_load.generaldata->strings[CURRLEVEL] = saved ? fetched->code : TEMP_LEVEL;
-    }
-    collapsemenu("ingame");
 }
 
 // ---- Uploading ---------------------------------------------------------------------------------
@@ -125,11 +122,7 @@ void upload() {
 
 // A level that has been uploaded before is asked about once more.
 bool uploadedbefore() {
-    const std::string pack = currentstring(g_load.generaldata, WORLD);
-    const std::string level = currentstring(g_load.generaldata, CURRLEVEL);
-    if (!is_safe_name(pack) || !is_safe_name(level)) return false;
-    host_setfile("level", "Data/Worlds/" + pack + "/" + level + ".ld");
-    return islevelcode(host_read("level", "general", "levelcode"));
+    return islevelcode(sharing_levelcode(currentstring(g_load.generaldata, CURRLEVEL)));
 }
 
 // ---- Presses

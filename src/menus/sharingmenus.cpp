@@ -130,6 +130,9 @@ void featuredentry(int index, double x, double y, const std::string& menu, const
     ButtonOptions o = ingroup(group);
     o.sliding = true;
     const CreatedButton button = createbutton(func, x, y, 1, 16, 5, "", menu, o);
+    // The entry's texts are written over it: a blank label keeps the button from being
+    // named by its function id.
+    if (ObjectRecord* b = getobject(button.id)) b->strings[BUTTONTEXT] = " ";
 
     const double left = x - 3 * t;
     const auto write = [&](const std::string& text, double dy, PaletteColour colour) {

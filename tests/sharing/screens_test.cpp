@@ -409,6 +409,7 @@ TEST_F(SharingScreens, UploadFetchPlayWinReportAndSave) {
     EXPECT_EQ(test::readtext(otherhome() / ("Worlds/levels/" + code + ".png")), png);
     press("get_play");
     EXPECT_EQ(top(), "ingame");
+    EXPECT_FALSE(shows("The level is saved")) << "the screens make way for play";
     EXPECT_EQ(g_load.generaldata->strings[WORLD], "levels");
     EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], code);
 }
@@ -457,9 +458,16 @@ TEST_F(SharingScreens, FeaturedPagesWithMarksArrowsAndThumbnails) {
     EXPECT_EQ(thumbs[0]->strings[BUTTONTEXT], "Data/Temp/" + codes[6] + ".png");
     EXPECT_TRUE(fs::exists(user / ("Temp/" + codes[5] + ".png")));
 
-    press("scroll_right");
+    EXPECT_EQ(cursorfunc(), "return") << "the list opens on its top row";
+    // The cursor on the arrows presses "scroll_right" and stays on the arrows while the next
+    // page loads and once it shows.
+    g_load.editor2->values[MENU_YPOS] = 4;
+    g_load.editor2->values[MENU_XPOS] = 2;
+    key("select");
     EXPECT_EQ(top(), "playlevels_featured_wait");
+    EXPECT_EQ(cursorfunc(), "scroll_right");
     settle();
+    EXPECT_EQ(cursorfunc(), "scroll_right");
     ASSERT_EQ(top(), "playlevels_featured");
     EXPECT_EQ(rows(), (Rows{{"return"}, {codes[0] + ",Level 0"}, arrows[0]}));
     EXPECT_TRUE(disabled("scroll_right") && disabled("scroll_right2"));
