@@ -69,6 +69,8 @@ void escape() {
 // The room is emptied when play leaves for the title menu.
 void leaveplay() {
     g_progress = {};
+    // A level from the custom lists is no longer being played.
+    if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     clearunits();
     host_loop("clear", 1);
     engine().events.clear();

@@ -832,12 +832,16 @@ bool sharing_playsaved(const std::string& code) {
     return true;
 }
 
-bool sharing_storemarks(const std::string& code, const OnlineMarksRecord& reached) {
-    if (!islevelcode(code)) return false;
+void sharing_bindsave() {
     bindsettings();
     const auto slot = parsenumber(host_read("settings", "savegame", "slot"));
     host_setfile("save",
                  savefilepath(slot && *slot >= 0 && *slot <= 2 ? static_cast<int>(*slot) : 0));
+}
+
+bool sharing_storemarks(const std::string& code, const OnlineMarksRecord& reached) {
+    if (!islevelcode(code)) return false;
+    sharing_bindsave();
     std::string id = host_read("save", ONLINE_MARKS_SECTION, code);
     // The record's own key never looks like a level code.
     if (id.empty() || islevelcode(id)) id = "marks_" + code;

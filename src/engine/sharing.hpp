@@ -174,6 +174,9 @@ inline constexpr const char* ONLINE_MARKS_SECTION = "levels_won";
 struct OnlineMarksRecord {
     int won = 0, bonus = 0, end = 0, done = 0, converted = 0;
 };
+// Binds the save store to the current slot's save file (settings "savegame" "slot", 0 when
+// none), where the online marks are kept.
+void sharing_bindsave();
 // Adds what a play of an online level reached to its record (each field keeps the most
 // reached); binds the save store to the current slot's save file. False for a malformed code.
 bool sharing_storemarks(const std::string& code, const OnlineMarksRecord& reached);

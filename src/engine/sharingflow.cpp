@@ -253,6 +253,8 @@ void answer(const ShareResult& r) {
         if (top != FEATURED_WAIT && top != FEATURED) return;
         if (r.ok) {
             g_page = r.featured.page;
+            // The list shows the marks of the current slot.
+            sharing_bindsave();
             changemenu(FEATURED, r.featured.page);
         } else {
             changemenu("playlevels_featured_fail");
@@ -309,7 +311,6 @@ void install(MenuData& data) {
           GETSUCCESS_GROUP, GETPLAY_GROUP, GETFAIL_GROUP, REPORTCONFIRM_GROUP, REPORTRESULT_GROUP,
           UPLOADASK_GROUP, UPLOADLEVEL_GROUP, UPLOADDONE_GROUP, CODE_ENTRY_GROUP})
         host_setbuttonroute(group, sharingpress);
-    sharing_setresulthandler(answer);
     g_page = 0;
 }
 
@@ -319,6 +320,9 @@ void sharingscreens_register() {
     sharingmenus_register();
     uploadmenus_register();
     menudata_addinstaller(install);
+    // Results answer the screens only in a game that shows them (not in every game of the
+    // process that installed the menus once).
+    sharing_setresulthandler(answer);
 }
 
 bool sharing_reportpress() {

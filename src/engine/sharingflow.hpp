@@ -9,7 +9,7 @@
 namespace rg {
 
 // Has the sharing and upload screens and their presses installed now and after every
-// start-up.
+// start-up, and the results of requests answered by the screens from now on.
 void sharingscreens_register();
 
 // The pause menu's "report": asks before the current online level is reported. False when

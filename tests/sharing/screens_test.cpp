@@ -412,6 +412,11 @@ TEST_F(SharingScreens, UploadFetchPlayWinReportAndSave) {
     EXPECT_FALSE(shows("The level is saved")) << "the screens make way for play";
     EXPECT_EQ(g_load.generaldata->strings[WORLD], "levels");
     EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], code);
+    // Back on the title menu the game no longer plays a level of the custom lists.
+    key("escape");
+    press("returnmain");
+    EXPECT_EQ(top(), "main");
+    EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
 }
 
 TEST_F(SharingScreens, FeaturedPagesWithMarksArrowsAndThumbnails) {
@@ -429,6 +434,8 @@ TEST_F(SharingScreens, FeaturedPagesWithMarksArrowsAndThumbnails) {
     host_store("save", "levels_won", "rec6", "1,0,0,0,1");
     host_store("save", "levels_won", codes[5], "rec5");
     host_store("save", "levels_won", "rec5", "2,1,0,0,0");
+    // Another file bound meanwhile: the list reads the marks of the current slot.
+    host_setfile("save", savefilepath(2));
 
     submenu("playlevels_getmenu");
     press("playlevels_get_featured");
