@@ -4,6 +4,7 @@
 #include "app/editview.hpp"
 #include "app/fontmeasure.hpp"
 #include "app/serve.hpp"
+#include "app/thumbnail.hpp"
 #include "app/window.hpp"
 #include "engine/boot.hpp"
 #include "engine/cutscenes.hpp"
@@ -140,6 +141,8 @@ void start(bool headless = false, bool calls = false) {
     rg::engine_boot();
     rg::engine_installlevelsteps();
     rg::menu_install();
+    // An upload sends the room as the window would draw it.
+    rg::installthumbnails();
 }
 
 std::optional<rg::LevelSource> load(const std::string& path) {
@@ -283,6 +286,8 @@ int run(std::vector<std::string> args) {
     for (size_t i = 0; i < keys.size() && !rg::g_menuhost.quit; ++i) {
         rg::playkey(keys[i]);
         rg::engine_advance(frames);
+        // A request to the level server that the key started is answered before the next key.
+        rg::sharing_wait(std::chrono::seconds(15));
         if (!front && pack.empty()) continue;
         bool settled = rg::progress_settle(SETTLE_FRAMES);
         if (settled && rg::cutscene_status() && !(framesgiven && i + 1 == keys.size())) {

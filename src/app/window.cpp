@@ -11,6 +11,7 @@
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
+#include "engine/sharing.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -187,6 +188,9 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         nodisplay = SDL_GetError();
         return -1;
     }
+
+    // A level code the player copies goes to the system's clipboard.
+    sharing_setclipboard([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
 
     size_t current = 0;
     if (!pack) engine_playlevel(levels[current]);

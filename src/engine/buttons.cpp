@@ -226,6 +226,27 @@ void host_clearthumbnails(const std::string& group) {
         engine().objects.remove(r->fixed);
 }
 
+void host_thumbnail(const std::string& folder, const std::string& file, int slot, int zero1,
+                    int zero2, ObjectId owner, int c1, int c2, double x, double y,
+                    const std::string& group, const std::string& cls) {
+    record("host_thumbnail", {folder, file, num(slot), num(zero1), num(zero2),
+                              num(static_cast<double>(owner)), num(c1), num(c2), num(x), num(y),
+                              group, cls});
+    const ObjectRecord* button = getobject(owner);
+    const ObjectId id = engine().objects.create(
+        "Editor_thumbnail_" + (cls.empty() ? std::string("level") : cls), ObjectKind::Special);
+    ObjectRecord* t = getobject(id);
+    t->strings[BUTTONID] = group;
+    t->strings[BUTTONTEXT] = "Data/" + folder + file + ".png";
+    t->strings[UI_CUSTOMCOLOUR] = std::to_string(c1) + "," + std::to_string(c2);
+    t->values[ONLINE] = static_cast<double>(owner);
+    t->values[HOTBAR_ID] = slot;
+    t->x = (button ? button->x : 0) + x;
+    t->y = (button ? button->y : 0) + y;
+    t->layer = (button ? button->layer : 1) + 1;
+    t->visible = !button || button->visible;
+}
+
 void host_cursorvisible(int visible) {
     record("host_cursorvisible", {num(visible)});
     host().cursorvisible = visible != 0;

@@ -12,6 +12,7 @@
 #include "engine/playerfiles.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/sharing.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -350,6 +351,7 @@ int run_edit(const std::vector<std::string>& args) {
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);
+        sharing_wait(std::chrono::seconds(15));
     }
     if (json) {
         std::cout << dumpjson(editstatejson(static_cast<int>(keys.size()))) << '\n';

@@ -9,6 +9,7 @@
 #include "engine/settings.hpp"
 #include "host/host.hpp"
 #include "host/letters.hpp"
+#include "engine/sharingflow.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -63,7 +64,7 @@ void setpaused(bool paused) {
 // Escape in a menu: its escape button when it names one; the pause menu resumes play; any
 // other menu over another one is closed. The title menu stays.
 void escape() {
-    if (engine_pressescape()) return;
+    if (engine_pressescape() || sharing_holdsescape(menu_top())) return;
     if (menu_top() == PAUSE_MENU) {
         closemenu();
         setpaused(false);
@@ -75,6 +76,8 @@ void escape() {
 // The room is emptied when play leaves for the title menu.
 void leaveplay() {
     g_progress = {};
+    // A level from the custom lists is no longer being played.
+    if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     clearunits();
     host_loop("clear", 1);
     engine().events.clear();
@@ -138,6 +141,7 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
         packs_returntolist();
         return true;
     }
+    if (func == "report") return sharing_reportpress();
     if (func != "resume" && func != "return" && func != "restart") {
         host_print("The pause menu's \"" + func + "\" leads nowhere yet");
         return false;
@@ -278,6 +282,7 @@ void menu_install() {
     installroutes();
     frontmenus_register();
     packs_install();
+    sharingscreens_register();
     loadlanguage();
 }
 

@@ -464,12 +464,18 @@ struct SharingState {
     uint64_t latestfeatured = 0;
     FeaturedPage featured;
     std::optional<SharedLevel> fetched;
-    // The online level being played, until its first win is sent.
+    // The online level being played, until its first win is sent, and what its play
+    // reached so far.
     std::string playing;
+    OnlineMarksRecord reached;
     size_t eventsseen = 0;
+    std::string copied; // the last code the player copied
 };
 
 std::unique_ptr<SharingState> g_state;
+// Kept apart from the state: the screens install them once per start-up.
+ShareResultHandler g_handler;
+ClipboardWriter g_clipboard;
 
 SharingState& state() {
     if (!g_state) g_state = std::make_unique<SharingState>();
@@ -595,6 +601,24 @@ void take(ShareResult r, const std::string& levelname) {
 void sharing_reset() {
     g_state.reset(); // the futures wait for their requests
     g_state = std::make_unique<SharingState>();
+    g_handler = nullptr;
+}
+
+void sharing_setresulthandler(ShareResultHandler handler) {
+    g_handler = std::move(handler);
+}
+
+void sharing_setclipboard(ClipboardWriter writer) {
+    g_clipboard = std::move(writer);
+}
+
+void sharing_copy(const std::string& text) {
+    state().copied = text;
+    if (g_clipboard) g_clipboard(text);
+}
+
+std::string sharing_copied() {
+    return state().copied;
 }
 
 void sharing_setserver(const std::string& url) {
@@ -680,18 +704,49 @@ bool sharing_busy() {
 
 namespace {
 
-// The first win of an online level being played goes to the server once.
+// What the play of an online level reaches is noted as its events come; its first win goes
+// to the server once and into the level's online marks.
 void watchwin(SharingState& s) {
     const std::vector<std::string>& events = engine().events;
     if (s.eventsseen > events.size()) s.eventsseen = 0;
-    const bool won = std::find(events.begin() + static_cast<long>(s.eventsseen), events.end(),
-                               "win") != events.end();
+    bool won = false;
+    for (size_t i = s.eventsseen; i < events.size(); ++i) {
+        const std::string& e = events[i];
+        if (e == "win")
+            won = true;
+        else if (e == "bonus")
+            s.reached.bonus = 1;
+        else if (e == "end" || e == "end_single")
+            s.reached.end = 1;
+        else if (e == "done" || e == "allisdone" || e == "done_single")
+            s.reached.done = 1;
+        else if (e == "levelconversion")
+            s.reached.converted = 1;
+    }
     s.eventsseen = events.size();
     if (!won || s.playing.empty()) return;
     const std::string current =
         g_load.generaldata4 ? g_load.generaldata4->strings[LEVEL_DATABASEID] : "";
-    if (current == s.playing) sharing_win(current);
+    if (current == s.playing) {
+        s.reached.won = 1;
+        sharing_storemarks(current, s.reached);
+        sharing_win(current);
+    }
     s.playing.clear();
+}
+
+// Starts watching the play of an online level that has just been built.
+void watchplay(SharingState& s, const std::string& code) {
+    g_load.generaldata4->strings[LEVEL_DATABASEID] = code;
+    s.playing = code;
+    s.reached = {};
+    s.eventsseen = engine().events.size();
+}
+
+int markfield(const std::vector<std::string>& fields, size_t i) {
+    if (i >= fields.size()) return 0;
+    const auto v = parsenumber(fields[i]);
+    return v && *v > 0 && *v < 1e6 ? static_cast<int>(*v) : 0;
 }
 
 } // namespace
@@ -716,6 +771,10 @@ void sharing_frame() {
         s.jobs.erase(s.jobs.begin() + static_cast<long>(i));
         if (!stale) take(std::move(r), name);
     }
+    // The handler may start new requests: it runs once the list of jobs is walked.
+    if (g_handler)
+        for (const ShareResult& r : sharing_takeresults())
+            g_handler(r);
 }
 
 std::vector<ShareResult> sharing_takeresults() {
@@ -746,9 +805,55 @@ bool sharing_playfetched() {
     const auto level = file ? readlevel(*file, error) : std::nullopt;
     if (!level) return false;
     engine_playlevel(*level);
-    g_load.generaldata4->strings[LEVEL_DATABASEID] = s.fetched->code;
-    s.playing = s.fetched->code;
-    s.eventsseen = engine().events.size();
+    watchplay(s, s.fetched->code);
+    return true;
+}
+
+std::string sharing_levelcode(const std::string& level) {
+    const std::string pack = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+    std::string ld;
+    if (!is_safe_name(pack) || !is_safe_name(level) ||
+        !readgamefile("Data/Worlds/" + pack + "/" + level + ".ld", ld))
+        return "";
+    return StoreDocument::parse(ld).get("general", "levelcode");
+}
+
+bool sharing_playsaved(const std::string& code) {
+    if (!islevelcode(code) || !is_safe_name(code) || !g_load.generaldata4) return false;
+    const auto file = resolve_game_path("Data/Worlds/levels/" + code + ".ld", false);
+    std::string error;
+    auto level = file ? readlevel(*file, error) : std::nullopt;
+    if (!level) return false;
+    // A single level of the player's folder, whatever folder the reader took it for.
+    level->pack = "levels";
+    level->level = code;
+    engine_playlevel(*level);
+    watchplay(state(), code);
+    return true;
+}
+
+void sharing_bindsave() {
+    bindsettings();
+    const auto slot = parsenumber(host_read("settings", "savegame", "slot"));
+    host_setfile("save",
+                 savefilepath(slot && *slot >= 0 && *slot <= 2 ? static_cast<int>(*slot) : 0));
+}
+
+bool sharing_storemarks(const std::string& code, const OnlineMarksRecord& reached) {
+    if (!islevelcode(code)) return false;
+    sharing_bindsave();
+    std::string id = host_read("save", ONLINE_MARKS_SECTION, code);
+    // The record's own key never looks like a level code.
+    if (id.empty() || islevelcode(id)) id = "marks_" + code;
+    const std::vector<std::string> old =
+        host_parsestring(host_read("save", ONLINE_MARKS_SECTION, id));
+    const int fields[5] = {reached.won, reached.bonus, reached.end, reached.done,
+                           reached.converted};
+    std::string record;
+    for (size_t i = 0; i < 5; ++i)
+        record += (i ? "," : "") + std::to_string(std::max(fields[i], markfield(old, i)));
+    host_store("save", ONLINE_MARKS_SECTION, code, id);
+    host_store("save", ONLINE_MARKS_SECTION, id, record);
     return true;
 }
 

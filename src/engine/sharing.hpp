@@ -155,5 +155,37 @@ bool sharing_playfetched();
 // Saves the fetched level into the player folder's pack "levels" under its code as the
 // file name (after the safe-name check); the level file name, or nullopt.
 std::optional<std::string> sharing_savefetched();
+// The online code stored in a level file of the current pack ("" when none), read without
+// binding the level store.
+std::string sharing_levelcode(const std::string& level);
+// Plays a saved online level of the pack "levels" (a level file named by its code), its code
+// as the current level's online code; false when it is not there or does not read.
+bool sharing_playsaved(const std::string& code);
+
+// Called with every result sharing_frame takes up, on the game's thread, instead of keeping
+// it for sharing_takeresults (the sharing screens answer results as they come). An empty
+// handler keeps them again; sharing_reset drops the handler.
+using ShareResultHandler = std::function<void(const ShareResult&)>;
+void sharing_setresulthandler(ShareResultHandler handler);
+
+// The online marks of a level code as kept in the save store's section "levels_won": under
+// the code a record id, under the record id "won,bonus,end,done,converted".
+inline constexpr const char* ONLINE_MARKS_SECTION = "levels_won";
+struct OnlineMarksRecord {
+    int won = 0, bonus = 0, end = 0, done = 0, converted = 0;
+};
+// Binds the save store to the current slot's save file (settings "savegame" "slot", 0 when
+// none), where the online marks are kept.
+void sharing_bindsave();
+// Adds what a play of an online level reached to its record (each field keeps the most
+// reached); binds the save store to the current slot's save file. False for a malformed code.
+bool sharing_storemarks(const std::string& code, const OnlineMarksRecord& reached);
+
+// The player's copy of a code (the result screen's "copy"): the window hands the text to
+// the system's clipboard; the last text copied is kept for headless runs.
+using ClipboardWriter = std::function<void(const std::string& text)>;
+void sharing_setclipboard(ClipboardWriter writer);
+void sharing_copy(const std::string& text);
+std::string sharing_copied();
 
 } // namespace rg

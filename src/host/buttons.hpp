@@ -52,6 +52,14 @@ void host_visible(const std::string& group, int visible);
 // The same for the group's thumbnails; host_clearthumbnails("") removes every thumbnail.
 void host_visible_thumbnail(const std::string& group, int visible);
 void host_clearthumbnails(const std::string& group);
+// Shows the image "Data/" + folder + file + ".png" as a thumbnail of the owner button, tinted
+// with palette colour (c1, c2), offset from the button's centre by (x, y) pixels, in the
+// button group; slot is its place on the list's page. cls names the thumbnail's kind
+// ("Editor_thumbnail_" + cls, "level" for ""). The thumbnail keeps the image path in string
+// BUTTONTEXT and its owner in value ONLINE.
+void host_thumbnail(const std::string& folder, const std::string& file, int slot, int zero1,
+                    int zero2, ObjectId owner, int c1, int c2, double x, double y,
+                    const std::string& group, const std::string& cls);
 // Shows (1) or hides (0) the menu cursor.
 void host_cursorvisible(int visible);
 // The 0-based page the host remembers for a list menu (0 for a menu never paged); it also

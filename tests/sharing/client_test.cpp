@@ -10,7 +10,7 @@
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
-#include "levelserver.hpp"
+#include "sharingfixture.hpp"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -24,41 +24,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-class SharingClient : public GameTest {
+class SharingClient : public SharingGame {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        sharing_reset();
-        sharing_settimeout(5000ms);
-    }
-    void TearDown() override {
-        sharing_reset();
-        server.stop();
-        GameTest::TearDown();
-        fs::remove_all(otherhome());
-    }
-    void startserver() {
-        ASSERT_TRUE(
-            server.start((user / "server.db").string(), {"--rate", "0", "--upload-rate", "0"}));
-        sharing_setserver(server.url());
-    }
-    fs::path otherhome() const { return user.string() + "_other"; }
-    // The game starts again for another player, in a folder of their own.
-    void switchplayer(const fs::path& home) {
-        fs::create_directories(home);
-        EngineOptions o;
-        o.user_root = home.string();
-        o.log_to_stderr = false;
-        engine_reset(o);
-        engine_boot();
-    }
-    // Puts a level into the player's pack and makes it the current level.
-    void makelevel(const std::string& pack, const std::string& level, const test::LevelFiles& L) {
-        writeuserfile("Worlds/" + pack + "/" + level + ".ld", L.ld);
-        writeuserfile("Worlds/" + pack + "/" + level + ".l", L.map);
-        g_load.generaldata->strings[WORLD] = pack;
-        g_load.generaldata->strings[CURRLEVEL] = level;
-    }
     // Waits for the requests and returns what the frame driver took up.
     std::vector<ShareResult> finish() {
         EXPECT_TRUE(sharing_wait(15s));
@@ -82,8 +49,6 @@ class SharingClient : public GameTest {
         EXPECT_TRUE(up.ok) << up.error;
         return up.code;
     }
-
-    test::LevelServerProcess server;
 };
 
 TEST_F(SharingClient, UploadFromOnePlayerFetchSaveAndWinFromAnother) {
