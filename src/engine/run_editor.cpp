@@ -8,6 +8,7 @@
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
 #include "engine/run.hpp"
+#include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -23,8 +24,8 @@ namespace rg {
 
 namespace {
 
-const char* const PLAYKEYS[] = {"right", "up",   "left",    "down",
-                                "idle",  "undo", "restart", "restart_instant"};
+const char* const PLAYKEYS[] = {"right", "up",      "left",            "down",  "idle",
+                                "undo",  "restart", "restart_instant", "select"};
 
 bool playkeyname(const std::string& k) {
     for (const char* p : PLAYKEYS)
@@ -106,6 +107,7 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
 }
 
 void playeditkey(const EditKey& key) {
+    if (tutorialhost_editkey(key.text)) return;
     auto& h = g_editorhost;
     switch (key.kind) {
     case EditKey::Kind::Cell:
@@ -200,6 +202,7 @@ nlohmann::json editstatejson(int keysplayed) {
         state["units"] = units;
     }
     state["editor"] = editorjson();
+    if (auto tutorial = tutorialjson()) state["tutorial"] = *tutorial;
     state["saved"] = g_editorhost.savedall;
     return state;
 }
