@@ -536,6 +536,36 @@ TEST_F(Tutorial, Tutorial6ShowsTheSampleCodeWithoutStoringIt) {
     tutorial_end();
 }
 
+TEST_F(Tutorial, Tutorial4MapsOnlyTheWallForTheObjectEditor) {
+    tutorial_load("slide1", "tutorial4");
+    // Starting empties the name map.
+    EXPECT_TRUE(g_load.unitreference.empty());
+    walkto("slide2");
+    EXPECT_EQ(tutorial_paletteclass("wall"), "");
+    walkto("slide10");
+    EXPECT_EQ(tutorial_paletteclass("wall"), C("wall"));
+    walkto("slide13");
+    EXPECT_EQ(g_load.unitreference, (std::map<std::string, std::string>{{"wall", C("wall")}}));
+    tutorial_end();
+    // The editor's own map is whole again.
+    EXPECT_EQ(g_load.unitreference["rock"], C("rock"));
+}
+
+TEST_F(Tutorial, TheNEditionShowsItsOwnTextsAndNoKeyboardPointer) {
+    g_load.generaldata->strings[BUILD] = "n";
+    tutorial_load("slide1", "intro");
+    walkto("slide3");
+    std::string shown;
+    for (const std::string& line : g_tutorial.texts)
+        shown += line + " ";
+    EXPECT_NE(shown.find("your console limits"), std::string::npos) << shown;
+    walkto("slide6");
+    EXPECT_TRUE(g_tutorial.pointedfuncs.empty());
+    walkto("slide8");
+    EXPECT_EQ(g_tutorial.texts.front().rfind("Back in the room, the place button", 0), 0u);
+    tutorial_end();
+}
+
 // ---- The runtime's small operations ----------------------------------------------------------
 
 TEST_F(Tutorial, PointersAimNinetyPercentOfTheWayAndGoWithTheSlide) {
