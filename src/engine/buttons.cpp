@@ -2,7 +2,9 @@
 // routed by function id and group.
 #include "engine/buttons.hpp"
 
+#include "Editor/editor_tutorial.hpp"
 #include "engine/engine.hpp"
+#include "engine/tutorialhost.hpp"
 #include "host/letters.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -62,6 +64,7 @@ double uitile() {
 
 // The group of the top menu's buttons, "" when it has no entry.
 std::string topgroup() {
+    if (tutorial_running()) return "tutorial"; // only the slide's buttons respond
     const MenuEntry* entry = menufuncs_find(currentmenu());
     return entry ? entry->button : "";
 }
@@ -311,6 +314,7 @@ bool engine_pressbutton(ObjectId button) {
 }
 
 bool engine_presscursor() {
+    if (tutorial_running()) return tutorialhost_presscursor();
     if (playing() || !g_load.editor2) return false;
     const MenuPosition at =
         menu_position(currentmenu(), static_cast<int>(g_load.editor2->values[MENU_XPOS]),
@@ -356,6 +360,7 @@ bool engine_pressescape() {
 }
 
 void engine_movemenucursor(int dx, int dy) {
+    if (tutorial_running()) return tutorialhost_movecursor(dx, dy);
     ObjectRecord* e2 = g_load.editor2;
     if (playing() || !e2) return;
     const std::string menu = currentmenu(), build = currentedition();
@@ -424,11 +429,21 @@ std::optional<MenuView> engine_menuview() {
         view.buttons.push_back(std::move(b));
     }
     const MenuEntry* entry = menufuncs_find(currentmenu());
-    if (entry && entry->structure && g_load.editor2) {
+    const bool tutorial = tutorial_running();
+    if (((entry && entry->structure) || tutorial) && g_load.editor2) {
         MenuCursorView c;
         c.x = static_cast<int>(g_load.editor2->values[MENU_XPOS]);
         c.y = static_cast<int>(g_load.editor2->values[MENU_YPOS]);
-        const MenuPosition at = menu_position(currentmenu(), c.x, c.y, currentedition());
+        MenuPosition at;
+        if (tutorial) {
+            const TutoPosition t = tutomenu_position(tutorial_current(), tutorial_currentslide(),
+                                                     c.x, c.y, currentedition());
+            at.func = t.func;
+            at.xoffset = t.xoffset;
+            at.yoffset = t.yoffset;
+        } else {
+            at = menu_position(currentmenu(), c.x, c.y, currentedition());
+        }
         c.func = at.func;
         c.shape = at.extra;
         const ObjectRecord* under = topbutton(at.func);

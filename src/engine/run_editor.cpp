@@ -13,6 +13,7 @@
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
+#include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -32,8 +33,8 @@ namespace rg {
 
 namespace {
 
-const char* const PLAYKEYS[] = {"right", "up",   "left",    "down",
-                                "idle",  "undo", "restart", "restart_instant"};
+const char* const PLAYKEYS[] = {"right", "up",      "left",            "down",  "idle",
+                                "undo",  "restart", "restart_instant", "select"};
 
 bool playkeyname(const std::string& k) {
     for (const char* p : PLAYKEYS)
@@ -176,6 +177,7 @@ void playmenukey(const EditKey& key) {
 }
 
 void playeditkey(const EditKey& key) {
+    if (tutorialhost_editkey(key.text)) return;
     auto& h = g_editorhost;
     if (key.kind == EditKey::Kind::Menu) {
         playmenukey(key);
@@ -294,6 +296,7 @@ nlohmann::json editstatejson(int keysplayed) {
         state["units"] = units;
     }
     state["editor"] = editorjson();
+    if (auto tutorial = tutorialjson()) state["tutorial"] = *tutorial;
     state["saved"] = g_editorhost.savedall;
     state["written"] = browserhost_written();
     state["question"] = browserhost_question();

@@ -1,0 +1,45 @@
+// The host's side of the editor tutorials: the backdrop, the tile cursor and hotbar calls
+// the slides make, the named steps they run, keeping and putting back the editor around a
+// tutorial, and the headless keys and JSON of `rulegrid run --edit` while one runs.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rg {
+
+struct TutorialHostState {
+    bool backdrop = false;
+    int backdropmode = 0;
+    int fade = 0;
+    bool buttonsdisabled = false;
+    bool tileplacer = true;
+    bool borders = true;
+    std::array<bool, 9> hotbarlocked{};
+    std::string newlevelname;         // the name the naming step gave the next new level
+    std::vector<std::string> removed; // buttons the slides took off the menus on screen
+};
+extern TutorialHostState g_tutorialhost;
+
+// Registers the steps the slides run (each only where the host has none of that name yet).
+void tutorialhost_installsteps();
+
+// While a tutorial runs the menu cursor walks the slide's buttons: a press of the button
+// under it, a move of one cell.
+bool tutorialhost_presscursor();
+void tutorialhost_movecursor(int dx, int dy);
+
+// A key of `rulegrid run --edit`: "ed:tutorial:NAME" starts a tutorial; while one runs
+// "select" presses the slide's button under the cursor, the arrows move the cursor and every
+// other key is refused (the editor's own buttons do not respond). False for a key it leaves
+// to the editor.
+bool tutorialhost_editkey(const std::string& key);
+
+// The running tutorial's part of the JSON state, nullopt while none runs.
+std::optional<nlohmann::json> tutorialjson();
+
+} // namespace rg
