@@ -329,19 +329,14 @@ void editornote(const std::string& line) {
     host_alert("editor: " + line);
 }
 
-// Leaving without saving: the level as it was saved comes back (a level never saved leaves
-// an empty room), then the menu the player leaves for, once it exists.
+// Leaving without saving: the changes go with the level, and the player ends where leaving
+// leads when nothing is unsaved: the pack's level list, or the editor's start.
 void leavewithoutsaving(const std::string& menu) {
-    auto& h = g_editorhost;
-    const std::string pack = h.pack, level = h.level;
-    std::optional<LevelSource> saved;
-    if (!level.empty()) {
-        std::string error;
-        if (const auto file = resolve_game_path(packfolder(pack) + level + ".ld", false))
-            saved = readlevel(*file, error);
-    }
-    editor_open(saved ? &*saved : nullptr, pack);
-    if (menufuncs_find(menu)) changemenu(menu);
+    editor_close();
+    if (menu == "level" && menufuncs_find(menu))
+        changemenu(menu);
+    else
+        collapsemenu("editor_start");
 }
 
 } // namespace

@@ -378,11 +378,14 @@ TEST_F(MapMenus, LeavingWithUnsavedChangesAsksFirst) {
     ASSERT_TRUE(*playerfiles_editoraction("leavefull", ""));
     ASSERT_EQ(currentmenu(), UNSAVED_CONFIRMFULL);
     ASSERT_TRUE(press("yes"));
-    // The level as saved: the unsaved rock is gone, nothing was written.
-    EXPECT_EQ(g_units.units.size(), 1u);
-    EXPECT_EQ(g_load.editor3->values[UNSAVED], 0);
-    EXPECT_EQ(g_editorhost.level, "2level");
+    // The level is left: the unsaved rock goes with it, and the file keeps the saved one.
+    EXPECT_FALSE(g_editorhost.open);
+    EXPECT_TRUE(g_units.units.empty());
+    const auto saved = readlevel((user / "Worlds/mp/2level.ld").string(), error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->map.objects.size(), 1u);
     // Without changes there is nothing to ask.
+    editor_open(nullptr, "mp");
     ASSERT_TRUE(*playerfiles_editoraction("leave", ""));
     EXPECT_NE(currentmenu(), UNSAVED_CONFIRM);
 }

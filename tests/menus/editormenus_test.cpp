@@ -741,9 +741,14 @@ TEST_F(EditorMenus, MenuKeysReachTheEditorsMenus) {
     keys("escape");
     EXPECT_EQ(currentmenu(), EDITOR_MENU);
     keys("down,down,down,select");
-    EXPECT_EQ(currentmenu(), EDITOR_MENU); // "theme": no theme menu yet
-    keys("down,select");
-    EXPECT_EQ(currentmenu(), EDITOR_START); // "returnfull" leaves for the front door
+    EXPECT_EQ(currentmenu(), "themes");
+    keys("escape");
+    EXPECT_EQ(currentmenu(), EDITOR_MENU);
+    // "returnfull" leaves for the front door; the renamed level asks first.
+    keys("down,down,select");
+    EXPECT_EQ(currentmenu(), "unsaved_confirmfull");
+    ASSERT_TRUE(press("yes"));
+    EXPECT_EQ(currentmenu(), EDITOR_START);
     EXPECT_FALSE(g_editorhost.open);
     EXPECT_TRUE(g_units.units.empty());
 }
@@ -754,12 +759,18 @@ TEST_F(EditorMenus, TheTitleMenuReachesTheEditingScreen) {
     ASSERT_TRUE(press("editor"));
     EXPECT_EQ(currentmenu(), EDITOR_START);
     ASSERT_TRUE(press("editor_start_level"));
+    // The single levels' list comes first; a new level opens on the editing screen.
+    EXPECT_EQ(currentmenu(), "level");
+    ASSERT_TRUE(press("newlevel"));
+    keys("type:Fresh");
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
     EXPECT_TRUE(g_editorhost.open);
     keys("brush:rock,cell:4:4,ed:place");
     EXPECT_EQ(g_units.units.size(), 1u);
     ASSERT_TRUE(press("menu"));
     ASSERT_TRUE(press("returnfull"));
+    EXPECT_EQ(currentmenu(), "unsaved_confirmfull"); // the rock is not saved
+    ASSERT_TRUE(press("yes"));
     ASSERT_TRUE(press("return"));
     EXPECT_EQ(currentmenu(), "main");
 }

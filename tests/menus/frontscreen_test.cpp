@@ -95,7 +95,7 @@ TEST_F(FrontScreen, EveryMenuFitsTheScreen) {
         };
         menu_start();
         check("main");
-        for (const char* menu : {"settings", "controls", "keyboard", "gamepad", "language"}) {
+        for (const char* menu : {"settings", "controls", "keyboard", "gamepad", "languages"}) {
             submenu(menu);
             check(menu);
             closemenu();
@@ -369,7 +369,7 @@ TEST_F(FrontScreen, EveryTextTheMenusAskForIsInBothLanguages) {
     const auto walk = [&] {
         menu_start();
         for (const char* menu : {"settings", "controls", "keyboard", "gamepad", "change_keyboard",
-                                 "language", "credits"}) {
+                                 "languages", "credits"}) {
             submenu(menu);
             closemenu();
         }

@@ -15,6 +15,7 @@
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace rg {
@@ -116,8 +117,9 @@ void palettecursor(const std::string& name) {
     const std::string cls = tutorial_paletteclass(name);
     if (cls.empty() || !g_load.editor3) return;
     for (const auto& [x, column] : g_editor.objlistdata.gridreference_full)
-        for (const auto& [y, entry] : column)
-            if (entry == cls || entry == name) {
+        for (const auto& [y, keys] : column)
+            if (std::find(keys.begin(), keys.end(), cls) != keys.end() ||
+                std::find(keys.begin(), keys.end(), name) != keys.end()) {
                 g_load.editor3->values[CURROBJX] = x;
                 g_load.editor3->values[CURROBJY] = y;
                 return;
