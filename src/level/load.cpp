@@ -142,6 +142,8 @@ void setupmenu(ObjectId e1, ObjectId e2, ObjectId e3, ObjectId e4, ObjectId sele
     g_changes = {};
     g_editor.selectionrect = {};
     g_editor.objlistdata = {};
+    // The stack starts here, set directly: no menu has been entered yet, so there is none to
+    // leave, and the menu tables are installed only after this.
     if (!keepmenu) g_menu.menu = {"intro"};
 
     auto& tags = g_editor.objlistdata.alltags;
