@@ -342,8 +342,11 @@ void showscreen() {
         g_load.editor->strings[MENU] = EDITOR_SCREEN;
         return;
     }
-    g_menu.menu = {EDITOR_SCREEN};
-    changemenu(EDITOR_SCREEN);
+    // The menus the editor was reached through go, their letters and buttons with them.
+    if (g_menu.menu.size() > 1 || (!g_menu.menu.empty() && menufuncs_find(g_menu.menu.front())))
+        collapsemenu(EDITOR_SCREEN);
+    else
+        changemenu(EDITOR_SCREEN);
     bindthumbnails();
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
@@ -534,10 +537,7 @@ void editor_open(const LevelSource* level, bool screen) {
             placetile(cls, o.x, o.y, o.layer, o.dir, PlaceFlags{.undoing = true});
         }
     host_disablebutton("undo", 1);
-    if (screen) {
-        g_menu.menu.clear();
-        showscreen();
-    }
+    if (screen) showscreen();
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
     h.open = true;

@@ -755,7 +755,11 @@ TEST_F(EditorMenus, TheTitleMenuReachesTheEditingScreen) {
     EXPECT_EQ(currentmenu(), EDITOR_START);
     ASSERT_TRUE(press("editor_start_level"));
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{EDITOR_SCREEN});
     EXPECT_TRUE(g_editorhost.open);
+    // The front door's texts and buttons are gone with it.
+    EXPECT_TRUE(texts(EDITOR_START).empty());
+    EXPECT_TRUE(host_getbuttongroup("EditLevels").empty());
     keys("brush:rock,cell:4:4,ed:place");
     EXPECT_EQ(g_units.units.size(), 1u);
     ASSERT_TRUE(press("menu"));
