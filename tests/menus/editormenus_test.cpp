@@ -3,6 +3,7 @@
 // the level settings with the size, map set-up and picker menus.
 #include "editor/editor_fixture.hpp"
 
+#include "editor/editkeys.hpp"
 #include "engine/buttons.hpp"
 #include "engine/letters.hpp"
 #include "engine/run_editor.hpp"
@@ -77,13 +78,7 @@ class EditorMenus : public EditorTest {
             if (lowerletters(t.text) == lowerletters(text)) return true;
         return false;
     }
-    void keys(const std::string& text) {
-        std::string error;
-        auto k = parseeditkeys(text, error);
-        ASSERT_TRUE(k) << error;
-        for (const EditKey& key : *k)
-            playeditkey(key);
-    }
+    static void keys(const std::string& text) { playeditkeys(text); }
     bool logged(const std::string& part) const {
         for (const std::string& l : engine().log)
             if (l.find(part) != std::string::npos) return true;
