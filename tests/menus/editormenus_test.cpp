@@ -743,6 +743,21 @@ TEST_F(EditorMenus, MenuKeysReachTheEditorsMenus) {
     EXPECT_TRUE(g_units.units.empty());
 }
 
+// "return" leaves the level for the level list once there is one: the editing screen and the
+// editor menu go, the list alone stands on the stack.
+TEST_F(EditorMenus, ReturnLeavesTheLevelForTheLevelList) {
+    MenuEntry list;
+    list.button = "LevelButton";
+    menufuncs_set("level", list);
+    keys("brush:rock,cell:4:4,ed:place");
+    submenu(EDITOR_MENU);
+    ASSERT_TRUE(press("return"));
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{"level"});
+    EXPECT_FALSE(g_editorhost.open);
+    EXPECT_TRUE(g_units.units.empty());
+    EXPECT_TRUE(host_getbuttongroup(EDITOR_GROUP).empty());
+}
+
 // From the title menu the editor's front door leads to a new level on the editing screen.
 TEST_F(EditorMenus, TheTitleMenuReachesTheEditingScreen) {
     changemenu("main");
