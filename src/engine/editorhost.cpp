@@ -369,9 +369,11 @@ void showscreen() {
         g_load.editor->strings[MENU] = EDITOR_SCREEN;
         return;
     }
-    // Whatever stood over the level (test play's pause menu, the editor menu) is closed with
-    // its callbacks before the screen is drawn again.
-    collapsemenu(EDITOR_SCREEN);
+    // The menus the editor was reached through go, their letters and buttons with them.
+    if (g_menu.menu.size() > 1 || (!g_menu.menu.empty() && menufuncs_find(g_menu.menu.front())))
+        collapsemenu(EDITOR_SCREEN);
+    else
+        changemenu(EDITOR_SCREEN);
     bindthumbnails();
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);

@@ -446,10 +446,8 @@ bool leavelevel(bool full) {
         return true;
     }
     editormenus_host("leave");
-    if (!full && menufuncs_find("level"))
-        changemenu("level");
-    else
-        collapsemenu(EDITOR_START);
+    // The editing screen and every menu over it go.
+    collapsemenu(!full && menufuncs_find("level") ? "level" : EDITOR_START);
     return true;
 }
 

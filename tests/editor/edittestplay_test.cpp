@@ -3,6 +3,7 @@
 // comes back as it was, its screen drawn again.
 #include "editor_fixture.hpp"
 
+#include "editor/editkeys.hpp"
 #include "engine/run.hpp"
 #include "engine/run_editor.hpp"
 #include "engine/run_menu.hpp"
@@ -19,13 +20,7 @@ class EditTestPlay : public EditorTest {
         EditorTest::SetUp();
         menu_install();
     }
-    void keys(const std::string& text) {
-        std::string error;
-        auto k = parseeditkeys(text, error);
-        ASSERT_TRUE(k) << error;
-        for (const EditKey& key : *k)
-            playeditkey(key);
-    }
+    static void keys(const std::string& text) { playeditkeys(text); }
     std::map<std::string, std::string> allfiles() const {
         std::map<std::string, std::string> out;
         for (const auto& f : std::filesystem::recursive_directory_iterator(user))

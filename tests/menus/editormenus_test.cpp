@@ -3,6 +3,7 @@
 // the level settings with the size, map set-up and picker menus.
 #include "editor/editor_fixture.hpp"
 
+#include "editor/editkeys.hpp"
 #include "engine/buttons.hpp"
 #include "engine/letters.hpp"
 #include "engine/run_editor.hpp"
@@ -77,13 +78,7 @@ class EditorMenus : public EditorTest {
             if (lowerletters(t.text) == lowerletters(text)) return true;
         return false;
     }
-    void keys(const std::string& text) {
-        std::string error;
-        auto k = parseeditkeys(text, error);
-        ASSERT_TRUE(k) << error;
-        for (const EditKey& key : *k)
-            playeditkey(key);
-    }
+    static void keys(const std::string& text) { playeditkeys(text); }
     bool logged(const std::string& part) const {
         for (const std::string& l : engine().log)
             if (l.find(part) != std::string::npos) return true;
@@ -753,6 +748,21 @@ TEST_F(EditorMenus, MenuKeysReachTheEditorsMenus) {
     EXPECT_TRUE(g_units.units.empty());
 }
 
+// "return" leaves the level for the level list once there is one: the editing screen and the
+// editor menu go, the list alone stands on the stack.
+TEST_F(EditorMenus, ReturnLeavesTheLevelForTheLevelList) {
+    MenuEntry list;
+    list.button = "LevelButton";
+    menufuncs_set("level", list);
+    keys("brush:rock,cell:4:4,ed:place");
+    submenu(EDITOR_MENU);
+    ASSERT_TRUE(press("return"));
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{"level"});
+    EXPECT_FALSE(g_editorhost.open);
+    EXPECT_TRUE(g_units.units.empty());
+    EXPECT_TRUE(host_getbuttongroup(EDITOR_GROUP).empty());
+}
+
 // From the title menu the editor's front door leads to a new level on the editing screen.
 TEST_F(EditorMenus, TheTitleMenuReachesTheEditingScreen) {
     changemenu("main");
@@ -764,7 +774,11 @@ TEST_F(EditorMenus, TheTitleMenuReachesTheEditingScreen) {
     ASSERT_TRUE(press("newlevel"));
     keys("type:Fresh");
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
+    EXPECT_EQ(g_menu.menu, std::vector<std::string>{EDITOR_SCREEN});
     EXPECT_TRUE(g_editorhost.open);
+    // The front door's texts and buttons are gone with it.
+    EXPECT_TRUE(texts(EDITOR_START).empty());
+    EXPECT_TRUE(host_getbuttongroup("EditLevels").empty());
     keys("brush:rock,cell:4:4,ed:place");
     EXPECT_EQ(g_units.units.size(), 1u);
     ASSERT_TRUE(press("menu"));
