@@ -423,8 +423,10 @@ bool openpacklevel(const std::string& pack, const std::string& level) {
 bool withname(const std::string& arg, std::function<bool(const std::string&)> use) {
     if (!arg.empty()) return use(arg);
     g_menuhost.textentry = [use](const std::string& typed) {
+        // Emptying the entry destroys this closure: what it runs is taken out first.
+        const auto run = use;
         g_menuhost.textentry = nullptr;
-        use(typed);
+        run(typed);
     };
     return true;
 }
