@@ -1,6 +1,7 @@
 // The rulegrid command: play in a window or the terminal, screenshots, headless runs and
 // small listings.
 #include "app/app.hpp"
+#include "app/editview.hpp"
 #include "app/fontmeasure.hpp"
 #include "app/serve.hpp"
 #include "app/window.hpp"
@@ -62,6 +63,11 @@ const char* usage = R"(usage: rulegrid [command]
                            LEVEL "new" or none is a new empty 20 x 15 room; saves go to
                            Worlds/levels/ in the player folder (a new level takes the
                            first free name 1level, 2level, ...)
+  rulegrid edit [LEVEL|new] [--edition E]
+                           edit a level in a window (a new empty 20 x 15 room when none
+                           is given): the left mouse button draws with the brush, the
+                           right one erases, H lists the editor's keys, Escape opens the
+                           editor menu; saves go where rulegrid run --edit saves
   rulegrid objects         list the object catalogue (class, name, word type)
   rulegrid serve [--port N] [--db FILE] [--listen ADDR] [--rate N] [--upload-rate N]
                            run the level server (docs/sharing.md): levels in FILE (else
@@ -298,6 +304,32 @@ int run(std::vector<std::string> args) {
     return 0;
 }
 
+// `rulegrid edit [LEVEL|new]`: the editor in a window.
+int edit(std::vector<std::string> args) {
+    std::string edition;
+    if (!editionoption(args, edition, "rulegrid edit")) return 2;
+    std::optional<std::string> path;
+    for (const std::string& a : args) {
+        if (path || a.rfind("--", 0) == 0)
+            return fail("rulegrid edit: unknown argument \"" + a + "\"");
+        path = a;
+    }
+    if (path && *path == "new") path.reset();
+    start();
+    rg::menu_setedition(edition);
+    std::optional<rg::LevelSource> level;
+    if (path) {
+        level = load(*path);
+        if (!level) return 2;
+    }
+    rg::install_fontmeasure();
+    std::string nodisplay;
+    const int status = rg::editwindow(level, nodisplay);
+    if (status >= 0) return status;
+    return fail("rulegrid edit: no window (" + nodisplay +
+                "); rulegrid run --edit edits without a screen");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -316,6 +348,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "run") return run({args.begin() + 1, args.end()});
     if (cmd == "serve") return rg::serve({args.begin() + 1, args.end()});
+    if (cmd == "edit") return edit({args.begin() + 1, args.end()});
     if (cmd == "objects") {
         start();
         for (const auto& [cls, def] : rg::g_metadata.tileslist)

@@ -1,6 +1,7 @@
 #include "app/window.hpp"
 
 #include "app/art.hpp"
+#include "app/editview.hpp"
 #include "app/menuview.hpp"
 #include "app/render.hpp"
 #include "app/screen.hpp"
@@ -199,6 +200,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     Uint64 next = SDL_GetPerformanceCounter();
     KeyRepeat held;
     TerminalView messages;
+    EditSession editing; // a level being edited takes the mouse and the keys
     bool quit = false;
     while (!quit) {
         const bool last = pack || current + 1 >= levels.size();
@@ -208,6 +210,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
                 quit = true;
+            } else if (editing.event(ev, w.window, w.renderer, view)) {
+                continue; // the editor took it
             } else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
                 menuview_click(w.window, w.renderer, ev.button.x, ev.button.y);
             } else if (ev.type == SDL_KEYUP) {
@@ -230,7 +234,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
                 }
             }
         }
-        if (g_menuhost.quit) quit = true;
+        if (g_menuhost.quit || editing.quit()) quit = true;
         if (quit) break;
         if (!waiting && !(pack && progress_pending())) {
             const std::string again = held.frame();
@@ -241,7 +245,10 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
 
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(w.renderer, &width, &height);
-        view.draw(width, height, overlay(messages, last, pack));
+        Overlay shown = overlay(messages, last, pack);
+        if (EditSession::active()) shown = {editing.status(), "", {}};
+        view.draw(width, height, shown);
+        editing.draw(w.renderer, art, view, width, height);
         SDL_RenderPresent(w.renderer);
 
         int mx = 0, my = 0, wx = 0, wy = 0;

@@ -1,5 +1,6 @@
 #include "engine/boot.hpp"
 
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/settings.hpp"
 #include "level/constants.hpp"
@@ -39,6 +40,7 @@ BootIds engine_boot() {
     // The player's settings are checked before anything reads them.
     settings_load();
     settingsmenus_register();
+    editorhost_install(); // the editor's menus and the host's editor work behind them
     settextcontrolicons(setupcontrolicon); // "@" codes in texts show the bound input
 
     const EngineOptions& opt = e.options;

@@ -4,8 +4,11 @@
 #include "Editor/editor_brush.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
+#include "Editor/editor_tutorial.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/engine.hpp"
+#include "engine/run_menu.hpp"
+#include "engine/tutorialhost.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
 #include "level/clears.hpp"
@@ -13,10 +16,16 @@
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
+#include "level/modsupport.hpp"
+#include "level/stores.hpp"
 #include "level/tools.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/editor_menudata.hpp"
+#include "menus/editscreen.hpp"
+#include "menus/levelsettings.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -124,7 +133,7 @@ void fillpalette() {
 }
 
 // The stroke of the current tool from the anchor (or the cursor) to the cursor.
-void stroke(const std::string& brush) {
+void stroke(const std::string& brush, bool hold) {
     auto& h = g_editorhost;
     const int tool = editor_tool();
     const int z = editor_layer(), dir = brushdir();
@@ -150,7 +159,8 @@ void stroke(const std::string& brush) {
                  " is on the border");
         placetile_table(brush, {{x, y}}, z, dir);
     }
-    updateundo_editor();
+    // A stroke held open takes further cells until it ends.
+    if (!hold) updateundo_editor();
     changed();
 }
 
@@ -259,6 +269,135 @@ bool turnorflip(const std::string& action, const std::string& arg) {
     return true;
 }
 
+// The level's settings as the menus show them: read from the level file when a level opens,
+// written back into it when it is saved.
+struct SettingSlot {
+    const char* key;
+    ObjectRecord* LoadState::*record;
+    int slot;
+    bool text;
+    double fallback;
+};
+const SettingSlot SETTING_SLOTS[] = {
+    {"author", &LoadState::editor2, AUTHOR, true, 0},
+    {"subtitle", &LoadState::editor2, SUBTITLE, true, 0},
+    {"music", &LoadState::editor2, LEVELMUSIC, true, 0},
+    {"particles", &LoadState::editor2, LEVELPARTICLES, true, 0},
+    {"customparent", &LoadState::editor2, CUSTOMPARENT, true, 0},
+    {"customparentname", &LoadState::editor2, CUSTOMPARENTNAME, true, 0},
+    {"disableparticles", &LoadState::generaldata5, LEVEL_DISABLEPARTICLES, false, 0},
+    {"disableruleeffect", &LoadState::generaldata5, LEVEL_DISABLERULEEFFECT, false, 0},
+    {"disableshake", &LoadState::generaldata5, LEVEL_DISABLESHAKE, false, 0},
+    {"autodelay", &LoadState::generaldata5, AUTO_DELAY, false, 10},
+    {"leveltype", &LoadState::editor, LEVELTYPE, false, 0},
+    {"unlockcount", &LoadState::editor, UNLOCKCOUNT, false, 0},
+};
+
+void readsettings(const StoreDocument& ld) {
+    for (const SettingSlot& s : SETTING_SLOTS) {
+        ObjectRecord* r = g_load.*(s.record);
+        if (!r) continue;
+        const std::string v = ld.get("general", s.key);
+        if (s.text)
+            r->strings[s.slot] = v;
+        else
+            r->values[s.slot] = parsenumber(v).value_or(s.fallback);
+    }
+    if (g_load.generaldata5)
+        g_load.generaldata5->values[AUTO_DELAY] =
+            std::clamp(g_load.generaldata5->values[AUTO_DELAY], 1.0, 30.0);
+}
+
+void writesettings(StoreDocument& ld) {
+    if (g_load.generaldata && !g_load.generaldata->strings[LEVELNAME].empty())
+        ld.set("general", "name", g_load.generaldata->strings[LEVELNAME]);
+    for (const SettingSlot& s : SETTING_SLOTS) {
+        const ObjectRecord* r = g_load.*(s.record);
+        if (!r) continue;
+        const std::string v = s.text ? r->strings[s.slot] : numbertext(r->values[s.slot]);
+        // Keys that would only repeat the default are left out.
+        if ((s.text && v.empty()) || (!s.text && r->values[s.slot] == s.fallback))
+            ld.erase("general", s.key);
+        else
+            ld.set("general", s.key, v);
+    }
+}
+
+// The editing screen's hotbar thumbnails are the ones the hotbar shows.
+void bindthumbnails() {
+    auto& h = g_editorhost;
+    for (ObjectId id : host_getbuttongroup(EDITOR_GROUP)) {
+        const ObjectRecord* r = getobject(id);
+        if (!r || r->className != "Editor_thumbnail_hotbar") continue;
+        const int slot = static_cast<int>(r->values[HOTBAR_ID]);
+        if (slot < 0 || slot >= HOTBAR_SLOTS) continue;
+        if (h.thumbnails[static_cast<size_t>(slot)] != id)
+            host_cleanremove(h.thumbnails[static_cast<size_t>(slot)]);
+        h.thumbnails[static_cast<size_t>(slot)] = id;
+    }
+}
+
+// The editing screen drawn anew over the level.
+void showscreen() {
+    if (!menufuncs_find(EDITOR_SCREEN)) {
+        g_menu.menu = {EDITOR_SCREEN};
+        g_load.editor->strings[MENU] = EDITOR_SCREEN;
+        return;
+    }
+    g_menu.menu = {EDITOR_SCREEN};
+    changemenu(EDITOR_SCREEN);
+    bindthumbnails();
+    for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
+        showhotbar(slot);
+}
+
+// The level keeps every unit inside a room of w x h cells (border ring included); units
+// outside it go.
+bool resize(const std::string& arg) {
+    const size_t comma = arg.find(',');
+    const auto w = number(arg.substr(0, comma));
+    const auto hgt = comma == std::string::npos ? std::nullopt : number(arg.substr(comma + 1));
+    if (!w || !hgt || *w < 3 || *hgt < 3 || *w > LEVEL_MAXSIDE + 2 || *hgt > LEVEL_MAXSIDE + 2) {
+        note("a level of " + arg + " cells is refused: the playfield is 1 to " +
+             std::to_string(LEVEL_MAXSIDE) + " cells each way");
+        return false;
+    }
+    LevelSource L = editor_levelsource();
+    writesettings(L.ld);
+    g_editorhost.ld = L.ld;
+    const std::string file = g_editorhost.level;
+    const size_t before = L.map.objects.size();
+    std::erase_if(L.map.objects, [&](const MapObject& o) {
+        return o.x < 1 || o.y < 1 || o.x > *w - 2 || o.y > *hgt - 2;
+    });
+    if (L.map.objects.size() != before)
+        note(std::to_string(before - L.map.objects.size()) +
+             " objects outside the new size were removed");
+    L.map.width = *w;
+    L.map.height = *hgt;
+    auto& h = g_editorhost;
+    const auto hotbar = h.hotbar;
+    const int slot = h.hotbarslot;
+    const std::string brush = brushclass();
+    const int tool = editor_tool(), layer = editor_layer(), dir = brushdir();
+    const auto savedall = h.savedall;
+    editor_open(&L, false);
+    h.level = file;
+    g_load.editor->strings[LEVELFILE] = file;
+    g_load.generaldata->strings[CURRLEVEL] = file;
+    h.hotbar = hotbar;
+    h.hotbarslot = slot;
+    h.savedall = savedall;
+    selector()->strings[NAME] = brush;
+    g_load.editor2->values[EDITORTOOL] = tool;
+    g_load.editor->values[LAYER] = layer;
+    g_load.editor->values[EDITORDIR] = dir;
+    for (int s = 0; s < HOTBAR_SLOTS; ++s)
+        showhotbar(s);
+    changed();
+    return true;
+}
+
 } // namespace
 
 // ---- Host calls ----------------------------------------------------------------------------
@@ -323,6 +462,22 @@ void host_menubackground(int on) {
 void host_setnamegiving(const std::string& text) {
     record("host_setnamegiving", text);
 }
+std::string host_getpalettename() {
+    record("host_getpalettename");
+    std::string name = g_editorhost.ld.get("general", "palette");
+    name = name.substr(0, name.rfind('.'));
+    return name.empty() ? "default" : name;
+}
+
+void host_removecounter(const std::string& id) {
+    record("host_removecounter", id);
+    Engine& e = engine();
+    for (ObjectId o : e.objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = e.objects.get(o);
+            r && r->className == "Editor_counter" && r->strings[COUNTER_ID] == id)
+            e.objects.remove(o);
+}
+
 void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std::string& path) {
     record("host_thumbnail_loadimage", thumbnail, zero, slot, path);
     if (ObjectRecord* t = getobject(thumbnail)) t->display.sprite = path;
@@ -330,7 +485,7 @@ void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std:
 
 // ---- The level being edited ----------------------------------------------------------------
 
-void editor_open(const LevelSource* level) {
+void editor_open(const LevelSource* level, bool screen) {
     Engine& e = engine();
     clearunits();
     host_loop("clear", 1);
@@ -347,8 +502,6 @@ void editor_open(const LevelSource* level) {
     gd->strings[WORLD] = e.options.mainpack;
     worldinit();
     gd->values[MODE] = 5;
-    g_menu.menu = {"editor"};
-    g_load.editor->strings[MENU] = "editor";
     const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
     const int hgt = level ? level->map.height : NEW_LEVEL_HEIGHT;
     updateroomsize(g_load.tilesize, w, hgt);
@@ -361,6 +514,10 @@ void editor_open(const LevelSource* level) {
         h.ld.set("general", "name", "new level");
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
+    // The level is played in the main pack and saved in the editor's pack.
+    g_load.editor->strings[E_WORLD] = EDITOR_PACK;
+    gd->strings[CURRLEVEL] = h.level;
+    readsettings(h.ld);
     g_load.editor->strings[LEVELFILE] = h.level;
     g_load.editor->values[LAYER] = 0;
     g_load.editor->values[EDITORDIR] = 3;
@@ -379,6 +536,10 @@ void editor_open(const LevelSource* level) {
             placetile(cls, o.x, o.y, o.layer, o.dir, PlaceFlags{.undoing = true});
         }
     host_disablebutton("undo", 1);
+    if (screen) {
+        g_menu.menu.clear();
+        showscreen();
+    }
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
     h.open = true;
@@ -433,6 +594,7 @@ bool editor_save(std::string& error) {
         return false;
     }
     StoreDocument ld = h.ld;
+    writesettings(ld);
     if (ld.get("general", "name").empty()) ld.set("general", "name", name);
     std::string oldmap;
     const bool hadmap = read_file(*lpath, oldmap);
@@ -452,6 +614,7 @@ bool editor_save(std::string& error) {
     h.ld = ld;
     h.level = name;
     g_load.editor->strings[LEVELFILE] = name;
+    g_load.generaldata->strings[CURRLEVEL] = name;
     g_load.editor3->values[UNSAVED] = 0;
     h.saved = {*ldpath, *lpath};
     h.savedall.insert(h.savedall.end(), h.saved.begin(), h.saved.end());
@@ -469,7 +632,9 @@ void editor_starttest() {
         h.kept.push_back({u->className, layer <= 2 ? layer : 0, *u});
     }
     g_keptmap = engine().tilemap;
-    const LevelSource L = editor_levelsource();
+    LevelSource L = editor_levelsource();
+    writesettings(L.ld);
+    h.keptname = g_load.generaldata->strings[LEVELNAME];
     h.testing = true;
     h.anchor.reset();
     h.dragged = 0;
@@ -484,10 +649,10 @@ void editor_endtest() {
     host_loop("clear", 1);
     ObjectRecord* gd = g_load.generaldata;
     gd->values[MODE] = 5;
-    g_menu.menu = {"editor"};
-    g_load.editor->strings[MENU] = "editor";
     g_load.editor->values[INEDITOR] = 0;
-    gd->strings[LEVELNAME] = h.ld.get("general", "name");
+    gd->strings[LEVELNAME] = h.keptname;
+    gd->strings[WORLD] = engine().options.mainpack;
+    gd->strings[CURRLEVEL] = h.level;
     updateroomsize(g_load.tilesize, g_keptmap.width(), g_keptmap.height());
     for (const EditorUnitCopy& k : h.kept) {
         const ObjectId id = placetile(k.cls, static_cast<int>(k.record.values[XPOS]),
@@ -516,6 +681,7 @@ void editor_endtest() {
             r.visible = false;
         }
     h.testing = false;
+    showscreen();
 }
 
 // ---- Actions -------------------------------------------------------------------------------
@@ -554,6 +720,10 @@ bool editor_action(const std::string& action, const std::string& arg) {
             return true;
         }
         note("\"" + action + "\" waits until test play ends (ed:return)");
+        return false;
+    }
+    if (tutorial_running()) {
+        note("\"" + action + "\" waits until the tutorial ends: the editor's buttons rest meanwhile");
         return false;
     }
     for (int t = 0; t < TOOL_COUNT; ++t)
@@ -597,12 +767,17 @@ bool editor_action(const std::string& action, const std::string& arg) {
             note("the brush is empty: choose an object with brush:NAME");
             return false;
         }
-        stroke(brushclass());
+        stroke(brushclass(), arg == "hold");
+        return true;
+    }
+    if (action == "endstroke") {
+        auto& buffer = g_editorundo.undobuffer_editor;
+        if (!buffer.empty() && !buffer.front().empty()) updateundo_editor();
         return true;
     }
     if (action == "erase" || action == "emptytile") {
         placetile_table("", {{h.cursorx, h.cursory}}, editor_layer(), brushdir());
-        updateundo_editor();
+        if (arg != "hold") updateundo_editor();
         changed();
         return true;
     }
@@ -680,14 +855,83 @@ bool editor_action(const std::string& action, const std::string& arg) {
         std::string error;
         if (editor_save(error)) return true;
         note("the level was not saved: " + error);
+        // The player sees it too, over the level.
+        timedmessage(langtext("editor_save_failed"));
         return false;
     }
     if (action == "test") {
         editor_starttest();
         return true;
     }
+    if (action == "resize") return resize(arg);
+    if (action == "pickis" || action == "pickand" || action == "picknot") {
+        if (action == "pickis") editor_quickis(selector()->fixed);
+        if (action == "pickand") editor_quickand(selector()->fixed);
+        if (action == "picknot") editor_quicknot(selector()->fixed);
+        updatecursorthumbnail(brushclass(), h.preview);
+        return true;
+    }
+    if (action == "pickempty") {
+        settool(TOOL_ERASE);
+        return true;
+    }
+    if (action == "music" || action == "particles" || action == "palette") {
+        // A picker's option: a music or palette file with its origin after a comma, or a
+        // particle kind ("none" for none).
+        const std::string choice = arg.substr(0, arg.find(','));
+        const std::string bare = choice.substr(0, choice.rfind('.'));
+        if (action == "music") g_load.editor2->strings[LEVELMUSIC] = bare;
+        if (action == "particles")
+            g_load.editor2->strings[LEVELPARTICLES] = bare == "none" ? "" : bare;
+        if (action == "palette") h.ld.set("general", "palette", choice);
+        changed();
+        return true;
+    }
+    if (action == "textentry") {
+        // Typed text goes to the entry until it is confirmed.
+        g_menuhost.textentry = [](const std::string& text) { editscreen_confirmtext(text); };
+        return true;
+    }
+    if (action == "named") {
+        if (arg == "2") h.ld.set("general", "name", g_load.generaldata->strings[LEVELNAME]);
+        return true;
+    }
+    if (action == "open") {
+        if (arg.empty()) {
+            editor_open(nullptr);
+            return true;
+        }
+        note("opening \"" + arg + "\" waits for the level list");
+        return false;
+    }
+    if (action == "leave") {
+        editor_close();
+        return true;
+    }
     note("\"" + action + "\" is not an editor action here");
     return false;
+}
+
+void editor_close() {
+    auto& h = g_editorhost;
+    if (h.testing) editor_endtest();
+    clearunits();
+    host_loop("clear", 1);
+    h.open = false;
+    h.anchor.reset();
+    h.dragged = 0;
+    g_load.editor->strings[E_WORLD] = "";
+    setundo_editor();
+}
+
+void editorhost_install() {
+    editormenus_register();
+    editormenus_sethost([](const std::string& action, const std::string& arg) {
+        if (action == "tutorial") return tutorialhost_start(arg);
+        // The menus' editor work outside a level being edited: a new level only.
+        if (!g_editorhost.open && action != "open") return false;
+        return editor_action(action, arg);
+    });
 }
 
 std::vector<std::pair<int, int>> editor_linecells(int x0, int y0, int x1, int y1) {

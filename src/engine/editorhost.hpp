@@ -48,12 +48,18 @@ struct EditorHostState {
     // Test play: what the editor held, put back when play ends.
     bool testing = false;
     std::vector<EditorUnitCopy> kept;
+    std::string keptname; // the level's name as the editor had it
 };
 extern EditorHostState g_editorhost;
 
-// Opens a level for editing (none: a new empty 20 x 15 room). The game must be started and
-// the host's level steps installed.
-void editor_open(const LevelSource* level);
+// Opens a level for editing (none: a new empty 20 x 15 room) and, with `screen`, shows the
+// editing screen over it. The game must be started and the host's level steps installed.
+void editor_open(const LevelSource* level, bool screen = true);
+
+// Puts the editor's menus and the host's editor work behind them into the game (at start-up).
+void editorhost_install();
+// The level is left for the editor's menus: its units go, the editor closes.
+void editor_close();
 // The level as the editor holds it, ready to be played or written.
 LevelSource editor_levelsource();
 // The map of the editor's units of layers 0..2, in the order they were placed.

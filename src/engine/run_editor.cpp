@@ -8,12 +8,15 @@
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/units.hpp"
+#include "menus/editscreen.hpp"
+#include "menus/menu.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -24,8 +27,8 @@ namespace rg {
 
 namespace {
 
-const char* const PLAYKEYS[] = {"right", "up",      "left",            "down",  "idle",
-                                "undo",  "restart", "restart_instant", "select"};
+const char* const PLAYKEYS[] = {"right", "up",   "left",    "down",
+                                "idle",  "undo", "restart", "restart_instant"};
 
 bool playkeyname(const std::string& k) {
     for (const char* p : PLAYKEYS)
@@ -64,6 +67,11 @@ std::optional<EditKey> parseone(const std::string& k) {
         key.arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
         return key.name.empty() ? std::nullopt : std::optional(key);
     }
+    if (k == "select" || menu_knownkey(k)) {
+        key.kind = EditKey::Kind::Menu;
+        key.name = k;
+        return key;
+    }
     if (colon == std::string::npos && playkeyname(k)) {
         key.kind = EditKey::Kind::Play;
         key.name = k;
@@ -97,8 +105,8 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
         auto key = parseone(part);
         if (!key) {
             error = "not an editor key: \"" + part +
-                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR] "
-                    "or a play key)";
+                    "\" (cell:X:Y, ed:ACTION, brush:NAME[:DIR], a play key "
+                    "or a menu key)";
             return std::nullopt;
         }
         keys.push_back(*key);
@@ -139,8 +147,18 @@ void playeditkey(const EditKey& key) {
     case EditKey::Kind::Action:
         editor_action(key.name, key.arg);
         return;
+    case EditKey::Kind::Menu:
+        if (h.testing && key.name == "escape")
+            editor_endtest(); // Escape in test play goes back to the editor
+        else if (h.testing)
+            playkey(RunKey{key.name, 1});
+        else if (!editor_menukey(key.name))
+            host_alert("editor: \"" + key.name + "\" does nothing on the editing screen");
+        return;
     case EditKey::Kind::Play:
-        if (h.testing) {
+        if (!h.testing && editor_menuontop()) {
+            menu_playkey(RunKey{key.name, 1});
+        } else if (h.testing) {
             playkey(RunKey{key.name, 1});
         } else if (key.name == "undo") {
             editor_action("undo");
@@ -151,6 +169,20 @@ void playeditkey(const EditKey& key) {
         }
         return;
     }
+}
+
+bool editor_menuontop() {
+    return menu_open() && menu_top() != EDITOR_SCREEN;
+}
+
+bool editor_menukey(const std::string& key) {
+    // Escape on the editing screen opens the editor menu.
+    if (key == "escape" && menu_top() == EDITOR_SCREEN && menufuncs_find(EDITOR_MENU)) {
+        submenu(EDITOR_MENU);
+        return true;
+    }
+    if (!menu_open()) return false;
+    return menu_playkey(RunKey{key, 1});
 }
 
 nlohmann::json editorjson() {
@@ -243,6 +275,7 @@ int run_edit(const std::vector<std::string>& args) {
     engine_reset(options);
     engine_boot();
     engine_installlevelsteps();
+    menu_install();
     std::optional<LevelSource> level;
     if (path) {
         std::string error;

@@ -11,7 +11,7 @@ namespace rg {
 
 // One key of an editing run.
 struct EditKey {
-    enum class Kind { Cell, Action, Brush, Play } kind = Kind::Play;
+    enum class Kind { Cell, Action, Brush, Play, Menu } kind = Kind::Play;
     std::string text; // the key as given
     std::string name; // action, brush name or play key
     std::string arg;  // what follows the action's name, the brush's facing
@@ -22,6 +22,11 @@ struct EditKey {
 std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::string& error);
 // Plays one key on the editor (or on the level under test play).
 void playeditkey(const EditKey& key);
+// A menu other than the editing screen stands on top: the directions move its cursor.
+bool editor_menuontop();
+// A menu key (select, escape, type:TEXT, click:PX:PY) while editing; false when it does
+// nothing there.
+bool editor_menukey(const std::string& key);
 // The editor's part of the JSON state.
 nlohmann::json editorjson();
 // The whole state of an editing run, in the shape of `rulegrid run --json` with the

@@ -31,6 +31,10 @@ void host_leveldata(ObjectId id);
 void host_menubackground(int on);
 // The initial text of the name entry.
 void host_setnamegiving(const std::string& text);
+// The name of the level's palette (its file without ".png"), "default" when it names none.
+std::string host_getpalettename();
+// Remove the size counter of that id ("levelw", "levelh").
+void host_removecounter(const std::string& id);
 // Load an image into a hotbar thumbnail.
 void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std::string& path);
 

@@ -1,0 +1,330 @@
+#include "app/editview.hpp"
+
+#include "Editor/editor.hpp"
+#include "Editor/editor_tutorial.hpp"
+#include "app/art.hpp"
+#include "app/menuview.hpp"
+#include "app/render.hpp"
+#include "app/window.hpp"
+#include "engine/editorhost.hpp"
+#include "engine/engine.hpp"
+#include "engine/frames.hpp"
+#include "engine/run.hpp"
+#include "engine/run_menu.hpp"
+#include "engine/settings.hpp"
+#include "engine/tutorialhost.hpp"
+#include "level/constants.hpp"
+#include "level/editor_constants.hpp"
+#include "level/load.hpp"
+#include "menus/editscreen.hpp"
+#include "menus/menu.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+
+namespace rg {
+
+namespace {
+
+bool twopress(int tool) {
+    return tool == TOOL_LINE || tool == TOOL_RECTANGLE || tool == TOOL_FILLRECTANGLE ||
+           tool == TOOL_SELECT;
+}
+
+bool won() {
+    const auto& e = engine().events;
+    return std::find(e.begin(), e.end(), "win") != e.end();
+}
+
+// The text typed into the open text entry.
+std::string g_typed;
+
+// Opens a menu over the editing screen, once it exists.
+void openmenu(const std::string& menu) {
+    if (menufuncs_find(menu)) submenu(menu);
+}
+
+bool quitting = false;
+
+// A key in test play: the game's keys, Escape back to the editor; after a win any key.
+void testkey(const std::string& key) {
+    if (key == "Escape" || won()) {
+        engine().events.clear();
+        editor_endtest();
+        return;
+    }
+    static const std::map<std::string, std::string> keys{
+        {"Right", "right"}, {"Up", "up"},  {"Left", "left"}, {"Down", "down"},
+        {"Space", "idle"},  {"Z", "undo"}, {"R", "restart"}, {"Return", "select"}};
+    std::string command;
+    if (auto it = keys.find(key); it != keys.end()) command = it->second;
+    const std::string bound = keycommand(key);
+    if (!bound.empty() && bound != "pause" && bound != "quit") command = bound;
+    if (!command.empty()) playkey({command, 1});
+}
+
+void menukey(const std::string& key) {
+    if (menu_top() == NAME_MENU) {
+        if (key == "Return") {
+            if (g_menuhost.textentry) g_menuhost.textentry(g_typed);
+            g_typed.clear();
+        } else if (key == "Escape") {
+            g_typed.clear();
+            closemenu();
+        } else if (key == "Backspace" && !g_typed.empty()) {
+            g_typed.pop_back();
+            while (!g_typed.empty() && (static_cast<unsigned char>(g_typed.back()) & 0xC0) == 0x80)
+                g_typed.pop_back();
+        }
+        return;
+    }
+    static const std::map<std::string, std::string> keys{
+        {"Right", "right"},   {"Up", "up"},        {"Left", "left"},    {"Down", "down"},
+        {"Return", "select"}, {"Space", "select"}, {"Escape", "escape"}};
+    if (auto it = keys.find(key); it != keys.end()) menu_playkey(RunKey{it->second, 1});
+}
+
+} // namespace
+
+std::optional<EditKeyAction> editview_keyaction(const std::string& key, bool shift, bool ctrl) {
+    static const char* const dirs[][2] = {
+        {"Right", "right"}, {"Up", "up"}, {"Left", "left"}, {"Down", "down"}};
+    for (const auto& d : dirs)
+        if (key == d[0]) return EditKeyAction{ctrl ? "moveall" : "move", d[1]};
+    if (ctrl) {
+        if (key == "S") return EditKeyAction{"save", ""};
+        if (key == "T") return EditKeyAction{"test", ""};
+        if (key == "Q") return EditKeyAction{"quit", ""};
+        return std::nullopt;
+    }
+    // Keys with a second action under shift: key, action, the shifted one.
+    static const std::map<std::string, std::pair<EditKeyAction, EditKeyAction>> table{
+        {"Return", {{"place", ""}, {"stamp", "keep"}}},
+        {"Space", {{"place", ""}, {"place", ""}}},
+        {"Delete", {{"erase", ""}, {"empty_hotbar", ""}}},
+        {"Backspace", {{"erase", ""}, {"empty_hotbar", ""}}},
+        {"R", {{"rotate", ""}, {"rotate", "-1"}}},
+        {"C", {{"copy", ""}, {"copy", ""}}},
+        {"X", {{"cut", ""}, {"cut", ""}}},
+        {"W", {{"swap", ""}, {"swap", "-1"}}},
+        {"D", {{"drag", ""}, {"drag", ""}}},
+        {"T", {{"scrollright_tool", ""}, {"scrollleft_tool", ""}}},
+        {"L", {{"scrollright_layer", ""}, {"scrollleft_layer", ""}}},
+        {"Tab", {{"scrollright_hotbar", ""}, {"scrollleft_hotbar", ""}}},
+        {"I", {{"pickis", ""}, {"pickis", ""}}},
+        {"A", {{"pickand", ""}, {"pickand", ""}}},
+        {"N", {{"picknot", ""}, {"picknot", ""}}},
+        {"E", {{"pickempty", ""}, {"pickempty", ""}}},
+        {"V", {{"showdir", ""}, {"showdir", ""}}},
+        {"F", {{"flip", "1"}, {"flip", "2"}}},
+        {"Z", {{"undo", ""}, {"undo", ""}}},
+        {"F5", {{"test", ""}, {"test", ""}}},
+        {"O", {{"menu", "currobjlist"}, {"menu", "currobjlist"}}},
+        {"P", {{"menu", "editorsettingsmenu"}, {"menu", "editorsettingsmenu"}}},
+        {"H", {{"menu", "editor_hotkeys"}, {"menu", "editor_hotkeys"}}},
+        {"Escape", {{"menu", EDITOR_MENU}, {"menu", EDITOR_MENU}}},
+    };
+    auto it = table.find(key);
+    if (it == table.end()) return std::nullopt;
+    return shift ? it->second.second : it->second.first;
+}
+
+void EditMouse::press(int button, int cellx, int celly) {
+    if (button_ != 0 || cellx < 0 || celly < 0 || !editor_setcursor(cellx, celly)) return;
+    button_ = button;
+    lastx_ = cellx;
+    lasty_ = celly;
+    if (button == 3)
+        editor_action("erase", "hold");
+    else
+        editor_action("place", twopress(editor_tool()) ? "" : "hold");
+}
+
+void EditMouse::move(int cellx, int celly) {
+    if (button_ == 0 || cellx < 0 || celly < 0 || (cellx == lastx_ && celly == lasty_)) return;
+    if (!editor_setcursor(cellx, celly)) return;
+    lastx_ = cellx;
+    lasty_ = celly;
+    const int tool = editor_tool();
+    if (button_ == 3)
+        editor_action("erase", "hold");
+    else if (tool == TOOL_NORMAL || tool == TOOL_ERASE)
+        editor_action("place", "hold");
+}
+
+void EditMouse::release() {
+    if (button_ == 0) return;
+    // A line, a rectangle or a selection ends where the pointer let go.
+    if (button_ == 1 && twopress(editor_tool()) && g_editorhost.anchor) editor_action("place");
+    editor_action("endstroke");
+    button_ = 0;
+}
+
+void editview_key(const std::string& key, bool shift, bool ctrl) {
+    if (tutorialhost_windowkey(key)) return; // a tutorial takes the keys while it runs
+    if (g_editorhost.testing) {
+        testkey(key);
+        return;
+    }
+    if (menu_top() != EDITOR_SCREEN) {
+        if (menu_open()) menukey(key);
+        return;
+    }
+    const std::optional<EditKeyAction> a = editview_keyaction(key, shift, ctrl);
+    if (!a) return;
+    if (a->action == "quit")
+        quitting = true;
+    else if (a->action == "menu")
+        openmenu(a->arg);
+    else
+        editor_action(a->action, a->arg);
+}
+
+namespace {
+
+// The window's name of a key: SDL's own ("Right", "Return", "Escape", "Delete", "Tab", "F5",
+// "R" for the letter keys).
+std::string sdlname(SDL_Keycode k) {
+    const char* name = SDL_GetKeyName(k);
+    return name ? name : "";
+}
+
+std::string statusline() {
+    if (g_editorhost.testing)
+        return won() ? "Solved! Any key goes back to the editor."
+                     : "testing: arrows move, space waits, z undo, r restart, Escape back to the "
+                       "editor";
+    if (menu_top() == NAME_MENU)
+        return "type the text: " + g_typed + "_   (Enter takes it, Escape leaves)";
+    if (menu_top() != EDITOR_SCREEN)
+        return "arrows move, enter or a click presses, Escape goes back";
+    const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
+    const int tool = editor_tool();
+    return name + "  -  " + (tool >= 0 && tool < TOOL_COUNT ? TOOL_NAMES[tool] : "") + ", layer " +
+           std::to_string(editor_layer() + 1) +
+           "  -  left click draws, right click erases, H the keys, Escape the menu";
+}
+
+// The editor's cursor cell framed, and the hotbar with the object of each slot.
+void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) {
+    if (g_editorhost.testing || menu_top() != EDITOR_SCREEN) return;
+    const Layout& l = view.layout();
+    const SDL_Rect cell{l.x + g_editorhost.cursorx * l.cell, l.y + g_editorhost.cursory * l.cell,
+                        l.cell, l.cell};
+    SDL_SetRenderDrawColor(renderer, 230, 200, 90, 255);
+    SDL_RenderDrawRect(renderer, &cell);
+    const SDL_Rect inner{cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2};
+    SDL_RenderDrawRect(renderer, &inner);
+    const ScreenPlace place = menu_screenplace(w, h);
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    for (int s = 0; s < HOTBAR_SLOTS; ++s) {
+        const double sx = g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1 - s) * 1.25);
+        const int side = static_cast<int>(t * place.scale);
+        const SDL_Rect box{static_cast<int>(place.left + sx * place.scale) - side / 2,
+                           static_cast<int>(place.top + 0.75 * t * place.scale) - side / 2, side,
+                           side};
+        const bool current = s == g_editorhost.hotbarslot;
+        SDL_SetRenderDrawColor(renderer, current ? 230 : 90, current ? 200 : 100,
+                               current ? 90 : 120, 255);
+        SDL_RenderDrawRect(renderer, &box);
+        const std::string& cls = g_editorhost.hotbar[static_cast<size_t>(s)];
+        if (cls.empty()) continue;
+        std::string shown = cls;
+        if (const ObjectRecord* r = getobject(g_editorhost.thumbnails[static_cast<size_t>(s)]))
+            if (!r->display.sprite.empty()) {
+                shown = r->display.sprite;
+                shown = shown.substr(shown.rfind('/') + 1);
+                shown = shown.substr(0, shown.find('_') == 0 ? shown.size() : shown.find("_0_"));
+            }
+        int tw = 0, th = 0;
+        if (SDL_Texture* tex =
+                art.text(shown.substr(0, 4), {220, 220, 220}, std::max(8, side / 3), tw, th)) {
+            const SDL_Rect to{box.x + (box.w - tw) / 2, box.y + (box.h - th) / 2, tw, th};
+            SDL_RenderCopy(renderer, tex, nullptr, &to);
+        }
+    }
+}
+
+// Window pixels to output pixels (they differ on high-density screens).
+std::pair<int, int> outputpixel(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
+    int w = 0, h = 0, wx = 0, wy = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_GetWindowSize(window, &wx, &wy);
+    if (wx > 0 && wy > 0) return {x * w / wx, y * h / wy};
+    return {x, y};
+}
+
+} // namespace
+
+bool EditSession::active() {
+    return g_editorhost.open;
+}
+
+bool EditSession::quit() const {
+    return quitting;
+}
+
+std::string EditSession::status() const {
+    return statusline();
+}
+
+void EditSession::draw(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) const {
+    drawoverlay(renderer, art, view, w, h);
+}
+
+bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* renderer,
+                        const Renderer& view) {
+    if (!active()) return false;
+    if (ev.type == SDL_MOUSEBUTTONDOWN &&
+        (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT)) {
+        if (g_editorhost.testing) return true;
+        const auto [ox, oy] = outputpixel(window, renderer, ev.button.x, ev.button.y);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
+        // A button takes the press before the level under it.
+        if (ev.button.button == SDL_BUTTON_LEFT && menu_open() && engine_pressat(sx, sy))
+            return true;
+        if (menu_top() != EDITOR_SCREEN || tutorial_running()) return true;
+        const PointerState p = view.pointerat(ox, oy, true, false, false);
+        mouse_.press(ev.button.button == SDL_BUTTON_LEFT ? 1 : 3, p.cellx, p.celly);
+        return true;
+    }
+    if (ev.type == SDL_MOUSEMOTION) {
+        if (!mouse_.drawing()) return false;
+        const auto [ox, oy] = outputpixel(window, renderer, ev.motion.x, ev.motion.y);
+        const PointerState p = view.pointerat(ox, oy, true, false, false);
+        mouse_.move(p.cellx, p.celly);
+        return true;
+    }
+    if (ev.type == SDL_MOUSEBUTTONUP) {
+        mouse_.release();
+        return true;
+    }
+    if (ev.type == SDL_MOUSEWHEEL) {
+        if (menu_top() == EDITOR_SCREEN && !g_editorhost.testing)
+            editor_action(ev.wheel.y > 0 ? "scrollleft_hotbar" : "scrollright_hotbar");
+        return true;
+    }
+    if (ev.type == SDL_TEXTINPUT) {
+        if (menu_top() == NAME_MENU) g_typed += ev.text.text;
+        return true;
+    }
+    if (ev.type == SDL_KEYDOWN) {
+        if (ev.key.repeat && g_editorhost.testing) return true;
+        const std::string key = sdlname(ev.key.keysym.sym);
+        const Uint16 mod = ev.key.keysym.mod;
+        if (!key.empty()) editview_key(key, mod & KMOD_SHIFT, mod & KMOD_CTRL);
+        return true;
+    }
+    return ev.type == SDL_KEYUP;
+}
+
+int editwindow(const std::optional<LevelSource>& level, std::string& nodisplay) {
+    editor_open(level ? &*level : nullptr);
+    return playwindow({}, nodisplay);
+}
+
+} // namespace rg
