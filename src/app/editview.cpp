@@ -285,7 +285,8 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         SDL_GetRendererOutputSize(renderer, &width, &height);
         const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
         // A button takes the press before the level under it.
-        if (ev.button.button == SDL_BUTTON_LEFT && menu_open() && engine_pressat(sx, sy))
+        if (ev.button.button == SDL_BUTTON_LEFT && (menu_open() || tutorial_running()) &&
+            engine_pressat(sx, sy))
             return true;
         if (menu_top() != EDITOR_SCREEN || tutorial_running()) return true;
         const PointerState p = view.pointerat(ox, oy, true, false, false);

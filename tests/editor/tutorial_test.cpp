@@ -670,6 +670,22 @@ TEST_F(Tutorial, HeadlessKeysStartAdvanceAndAreRefusedWhileOneRuns) {
     EXPECT_FALSE(tutorial_running());
 }
 
+TEST_F(Tutorial, WindowKeysPressTheSlideAndTheEditorRestsMeanwhile) {
+    EXPECT_FALSE(tutorialhost_windowkey("Return"));
+    tutorial_load("slide1", "tutorial9");
+    EXPECT_TRUE(tutorialhost_windowkey("Return"));
+    EXPECT_EQ(tutorial_currentslide(), "slide2");
+    const auto before = grid();
+    EXPECT_TRUE(tutorialhost_windowkey("Z"));
+    EXPECT_FALSE(editor_action("place"));
+    EXPECT_FALSE(editor_action("scrollright_hotbar"));
+    EXPECT_EQ(grid(), before);
+    EXPECT_EQ(g_editorhost.hotbarslot, 0);
+    EXPECT_EQ(tutorial_currentslide(), "slide2");
+    tutorial_end();
+    EXPECT_TRUE(editor_action("scrollright_hotbar"));
+}
+
 TEST_F(Tutorial, StartedFromTheHelpMenuItEndsThereWithTheEditorClosed) {
     ASSERT_TRUE(menufuncs_find("editor_start_settings_help"));
     editor_close();
