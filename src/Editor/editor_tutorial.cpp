@@ -379,12 +379,14 @@ void tutorial_end() {
         editor4()->strings[TUTORIALSLIDE] = "";
         editor4()->values[EDITOR_TUTORIAL] = 0;
     }
-    // The help menu that lists the tutorials, over the settings and the editor's start menu;
-    // menus the game does not have are left out.
-    if (menufuncs_find("editor_start")) changemenu("editor_start");
+    // A level maker who started from the editing screen goes back to their level.
+    if (host_tutorial_restore()) return;
+    // Else the help menu that lists the tutorials, over the settings and the editor's start
+    // menu. The stack beneath is folded first, so tutorial after tutorial does not pile the
+    // same menus up; menus the game does not have are left out.
+    if (menufuncs_find("editor_start")) collapsemenu("editor_start");
     if (menufuncs_find("editor_start_settings")) submenu("editor_start_settings");
     if (menufuncs_find("editor_start_settings_help")) submenu("editor_start_settings_help");
-    host_tutorial_restore();
 }
 
 void tutorial_buttonpress(const std::string& func) {

@@ -142,9 +142,11 @@ void host_clearborders();
 // Hides (0) or shows (1) the special objects tagged with a name.
 void host_specialvisible_string(const std::string& name, int visible);
 // The host keeps what the editor held when a tutorial starts (the level, its palette, the
-// hotbar, the brush, tool and layer, the menus) and puts it back when the tutorial ends, so a
-// tutorial never costs a level maker the level they were editing.
+// hotbar, the brush, tool and layer) and puts it back when the tutorial ends, so a tutorial
+// never costs a level maker the level they were editing. Restoring is true when a level was
+// put back on the editing screen; false when the tutorial had started with no level open
+// (from the help menu): the tutorial's own level is closed and the help menu follows.
 void host_tutorial_keep();
-void host_tutorial_restore();
+bool host_tutorial_restore();
 
 } // namespace rg

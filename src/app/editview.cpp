@@ -1,6 +1,7 @@
 #include "app/editview.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_tutorial.hpp"
 #include "app/art.hpp"
 #include "app/menuview.hpp"
 #include "app/render.hpp"
@@ -11,6 +12,7 @@
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
+#include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -162,6 +164,7 @@ void EditMouse::release() {
 }
 
 void editview_key(const std::string& key, bool shift, bool ctrl) {
+    if (tutorialhost_windowkey(key)) return; // a tutorial takes the keys while it runs
     if (g_editorhost.testing) {
         testkey(key);
         return;
@@ -297,9 +300,10 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         SDL_GetRendererOutputSize(renderer, &width, &height);
         const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
         // A button takes the press before the level under it.
-        if (ev.button.button == SDL_BUTTON_LEFT && menu_open() && engine_pressat(sx, sy))
+        if (ev.button.button == SDL_BUTTON_LEFT && (menu_open() || tutorial_running()) &&
+            engine_pressat(sx, sy))
             return true;
-        if (menu_top() != EDITOR_SCREEN) return true;
+        if (menu_top() != EDITOR_SCREEN || tutorial_running()) return true;
         if (const auto slot = hotbarslotat(sx, sy); slot && ev.button.button == SDL_BUTTON_LEFT) {
             editor_action("hotbar", std::to_string(*slot));
             return true;

@@ -6,12 +6,14 @@
 #include "Editor/editor_objectlist_func.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
+#include "Editor/editor_tutorial.hpp"
 #include "Editor/editor_undo.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/objectlistkeys.hpp"
 #include "engine/playerfiles.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/tutorialhost.hpp"
 #include "host/editor.hpp"
 #include "host/names.hpp"
 #include "level/changes.hpp"
@@ -779,6 +781,10 @@ bool editor_action(const std::string& action, const std::string& arg) {
         note("\"" + action + "\" waits until test play ends (ed:return)");
         return false;
     }
+    if (tutorial_running()) {
+        note("\"" + action + "\" waits until the tutorial ends: the editor's buttons rest meanwhile");
+        return false;
+    }
     for (int t = 0; t < TOOL_COUNT; ++t)
         if (action == TOOL_NAMES[t]) {
             settool(t);
@@ -991,6 +997,7 @@ void editor_close() {
 void editorhost_install() {
     editormenus_register();
     editormenus_sethost([](const std::string& action, const std::string& arg) {
+        if (action == "tutorial") return tutorialhost_start(arg);
         // The menus' editor work outside a level being edited: a new level only.
         if (!g_editorhost.open && action != "open") return false;
         return editor_action(action, arg);

@@ -33,8 +33,8 @@ namespace rg {
 
 namespace {
 
-const char* const PLAYKEYS[] = {"right", "up",      "left",            "down",  "idle",
-                                "undo",  "restart", "restart_instant", "select"};
+const char* const PLAYKEYS[] = {"right", "up",   "left",    "down",
+                                "idle",  "undo", "restart", "restart_instant"};
 
 bool playkeyname(const std::string& k) {
     for (const char* p : PLAYKEYS)

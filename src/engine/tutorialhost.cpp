@@ -49,7 +49,6 @@ struct KeptEditor {
     bool undodisabled = true;
     SelectionRect selection; // its pieces' objects are made again
     std::string world;
-    std::vector<std::string> menus;
 };
 std::optional<KeptEditor> g_kept;
 
@@ -98,12 +97,12 @@ void newlevelstep() {
     L.ld.set("general", "name",
              g_tutorialhost.newlevelname.empty() ? "Tutorial" : g_tutorialhost.newlevelname);
     const std::string world = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+    // The editing screen comes with it.
     editor_open(&L);
     // Never a file of its own: the tutorial level is not saved.
     g_editorhost.level.clear();
     g_load.editor->strings[LEVELFILE] = "";
     if (!world.empty()) g_load.generaldata->strings[WORLD] = world;
-    if (menufuncs_find("editor")) changemenu("editor");
 }
 
 void emptytilestep() {
@@ -253,17 +252,16 @@ void host_tutorial_keep() {
     k.undodisabled = h.undodisabled;
     k.selection = g_editor.selectionrect;
     k.world = g_load.generaldata->strings[WORLD];
-    k.menus = g_menu.menu;
     g_kept = std::move(k);
 }
 
-void host_tutorial_restore() {
+bool host_tutorial_restore() {
     record("host_tutorial_restore");
-    const bool helpmenu = menufuncs_find("editor_start_settings_help") != nullptr;
+    const bool restored = g_kept.has_value();
     if (g_kept) {
         KeptEditor k = std::move(*g_kept);
         g_kept.reset();
-        const std::vector<std::string> menus = g_menu.menu;
+        // The level comes back on the editing screen.
         editor_open(&k.source);
         auto& h = g_editorhost;
         h.level = k.level;
@@ -296,15 +294,15 @@ void host_tutorial_restore() {
         for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
             showhotbarslot(slot);
         updatecursorthumbnail(k.brush, h.preview);
-        // The level maker lands on the help menu when the game has it, else where they were.
-        g_menu.menu = helpmenu ? menus : k.menus;
-        if (g_load.editor && !g_menu.menu.empty())
-            g_load.editor->strings[MENU] = g_menu.menu.front();
+    } else if (g_editorhost.open) {
+        // The tutorial's own level goes with it.
+        editor_close();
     }
     if (g_load.generaldata5) g_load.generaldata5->values[TUTORIAL_SHOWTEXT] = 0;
     if (g_load.editor4) g_load.editor4->strings[TUTORIAL_EXTRA] = "";
     g_tutorialhost = {};
     if (ObjectRecord* p = getobject(g_editorhost.preview)) p->visible = true;
+    return restored;
 }
 
 // ---- Cursor, headless keys and JSON ------------------------------------------------------------
@@ -347,24 +345,41 @@ void tutorialhost_movecursor(int dx, int dy) {
     e2->values[MENU_XPOS] = ((x + dx) % cells + cells) % cells;
 }
 
+bool tutorialhost_start(const std::string& id) {
+    if (g_editorhost.testing) {
+        host_alert("editor: a tutorial waits until test play ends (ed:return)");
+        return false;
+    }
+    if (tutorial_running()) {
+        host_alert("editor: the tutorial " + tutorial_current() + " is running already");
+        return false;
+    }
+    tutorial_registry();
+    if (!g_tutorial.tutodata.count(id)) {
+        host_alert("editor: there is no tutorial called \"" + id + "\"");
+        return false;
+    }
+    tutorial_load("slide1", id);
+    return true;
+}
+
+bool tutorialhost_windowkey(const std::string& key) {
+    if (!tutorial_running()) return false;
+    if (key == "Return" || key == "Space") {
+        tutorialhost_presscursor();
+        return true;
+    }
+    static const std::pair<const char*, std::array<int, 2>> moves[] = {
+        {"Right", {1, 0}}, {"Left", {-1, 0}}, {"Up", {0, -1}}, {"Down", {0, 1}}};
+    for (const auto& [name, d] : moves)
+        if (key == name) tutorialhost_movecursor(d[0], d[1]);
+    return true;
+}
+
 bool tutorialhost_editkey(const std::string& key) {
     const std::string start = "ed:tutorial:";
     if (key.rfind(start, 0) == 0) {
-        const std::string id = key.substr(start.size());
-        if (g_editorhost.testing) {
-            host_alert("editor: a tutorial waits until test play ends (ed:return)");
-            return true;
-        }
-        if (tutorial_running()) {
-            host_alert("editor: the tutorial " + tutorial_current() + " is running already");
-            return true;
-        }
-        tutorial_registry();
-        if (!g_tutorial.tutodata.count(id)) {
-            host_alert("editor: there is no tutorial called \"" + id + "\"");
-            return true;
-        }
-        tutorial_load("slide1", id);
+        tutorialhost_start(key.substr(start.size()));
         return true;
     }
     if (!tutorial_running()) return false;

@@ -33,6 +33,14 @@ void tutorialhost_installsteps();
 bool tutorialhost_presscursor();
 void tutorialhost_movecursor(int dx, int dy);
 
+// Starts a tutorial from its first slide (the help menu's buttons, `ed:tutorial:NAME`); false
+// with a log line during test play, while one runs or for a name that is none.
+bool tutorialhost_start(const std::string& id);
+// A key of the window while a tutorial runs: Return and Space press the slide's button under
+// the cursor, the arrows move it, and every other key is taken without effect. False while
+// no tutorial runs.
+bool tutorialhost_windowkey(const std::string& key);
+
 // A key of `rulegrid run --edit`: "ed:tutorial:NAME" starts a tutorial; while one runs
 // "select" presses the slide's button under the cursor, the arrows move the cursor and every
 // other key is refused (the editor's own buttons do not respond). False for a key it leaves

@@ -12,6 +12,7 @@
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -669,21 +670,67 @@ TEST_F(Tutorial, HeadlessKeysStartAdvanceAndAreRefusedWhileOneRuns) {
     EXPECT_FALSE(tutorial_running());
 }
 
-// Every pointer names a button of the screen its slide shows. The editing screen, the level
-// settings, the editor menu and the palette view have to be in the game for this to pass.
-TEST_F(Tutorial, DISABLED_EveryPointerPointsAtAButtonOnScreen) {
-    std::vector<std::string> misses;
+TEST_F(Tutorial, WindowKeysPressTheSlideAndTheEditorRestsMeanwhile) {
+    EXPECT_FALSE(tutorialhost_windowkey("Return"));
+    tutorial_load("slide1", "tutorial9");
+    EXPECT_TRUE(tutorialhost_windowkey("Return"));
+    EXPECT_EQ(tutorial_currentslide(), "slide2");
+    const auto before = grid();
+    EXPECT_TRUE(tutorialhost_windowkey("Z"));
+    EXPECT_FALSE(editor_action("place"));
+    EXPECT_FALSE(editor_action("scrollright_hotbar"));
+    EXPECT_EQ(grid(), before);
+    EXPECT_EQ(g_editorhost.hotbarslot, 0);
+    EXPECT_EQ(tutorial_currentslide(), "slide2");
+    tutorial_end();
+    EXPECT_TRUE(editor_action("scrollright_hotbar"));
+}
+
+TEST_F(Tutorial, StartedFromTheHelpMenuItEndsThereWithTheEditorClosed) {
+    ASSERT_TRUE(menufuncs_find("editor_start_settings_help"));
+    editor_close();
+    for (int round = 0; round < 2; ++round) {
+        changemenu("editor_start");
+        submenu("editor_start_settings");
+        submenu("editor_start_settings_help");
+        const std::vector<ObjectId> button = host_getbutton("editor_tutorial2");
+        ASSERT_FALSE(button.empty());
+        ASSERT_TRUE(engine_pressbutton(button.front()));
+        ASSERT_TRUE(tutorial_running());
+        EXPECT_EQ(tutorial_current(), "tutorial2");
+        for (int guard = 0; tutorial_running() && guard < 40; ++guard)
+            press();
+        EXPECT_EQ(g_menu.menu, (std::vector<std::string>{"editor_start_settings_help",
+                                                         "editor_start_settings", "editor_start"}));
+        EXPECT_FALSE(g_editorhost.open);
+        EXPECT_TRUE(grid().empty());
+        // The help menu's own buttons are there to press again.
+        EXPECT_FALSE(host_getbutton("editor_tutorial3").empty());
+    }
+}
+
+// Every pointer names a button of the screen its slide shows. The buttons of the palette view
+// and the catalogue are excused only while those menus are not in the game yet.
+TEST_F(Tutorial, EveryPointerPointsAtAButtonOnScreen) {
+    const std::set<std::string> paletteview{"add",    "dopairs", "swap",
+                                            "search", "remove",  "editobject"};
+    const bool palettemenus = menufuncs_find("currobjlist") && menufuncs_find("objlist");
+    std::vector<std::string> misses, excused;
     for (const Walk& w : walks()) {
         editor_open(nullptr);
         tutorial_load("slide1", w.id);
         for (int guard = 0; tutorial_running() && guard < 40; ++guard) {
             for (const std::string& func : g_tutorial.pointedfuncs)
                 if (host_getbutton(func).empty())
-                    misses.push_back(w.id + " " + tutorial_currentslide() + ": " + func);
+                    (!palettemenus && paletteview.count(func) ? excused : misses)
+                        .push_back(w.id + " " + tutorial_currentslide() + ": " + func);
             ASSERT_TRUE(engine_presscursor());
         }
     }
     EXPECT_TRUE(misses.empty()) << ::testing::PrintToString(misses);
+    if (!excused.empty())
+        std::fprintf(stderr, "pointers waiting for the palette view: %s\n",
+                     ::testing::PrintToString(excused).c_str());
 }
 
 } // namespace

@@ -252,6 +252,8 @@ struct Runner {
     void operator()(const MoveAll& m) const { editor_moveall(m.dir); }
     void operator()(const AutoPick& a) const { autopick(a.text); }
     void operator()(const FreshLevel& f) const {
+        // The editing screen replaces every menu the tutorial had opened.
+        g_pushed.clear();
         if (f.setworld && g_load.generaldata) g_load.generaldata->strings[WORLD] = "levels";
         if (g_load.editor) {
             g_load.editor->values[NAMETARGET] = 3;
