@@ -481,8 +481,7 @@ std::vector<std::string> menulines() {
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
             // A list button without a label goes by its own name (a pack's folder, a level).
-            std::string cell =
-                terminaltext(b && !b->label.empty() ? b->label : b ? b->name : func);
+            std::string cell = terminaltext(b && !b->label.empty() ? b->label : b ? b->name : func);
             if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
             // A binding button names the input bound to its action.
             if (b)

@@ -1,7 +1,7 @@
 #include "engine/boot.hpp"
 
-#include "engine/editorhost.hpp"
 #include "engine/browserhost.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/settings.hpp"
 #include "level/constants.hpp"
@@ -60,7 +60,7 @@ BootIds engine_boot() {
     settings_load();
     settingsmenus_register();
     objectmenus_register();
-    editorhost_install(); // the editor's menus and the host's editor work behind them
+    editorhost_install();   // the editor's menus and the host's editor work behind them
     browserhost_register(); // the editor's level lists, resource lists and theme menus
     confirmations_register();
     maplevelmenus_register();

@@ -232,9 +232,9 @@ void host_clearthumbnails(const std::string& group) {
 void host_thumbnail(const std::string& folder, const std::string& file, int slot, int zero1,
                     int zero2, ObjectId owner, int c1, int c2, double x, double y,
                     const std::string& group, const std::string& cls) {
-    record("host_thumbnail", {folder, file, num(slot), num(zero1), num(zero2),
-                              num(static_cast<double>(owner)), num(c1), num(c2), num(x), num(y),
-                              group, cls});
+    record("host_thumbnail",
+           {folder, file, num(slot), num(zero1), num(zero2), num(static_cast<double>(owner)),
+            num(c1), num(c2), num(x), num(y), group, cls});
     const ObjectRecord* button = getobject(owner);
     const ObjectId id = engine().objects.create(
         "Editor_thumbnail_" + (cls.empty() ? std::string("level") : cls), ObjectKind::Special);

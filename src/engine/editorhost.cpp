@@ -782,7 +782,8 @@ bool editor_action(const std::string& action, const std::string& arg) {
         return false;
     }
     if (tutorial_running()) {
-        note("\"" + action + "\" waits until the tutorial ends: the editor's buttons rest meanwhile");
+        note("\"" + action +
+             "\" waits until the tutorial ends: the editor's buttons rest meanwhile");
         return false;
     }
     for (int t = 0; t < TOOL_COUNT; ++t)

@@ -333,10 +333,8 @@ void editornote(const std::string& line) {
 // leads when nothing is unsaved: the pack's level list, or the editor's start.
 void leavewithoutsaving(const std::string& menu) {
     editor_close();
-    if (menu == "level" && menufuncs_find(menu))
-        changemenu(menu);
-    else
-        collapsemenu("editor_start");
+    // The editing screen and every menu over it go.
+    collapsemenu(menu == "level" && menufuncs_find(menu) ? menu : "editor_start");
 }
 
 } // namespace

@@ -107,8 +107,11 @@ void arrive(const std::string& menuitem, const std::string& previous, const Menu
     resetmenuflags();
     // Another menu starts on its first cell unless its enter places the cursor; the same
     // menu drawn again (a list's next page) keeps it for its enter to keep.
-    if (menuitem != previous) setcursorcell({0, 0});
-    if (const MenuEntry* entry = menufuncs_find(menuitem)) {
+    const MenuEntry* arriving = menufuncs_find(menuitem);
+    const MenuEntry* left = menufuncs_find(previous);
+    const bool kept = arriving && left && arriving->keepcursor && left->keepcursor;
+    if (menuitem != previous && !kept) setcursorcell({0, 0});
+    if (const MenuEntry* entry = arriving) {
         const MenuCallback enter = entry->enter; // the entry may be replaced while it draws
         if (enter) enter(previous, menuitem, entry->button, extra);
         // An enter that moved on to another menu has had that menu's flags applied already.

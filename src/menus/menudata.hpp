@@ -120,6 +120,9 @@ struct MenuEntry {
     // When set, closing the menu puts the focus (editor4 CURRMENUITEM) on `menuitem`.
     bool menuitem_leave = false;
     std::string menuitem;
+    // Between two menus that both keep the cursor (a list and its wait screen, one screen to
+    // the player) it stays where it was; other menus start on their first cell.
+    bool keepcursor = false;
 };
 
 struct MenuData {

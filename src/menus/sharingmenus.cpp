@@ -440,8 +440,11 @@ void sharingmenus_install(MenuData& data) {
         },
         "return");
     featured.leave = [](auto&, auto&, auto&, auto&) { host_clearthumbnails(""); };
+    featured.keepcursor = true;
     m["playlevels_featured"] = featured;
     m["playlevels_featured_wait"] = entry(FEATUREDWAIT_GROUP, featuredwait_enter, std::nullopt);
+    // Paging goes through the wait screen: the cursor stays on the arrows both ways.
+    m["playlevels_featured_wait"].keepcursor = true;
     m["playlevels_featured_fail"] = entry(
         FEATUREDFAIL_GROUP,
         [](auto&, auto& name, auto& group, auto&) {

@@ -56,36 +56,38 @@ TEST_F(BrowserRun, APackGetsLevelsThroughTheLists) {
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["menu"]["stack"], (Strings{"editor", "world"}));
     EXPECT_EQ(s["question"], "");
-    s = edit("menu:world,down,right,select,up,select");
+    s = edit("menu:world,down,right,select,down,down,select");
     EXPECT_EQ(s["question"], "namegiving_newlevelname");
 
-    // Into "mine", up to "newlevel", a typed name: the level is written and opened.
-    s = edit("menu:world,down,right,select,up,select,type:Cliff");
-    EXPECT_EQ(s["menu"], nullptr);
+    // Into "mine", down to "newlevel", a typed name: the level is written and opened.
+    s = edit("menu:world,down,right,select,down,down,select,type:Cliff");
+    EXPECT_EQ(s["menu"]["stack"], Strings{"editor"});
     EXPECT_EQ(s["level"], "Cliff");
     EXPECT_EQ(s["editor"]["levelfile"], "0level");
     EXPECT_NE(file("Worlds/mine/0level.ld").find("name=Cliff"), std::string::npos);
     EXPECT_TRUE(fs::exists(home() / "Worlds/mine/0level.l"));
 
     // A second level, then the list shows both, newest first by number.
-    s = edit("menu:world,down,right,select,up,up,select,type:Dune,menu:level");
+    s = edit("menu:world,down,right,select,down,down,select,type:Dune,menu:level");
     EXPECT_EQ(s["menu"]["stack"], (Strings{"editor", "level"}));
     EXPECT_EQ(levelbuttons(s), (Strings{"Dune", "Cliff"}));
 
     // Opened from the list, painted and saved into the pack.
-    s = edit("menu:world,down,right,select,up,left,select,cell:3:3,brush:vazu,ed:place,ed:save");
+    s = edit("menu:world,down,right,select,down,down,down,right,select,cell:3:3,brush:vazu,"
+             "ed:place,ed:save");
     EXPECT_EQ(s["level"], "Dune");
     EXPECT_EQ(s["saved"], (Strings{(home() / "Worlds/mine/1level.ld").string(),
                                    (home() / "Worlds/mine/1level.l").string()}));
 
     // The search narrows the list; the level list of the pack the level lies in.
-    s = edit("menu:world,down,right,select,left,select,type:CLI");
+    s = edit("menu:world,down,right,select,up,select,type:CLI");
     EXPECT_EQ(levelbuttons(s), Strings{"Cliff"});
 }
 
 TEST_F(BrowserRun, ThemesAreSavedIntoThePack) {
     const nlohmann::json s =
-        edit("menu:world,down,right,select,up,select,type:Cliff,menu:themes,down,down,select,"
+        edit("menu:world,down,right,select,down,down,select,type:Cliff,menu:themes,down,down,"
+             "select,"
              "type:Dusk");
     EXPECT_EQ(s["menu"]["stack"], (Strings{"editor", "themes"}));
     EXPECT_NE(file("Worlds/mine/Themes/0theme.txt").find("name=Dusk"), std::string::npos);
@@ -101,7 +103,7 @@ TEST_F(BrowserRun, BadKeysAndNamesAreRefused) {
     EXPECT_EQ(r.status, 2);
     // A menu that does not exist changes nothing.
     const nlohmann::json s = edit("menu:nosuchmenu");
-    EXPECT_EQ(s["menu"], nullptr);
+    EXPECT_EQ(s["menu"]["stack"], Strings{"editor"});
 }
 
 } // namespace

@@ -79,9 +79,11 @@ TEST_F(EditMenusRun, TheEditingScreenAndItsMenusAnswerTheMenuKeys) {
     EXPECT_NE(text.find("author=Someone"), std::string::npos) << text;
 }
 
-// The title menu's "editor" leads to the front door and on to a new level's editing screen.
+// The title menu's "editor" leads to the front door, the single levels' list and on to a new
+// level's editing screen.
 TEST_F(EditMenusRun, TheTitleMenuReachesTheEditor) {
-    const CommandResult r = run("run --start --keys down,select,select --json");
+    const CommandResult r =
+        run("run --start --keys down,select,select,down,select,type:Fresh --json");
     ASSERT_EQ(r.status, 0) << err();
     const nlohmann::json state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["menu"]["stack"], nlohmann::json::array({"editor"}));

@@ -76,7 +76,8 @@ TEST_F(MapPackRun, APackMadeInTheEditorIsPlayedFromItsMap) {
     }
     j = run("run --edit --pack " + pack + " --keys 'ed:newlevel,type:Map," + FIRST_ENTRANCE + "," +
             SECOND_ENTRANCE + "," + PATH + ",brush:cursor,cell:3:3,ed:place,ed:save,ed:packstart'");
-    EXPECT_TRUE(j["menu"].is_null()) << j["menu"];
+    // No question is left open over the editing screen.
+    EXPECT_EQ(j["menu"]["stack"], nlohmann::json::array({"editor"})) << j["menu"];
     ASSERT_EQ(j["editor"]["levelfile"], "2level");
     const std::string ld = file("Worlds/" + pack + "/2level.ld");
     for (const char* line : {"0file=0level", "0state=2", "1file=1level", "1state=1", "4gate=1",

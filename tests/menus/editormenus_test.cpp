@@ -757,6 +757,8 @@ TEST_F(EditorMenus, ReturnLeavesTheLevelForTheLevelList) {
     keys("brush:rock,cell:4:4,ed:place");
     submenu(EDITOR_MENU);
     ASSERT_TRUE(press("return"));
+    ASSERT_EQ(currentmenu(), "unsaved_confirm"); // the rock is not saved
+    ASSERT_TRUE(press("yes"));
     EXPECT_EQ(g_menu.menu, std::vector<std::string>{"level"});
     EXPECT_FALSE(g_editorhost.open);
     EXPECT_TRUE(g_units.units.empty());

@@ -181,17 +181,18 @@ TEST_F(LevelLists, NewLevelsAndPacksGoIntoThePlayerFolder) {
     changemenu("world");
     ASSERT_TRUE(press(NEW_WORLD));
     type("Forest/..");
-    // The folder is a free number; the typed name is only its display name.
-    const std::string head = userfile("Worlds/" + std::to_string(3) + "world/world_data.txt");
+    // The folder is a free number (counted from the four pack folders there are: the three
+    // shipped and ours); the typed name is only its display name.
+    const std::string head = userfile("Worlds/" + std::to_string(4) + "world/world_data.txt");
     EXPECT_EQ(currentmenu(), "level");
-    EXPECT_EQ(g_load.generaldata->strings[WORLD], "3world");
+    EXPECT_EQ(g_load.generaldata->strings[WORLD], "4world");
     EXPECT_NE(head.find("name=Forest.."), std::string::npos);
 }
 
 TEST_F(LevelLists, PackChooserListsEditablePacksInPages) {
     changemenu("world");
-    // The shipped "debug" pack and ours; the main pack is left out.
-    EXPECT_EQ(rows(), (Rows{{"return"}, {"debug", "mypack"}, {NEW_WORLD}}));
+    // The shipped "debug" and "sidequests" packs and ours; the main pack is left out.
+    EXPECT_EQ(rows(), (Rows{{"return"}, {"debug", "mypack"}, {"sidequests"}, {NEW_WORLD}}));
     // In "debug" the main pack is listed too.
     setbuild("debug");
     changemenu("world");

@@ -144,7 +144,10 @@ TEST_F(ObjectMenus, PaletteViewDisablesWhatCannotBeDone) {
     EXPECT_FALSE(disabled("remove") || disabled("editobject"));
     EXPECT_TRUE(selected("tool_normal"));
     EXPECT_TRUE(selected("dir_down"));
-    EXPECT_TRUE(host_getbutton("swap").empty()); // the separate layout
+    // The separate layout: the palette view has no swap of its own (the editing screen's
+    // swap beneath it is another group's).
+    for (ObjectId id : host_getbutton("swap"))
+        EXPECT_NE(getobject(id)->strings[BUTTONID], "CurrentObjectList");
     EXPECT_EQ(engine().calls.count("host_currobjlist_back"), 2u * PALETTE_GRID_W * PALETTE_GRID_H);
     EXPECT_EQ(objects("Editor_objlistbutton").size(), 1u);
     EXPECT_EQ(objects("Editor_objlistbutton")[0]->strings[BUTTONFUNC], "1,text_is,1");

@@ -41,7 +41,7 @@ Tutorial tuto4() {
              {Text{"tutorial_4_8a"}},
              {},
              {}},
-            textslide("slide9", {Text{pad("tutorial_4_9a")}}, {at(-1, -6, "search")}),
+            textslide("slide9", {Text{pad("tutorial_4_9a")}}, {at(-1, -6, "search_edit")}),
             {"slide10",
              {PaletteAdd{"wall"}, Menu{Move::Close, ""}, Menu{Move::Change, "currobjlist"},
               Backdrop{}, Fade{200}, PaletteCursor{"wall"}},
