@@ -5,6 +5,7 @@
 #include "app/menuview.hpp"
 #include "app/render.hpp"
 #include "app/screen.hpp"
+#include "app/typing.hpp"
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -205,6 +206,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
     KeyRepeat held;
     TerminalView messages;
     EditSession editing; // a level being edited takes the mouse and the keys
+    TypedAnswer typing;  // a question waiting for text takes the letters first
     bool quit = false;
     while (!quit) {
         const bool last = pack || current + 1 >= levels.size();
@@ -214,6 +216,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
                 quit = true;
+            } else if (typing.event(ev)) {
+                continue;
             } else if (editing.event(ev, w.window, w.renderer, view)) {
                 continue; // the editor took it
             } else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {

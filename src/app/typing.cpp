@@ -1,0 +1,72 @@
+#include "app/typing.hpp"
+
+#include "engine/browserhost.hpp"
+#include "engine/run_menu.hpp"
+#include "host/host.hpp"
+#include "level/load.hpp"
+#include "menus/editscreen.hpp"
+#include "menus/text.hpp"
+
+#include <utility>
+
+namespace rg {
+
+namespace {
+
+const char* const TYPED_GROUP = "typedanswer";
+
+bool waiting() {
+    return static_cast<bool>(g_menuhost.textentry) && menu_top() != NAME_MENU;
+}
+
+bool printable(SDL_Keycode k) {
+    return k >= SDLK_SPACE && k <= SDLK_z;
+}
+
+} // namespace
+
+void TypedAnswer::show() const {
+    host_letterclear(TYPED_GROUP);
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    const double cx = g_load.screenw / 2.0, y = g_load.screenh - 3 * t;
+    const std::string question = browserhost_question();
+    if (!question.empty()) writetext(langtext(question), -1, cx, y - t, TYPED_GROUP, true, 3);
+    // The letters are the player's own: no colour or text codes are read in them.
+    writetext(text_ + "_", -1, cx, y, TYPED_GROUP, true, 3, true, std::nullopt, 0, 0, false, true);
+}
+
+bool TypedAnswer::event(const SDL_Event& ev) {
+    if (!waiting()) {
+        if (shown_) host_letterclear(TYPED_GROUP);
+        shown_ = false;
+        text_.clear();
+        return false;
+    }
+    if (ev.type == SDL_TEXTINPUT) {
+        text_ += ev.text.text;
+    } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {
+        // A whole letter goes, not a byte of it.
+        while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80)
+            text_.pop_back();
+        if (!text_.empty()) text_.pop_back();
+    } else if (ev.type == SDL_KEYDOWN &&
+               (ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER)) {
+        std::string answer = std::move(text_);
+        text_.clear();
+        host_letterclear(TYPED_GROUP);
+        shown_ = false;
+        // A copy: the answer may ask the next question, which replaces the entry.
+        const auto entry = g_menuhost.textentry;
+        entry(answer);
+        return true;
+    } else if (ev.type == SDL_KEYDOWN && printable(ev.key.keysym.sym)) {
+        return true; // its letter comes as text
+    } else {
+        return false;
+    }
+    show();
+    shown_ = true;
+    return true;
+}
+
+} // namespace rg

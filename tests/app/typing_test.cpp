@@ -1,0 +1,57 @@
+// Typing an answer in the window: letters gather (a whole letter goes on Backspace), Enter
+// hands them to the waiting question once, printable keys do not also reach the menu, and
+// nothing is taken while no question waits.
+#include "app/typing.hpp"
+
+#include "engine/run_menu.hpp"
+#include "fixture.hpp"
+
+#include <string>
+#include <vector>
+
+namespace rg {
+namespace {
+
+SDL_Event textinput(const char* text) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    SDL_strlcpy(ev.text.text, text, sizeof ev.text.text);
+    return ev;
+}
+
+SDL_Event keydown(SDL_Keycode key) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.sym = key;
+    return ev;
+}
+
+class Typing : public GameTest {};
+
+TEST_F(Typing, LettersGatherUntilEnterHandsThemToTheQuestion) {
+    std::vector<std::string> answers;
+    g_menuhost.textentry = [&](const std::string& t) { answers.push_back(t); };
+    TypedAnswer typing;
+    EXPECT_TRUE(typing.event(keydown(SDLK_c))); // its letter comes as text, not as a menu key
+    EXPECT_TRUE(typing.event(textinput("Cl")));
+    EXPECT_TRUE(typing.event(textinput("iff\xC3\xA9")));
+    EXPECT_TRUE(typing.event(keydown(SDLK_BACKSPACE)));
+    EXPECT_EQ(typing.text(), "Cliff");
+    EXPECT_FALSE(typing.event(keydown(SDLK_ESCAPE))); // Escape stays the menu's
+    EXPECT_TRUE(typing.event(keydown(SDLK_RETURN)));
+    EXPECT_EQ(answers, std::vector<std::string>{"Cliff"});
+    EXPECT_EQ(typing.text(), "");
+    g_menuhost.textentry = nullptr;
+}
+
+TEST_F(Typing, NothingIsTakenWhileNoQuestionWaits) {
+    g_menuhost.textentry = nullptr;
+    TypedAnswer typing;
+    EXPECT_FALSE(typing.event(textinput("a")));
+    EXPECT_FALSE(typing.event(keydown(SDLK_a)));
+    EXPECT_FALSE(typing.event(keydown(SDLK_RETURN)));
+    EXPECT_EQ(typing.text(), "");
+}
+
+} // namespace
+} // namespace rg
