@@ -135,7 +135,10 @@ bool storelevelcode(const std::string& level, const std::string& code) {
     if (level == TEMP_LEVEL) {
         path = TEMP_LEVEL_FILE;
     } else {
-        const std::string pack = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+        // A level being edited lies in the editor's pack; one being played in its own.
+        const std::string editing = g_load.editor ? g_load.editor->strings[E_WORLD] : "";
+        const std::string world = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
+        const std::string pack = editing.empty() ? world : editing;
         if (!is_safe_name(pack) || !is_safe_name(level)) return false;
         path = "Data/Worlds/" + pack + "/" + level + ".ld";
     }

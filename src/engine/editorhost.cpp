@@ -549,7 +549,7 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
     // The level is played in the main pack and saved in the editor's pack.
-    g_load.editor->strings[E_WORLD] = EDITOR_PACK;
+    g_load.editor->strings[E_WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;
     readsettings(h.ld);
     g_load.editor->strings[LEVELFILE] = h.level;
@@ -638,6 +638,12 @@ bool editor_save(std::string& error) {
     StoreDocument ld = withpalette(h.ld);
     writesettings(ld);
     if (ld.get("general", "name").empty()) ld.set("general", "name", name);
+    // An upload stores the level's code in its file while the level is open: it is kept.
+    if (ld.get("general", "levelcode").empty()) {
+        host_setfile("level", base + ".ld");
+        const std::string code = host_read("level", "general", "levelcode");
+        if (!code.empty()) ld.set("general", "levelcode", code);
+    }
     LevelMap map = editor_levelmap();
     playerfiles_storemap(ld, map);
     std::string oldmap;

@@ -355,8 +355,9 @@ void menu_enter(const std::string&, const std::string& name, const std::string& 
         const DynamicWidth w = getdynamicbuttonwidth(label, 16);
         ButtonOptions o = editorbutton(group, r.tooltip);
         if (func == "closemenu" || func == "return" || func == "returnfull") o.c2 = 1;
-        // Uploading is not offered from the editor yet; a saved level may be copied.
-        if (func == "upload") o.disabled = true;
+        // A saved level may be uploaded (once the upload screens are there) and copied.
+        if (func == "upload")
+            o.disabled = !editscreen_levelsaved() || !menufuncs_find("uploadlevel");
         if (func == "copy") o.disabled = !copyallowed();
         o.forcecustom = w.beyond;
         createbutton(func, cx, y, 2, w.width, 1, label, name, o);

@@ -1,5 +1,6 @@
 // The host's side of the editor: keys and actions, saving into the player folder, failed
 // saves, test play, and a level built from nothing, saved, played and won.
+#include "Editor/levelcodes.hpp"
 #include "editor_fixture.hpp"
 
 #include "engine/run.hpp"
@@ -149,6 +150,19 @@ TEST_F(EditorHost, DragAndMoveallByKeys) {
     keys("ed:undo,ed:undo");
     EXPECT_EQ(at(3, 3).size(), 1u);
     expectinstep();
+}
+
+// An upload stores the level's code in its file while the level is open; the next save of
+// the level keeps it there.
+TEST_F(EditorHost, ASaveAfterAnUploadKeepsTheLevelsCode) {
+    keys("brush:rock,cell:3:3,ed:place,ed:save");
+    ASSERT_TRUE(storelevelcode(g_load.generaldata->strings[CURRLEVEL], "ABCD-1234"));
+    keys("cell:4:4,ed:place,ed:save");
+    std::string error;
+    const auto level = readlevel((user / "Worlds/levels/1level.ld").string(), error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_EQ(level->ld.get("general", "levelcode"), "ABCD-1234");
+    EXPECT_EQ(level->map.objects.size(), 2u);
 }
 
 TEST_F(EditorHost, SaveWritesTheFormatsTheLevelReaderReads) {

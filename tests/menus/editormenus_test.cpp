@@ -399,7 +399,7 @@ TEST_F(EditorMenus, GamepadIconsOnTheEditingScreen) {
                            "scrollleft_tool", "scrollright_hotbar", "scrollright_tool", "x", "y"}));
 }
 
-// Upload stays off; a level never saved cannot be copied, a saved one can; on "n" a full
+// A level never saved can be neither uploaded nor copied, a saved one can; on "n" a full
 // folder of single levels forbids the copy whatever the pack.
 TEST_F(EditorMenus, TheEditorMenuEnablesCopyForASavedLevel) {
     ASSERT_TRUE(press("menu"));
@@ -412,7 +412,7 @@ TEST_F(EditorMenus, TheEditorMenuEnablesCopyForASavedLevel) {
     keys("brush:rock,cell:4:4,ed:place,ed:save");
     ASSERT_TRUE(press("menu"));
     EXPECT_FALSE(disabled("copy"));
-    EXPECT_TRUE(disabled("upload"));
+    EXPECT_FALSE(disabled("upload"));
     closemenu();
     setbuild("n");
     for (int i = 0; i < 120; ++i)
