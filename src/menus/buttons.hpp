@@ -29,6 +29,14 @@ struct ButtonOptions {
     bool forcecustom = false;    // label in the custom font (an over-long fitted label)
 };
 
+// The options of a plain button of a group, as most menus make them.
+inline ButtonOptions ingroup(const std::string& group, bool nocheckmark = false) {
+    ButtonOptions o;
+    o.id = group;
+    o.nocheckmark = nocheckmark;
+    return o;
+}
+
 struct CreatedButton {
     ObjectId id = 0;
     double width = 0; // nominal width in tiles

@@ -21,7 +21,6 @@ namespace rg {
 namespace {
 
 using screen::centrex;
-using screen::ingroup;
 using screen::tile;
 
 bool mobile() {

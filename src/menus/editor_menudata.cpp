@@ -32,12 +32,6 @@ std::string edition() {
     return currentedition();
 }
 
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 // ---- The front door ------------------------------------------------------------------------
 
 void start_enter(const std::string&, const std::string& name, const std::string& group,

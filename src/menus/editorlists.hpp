@@ -25,12 +25,6 @@ inline std::string currentpack() {
     return g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
 }
 
-inline ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 inline TextStyle centred() {
     TextStyle s;
     s.centred = true;

@@ -48,12 +48,6 @@ double value(ObjectRecord* r, int slot) {
     return r ? r->values[slot] : 0;
 }
 
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 ButtonOptions returnbutton(const std::string& group) {
     ButtonOptions o = ingroup(group);
     o.c1 = 3;

@@ -45,13 +45,6 @@ TextStyle centred(int layer = 2) {
     return s;
 }
 
-ButtonOptions ingroup(const std::string& group, bool nocheck = false) {
-    ButtonOptions o;
-    o.id = group;
-    o.nocheckmark = nocheck;
-    return o;
-}
-
 ButtonOptions returnbutton(const std::string& group) {
     ButtonOptions o = ingroup(group);
     o.c1 = 3;

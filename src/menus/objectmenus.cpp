@@ -71,12 +71,6 @@ std::string spritefolder(bool root) {
     return root ? "Sprites/" : "Worlds/" + pack() + "/Sprites/";
 }
 
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 ButtonOptions iconbutton(const std::string& group, const std::string& icon,
                          const std::string& tooltip, bool disabled) {
     ButtonOptions o = ingroup(group);

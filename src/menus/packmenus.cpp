@@ -20,7 +20,6 @@ namespace rg {
 namespace {
 
 using screen::centrex;
-using screen::ingroup;
 using screen::plainline;
 using screen::tile;
 

@@ -23,12 +23,6 @@ inline double centrex() {
     return g_load.screenw / 2.0;
 }
 
-inline ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 // Names players type are drawn as they are: no language or icon codes; the line slides with
 // its menu.
 inline void plainline(const std::string& text, double x, double y, const std::string& menu) {

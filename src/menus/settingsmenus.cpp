@@ -42,12 +42,6 @@ TextStyle centred() {
     return s;
 }
 
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 ButtonOptions coloured(const std::string& group, const ToggleState& t) {
     ButtonOptions o = ingroup(group);
     o.selected = t.state;

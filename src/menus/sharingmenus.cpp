@@ -28,12 +28,6 @@ double centrey() {
     return sharescreen_centrey();
 }
 
-ButtonOptions ingroup(const std::string& group) {
-    ButtonOptions o;
-    o.id = group;
-    return o;
-}
-
 // A line of the screens: centred, free, optionally coloured, codes as asked.
 void line(const std::string& text, double y, const std::string& menu, bool nocodes = false,
           std::optional<PaletteColour> colour = std::nullopt, double x = -1, bool centred = true) {
