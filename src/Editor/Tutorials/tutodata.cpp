@@ -1,6 +1,7 @@
 #include "Editor/Tutorials/tutodata.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist_func.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
 #include "Editor/editor_undo.hpp"
@@ -126,40 +127,6 @@ void palettecursor(const std::string& name) {
             }
 }
 
-// The words of a text as text tiles in a one-row selection; missing words join the palette.
-void autopick(const std::string& text) {
-    std::vector<std::string> classes;
-    std::istringstream words(text);
-    for (std::string w; words >> w;) {
-        const std::string name = "text_" + w;
-        if (tutorial_paletteclass(name).empty()) paletteadd(name);
-        const std::string cls = tutorial_paletteclass(name);
-        if (!cls.empty()) classes.push_back(cls);
-    }
-    if (classes.empty()) return;
-    editor_resetselectionrect();
-    SelectionRect& sel = g_editor.selectionrect;
-    sel.w = static_cast<int>(classes.size());
-    sel.h = 1;
-    for (size_t i = 0; i < classes.size(); ++i) {
-        SelectionPiece p{classes[i], 0, 0, host_create(classes[i])};
-        if (ObjectRecord* r = getobject(p.id)) {
-            getmetadata(*r);
-            r->values[ONLINE] = 2;
-            r->values[XPOS] = static_cast<double>(i);
-            r->values[YPOS] = 0;
-            r->values[DIR] = 0;
-            r->visible = false;
-        }
-        sel.cells[static_cast<int>(i)].push_back(p);
-    }
-    if (ObjectRecord* e4 = g_load.editor4) {
-        e4->values[SELECTIONWIDTH] = sel.w;
-        e4->values[SELECTIONHEIGHT] = 1;
-        e4->values[SELECTION_ON] = 1;
-    }
-}
-
 const char* const TOOL_BUTTONS[] = {"tool_normal",        "tool_line",   "tool_rectangle",
                                     "tool_fillrectangle", "tool_select", "tool_fill",
                                     "tool_erase"};
@@ -250,7 +217,7 @@ struct Runner {
         host_specialvisible_string(s.name, s.visible);
     }
     void operator()(const MoveAll& m) const { editor_moveall(m.dir); }
-    void operator()(const AutoPick& a) const { autopick(a.text); }
+    void operator()(const AutoPick& a) const { editor_autopick(a.text); }
     void operator()(const FreshLevel& f) const {
         // The editing screen replaces every menu the tutorial had opened.
         g_pushed.clear();
