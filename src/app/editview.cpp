@@ -69,7 +69,7 @@ void testkey(const std::string& key) {
 void menukey(const std::string& key) {
     if (menu_top() == NAME_MENU) {
         if (key == "Return") {
-            if (g_menuhost.textentry) g_menuhost.textentry(g_typed);
+            menu_answer(g_typed);
             g_typed.clear();
         } else if (key == "Escape") {
             g_typed.clear();

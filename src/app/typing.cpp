@@ -55,9 +55,7 @@ bool TypedAnswer::event(const SDL_Event& ev) {
         text_.clear();
         host_letterclear(TYPED_GROUP);
         shown_ = false;
-        // A copy: the answer may ask the next question, which replaces the entry.
-        const auto entry = g_menuhost.textentry;
-        entry(answer);
+        menu_answer(answer);
         return true;
     } else if (ev.type == SDL_KEYDOWN && printable(ev.key.keysym.sym)) {
         return true; // its letter comes as text

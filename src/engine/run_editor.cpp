@@ -113,9 +113,7 @@ bool editmenukey(const std::string& k) {
             const auto c = integer(text.substr(0, comma)), r = integer(text.substr(comma + 1));
             if (!c || !r || !addlevel_setcolour(*c, *r))
                 host_alert("editor: \"" + text + "\" is no colour of the palette");
-        } else if (g_menuhost.textentry) {
-            g_menuhost.textentry(text);
-        } else {
+        } else if (!menu_answer(text)) {
             host_alert("editor: no text entry takes \"" + text + "\"");
         }
         return true;

@@ -1,5 +1,6 @@
 #include "engine/run_menu.hpp"
 
+#include "Editor/levelcodes.hpp"
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -14,6 +15,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 #include "menus/buttons.hpp"
 #include "menus/dialogs.hpp"
@@ -229,6 +231,15 @@ bool menu_open() {
     return menufuncs_find(menu_top()) != nullptr;
 }
 
+bool menu_answer(const std::string& typed) {
+    if (!g_menuhost.textentry) return false;
+    // A copy: the answer may ask the next question, which replaces the entry.
+    const auto entry = g_menuhost.textentry;
+    entry(typed);
+    do_mod_hook("text_input_ok", {sanitizetext(typed, std::nullopt)});
+    return true;
+}
+
 bool menu_paused() {
     return g_load.generaldata2 && g_load.generaldata2->values[INPAUSEMENU] != 0;
 }
@@ -238,10 +249,7 @@ bool menu_playkey(const RunKey& key) {
     if (startswith(k, "type:")) {
         // Typed text goes to the open text entry; on a key binding's waiting screen it names
         // the key to bind ("U", "Right", "Space").
-        if (g_menuhost.textentry)
-            g_menuhost.textentry(k.substr(5));
-        else
-            settings_capturekey(k.substr(5));
+        if (!menu_answer(k.substr(5))) settings_capturekey(k.substr(5));
         return true;
     }
     if (const auto at = clickpixel(k)) {

@@ -25,6 +25,10 @@ struct MenuHostState {
 };
 extern MenuHostState g_menuhost;
 
+// The player confirms the open text entry with this text: the entry takes it, then the
+// mods hear it, cleaned, through "text_input_ok". False when no entry is open.
+bool menu_answer(const std::string& typed);
+
 // The edition code of `--edition`: "1" (or "") the default, "n", "m", "promo", "debug".
 // Nothing for another text.
 std::optional<std::string> menu_edition(const std::string& name);

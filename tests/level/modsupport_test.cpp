@@ -1,5 +1,6 @@
 #include "Editor/editor.hpp"
 #include "engine/level.hpp"
+#include "engine/run_menu.hpp"
 #include "fixture.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
@@ -162,6 +163,22 @@ TEST_F(ModsTest, UndoedAfterRunsOnAnEmptyJournalAndUndoedDoesNot) {
     setupmods_global();
     EXPECT_EQ(undo(), 0);
     EXPECT_EQ(prints(), std::vector<std::string>{"after"});
+}
+
+// The player's confirmed text reaches the open entry as typed and the mods cleaned; with no
+// entry open nothing is answered and no hook fires.
+TEST_F(ModsTest, ConfirmedTextReachesTheEntryThenTextInputOk) {
+    worldinit();
+    writeuserfile("Lua/typed.lua", "table.insert(mod_hook_functions.text_input_ok, "
+                                   "function(extra) print('typed ' .. extra[1]) end)\n");
+    setupmods_global();
+    std::vector<std::string> answers;
+    g_menuhost.textentry = [&](const std::string& t) { answers.push_back(t); };
+    EXPECT_TRUE(menu_answer("my/level#1"));
+    g_menuhost.textentry = nullptr;
+    EXPECT_FALSE(menu_answer("again"));
+    EXPECT_EQ(answers, std::vector<std::string>{"my/level#1"});
+    EXPECT_EQ(prints(), std::vector<std::string>{"typed mylevel1"});
 }
 
 // Each bad mod is stopped and reported with its file and line; the mod after it runs and
