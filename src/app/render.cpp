@@ -24,7 +24,7 @@ const char* const TEXT_CLASS = "Hud_customtext";
 // or a line of text), so the data holders stay out of the picture.
 bool drawable(const ObjectRecord& r, bool unit) {
     if (!r.visible || menuview_owns(r)) return false;
-    if (unit) return true;
+    if (unit) return engine_unitshown(r);
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
 }
 
@@ -194,6 +194,35 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, d
                          static_cast<SDL_RendererFlip>(flip));
     else
         SDL_RenderCopy(renderer_, t, nullptr, &to);
+    drawsymbol(r, to);
+}
+
+// A level entrance's number, letter or dots, dark on its tile so they read on any colour.
+void Renderer::drawsymbol(const ObjectRecord& r, const SDL_Rect& tile) {
+    const EntranceSymbol s = engine_entrancesymbol(r);
+    if (s.empty()) return;
+    const Rgb ink = palettergb(PaletteColour{0, 4});
+    if (!s.text.empty()) {
+        int w = 0, h = 0;
+        SDL_Texture* t = art_.text(s.text, ink, std::max(8, tile.h / 2), w, h);
+        if (!t) return;
+        const SDL_Rect to{tile.x + tile.w / 2 - w / 2, tile.y + tile.h / 2 - h / 2, w, h};
+        SDL_RenderCopy(renderer_, t, nullptr, &to);
+        return;
+    }
+    // Dots in rows of three, centred on the tile.
+    const int size = std::max(2, tile.w / 8), gap = size;
+    const int rows = (s.dots + 2) / 3;
+    SDL_SetRenderDrawColor(renderer_, ink.r, ink.g, ink.b, 255);
+    for (int i = 0; i < s.dots; ++i) {
+        const int row = i / 3, inrow = std::min(3, s.dots - row * 3), col = i % 3;
+        const int x =
+            tile.x + tile.w / 2 - (inrow * size + (inrow - 1) * gap) / 2 + col * (size + gap);
+        const int y =
+            tile.y + tile.h / 2 - (rows * size + (rows - 1) * gap) / 2 + row * (size + gap);
+        const SDL_Rect dot{x, y, size, size};
+        SDL_RenderFillRect(renderer_, &dot);
+    }
 }
 
 void Renderer::drawtiles(double turn) {

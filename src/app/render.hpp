@@ -83,6 +83,7 @@ class Renderer {
     // The object's memo with its sprite's description brought up to date.
     Shown& shown(const ObjectRecord& r);
     void drawobject(const ObjectRecord& r, Shown& g, double x, double y, double turn = 0);
+    void drawsymbol(const ObjectRecord& r, const SDL_Rect& tile);
     SDL_Texture* spritetexture(const ObjectRecord& r, Shown& g, PaletteColour colour, int px);
     void drawtiles(double turn);
     void drawroom(int w, int h, const DisplayView& v);

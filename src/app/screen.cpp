@@ -2,6 +2,7 @@
 
 #include "app/menuview.hpp"
 #include "engine/cutscenes.hpp"
+#include "engine/display.hpp"
 #include "engine/run_menu.hpp"
 
 #include "engine/engine.hpp"
@@ -164,8 +165,17 @@ void choosesymbols(TerminalView& view, const std::vector<ObjectRecord*>& units) 
 std::vector<ObjectRecord*> shownunits() {
     std::vector<ObjectRecord*> out;
     for (ObjectRecord* u : g_units.units)
-        if (!u->flags[DEAD] && u->visible) out.push_back(u);
+        if (!u->flags[DEAD] && engine_unitshown(*u)) out.push_back(u);
     return out;
+}
+
+// A level entrance shows its number or letter in its cell (dots as "*" and their count), so
+// the player sees which level is which.
+std::string entrancecell(const ObjectRecord& u) {
+    const EntranceSymbol s = engine_entrancesymbol(u);
+    std::string text = s.text.empty() ? (s.dots == 1 ? "*" : "*" + std::to_string(s.dots)) : s.text;
+    text.resize(2, ' ');
+    return text;
 }
 
 // Moves the view along one axis so that the player stays a few cells away from its edges.
@@ -215,7 +225,9 @@ void drawroom(Screen& screen, const TerminalView& view, const std::vector<Object
             }
             const ObjectRecord& u = *it->second;
             const std::string& symbol = view.symbols.at(u.strings[UNITNAME]);
-            if (isword(u)) {
+            if (!engine_entrancesymbol(u).empty()) {
+                screen.put(y, 2 * x, entrancecell(u), {u.display.colour, true});
+            } else if (isword(u)) {
                 screen.put(y, 2 * x, symbol, {u.display.colour, true});
             } else {
                 // Only things drawn by their facing show it.
@@ -316,10 +328,11 @@ std::string wipereason(const std::string& style) {
     return style;
 }
 
-// Whether a unit, the level or an empty cell is YOU (or YOU2 or 3D) now, asked of the rules
+// Whether a unit, the level or an empty cell is YOU (or YOU2, 3D or SELECT) now, asked of the rules
 // as they stand, so the answer is right after an undo too.
 bool anyplayer() {
-    for (const char* effect : {"you", "you2", "3d"}) {
+    // On a map the cursor (SELECT) is the player's.
+    for (const char* effect : {"you", "you2", "3d", "select"}) {
         if (!getunitswitheffect(effect, true).empty() || hasfeature("level", "is", effect, 1))
             return true;
         if (findfeature("empty", "is", effect).empty()) continue;

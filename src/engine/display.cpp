@@ -57,6 +57,33 @@ std::pair<double, double> engine_cellcentre(double x, double y) {
     return {at.x, at.y};
 }
 
+bool engine_unitshown(const ObjectRecord& r) {
+    if (!r.visible) return false;
+    const bool editing = g_load.generaldata && g_load.generaldata->values[MODE] == 5;
+    return editing || r.strings[U_LEVELFILE].empty() || r.values[COMPLETED] != 0;
+}
+
+EntranceSymbol engine_entrancesymbol(const ObjectRecord& r) {
+    EntranceSymbol s;
+    if (r.strings[U_LEVELFILE].empty()) return s;
+    const int n = static_cast<int>(r.values[VISUALLEVEL]);
+    switch (static_cast<int>(r.values[VISUALSTYLE])) {
+    case 0:
+        s.text = std::to_string(n);
+        break;
+    case 1:
+        if (n >= 0 && n < 26) s.text = std::string(1, static_cast<char>('a' + n));
+        break;
+    case 2:
+        // More dots than a tile holds read as none at all.
+        s.dots = std::clamp(n, 0, 9);
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
 std::optional<std::pair<double, double>> engine_drawposition(const ObjectRecord& r, bool unit) {
     if (!unit) return std::make_pair(r.x, r.y);
     if (r.flags[DEAD]) return std::nullopt;

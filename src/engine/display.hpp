@@ -7,6 +7,7 @@
 #include "host/object.hpp"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace rg {
@@ -30,6 +31,19 @@ DisplayView engine_displayview();
 // (a DONE unit flown away).
 // Objects of the room turn with it.
 std::optional<std::pair<double, double>> engine_drawposition(const ObjectRecord& r, bool unit);
+// Whether the front ends draw a visible unit: a level entrance still hidden on its map waits until
+// the map reveals it, except in the editor, which shows every entrance.
+bool engine_unitshown(const ObjectRecord& r);
+
+// What a level entrance shows on its tile: its number, its letter (0 is "a"), or as many
+// dots as its number; nothing for no symbol, a custom icon or a unit that is no entrance.
+struct EntranceSymbol {
+    std::string text; // the number or the letter
+    int dots = 0;
+    bool empty() const { return text.empty() && dots <= 0; }
+};
+EntranceSymbol engine_entrancesymbol(const ObjectRecord& r);
+
 // The centre of a room cell in the room's pixels, turned and zoomed as the room is.
 std::pair<double, double> engine_cellcentre(double x, double y);
 

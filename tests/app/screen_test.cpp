@@ -62,13 +62,15 @@ fio.......
 TEST(TerminalText, SpellsMarkedLettersAndReplacesTheRest) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain text", "plain text"},
-        {"zur\xC3\xBC" "ck", "zurueck"},
+        {"zur\xC3\xBC"
+         "ck",
+         "zurueck"},
         {"gro\xC3\x9F", "gross"},
         {"\xC3\x84rger \xC3\xA9t\xC3\xA9", "Aerger ete"},
-        {"\xE2\x99\xA5 love", "? love"},            // a mark with no plain spelling
-        {"\xF0\x9F\x98\x80!", "?!"},                // four bytes, one character
-        {"tab\there", "tab?here"},                   // control characters
-        {"cut \xC3", "cut ?"},                        // a cut-off sequence
+        {"\xE2\x99\xA5 love", "? love"}, // a mark with no plain spelling
+        {"\xF0\x9F\x98\x80!", "?!"},     // four bytes, one character
+        {"tab\there", "tab?here"},       // control characters
+        {"cut \xC3", "cut ?"},           // a cut-off sequence
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(terminaltext(in), out) << in;
@@ -181,6 +183,45 @@ TEST_F(ScreenTest, SaysWhenNothingIsYou) {
     EXPECT_TRUE(shows(show(80, 24), line)) << all(show(80, 24));
     playkey({"undo", 1});
     EXPECT_FALSE(shows(show(80, 24), line)) << all(show(80, 24));
+}
+
+// On a map the cursor is the player's: no "Nothing is YOU" while it is SELECT.
+TEST_F(ScreenTest, AMapCursorCountsAsThePlayer) {
+    play("sketch\n[legend]\nC = cursor\nc = text_cursor\ni = text_is\ns = text_select\n"
+         "[grid]\n....\ncis.\n..C.\n");
+    EXPECT_FALSE(shows(show(80, 24), "Nothing is YOU")) << all(show(80, 24));
+}
+
+// A level entrance shows which level it is (number, letter, dots), and one still hidden on
+// its map is not shown at all.
+TEST_F(ScreenTest, LevelEntrancesShowTheirSymbolUnlessHidden) {
+    play("sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\ny = text_you\nT = tile\n"
+         "[grid]\nviy.....\n.V.T.T.T\n...T....\n");
+    struct Entrance {
+        int state, style, number;
+        std::string cell; // what the terminal shows in the entrance's cell
+    };
+    const std::vector<Entrance> table = {
+        {2, 0, 7, "7 "}, {1, 1, 2, "c "}, {3, 2, 3, "*3"}, {0, 0, 4, ". "}};
+    std::vector<ObjectRecord*> tiles;
+    for (ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "tile") tiles.push_back(u);
+    ASSERT_EQ(tiles.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        tiles[i]->strings[U_LEVELFILE] = std::to_string(i + 1) + "level";
+        tiles[i]->values[COMPLETED] = table[i].state;
+        tiles[i]->values[VISUALSTYLE] = table[i].style;
+        tiles[i]->values[VISUALLEVEL] = table[i].number;
+    }
+    const Screen s = show(80, 24);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int x = static_cast<int>(tiles[i]->values[XPOS]);
+        const int y = static_cast<int>(tiles[i]->values[YPOS]);
+        EXPECT_EQ(s.text[static_cast<size_t>(y)].substr(static_cast<size_t>(2 * x), 2),
+                  table[i].cell)
+            << "entrance " << i << "\n"
+            << all(s);
+    }
 }
 
 // A wipe is explained until the player undoes or restarts.

@@ -126,6 +126,35 @@ TEST_F(Window, AWordTileIsNotDrawnLikeItsObject) {
     EXPECT_LT(coloured, rim + canvas.cell() * canvas.cell() / 2);
 }
 
+// A level entrance carries its symbol on its tile; one still hidden on its map is not drawn.
+TEST_F(Window, LevelEntrancesShowTheirSymbolUnlessHidden) {
+    ObjectRecord* flag = unit("flag");
+    ASSERT_TRUE(flag);
+    flag->strings[U_LEVELFILE] = "2level";
+    flag->values[VISUALLEVEL] = 8;
+    const auto [x, y] = cellof(*flag);
+    auto draw = [&](int state, int style) {
+        flag->values[COMPLETED] = state;
+        flag->values[VISUALSTYLE] = style;
+        Canvas canvas;
+        canvas.frames();
+        return std::make_pair(canvas.cellpixels(x, y), canvas.incell(x, y, colourof(*flag)));
+    };
+    const auto [bare, bareflag] = draw(2, -2);
+    const std::vector<Uint32> numbered = draw(2, 0).first, dotted = draw(2, 2).first;
+    auto differ = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    EXPECT_GT(bareflag, 0);
+    EXPECT_GT(differ(bare, numbered), bare.size() / 50);
+    EXPECT_GT(differ(bare, dotted), bare.size() / 50);
+    EXPECT_GT(differ(numbered, dotted), 0u);
+    EXPECT_EQ(draw(0, 0).second, 0); // hidden
+}
+
 TEST_F(Window, WithoutTheFontWordsArePlainTilesAndTheFileIsNamed) {
     ArtOptions options;
     options.font = (user / "missing.ttf").string();
