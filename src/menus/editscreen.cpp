@@ -172,8 +172,11 @@ void toolcolumn(const std::string& menu, const std::string& group) {
     for (size_t i = 0; i < EDITOR_LAYER_BUTTONS.size(); ++i) {
         ButtonOptions o = editorbutton(group, "tooltip_editor_layer");
         o.nocheckmark = true;
-        createbutton(EDITOR_LAYER_BUTTONS[i], x, y, 2, 1.5, 1,
-                     langtext("editor_l" + std::to_string(i + 1)), menu, o);
+        // A label longer than the column is wide widens its button leftwards, so the label
+        // stays on it and the column keeps its right edge.
+        const std::string label = langtext("editor_l" + std::to_string(i + 1));
+        const double w = std::max(1.5, getdynamicbuttonwidth(label).width);
+        createbutton(EDITOR_LAYER_BUTTONS[i], x + (0.75 - w / 2) * t, y, 2, w, 1, label, menu, o);
         y += layerstep * squeeze;
     }
     makeselection(EDITOR_LAYER_BUTTONS, slot(g_load.editor, LAYER) + 1);
