@@ -577,7 +577,18 @@ bool editscreen_confirmtext(const std::string& typed) {
 }
 
 void editscreen_install(MenuData& data) {
-    data.menufuncs[EDITOR_SCREEN] = entry(EDITOR_GROUP, editor_enter);
+    MenuEntry screen = entry(EDITOR_GROUP, editor_enter);
+    // The level's name goes with the screen, and stays out of the way of the palette's own
+    // buttons along the top while the palette covers the screen.
+    screen.leave = [](const std::string&, const std::string&, const std::string&,
+                      const MenuExtra&) { host_letterclear("editorname"); };
+    screen.submenu_leave = [](const std::string&, const std::string& over, const std::string&,
+                              const MenuExtra&) {
+        if (over == "currobjlist" || over == "objlist") host_letterhide("editorname", 0);
+    };
+    screen.submenu_return = [](const std::string&, const std::string&, const std::string&,
+                               const MenuExtra&) { host_letterhide("editorname", 1); };
+    data.menufuncs[EDITOR_SCREEN] = screen;
     MenuEntry quick = entry(QUICK_GROUP, quick_enter);
     quick.escbutton = "closemenu";
     quick.slide = {0, 1};

@@ -6,6 +6,7 @@
 #include "menus/packscreens.hpp"
 
 #include "engine/run_menu.hpp"
+#include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
 
 namespace rg {
@@ -71,12 +72,39 @@ TEST_F(EditorLayout, TheEditingScreenAndItsMenusAreLaidOutWhole) {
         editor_open(nullptr);
         ASSERT_EQ(menu_top(), EDITOR_SCREEN);
         layout::expectlaidout(std::string(edition) + " editor");
-        for (const char* menu : {"editormenu", "editorquickmenu", "editorsettingsmenu"}) {
+        for (const char* menu : {"editormenu", "editorquickmenu", "editorsettingsmenu", "levelsize",
+                                 "mapsetup", "editor_hotkeys", "themes", "currobjlist", "objlist",
+                                 "addlevel", "setpath", "level", "levelselect", "spriteselect"}) {
             submenu(menu);
             layout::expectlaidout(std::string(edition) + " " + menu);
             closemenu();
         }
     }
+}
+
+// The level's name stands at the editing screen's top left while the level is edited, is
+// out of the way of the palette's buttons while the palette covers the screen, and leaves
+// with the screen.
+TEST_F(EditorLayout, TheLevelsNameGoesWithTheEditingScreen) {
+    const auto shown = [] {
+        int n = 0;
+        for (const ObjectRecord* l : layout::letters())
+            n += l->strings[LETTER_GROUP] == "editorname";
+        return n;
+    };
+    ASSERT_EQ(menu_top(), EDITOR_SCREEN);
+    EXPECT_GT(shown(), 0);
+    submenu(EDITOR_MENU);
+    EXPECT_GT(shown(), 0) << "the editor menu names the level";
+    closemenu();
+    submenu("currobjlist");
+    EXPECT_EQ(shown(), 0);
+    closemenu();
+    EXPECT_GT(shown(), 0);
+    collapsemenu(EDITOR_START);
+    ASSERT_EQ(menu_top(), EDITOR_START);
+    EXPECT_EQ(shown(), 0);
+    layout::expectlaidout("editor_start after the editor");
 }
 
 } // namespace
