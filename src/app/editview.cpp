@@ -215,11 +215,10 @@ double hotbarx(int slot) {
     return g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1 - slot) * 1.25);
 }
 
-// The hotbar slot under a screen pixel, none off the hotbar or on a slot the editor does not
-// fill.
+// The hotbar slot under a screen pixel, none off the hotbar.
 std::optional<int> hotbarslotat(double x, double y) {
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-    for (int s = 0; s < HOTBAR_SLOTS; ++s)
+    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s)
         if (std::abs(x - hotbarx(s)) <= t / 2 && std::abs(y - 0.75 * t) <= t / 2) return s;
     return std::nullopt;
 }
@@ -320,7 +319,8 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
             return true;
         if (menu_top() != EDITOR_SCREEN || tutorial_running()) return true;
         if (const auto slot = hotbarslotat(sx, sy); slot && ev.button.button == SDL_BUTTON_LEFT) {
-            editor_action("hotbar", std::to_string(*slot));
+            // A slot the editor does not fill takes the click and does nothing.
+            if (*slot < HOTBAR_SLOTS) editor_action("hotbar", std::to_string(*slot));
             return true;
         }
         const PointerState p = view.pointerat(ox, oy, true, false, false);
