@@ -13,6 +13,7 @@
 #include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
 #include "engine/tutorialhost.hpp"
+#include "level/changes.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -217,12 +218,38 @@ double hotbarx(int slot) {
 // The hotbar slot under a screen pixel, none off the hotbar.
 std::optional<int> hotbarslotat(double x, double y) {
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-    for (int s = 0; s < HOTBAR_SLOTS; ++s)
+    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s)
         if (std::abs(x - hotbarx(s)) <= t / 2 && std::abs(y - 0.75 * t) <= t / 2) return s;
     return std::nullopt;
 }
 
-// The editor's cursor cell framed, and the hotbar with the object of each slot.
+// The class a hotbar slot holds, "" for an empty slot (the screen shows more slots than the
+// editor fills).
+const std::string& hotbarclass(int slot) {
+    static const std::string none;
+    if (slot < 0 || slot >= HOTBAR_SLOTS) return none;
+    return g_editorhost.hotbar[static_cast<size_t>(slot)];
+}
+
+// A slot's object as the level shows it: the sprite of its class (a level's own override
+// first) in the colour its thumbnail was given, facing right.
+void drawslotobject(SDL_Renderer* renderer, Art& art, int slot, const std::string& cls,
+                    const SDL_Rect& box) {
+    std::string sprite = getactualdata_objlist(cls, "sprite");
+    if (sprite.empty()) sprite = cls;
+    std::optional<PaletteColour> colour;
+    if (slot < HOTBAR_SLOTS)
+        if (const ObjectRecord* r = getobject(g_editorhost.thumbnails[static_cast<size_t>(slot)]))
+            colour = r->display.colour;
+    const int side = std::max(1, box.w - 4);
+    SDL_Texture* tex = art.sprite(sprite, 0, 0, colour.value_or(art.info(sprite).colour), side);
+    if (!tex) return;
+    const SDL_Rect to{box.x + (box.w - side) / 2, box.y + (box.h - side) / 2, side, side};
+    SDL_RenderCopy(renderer, tex, nullptr, &to);
+}
+
+// The editor's cursor cell framed, and the hotbar: every slot's frame, the current one lit,
+// with the object of each filled slot.
 void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) {
     if (g_editorhost.testing || menu_top() != EDITOR_SCREEN) return;
     const Layout& l = view.layout();
@@ -234,31 +261,18 @@ void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, 
     SDL_RenderDrawRect(renderer, &inner);
     const ScreenPlace place = menu_screenplace(w, h);
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-    for (int s = 0; s < HOTBAR_SLOTS; ++s) {
+    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s) {
         const double sx = hotbarx(s);
         const int side = static_cast<int>(t * place.scale);
         const SDL_Rect box{static_cast<int>(place.left + sx * place.scale) - side / 2,
                            static_cast<int>(place.top + 0.75 * t * place.scale) - side / 2, side,
                            side};
+        const std::string& cls = hotbarclass(s);
+        if (!cls.empty()) drawslotobject(renderer, art, s, cls, box);
         const bool current = s == g_editorhost.hotbarslot;
         SDL_SetRenderDrawColor(renderer, current ? 230 : 90, current ? 200 : 100,
                                current ? 90 : 120, 255);
         SDL_RenderDrawRect(renderer, &box);
-        const std::string& cls = g_editorhost.hotbar[static_cast<size_t>(s)];
-        if (cls.empty()) continue;
-        std::string shown = cls;
-        if (const ObjectRecord* r = getobject(g_editorhost.thumbnails[static_cast<size_t>(s)]))
-            if (!r->display.sprite.empty()) {
-                shown = r->display.sprite;
-                shown = shown.substr(shown.rfind('/') + 1);
-                shown = shown.substr(0, shown.find('_') == 0 ? shown.size() : shown.find("_0_"));
-            }
-        int tw = 0, th = 0;
-        if (SDL_Texture* tex =
-                art.text(shown.substr(0, 4), {220, 220, 220}, std::max(8, side / 3), tw, th)) {
-            const SDL_Rect to{box.x + (box.w - tw) / 2, box.y + (box.h - th) / 2, tw, th};
-            SDL_RenderCopy(renderer, tex, nullptr, &to);
-        }
     }
 }
 
@@ -305,7 +319,8 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
             return true;
         if (menu_top() != EDITOR_SCREEN || tutorial_running()) return true;
         if (const auto slot = hotbarslotat(sx, sy); slot && ev.button.button == SDL_BUTTON_LEFT) {
-            editor_action("hotbar", std::to_string(*slot));
+            // A slot the editor does not fill takes the click and does nothing.
+            if (*slot < HOTBAR_SLOTS) editor_action("hotbar", std::to_string(*slot));
             return true;
         }
         const PointerState p = view.pointerat(ox, oy, true, false, false);

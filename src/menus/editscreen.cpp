@@ -172,8 +172,11 @@ void toolcolumn(const std::string& menu, const std::string& group) {
     for (size_t i = 0; i < EDITOR_LAYER_BUTTONS.size(); ++i) {
         ButtonOptions o = editorbutton(group, "tooltip_editor_layer");
         o.nocheckmark = true;
-        createbutton(EDITOR_LAYER_BUTTONS[i], x, y, 2, 1.5, 1,
-                     langtext("editor_l" + std::to_string(i + 1)), menu, o);
+        // A label longer than the column is wide widens its button leftwards, so the label
+        // stays on it and the column keeps its right edge.
+        const std::string label = langtext("editor_l" + std::to_string(i + 1));
+        const double w = std::max(1.5, getdynamicbuttonwidth(label).width);
+        createbutton(EDITOR_LAYER_BUTTONS[i], x + (0.75 - w / 2) * t, y, 2, w, 1, label, menu, o);
         y += layerstep * squeeze;
     }
     makeselection(EDITOR_LAYER_BUTTONS, slot(g_load.editor, LAYER) + 1);
@@ -574,7 +577,18 @@ bool editscreen_confirmtext(const std::string& typed) {
 }
 
 void editscreen_install(MenuData& data) {
-    data.menufuncs[EDITOR_SCREEN] = entry(EDITOR_GROUP, editor_enter);
+    MenuEntry screen = entry(EDITOR_GROUP, editor_enter);
+    // The level's name goes with the screen, and stays out of the way of the palette's own
+    // buttons along the top while the palette covers the screen.
+    screen.leave = [](const std::string&, const std::string&, const std::string&,
+                      const MenuExtra&) { host_letterclear("editorname"); };
+    screen.submenu_leave = [](const std::string&, const std::string& over, const std::string&,
+                              const MenuExtra&) {
+        if (over == "currobjlist" || over == "objlist") host_letterhide("editorname", 0);
+    };
+    screen.submenu_return = [](const std::string&, const std::string&, const std::string&,
+                               const MenuExtra&) { host_letterhide("editorname", 1); };
+    data.menufuncs[EDITOR_SCREEN] = screen;
     MenuEntry quick = entry(QUICK_GROUP, quick_enter);
     quick.escbutton = "closemenu";
     quick.slide = {0, 1};

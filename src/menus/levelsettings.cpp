@@ -142,9 +142,11 @@ void settings_enter(const std::string&, const std::string& name, const std::stri
     }
     y += 0.5 * t;
     const std::string delay = langtext("editor_levelmenu_autodelay");
-    writetext(delay, 0, cx - 9.25 * t - std::max(0.0, gettextwidth(delay) - 230), y, name, false,
-              2);
-    slider("autodelay", cx + 0.75 * t, y, 8, {1, 3}, {1, 4}, group, 1, 30, autodelay());
+    const double delayx = cx - 9.25 * t - std::max(0.0, gettextwidth(delay) - 230);
+    const double delayw = writetext(delay, 0, delayx, y, name, false, 2).extent;
+    // The bar stands right of its label.
+    slider("autodelay", std::max(cx + 0.75 * t, delayx + delayw + 4.5 * t), y, 8, {1, 3}, {1, 4},
+           group, 1, 30, autodelay());
     if (currentedition() != "n") {
         y += 1.5 * t;
         const std::string text = langtext("editor_levelmenu_mapsetup");

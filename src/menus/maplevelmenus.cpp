@@ -204,9 +204,10 @@ void drawaddlevel(const std::string& name, const std::string& group) {
     double x = cx - 8 * f;
     for (const SymbolButton& s : SYMBOLS) {
         const std::string text = s.text[0] == '.' ? s.text : langtext(s.text);
-        createbutton(s.func, x + s.width * f / 2, y, 2, s.width, 1, text, name,
-                     ingroup(group, true));
-        x += (s.width + 0.5) * f;
+        // A label longer than the button widens it.
+        const double w = std::max(s.width, getdynamicbuttonwidth(text).width);
+        createbutton(s.func, x + w * f / 2, y, 2, w, 1, text, name, ingroup(group, true));
+        x += (w + 0.5) * f;
     }
 
     y += 2 * f;
@@ -558,9 +559,18 @@ void drawsetpath(const std::string& name, const std::string& group, const MenuEx
     y += f;
     const char* gates[] = {"no", "editor_path_locked_levels", "editor_path_locked_maps",
                            "editor_path_locked_orbs", "editor_path_locked_loclevels"};
-    for (int i = 0; i < 5; ++i)
-        createbutton("s" + std::to_string(i + 1), cx + (i - 2) * 6 * f, y, 2, 6, 1,
+    // One centred row, each button at least 6 tiles and as wide as its label.
+    double widths[5], total = 4 * 0.5;
+    for (int i = 0; i < 5; ++i) {
+        widths[i] = getdynamicbuttonwidth(langtext(gates[i]), 6).width;
+        total += widths[i];
+    }
+    double gx = cx - total * f / 2;
+    for (int i = 0; i < 5; ++i) {
+        createbutton("s" + std::to_string(i + 1), gx + widths[i] * f / 2, y, 2, widths[i], 1,
                      langtext(gates[i]), name, ingroup(group));
+        gx += (widths[i] + 0.5) * f;
+    }
     y += 2 * f;
     const char* arrows[] = {"y--", "y-", "y+", "y++"};
     const char* labels[] = {"<<", "<", ">", ">>"};

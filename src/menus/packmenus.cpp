@@ -81,8 +81,12 @@ void packs_enter(const std::string& name, const std::string& group, bool mobile)
             const bool twin = folder == mainpack() + "_m";
             const std::string shown = twin ? packdisplayname(mainpack(), readpackfile(mainpack()))
                                            : packdisplayname(folder, readpackfile(folder));
+            // A name longer than the button in this edition's letters is drawn in the font.
+            const std::string label = cutname(shown, 38);
+            ButtonOptions o = ingroup(group);
+            o.forcecustom = gettextwidth(label) / 10 * lettercell(0, name).w > 23 * t;
             const CreatedButton b = createbutton(packbuttonid(position, folder), centrex(), y, 2,
-                                                 24, 3, cutname(shown, 38), name, ingroup(group));
+                                                 24, 3, label, name, o);
             if (ObjectRecord* r = getobject(b.id)) r->strings[BUTTONNAME] = folder;
         } else {
             PackButtonLayout layout;

@@ -97,12 +97,22 @@ void drawsettings(const std::string& menu, const std::string& group) {
     const double point = cx - f - (m ? 4 * f : 0);
     const double rows = m ? 1.75 * f : f;
     y = m ? 2 * f - 0.6 * f : y + 2 * f;
+    const double labelx = point - 11.5 * f;
+    double widest = 0, labely = y;
     for (const SliderRow& s : SLIDERS) {
         const std::string label =
             std::string("settings_") +
             (s.func == std::string("delay") ? (m ? "repeat_m" : "repeat") : s.func);
-        writetext(langtext(label), 0, point - 11.5 * f, y, menu);
-        slider(s.func, point + 5 * f + (m ? -2 * f : 0), y, 8, {1, 3}, {1, 4}, group, s.low, s.high,
+        widest = std::max(widest, writetext(langtext(label), 0, labelx, labely, menu).extent);
+        labely += rows;
+    }
+    // The bars stand right of the widest label (the larger letters of "m" need more room than
+    // the usual place leaves them).
+    const double halfbar = 8 * (m ? 1.75 : 1) * f / 2;
+    const double barx =
+        std::max(point + 5 * f + (m ? -2 * f : 0), labelx + widest + 0.5 * f + halfbar);
+    for (const SliderRow& s : SLIDERS) {
+        slider(s.func, barx, y, 8, {1, 3}, {1, 4}, group, s.low, s.high,
                std::clamp(storednumber(s.func, s.low), s.low, s.high));
         y += rows;
     }

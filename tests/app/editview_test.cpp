@@ -220,5 +220,53 @@ TEST_F(EditView, TheMouseDrawsInTheWindow) {
               0);
 }
 
+// The hotbar shows all ten slots, each framed whether it holds an object or not, and a filled
+// slot shows its object's picture in the object's colour, as the level draws it; no slot
+// is named in words.
+TEST_F(EditView, TheHotbarShowsEverySlotWithItsObjectsPicture) {
+    ASSERT_TRUE(editor_setbrush("rock")); // into the current slot, the first
+    ASSERT_TRUE(editor_action("scrollright_hotbar"));
+    ASSERT_TRUE(editor_action("empty_hotbar"));
+    ASSERT_TRUE(g_editorhost.hotbar[1].empty());
+    const ObjectRecord* thumb = getobject(g_editorhost.thumbnails[0]);
+    ASSERT_TRUE(thumb && thumb->display.colour);
+    const Rgb rock = palettergb(*thumb->display.colour);
+    Canvas canvas({}, 1280, 720);
+    canvas.view->draw(canvas.w, canvas.h, "");
+    EditSession session;
+    session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
+    SDL_RenderFlush(canvas.renderer);
+    const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+    const double t = g_load.f_tilesize;
+    const int side = static_cast<int>(t * p.scale);
+    const auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 24;
+    };
+    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s) {
+        SCOPED_TRACE(s);
+        const double x = g_load.screenw - t * (0.75 + (SCREEN_HOTBAR_SLOTS - 1 - s) * 1.25);
+        const int bx = static_cast<int>(p.left + x * p.scale) - side / 2;
+        const int by = static_cast<int>(p.top + 0.75 * t * p.scale) - side / 2;
+        int framed = 0, object = 0, lettered = 0;
+        for (int y = by; y < by + side; ++y)
+            for (int xx = bx; xx < bx + side; ++xx) {
+                const Rgb c = rgbof(canvas.surface, pixel(canvas.surface, xx, y));
+                const bool edge = y == by || y == by + side - 1 || xx == bx || xx == bx + side - 1;
+                if (edge)
+                    framed += c == Rgb{90, 100, 120} || c == Rgb{230, 200, 90};
+                else
+                    object += near(c, rock);
+                lettered += c == Rgb{220, 220, 220};
+            }
+        EXPECT_GE(framed, 4 * side - 8) << "every slot has its frame";
+        EXPECT_EQ(lettered, 0) << "no slot is named in words";
+        if (s == 0) {
+            EXPECT_GT(object, side * side / 8) << "the rock's picture";
+        } else if (s == 1 || s == SCREEN_HOTBAR_SLOTS - 1) {
+            EXPECT_EQ(object, 0) << "an empty slot";
+        }
+    }
+}
+
 } // namespace
 } // namespace rg
