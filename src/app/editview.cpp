@@ -19,6 +19,7 @@
 #include "level/load.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 #include <SDL.h>
 
@@ -204,9 +205,10 @@ std::string statusline() {
         return "arrows move, enter or a click presses, Escape goes back";
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const int tool = editor_tool();
-    return name + "  -  " + (tool >= 0 && tool < TOOL_COUNT ? TOOL_NAMES[tool] : "") + ", layer " +
-           std::to_string(editor_layer() + 1) +
-           "  -  left click draws, right click erases, H the keys, Escape the menu";
+    const std::string toolname =
+        tool >= 0 && tool < TOOL_COUNT ? langtext(TOOL_NAMES[tool], false) : "";
+    return name + "  -  " + toolname + ", layer " + std::to_string(editor_layer() + 1) +
+           "  -  left click draws, right click erases, H keys, Escape menu";
 }
 
 // The screen's x of a hotbar slot.

@@ -4,6 +4,7 @@
 
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
+#include "level/constants.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -182,9 +183,11 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, d
     }
     SDL_Texture* t = spritetexture(r, g, r.display.colour.value_or(g.info->colour), layout_.cell);
     if (!t) return;
-    // Particles are specks about a cell, not tiles.
+    // Particles are specks about a cell, not tiles. The editor sizes what it places for
+    // sprites drawn at twice a cell's pixels; ours are drawn at one cell.
     const double speck = r.className.rfind("effect_", 0) == 0 ? 0.35 : 1.0;
-    const SDL_Rect to = cellrect(px, py, r.scaleX * speck, r.scaleY * speck);
+    const double size = speck * (r.values[ONLINE] == 3 ? 2.0 : 1.0);
+    const SDL_Rect to = cellrect(px, py, r.scaleX * size, r.scaleY * size);
     if (to.w <= 0 || to.h <= 0) return;
     const int flip =
         (r.scaleX < 0 ? SDL_FLIP_HORIZONTAL : 0) | (r.scaleY < 0 ? SDL_FLIP_VERTICAL : 0);
@@ -227,7 +230,9 @@ void Renderer::drawsymbol(const ObjectRecord& r, const SDL_Rect& tile) {
 
 void Renderer::drawtiles(double turn) {
     const TileMap* map = host_gettilemap(engine().tilemap_id);
-    if (!map) return;
+    // In the editor every tile of the map has its unit, drawn with the level's own colours
+    // and names; the tile under it would show through its transparent parts.
+    if (!map || engine_editing()) return;
     for (int layer = 0; layer < TILE_LAYERS; ++layer)
         for (int y = 0; y < map->height(); ++y)
             for (int x = 0; x < map->width(); ++x) {
@@ -251,8 +256,13 @@ void Renderer::drawtiles(double turn) {
 
 void Renderer::drawstatus(int w, int h, const std::string& status) {
     if (status.empty()) return;
-    int tw = 0, th = 0;
-    SDL_Texture* t = art_.text(status, {200, 204, 214}, statush_ * 3 / 4, tw, th);
+    int tw = 0, th = 0, px = statush_ * 3 / 4;
+    SDL_Texture* t = art_.text(status, {200, 204, 214}, px, tw, th);
+    // A line wider than the window is set smaller, so its end is read too.
+    if (t && tw > w - 8 && px > 8) {
+        px = std::max(8, px * (w - 8) / tw);
+        t = art_.text(status, {200, 204, 214}, px, tw, th);
+    }
     if (!t) return;
     const SDL_Rect to{std::max(4, (w - tw) / 2), h - statush_ + (statush_ - th) / 2, tw, th};
     SDL_RenderCopy(renderer_, t, nullptr, &to);

@@ -57,10 +57,13 @@ std::pair<double, double> engine_cellcentre(double x, double y) {
     return {at.x, at.y};
 }
 
+bool engine_editing() {
+    return g_load.generaldata && g_load.generaldata->values[MODE] == 5;
+}
+
 bool engine_unitshown(const ObjectRecord& r) {
     if (!r.visible) return false;
-    const bool editing = g_load.generaldata && g_load.generaldata->values[MODE] == 5;
-    return editing || r.strings[U_LEVELFILE].empty() || r.values[COMPLETED] != 0;
+    return engine_editing() || r.strings[U_LEVELFILE].empty() || r.values[COMPLETED] != 0;
 }
 
 EntranceSymbol engine_entrancesymbol(const ObjectRecord& r) {

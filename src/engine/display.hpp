@@ -31,6 +31,9 @@ DisplayView engine_displayview();
 // (a DONE unit flown away).
 // Objects of the room turn with it.
 std::optional<std::pair<double, double>> engine_drawposition(const ObjectRecord& r, bool unit);
+// Whether the level on screen is being edited (not played, nor tried from the editor).
+bool engine_editing();
+
 // Whether the front ends draw a visible unit: a level entrance still hidden on its map waits until
 // the map reveals it, except in the editor, which shows every entrance.
 bool engine_unitshown(const ObjectRecord& r);

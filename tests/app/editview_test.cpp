@@ -220,6 +220,27 @@ TEST_F(EditView, TheMouseDrawsInTheWindow) {
               0);
 }
 
+// What the editor places is drawn by its unit, a whole cell in the unit's own colour; the
+// tile map under it (in the catalogue's colour) does not show through.
+TEST_F(EditView, PlacedUnitsFillTheirCellInTheirOwnColour) {
+    Canvas canvas({}, 1280, 720);
+    canvas.view->draw(canvas.w, canvas.h, "");
+    const Layout& l = canvas.view->layout();
+    EditSession session;
+    const std::pair<int, int> at{l.x + 2 * l.cell + l.cell / 2, l.y + 2 * l.cell + l.cell / 2};
+    session.event(mouseevent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at.first, at.second), nullptr,
+                  canvas.renderer, *canvas.view);
+    session.event(mouseevent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at.first, at.second), nullptr,
+                  canvas.renderer, *canvas.view);
+    ASSERT_EQ(cells(), (std::vector<std::pair<int, int>>{{2, 2}}));
+    ObjectRecord* rock = g_units.units.front();
+    const Rgb catalogue = palettergb(rock->display.colour.value_or(PaletteColour{6, 2}));
+    host_setcolour(rock->fixed, 5, 2);
+    canvas.frames();
+    EXPECT_GT(canvas.incell(2, 2, palettergb({5, 2})), l.cell * l.cell / 4);
+    EXPECT_EQ(canvas.incell(2, 2, catalogue), 0);
+}
+
 // The hotbar shows all ten slots, each framed whether it holds an object or not, and a filled
 // slot shows its object's picture in the object's colour, as the level draws it; no slot
 // is named in words.
