@@ -121,6 +121,28 @@ TEST_F(MenuPictures, ALevelsThumbnailIsScaledIntoItsButtonKeepingItsShape) {
     EXPECT_NEAR(static_cast<double>(wide) / tall, 16.0 / 9.0, 0.15);
 }
 
+TEST_F(MenuPictures, AThumbnailTheLevelServerSentGoesWithItsOwnerButton) {
+    // The featured list shows the image the server sent, kept under the level's code, offset
+    // from the entry's button it names as its owner.
+    single("s1");
+    changemenu(SINGLE_MENU);
+    writepng(user / "Temp/ABCD-EFGH.png", 64, 36, MARKER);
+    const std::vector<ObjectId> owner = host_getbutton("s1,Level s1");
+    ASSERT_EQ(owner.size(), 1u);
+    const double t = g_load.f_tilesize;
+    host_thumbnail("Temp/", "ABCD-EFGH", 0, 0, 0, owner[0], 0, 3, -6 * t, 0, LISTS_GROUP, "");
+    const auto drawing = drawn();
+    Canvas& canvas = *drawing;
+    const SDL_Rect button = buttonbox(canvas, "s1,Level s1");
+    const int inside = count(canvas, lefthalf(button), MARKER);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), inside);
+    // Hidden with its list's thumbnails, it is not drawn.
+    host_visible_thumbnail(LISTS_GROUP, 0);
+    canvas.frames();
+    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), 0);
+}
+
 TEST_F(MenuPictures, AMissingOrUnreadableImageIsAPlainFrameSaidOnce) {
     struct Case {
         const char* what;
