@@ -643,6 +643,26 @@ Art::Picture Art::picture(const std::string& file) {
     return slot.picture;
 }
 
+void drawpicture(SDL_Renderer* renderer, const Art::Picture& p, const SDL_Rect& box, Rgb tint) {
+    if (!p.texture || p.w <= 0 || p.h <= 0) {
+        const Rgb c = palettergb({0, 2});
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+        SDL_Rect at = box;
+        for (int i = 0; i < std::max(1, box.w / 24) && at.w > 0 && at.h > 0; ++i) {
+            SDL_RenderDrawRect(renderer, &at);
+            at = {at.x + 1, at.y + 1, at.w - 2, at.h - 2};
+        }
+        return;
+    }
+    const double k = std::min(static_cast<double>(box.w) / p.w, static_cast<double>(box.h) / p.h);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h * k)));
+    const SDL_Rect to{box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+    SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
+    SDL_RenderCopy(renderer, p.texture, nullptr, &to);
+    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+}
+
 void Art::clear() {
     ++generation_;
     for (auto& [key, t] : sprites_)

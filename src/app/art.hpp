@@ -158,4 +158,9 @@ class Art {
     unsigned generation_ = 0;
 };
 
+// Draws a picture scaled into a box of the output, its proportions kept and centred, tinted
+// (white keeps its colours); a plain frame fills in for a picture without a texture.
+void drawpicture(SDL_Renderer* renderer, const Art::Picture& picture, const SDL_Rect& box,
+                 Rgb tint = {255, 255, 255});
+
 } // namespace rg

@@ -272,21 +272,6 @@ Art::Picture gamepicture(Art& art, const std::string& path) {
     return {};
 }
 
-// The picture scaled into a box, its proportions kept; a plain frame when there is none.
-void drawpicture(SDL_Renderer* renderer, const Art::Picture& p, const SDL_Rect& box, Rgb tint) {
-    if (!p.texture || p.w <= 0 || p.h <= 0) {
-        frame(renderer, box, palettergb({0, 2}), std::max(1, box.w / 24));
-        return;
-    }
-    const double k = std::min(static_cast<double>(box.w) / p.w, static_cast<double>(box.h) / p.h);
-    const int w = std::max(1, static_cast<int>(std::lround(p.w * k)));
-    const int h = std::max(1, static_cast<int>(std::lround(p.h * k)));
-    const SDL_Rect to{box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
-    SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-    SDL_RenderCopy(renderer, p.texture, nullptr, &to);
-    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
-}
-
 // The shown button a picture or mark stands on: its owner when it names one, else the
 // topmost shown button under its centre; -1 for none.
 int holder(const ObjectRecord& r, const std::vector<MenuButtonView>& buttons, bool owned) {
