@@ -70,6 +70,12 @@ class MenuPictures : public PackScreens {
     }
     static SDL_Rect lefthalf(SDL_Rect r) { return {r.x, r.y, r.w / 2, r.h}; }
     static SDL_Rect righthalf(SDL_Rect r) { return {r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}; }
+    // The marker's pixels in the button's left half, where all of them must lie.
+    static int inleftend(const Canvas& canvas, const SDL_Rect& button) {
+        const int inside = count(canvas, lefthalf(button), MARKER);
+        EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), inside);
+        return inside;
+    }
     // Lines of the art's log that name a file.
     static int said(const Art& art, const std::string& file) {
         int n = 0;
@@ -93,10 +99,7 @@ TEST_F(MenuPictures, APacksIconIsDrawnAtTheLeftOfItsButton) {
     Canvas& canvas = *drawing;
     const SDL_Rect button = buttonbox(canvas, "2,p01");
     // A square icon about two tiles across, all of it inside the button's left end.
-    const int inside = count(canvas, lefthalf(button), MARKER);
-    EXPECT_GT(inside, button.h * button.h / 4);
-    EXPECT_EQ(count(canvas, righthalf(button), MARKER), 0);
-    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), inside);
+    EXPECT_GT(inleftend(canvas, button), button.h * button.h / 4);
     // A pack without an icon shows none.
     EXPECT_EQ(count(canvas, buttonbox(canvas, "1,demo"), MARKER), 0);
 }
@@ -108,9 +111,7 @@ TEST_F(MenuPictures, ALevelsThumbnailIsScaledIntoItsButtonKeepingItsShape) {
     const auto drawing = drawn();
     Canvas& canvas = *drawing;
     const SDL_Rect button = buttonbox(canvas, "wide,Level wide");
-    const int inside = count(canvas, lefthalf(button), MARKER);
-    EXPECT_GT(inside, 0);
-    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), inside);
+    EXPECT_GT(inleftend(canvas, button), 0);
     // The picture keeps its 16:9: its widest row is about 16/9 of its tallest column.
     int wide = 0, tall = 0;
     for (int y = button.y; y < button.y + button.h; ++y)
@@ -134,9 +135,7 @@ TEST_F(MenuPictures, AThumbnailTheLevelServerSentGoesWithItsOwnerButton) {
     const auto drawing = drawn();
     Canvas& canvas = *drawing;
     const SDL_Rect button = buttonbox(canvas, "s1,Level s1");
-    const int inside = count(canvas, lefthalf(button), MARKER);
-    EXPECT_GT(inside, 0);
-    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, MARKER), inside);
+    EXPECT_GT(inleftend(canvas, button), 0);
     // Hidden with its list's thumbnails, it is not drawn.
     host_visible_thumbnail(LISTS_GROUP, 0);
     canvas.frames();
