@@ -217,12 +217,17 @@ TEST_F(MenuPictures, CompletionMarksAreGlyphsOfTheirKind) {
 }
 
 TEST_F(MenuPictures, APacksOwnMarkShowsItsImage) {
-    pack("mine", "[general]\nname=Mine\n[completion_icons]\ncount=2\n"
-                 "1_flag=gold\n1_file=gold.png\n2_flag=tin\n2_file=tin.png\n");
+    // The third names a file outside the pack's folder: never read.
+    pack("mine", "[general]\nname=Mine\n[completion_icons]\ncount=3\n"
+                 "1_flag=gold\n1_file=gold.png\n2_flag=tin\n2_file=tin.png\n"
+                 "3_flag=lead\n3_file=../other/lead.png\n");
     writepng(user / "Worlds/mine/gold.png", 16, 16, MARKER);
+    constexpr Rgb OUTSIDE{0, 255, 0};
+    writepng(user / "Worlds/other/lead.png", 16, 16, OUTSIDE);
     host_setfile("save", savefilepath(0));
     host_store("save", "mine", "gold", "1");
     host_store("save", "mine", "tin", "1"); // its image is missing: a frame, said once
+    host_store("save", "mine", "lead", "1");
     changemenu(CUSTOMPACKS_MENU);
     const auto drawing = drawn(2);
     Canvas& canvas = *drawing;
@@ -231,6 +236,7 @@ TEST_F(MenuPictures, APacksOwnMarkShowsItsImage) {
     EXPECT_EQ(count(canvas, lefthalf(button), MARKER), 0);
     EXPECT_EQ(said(*canvas.art, "tin.png"), 1);
     EXPECT_EQ(said(*canvas.art, "gold.png"), 0);
+    EXPECT_EQ(countcolour(canvas.surface, 0, 0, canvas.w, canvas.h, OUTSIDE), 0);
 }
 
 // ---- The picture cache -----------------------------------------------------------------------
