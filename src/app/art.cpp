@@ -380,6 +380,8 @@ Art::~Art() {
         TTF_CloseFont(f);
     for (auto& [name, s] : files_)
         SDL_FreeSurface(s);
+    for (auto& [file, p] : pictures_)
+        if (p.picture.texture) SDL_DestroyTexture(p.picture.texture);
     if (ttf_) TTF_Quit();
 }
 
@@ -609,6 +611,56 @@ SDL_Texture* Art::text(const std::string& line, Rgb colour, int px, int& w, int&
     }
     texts_[key] = {t, w, h};
     return t;
+}
+
+Art::Picture Art::picture(const std::string& file) {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(file, ec);
+    const bool there = !ec && std::filesystem::is_regular_file(file, ec);
+    const std::uintmax_t size = there ? std::filesystem::file_size(file, ec) : 0;
+    auto it = pictures_.find(file);
+    if (it != pictures_.end() && it->second.stamp == stamp && it->second.size == size &&
+        (it->second.picture.texture || it->second.failed))
+        return it->second.picture;
+    PictureFile& slot = pictures_[file];
+    if (slot.picture.texture) SDL_DestroyTexture(slot.picture.texture);
+    slot = PictureFile{};
+    slot.stamp = stamp;
+    slot.size = size;
+    SDL_Surface* s = there ? IMG_Load(file.c_str()) : nullptr;
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        slot.picture = {t, s->w, s->h};
+    } else {
+        slot.failed = true;
+        error(file +
+              (there ? ": cannot read the picture (" + std::string(IMG_GetError()) + ")"
+                     : ": no such picture") +
+              "; a plain frame stands in for it");
+    }
+    if (s) SDL_FreeSurface(s);
+    return slot.picture;
+}
+
+void drawpicture(SDL_Renderer* renderer, const Art::Picture& p, const SDL_Rect& box, Rgb tint) {
+    if (!p.texture || p.w <= 0 || p.h <= 0) {
+        const Rgb c = palettergb({0, 2});
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+        SDL_Rect at = box;
+        for (int i = 0; i < std::max(1, box.w / 24) && at.w > 0 && at.h > 0; ++i) {
+            SDL_RenderDrawRect(renderer, &at);
+            at = {at.x + 1, at.y + 1, at.w - 2, at.h - 2};
+        }
+        return;
+    }
+    const double k = std::min(static_cast<double>(box.w) / p.w, static_cast<double>(box.h) / p.h);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h * k)));
+    const SDL_Rect to{box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+    SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
+    SDL_RenderCopy(renderer, p.texture, nullptr, &to);
+    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
 }
 
 void Art::clear() {

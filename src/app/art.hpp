@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,7 +110,16 @@ class Art {
                         int px);
     // A line of text in a colour, px pixels high; w and h receive its size.
     SDL_Texture* text(const std::string& line, Rgb colour, int px, int& w, int& h);
-    // Drops every texture (the cell size changed).
+    // The picture of an image file (a level's thumbnail, a pack's icon) at its own size,
+    // loaded once and kept until the file changes on disk. A missing or unreadable file is
+    // said once on the log and gives no texture.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    Picture picture(const std::string& file);
+    // Drops every sprite and text texture (the cell size changed); pictures do not depend on
+    // it and stay.
     void clear();
     size_t cached() const { return sprites_.size() + texts_.size(); }
     // Counts the clears, so a texture kept elsewhere is known to be gone.
@@ -135,9 +146,21 @@ class Art {
     std::map<SpriteKey, SDL_Texture*> sprites_;
     std::map<std::tuple<std::string, Uint8, Uint8, Uint8, int>, std::tuple<SDL_Texture*, int, int>>
         texts_;
+    struct PictureFile {
+        Picture picture;
+        std::filesystem::file_time_type stamp{};
+        std::uintmax_t size = 0;
+        bool failed = false; // said on the log; said again only once the file has changed
+    };
+    std::map<std::string, PictureFile> pictures_;
     std::vector<std::string> folders_; // where sprite files are looked for
     std::vector<std::string> errors_;
     unsigned generation_ = 0;
 };
+
+// Draws a picture scaled into a box of the output, its proportions kept and centred, tinted
+// (white keeps its colours); a plain frame fills in for a picture without a texture.
+void drawpicture(SDL_Renderer* renderer, const Art::Picture& picture, const SDL_Rect& box,
+                 Rgb tint = {255, 255, 255});
 
 } // namespace rg

@@ -1,6 +1,7 @@
 #include "app/menuview.hpp"
 #include "app/screen.hpp"
 
+#include "Editor/editor_tutorial.hpp"
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
 #include "engine/run_menu.hpp"
@@ -17,9 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace rg {
 
@@ -108,6 +111,12 @@ void arrowhead(SDL_Renderer* r, float tx, float ty, float dx, float dy, float s,
              {bx + dy * s * 0.8f, by - dx * s * 0.8f}, ink);
 }
 
+// A tick about (cx, cy), h output pixels from its middle to its ends, w wide.
+void tickglyph(SDL_Renderer* r, float cx, float cy, float h, float w, Rgb ink) {
+    stroke(r, cx - h * 0.6f, cy, cx - h * 0.15f, cy + h * 0.5f, w, ink);
+    stroke(r, cx - h * 0.15f, cy + h * 0.5f, cx + h * 0.65f, cy - h * 0.55f, w, ink);
+}
+
 // The icon of a `bicons` name drawn in a square of side s output pixels about (cx, cy): a
 // small glyph of our own for each kind of icon, the name's first letters for the rest.
 void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, float cy, float s,
@@ -182,8 +191,7 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
         stroke(r, cx + side * h * 0.4f, cy + h * 0.3f, cx + side * h * 0.8f, cy - h * 0.1f, s / 9,
                ink);
     } else if (name == "yes") {
-        stroke(r, cx - h * 0.6f, cy, cx - h * 0.15f, cy + h * 0.5f, w * 1.5f, ink);
-        stroke(r, cx - h * 0.15f, cy + h * 0.5f, cx + h * 0.65f, cy - h * 0.55f, w * 1.5f, ink);
+        tickglyph(r, cx, cy, h, w * 1.5f, ink);
     } else if (name == "no" || name == "cross" || name == "o_del" || name == "m_erase") {
         stroke(r, cx - h * 0.55f, cy - h * 0.55f, cx + h * 0.55f, cy + h * 0.55f, w * 1.5f, ink);
         stroke(r, cx + h * 0.55f, cy - h * 0.55f, cx - h * 0.55f, cy + h * 0.55f, w * 1.5f, ink);
@@ -219,6 +227,192 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
     if (off || name == "controls_disablegamepad_on")
         stroke(r, cx - h * 0.8f, cy + h * 0.8f, cx + h * 0.8f, cy - h * 0.8f, w * 1.5f,
                palettergb({2, 2}));
+}
+
+// ---- Pictures on buttons ----------------------------------------------------------------------
+
+const char* const MARK_CLASS = "Hud_completionicon";
+
+// Thumbnails that show an image file: a level's, a pack's icon, a sprite of the sprite list.
+// The object list's and the hotbar's show catalogue sprites and are drawn with those.
+bool picturething(const ObjectRecord& r) {
+    return r.className == "Editor_thumbnail_level" || r.className == "Editor_thumbnail_pack" ||
+           r.className == "Editor_thumbnail_sprite";
+}
+
+// The game path of a thumbnail's image: loaded into it, or named by the menu that made it.
+std::string picturepath(const ObjectRecord& r) {
+    if (!r.display.sprite.empty()) return r.display.sprite;
+    for (int slot : {BUTTONTEXT, BUTTONFUNC})
+        if (r.strings[slot].rfind("Data/", 0) == 0) return r.strings[slot];
+    return "";
+}
+
+// "c,r" as a palette colour.
+std::optional<PaletteColour> colourtext(const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const std::optional<double> c = parsenumber(text.substr(0, comma));
+    const std::optional<double> r = parsenumber(text.substr(comma + 1));
+    if (!c || !r) return std::nullopt;
+    return PaletteColour{static_cast<int>(*c), static_cast<int>(*r)};
+}
+
+// A picture of a game path, the player's copy first; no texture for a path that names no
+// file of the game's (said once).
+Art::Picture gamepicture(Art& art, const std::string& path) {
+    if (const std::optional<std::string> file = resolve_game_path(path, false))
+        return art.picture(*file);
+    static std::set<std::string> refused;
+    if (refused.insert(path).second)
+        std::fprintf(stderr,
+                     "rulegrid: \"%s\" is no picture of the game; a plain frame stands "
+                     "in for it\n",
+                     path.c_str());
+    return {};
+}
+
+// The shown button a picture or mark stands on: its owner when it names one, else the
+// topmost shown button under its centre; -1 for none.
+int holder(const ObjectRecord& r, const std::vector<MenuButtonView>& buttons, bool owned) {
+    int found = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const MenuButtonView& b = buttons[i];
+        if (owned && r.values[ONLINE] == static_cast<double>(b.id)) return static_cast<int>(i);
+        if (std::abs(r.x - b.x) <= b.width / 2 && std::abs(r.y - b.y) <= b.height / 2)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
+// A thumbnail on a shown button: the box it is drawn in (screen pixels, about its centre,
+// inside the button's body) and whether it takes the button's middle.
+struct PicturePlace {
+    const ObjectRecord* thing = nullptr;
+    size_t button = 0;
+    double dx = 0, dy = 0, w = 0, h = 0; // centre relative to the button's, and size
+    bool middle = false;
+};
+
+std::vector<PicturePlace> pictureplaces(const std::vector<MenuButtonView>& buttons) {
+    std::vector<PicturePlace> out;
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : engine().options.tilesize;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || !picturething(*r)) continue;
+        const int at = holder(*r, buttons, true);
+        if (at < 0) continue;
+        const MenuButtonView& b = buttons[static_cast<size_t>(at)];
+        PicturePlace p{r, static_cast<size_t>(at), r->x - b.x, r->y - b.y};
+        // As large as the body allows about the picture's centre, a margin left around it.
+        const double margin = 0.15 * t;
+        const double halfw = (b.width - 8) / 2, halfh = (b.height - 8) / 2;
+        p.w = std::max(0.0, 2 * (halfw - std::abs(p.dx) - margin));
+        p.h = std::max(0.0, 2 * (halfh - std::abs(p.dy) - margin));
+        p.middle = std::abs(p.dx) < 1 && std::abs(p.dy) < 1;
+        if (p.middle && !b.label.empty()) {
+            // The button's name goes below a picture that takes its middle.
+            p.h = std::max(0.0, p.h - 0.3 * (b.height - 8));
+            p.dy -= 0.15 * (b.height - 8);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The star of a fully collected pack: five points about (cx, cy).
+void starglyph(SDL_Renderer* r, float cx, float cy, float radius, Rgb ink) {
+    for (int i = 0; i < 10; ++i) {
+        const float a = -1.5708f + 0.6283f * static_cast<float>(i);
+        const float b = a + 0.6283f;
+        const float ra = i % 2 ? radius * 0.45f : radius, rb = i % 2 ? radius : radius * 0.45f;
+        triangle(r, {cx, cy}, {cx + ra * std::cos(a), cy + ra * std::sin(a)},
+                 {cx + rb * std::cos(b), cy + rb * std::sin(b)}, ink);
+    }
+}
+
+// A completion mark, a small glyph of its kind on a dark disc s output pixels across: a tick
+// for a won level or a reached END of a pack, a bonus orb, two turning arrows for a
+// converted level, a flag for a level's END, a double tick for ALL IS DONE, a star for a
+// fully collected pack; a pack's own mark shows its image.
+void drawmark(SDL_Renderer* renderer, Art& art, const ObjectRecord& mark, float cx, float cy,
+              float s) {
+    const int kind = static_cast<int>(mark.values[ICON_DIRECTION]);
+    const float h = s / 2, w = std::max(1.5f, s / 8);
+    if (kind == -1) {
+        const int side = static_cast<int>(s);
+        const SDL_Rect box{static_cast<int>(cx - h), static_cast<int>(cy - h), side, side};
+        drawpicture(renderer, gamepicture(art, mark.strings[BUTTONFUNC]), box, {255, 255, 255});
+        return;
+    }
+    disc(renderer, cx, cy, h, palettergb({0, 4}));
+    const float g = h * 0.8f;
+    switch (kind) {
+    case 0:
+        tickglyph(renderer, cx, cy, g, w, palettergb({5, 3}));
+        break;
+    case 1:
+        disc(renderer, cx, cy, g * 0.5f, palettergb({4, 3}));
+        break;
+    case 2: {
+        const Rgb ink = palettergb({1, 3});
+        stroke(renderer, cx - g * 0.6f, cy - g * 0.3f, cx + g * 0.3f, cy - g * 0.3f, w, ink);
+        arrowhead(renderer, cx + g * 0.7f, cy - g * 0.3f, 1, 0, g * 0.4f, ink);
+        stroke(renderer, cx + g * 0.6f, cy + g * 0.3f, cx - g * 0.3f, cy + g * 0.3f, w, ink);
+        arrowhead(renderer, cx - g * 0.7f, cy + g * 0.3f, -1, 0, g * 0.4f, ink);
+        break;
+    }
+    case 3: {
+        const Rgb ink = palettergb({2, 3});
+        stroke(renderer, cx - g * 0.45f, cy - g * 0.7f, cx - g * 0.45f, cy + g * 0.7f, w, ink);
+        triangle(renderer, {cx - g * 0.45f, cy - g * 0.7f}, {cx + g * 0.6f, cy - g * 0.35f},
+                 {cx - g * 0.45f, cy}, ink);
+        break;
+    }
+    case 4:
+        tickglyph(renderer, cx - g * 0.25f, cy, g * 0.7f, w, palettergb({3, 4}));
+        tickglyph(renderer, cx + g * 0.3f, cy, g * 0.7f, w, palettergb({3, 4}));
+        break;
+    case 5:
+        starglyph(renderer, cx, cy, g, palettergb({2, 4}));
+        break;
+    default:
+        disc(renderer, cx, cy, g * 0.3f, palettergb({0, 2}));
+        break;
+    }
+}
+
+// The thumbnails and marks of the shown buttons, in front of them.
+void drawpictures(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                  const std::vector<MenuButtonView>& original,
+                  const std::vector<MenuButtonView>& shown,
+                  const std::vector<PicturePlace>& pictures) {
+    for (const PicturePlace& p : pictures) {
+        const MenuButtonView& b = shown[p.button];
+        const ObjectRecord& r = *p.thing;
+        Rgb tint{255, 255, 255};
+        if (r.display.colour)
+            tint = palettergb(*r.display.colour);
+        else if (const auto c = colourtext(r.strings[UI_CUSTOMCOLOUR]))
+            tint = palettergb(*c);
+        drawpicture(renderer, gamepicture(art, picturepath(r)),
+                    place.rect(b.x + p.dx, b.y + p.dy, p.w, p.h), tint);
+    }
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : engine().options.tilesize;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || r->className != MARK_CLASS) continue;
+        const int at = holder(*r, original, false);
+        if (at < 0) continue;
+        const size_t i = static_cast<size_t>(at);
+        // A mark slides with its button.
+        const SDL_Rect c =
+            place.rect(r->x + shown[i].x - original[i].x, r->y + shown[i].y - original[i].y, 0, 0);
+        drawmark(renderer, art, *r, static_cast<float>(c.x), static_cast<float>(c.y),
+                 static_cast<float>(place.px(0.8 * t)));
+    }
 }
 
 // ---- Control icons ----------------------------------------------------------------------------
@@ -293,7 +487,7 @@ void drawslider(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
 // The body, its frame, the disabled and selected looks, and the label when no letters draw
 // it.
 void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b,
-                bool labelled) {
+                bool labelled, bool labelbelow) {
     const ObjectRecord* r = getobject(b.id);
     if (!r) return;
     const SDL_Rect outer = place.rect(b.x, b.y, b.width, b.height);
@@ -316,9 +510,14 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
     // A button without a label or an icon is named by its function id; one with a name of
     // its own (a pack or level of a list) draws its lines beside it.
     const std::string& text = b.label.empty() && b.name == b.func ? b.func : b.label;
-    if (!labelled && !text.empty())
-        drawline(renderer, art, text, b.disabled ? palettergb({0, 1}) : palettergb({0, 3}),
-                 std::min(body.h * 3 / 4, place.px(16)), body.x + body.w / 2, body.y + body.h / 2);
+    if (labelled || text.empty()) return;
+    const Rgb ink = b.disabled ? palettergb({0, 1}) : palettergb({0, 3});
+    if (labelbelow)
+        drawline(renderer, art, text, ink, std::min(body.h / 4, place.px(14)), body.x + body.w / 2,
+                 body.y + body.h * 17 / 20);
+    else
+        drawline(renderer, art, text, ink, std::min(body.h * 3 / 4, place.px(16)),
+                 body.x + body.w / 2, body.y + body.h / 2);
 }
 
 // The cursor: a frame around the button, in front of its neighbours.
@@ -379,12 +578,19 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             const ObjectRecord* r = getobject(b.id);
             std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
         }
-        for (const MenuButtonView& b : shown) {
+        const std::vector<PicturePlace> pictures = pictureplaces(view->buttons);
+        std::set<size_t> below;
+        for (const PicturePlace& p : pictures)
+            if (p.middle) below.insert(p.button);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const MenuButtonView& b = shown[i];
             if (b.value)
                 drawslider(renderer, art, place, b);
             else
-                drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0);
+                drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0,
+                           below.count(i) > 0);
         }
+        drawpictures(renderer, art, place, view->buttons, shown, pictures);
         if (!view->stack.empty())
             if (const std::string group = menugroup(view->stack.back()); !group.empty())
                 for (const ObjectRecord* icon : controlicons(group))
@@ -457,9 +663,65 @@ const nlohmann::json* sliderlabel(const nlohmann::json& texts, const MenuButtonV
     return best;
 }
 
+// A text broken at spaces into lines of at most `width` characters; a longer word keeps a
+// line of its own.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> out;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width)
+            out.push_back(std::exchange(line, {}));
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The cursor rows of the top menu, or of the running tutorial's slide, whose buttons are the
+// only ones that respond then.
+std::vector<std::vector<std::string>> cursorrows() {
+    if (!tutorial_running()) return menu_gridrows();
+    std::vector<std::vector<std::string>> rows;
+    if (const CursorGrid* grid = tutorial_currentgrid())
+        for (const CursorRow& row : *grid) {
+            std::vector<std::string> funcs;
+            for (const CursorCell& cell : row.cells)
+                funcs.push_back(cell.func);
+            rows.push_back(std::move(funcs));
+        }
+    return rows;
+}
+
+// The running tutorial's slide: its texts, and the button each of its pointers points at.
+void slidelines(std::vector<std::string>& out, size_t width) {
+    out.push_back("tutorial " + terminaltext(tutorial_current()) + ", " +
+                  terminaltext(tutorial_currentslide()) + ":");
+    for (const std::string& text : g_tutorial.texts)
+        for (const std::string& line : wrapped(terminaltext(text), width - 2))
+            out.push_back("  " + line);
+    for (const std::string& func : g_tutorial.pointedfuncs) {
+        std::string name = func;
+        Engine& e = engine();
+        for (ObjectId id : e.objects.ids(ObjectKind::Special))
+            if (const ObjectRecord* b = e.objects.get(id);
+                b && b->strings[BUTTONFUNC] == func && !b->strings[BUTTONTEXT].empty() &&
+                b->className.find("button") != std::string::npos) {
+                name = b->strings[BUTTONTEXT];
+                break;
+            }
+        out.push_back("  -> " + terminaltext(name));
+    }
+    out.push_back("");
+}
+
 } // namespace
 
-std::vector<std::string> menulines() {
+std::vector<std::string> menulines(int width) {
     std::vector<std::string> out;
     const std::optional<MenuView> view = engine_menuview();
     if (!view || !menu_open()) return out;
@@ -473,7 +735,7 @@ std::vector<std::string> menulines() {
     for (const auto& t : textsjson())
         if (t["group"] == menu_top()) texts.push_back(t);
     std::set<const nlohmann::json*> used;
-    const std::vector<std::vector<std::string>> rows = menu_gridrows();
+    const std::vector<std::vector<std::string>> rows = cursorrows();
     for (size_t y = 0; y < rows.size(); ++y) {
         std::string line;
         for (size_t x = 0; x < rows[y].size(); ++x) {
@@ -516,6 +778,7 @@ std::vector<std::string> menulines() {
         out.push_back("  " + line);
     }
     out.push_back("");
+    if (tutorial_running()) slidelines(out, static_cast<size_t>(std::max(width, 20)));
     // The menu's own texts (titles, the rule list, the version line), labels left out.
     for (const auto& t : texts) {
         if (used.count(&t)) continue;
@@ -530,7 +793,7 @@ std::vector<std::string> menulines() {
 
 Screen composemenu(int cols, int lines) {
     Screen screen(cols, lines);
-    const std::vector<std::string> body = menulines();
+    const std::vector<std::string> body = menulines(cols);
     for (size_t i = 0; i < body.size() && static_cast<int>(i) < lines - 1; ++i)
         screen.put(static_cast<int>(i), 0, body[i]);
     screen.put(lines - 1, 0, "arrows move, enter presses, Escape goes back, q quits");

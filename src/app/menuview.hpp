@@ -27,8 +27,10 @@ void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);
 
 // The top menu as the terminal shows it: its name, then one line per row of the cursor grid
 // with each button's label, "[ ]" around the cursor's, "(off)" after a disabled one and "*"
-// before a selected one; then the menu's texts.
-std::vector<std::string> menulines();
+// before a selected one; while a tutorial runs, the slide's buttons in its rows, then its
+// texts wrapped to `width` characters and "-> " with the button each of its pointers points
+// at; then the menu's texts.
+std::vector<std::string> menulines(int width = 80);
 
 // The terminal's picture while a menu is on top.
 Screen composemenu(int cols, int lines);
