@@ -44,6 +44,17 @@ class EdKeys : public EditorTest {
     static std::string hotbarname(int slot) {
         return editorjson()["hotbar"][static_cast<size_t>(slot)].get<std::string>();
     }
+    // The selection holds `n` pieces and none of their objects is shown.
+    static bool heldpiecesunseen(size_t n) {
+        size_t held = 0;
+        for (const auto& [key, pieces] : g_editor.selectionrect.cells)
+            for (const SelectionPiece& p : pieces) {
+                const ObjectRecord* r = getobject(p.id);
+                if (!r || r->visible) return false;
+                ++held;
+            }
+        return held == n;
+    }
     // The units inside the border ring, as (name, x, y, layer).
     static std::multiset<std::tuple<std::string, int, int, int>> room() {
         std::multiset<std::tuple<std::string, int, int, int>> out;
@@ -188,6 +199,8 @@ TEST_F(EdKeys, PickByNameAsksForTheWordsAndStampsThem) {
     EXPECT_EQ(editorjson()["selection"]["w"], 3);
     EXPECT_EQ(editorjson()["selection"]["h"], 1);
     EXPECT_EQ(editorjson()["tool"], "tool_select");
+    // The held words are off the grid: none of them is drawn on the border row.
+    EXPECT_TRUE(heldpiecesunseen(3));
     // The next press puts the three words down, the last one on the cursor.
     keys("cell:6:5,ed:place");
     EXPECT_EQ(count(4, 5, "text_tovi"), 1);
@@ -197,6 +210,11 @@ TEST_F(EdKeys, PickByNameAsksForTheWordsAndStampsThem) {
     // Words that name nothing make no stamp and leave the tool as it was.
     keys("ed:tool_normal,ed:autopick,type:zzqq");
     EXPECT_EQ(editorjson()["tool"], "tool_normal");
+
+    // A cut holds its pieces unseen in the same way.
+    keys("brush:rock,cell:9:9,ed:place,ed:cut:9:9:1:1");
+    EXPECT_EQ(count(9, 9, "rock"), 0);
+    EXPECT_TRUE(heldpiecesunseen(1));
 }
 
 // ---- The map's icon lists ------------------------------------------------------------------
