@@ -951,8 +951,9 @@ bool editor_action(const std::string& action, const std::string& arg) {
             return false;
         }
         copytile(selector()->fixed, id);
-        // The picked object goes onto the hotbar too, like a brush chosen by name.
-        if (!brushclass().empty()) editor_tohotbar(brushclass());
+        // The picked object goes onto the hotbar too, like a brush chosen by name (an
+        // entrance or a path is picked by no copy).
+        if (brushclass() == unitclass(id)) editor_tohotbar(brushclass());
         return true;
     }
     if (action == "cut") {

@@ -104,6 +104,10 @@ TEST_F(EdKeys, CopyingFillsAnOpenSlotAndEmptyingUnlocks) {
     EXPECT_FALSE(g_editorhost.hotbarlocked[2]);
     keys("brush:flag");
     EXPECT_EQ(hotbarname(2), "flag");
+    // A path is copied by nothing: the brush stays, and its slot is not filled with it.
+    keys("brush:path,cell:6:6,ed:place,brush:rock,ed:empty_hotbar,ed:copy");
+    EXPECT_EQ(editorjson()["brush"]["name"], "rock");
+    EXPECT_EQ(hotbarname(2), "");
 }
 
 TEST_F(EdKeys, LockNamesASlotOrRefuses) {
