@@ -81,6 +81,8 @@ void editor_setselectionrect(int x, int y, int w, int h, const std::vector<Objec
         u->values[ONLINE] = 2;
         u->values[XPOS] = col;
         u->values[YPOS] = row;
+        // Held in the buffer, off the grid: nothing of it is drawn where it was.
+        u->visible = false;
         removetile(u->fixed, ux, uy, RemoveFlags{.nodelete = true});
     }
     if (doundo) updateundo_editor();

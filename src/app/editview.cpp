@@ -7,6 +7,7 @@
 #include "app/render.hpp"
 #include "app/window.hpp"
 #include "engine/editorhost.hpp"
+#include "engine/editorkeys.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/run.hpp"
@@ -92,6 +93,8 @@ void menukey(const std::string& key) {
 } // namespace
 
 std::optional<EditKeyAction> editview_keyaction(const std::string& key, bool shift, bool ctrl) {
+    if (const auto bound = editorkeys_action(key, shift, ctrl))
+        return EditKeyAction{bound->first, bound->second};
     static const char* const dirs[][2] = {
         {"Right", "right"}, {"Up", "up"}, {"Left", "left"}, {"Down", "down"}};
     for (const auto& d : dirs)

@@ -4,6 +4,7 @@
 #include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
+#include "engine/playerfiles.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/storefile.hpp"
 #include "host/browser.hpp"
@@ -220,6 +221,18 @@ std::string host_browser_newpack(const std::string& name) {
     doc.set("general", "author", "");
     if (!writeplayerfile("Data/Worlds/" + folder + "/world_data.txt", doc.serialize())) return "";
     return folder;
+}
+
+bool host_browser_deletepack(const std::string& folder) {
+    std::string error;
+    std::vector<std::string> removed;
+    if (!playerfiles_deletepack(folder, error, &removed)) {
+        note("the pack was not deleted: " + error);
+        return false;
+    }
+    for (const std::string& r : removed)
+        host().written.push_back("-" + r);
+    return true;
 }
 
 bool host_browser_setpackkey(const std::string& section, const std::string& key,

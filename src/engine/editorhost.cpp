@@ -27,6 +27,7 @@
 #include "level/tools.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/levelsettings.hpp"
@@ -158,6 +159,24 @@ void openpalette(const StoreDocument& ld) {
     loadcurrobjlist();
     gd->strings[WORLD] = world;
     editor_defaulthotbar();
+}
+
+// The map's own icons as its level file recorded them ("0file", "0root", ...): the icon
+// lists offer that many, and a save writes them back.
+void readmapicons(const StoreDocument& ld) {
+    int count = 0;
+    for (const std::string& key : ld.keys("icons")) {
+        const size_t cut = key.size() >= 4 ? key.size() - 4 : 0;
+        const auto index = number(key.substr(0, cut));
+        const std::string file = ld.get("icons", key);
+        if (!index || *index < 0 || key.compare(cut, std::string::npos, "file") != 0 ||
+            file.empty())
+            continue;
+        savechange(
+            LevelIconFields{*index, file, ld.get("icons", key.substr(0, cut) + "root") == "1"});
+        count = std::max(count, *index + 1);
+    }
+    if (g_load.generaldata2) g_load.generaldata2->values[ICONCOUNT] = count;
 }
 
 // The stroke of the current tool from the anchor (or the cursor) to the cursor.
@@ -407,6 +426,7 @@ bool resize(const std::string& arg) {
     L.map.height = *hgt;
     auto& h = g_editorhost;
     const auto hotbar = h.hotbar;
+    const auto locked = h.hotbarlocked;
     const int slot = h.hotbarslot;
     const std::string brush = brushclass();
     const int tool = editor_tool(), layer = editor_layer(), dir = brushdir();
@@ -417,6 +437,7 @@ bool resize(const std::string& arg) {
     g_load.editor->strings[LEVELFILE] = file;
     g_load.generaldata->strings[CURRLEVEL] = file;
     h.hotbar = hotbar;
+    h.hotbarlocked = locked;
     h.hotbarslot = slot;
     h.savedall = savedall;
     selector()->strings[NAME] = brush;
@@ -561,6 +582,7 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     g_load.editor4->values[SELECTION_ON] = 0;
     selector()->strings[NAME] = "";
     openpalette(h.ld);
+    readmapicons(h.ld);
     setundo_editor();
     editor_resetselectionrect();
     if (level)
@@ -574,6 +596,11 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
     playerfiles_installeditoranswers();
+    ConfirmHandlers emptyroom;
+    emptyroom.yes = [](const MenuExtra&) {
+        if (g_editorhost.open && !g_editorhost.testing) editor_deleteall();
+    };
+    confirmations_sethandlers(DELETEALL_CONFIRM, emptyroom);
     h.open = true;
     // The menus the editor was opened from are left, and the editing screen is entered with
     // the level in place.
@@ -770,11 +797,49 @@ bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir) {
     }
     selector()->strings[NAME] = cls;
     if (dir) g_load.editor->values[EDITORDIR] = *dir;
-    auto& h = g_editorhost;
-    h.hotbar[static_cast<size_t>(h.hotbarslot)] = cls;
-    showhotbar(h.hotbarslot);
-    if (!mapbrush) updatecursorthumbnail(cls, h.preview);
+    editor_tohotbar(cls);
+    if (!mapbrush) updatecursorthumbnail(cls, g_editorhost.preview);
     return true;
+}
+
+void editor_tohotbar(const std::string& cls) {
+    auto& h = g_editorhost;
+    const auto slot = static_cast<size_t>(h.hotbarslot);
+    if (h.hotbarlocked[slot]) return;
+    h.hotbar[slot] = cls;
+    showhotbar(h.hotbarslot);
+}
+
+void editor_deleteall() {
+    auto& h = g_editorhost;
+    struct Found {
+        ObjectId id;
+        int x, y;
+    };
+    std::vector<Found> found;
+    for (const ObjectRecord* u : g_units.units) {
+        const int x = static_cast<int>(u->values[XPOS]), y = static_cast<int>(u->values[YPOS]);
+        // The selection's own pieces are no units of the room. A map's level entrances and
+        // paths stay: the editor's undo could give them back only as bare records, without
+        // the level they lead to or their gates.
+        const bool maprecord =
+            u->className == "level" || u->className == "path" || u->className == "specialobject";
+        if (inbounds(x, y, 1) && u->values[ONLINE] != 2 && !maprecord)
+            found.push_back({u->fixed, x, y});
+    }
+    h.anchor.reset();
+    h.dragged = 0;
+    if (found.empty()) {
+        note("the room is empty already");
+        return;
+    }
+    // A stroke still open is closed first, so the emptying is a step of its own.
+    auto& buffer = g_editorundo.undobuffer_editor;
+    if (!buffer.empty() && !buffer.front().empty()) updateundo_editor();
+    for (const Found& f : found)
+        removetile(f.id, f.x, f.y);
+    updateundo_editor();
+    changed();
 }
 
 bool editor_action(const std::string& action, const std::string& arg) {
@@ -824,8 +889,30 @@ bool editor_action(const std::string& action, const std::string& arg) {
         return true;
     }
     if (action == "empty_hotbar") {
+        // An emptied slot takes the next object picked: its lock goes with its object.
         h.hotbar[static_cast<size_t>(h.hotbarslot)].clear();
+        h.hotbarlocked[static_cast<size_t>(h.hotbarslot)] = false;
         showhotbar(h.hotbarslot);
+        return true;
+    }
+    if (action == "lock") {
+        // The current slot, or the one given (0..8); a locked slot is unlocked again.
+        const auto slot = arg.empty() ? std::optional<int>(h.hotbarslot) : number(arg);
+        if (!slot || *slot < 0 || *slot >= HOTBAR_SLOTS) {
+            note("no hotbar slot \"" + arg + "\" to lock");
+            return false;
+        }
+        auto& locked = h.hotbarlocked[static_cast<size_t>(*slot)];
+        locked = !locked;
+        return true;
+    }
+    if (action == "deleteall") {
+        // Only after a "yes": the question's answer runs editor_deleteall.
+        if (!menufuncs_find(DELETEALL_CONFIRM)) {
+            note("\"delete all\" waits for its question, which this editor has not got");
+            return false;
+        }
+        submenu(DELETEALL_CONFIRM);
         return true;
     }
     if (action == "move") {
@@ -864,6 +951,9 @@ bool editor_action(const std::string& action, const std::string& arg) {
             return false;
         }
         copytile(selector()->fixed, id);
+        // The picked object goes onto the hotbar too, like a brush chosen by name (an
+        // entrance or a path is picked by no copy).
+        if (brushclass() == unitclass(id)) editor_tohotbar(brushclass());
         return true;
     }
     if (action == "cut") {

@@ -31,6 +31,8 @@ struct EditorHostState {
     bool open = false;
     int cursorx = 1, cursory = 1;
     std::array<std::string, HOTBAR_SLOTS> hotbar{}; // object classes, "" for an empty slot
+    // A locked slot keeps its object: picking or copying an object leaves it as it is.
+    std::array<bool, HOTBAR_SLOTS> hotbarlocked{};
     int hotbarslot = 0;
     std::array<ObjectId, HOTBAR_SLOTS> thumbnails{};
     ObjectId preview = 0;                      // the cursor preview record
@@ -80,6 +82,13 @@ void editor_endtest();
 // The editor actions of the binding tables, by name, with an optional argument ("" none).
 // false (with a log line) when the action is refused or unknown.
 bool editor_action(const std::string& action, const std::string& arg = "");
+// Empties the room: every object inside the border ring, on all three layers, goes as one
+// step of undo; a map's level entrances and paths stay. The editor asks first
+// ("deleteallconfirm"); this is what "yes" runs.
+void editor_deleteall();
+// Puts an object class on the current hotbar slot, unless the slot is locked.
+void editor_tohotbar(const std::string& cls);
+
 // Puts the brush on a class (object name or class) with a facing; false when it names none.
 bool editor_setbrush(const std::string& nameorclass, std::optional<int> dir = {});
 // Puts the editor cursor on a room cell; false when the cell lies outside the room.

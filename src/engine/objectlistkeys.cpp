@@ -3,8 +3,11 @@
 // object menus.
 #include "engine/objectlistkeys.hpp"
 
+#include "Editor/editor.hpp"
 #include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_objectlist_func.hpp"
+#include "engine/editorhost.hpp"
+#include "host/browser.hpp"
 #include "host/host.hpp"
 #include "level/changes.hpp"
 #include "level/constants.hpp"
@@ -155,6 +158,17 @@ bool colour(const std::string& arg, bool active) {
     return true;
 }
 
+bool autopick(const std::string& words) {
+    const auto [classes, count] = editor_autopick(words);
+    note("picked " + std::to_string(count) + " words: " + classes);
+    // Words that name no word of the catalogue leave no stamp.
+    if (count == 0 || g_editor.selectionrect.w <= 0) return false;
+    // The stamp is held by the selection tool: the next press puts the words down.
+    if (g_load.editor2) g_load.editor2->values[EDITORTOOL] = TOOL_SELECT;
+    g_editorhost.anchor.reset();
+    return true;
+}
+
 bool openmenu(const std::string& arg) {
     const auto f = fields(arg);
     if (!menufuncs_find(f[0])) {
@@ -179,9 +193,14 @@ std::optional<bool> objectlist_action(const std::string& action, const std::stri
         return true;
     }
     if (action == "autopick") {
-        const auto [classes, count] = editor_autopick(arg);
-        note("picked " + std::to_string(count) + " words: " + classes);
-        return count > 0;
+        // Without words the player is asked for them; the answer makes the stamp.
+        if (arg.empty()) {
+            host_browser_asktext(AUTOPICK_QUESTION, [](const std::string& typed) {
+                if (g_load.editor_selector) autopick(typed);
+            });
+            return true;
+        }
+        return autopick(arg);
     }
     if (action == "dopairs") {
         if (g_load.editor2)

@@ -8,8 +8,12 @@
 
 namespace rg {
 
+// The title of the question that asks for the words to pick by name.
+inline constexpr const char* AUTOPICK_QUESTION = "namegiving_editor_autopick";
+
 // Runs a palette action: "add" NAME, "remove" NAME, "rename" OLD:NEW, "colour" and
-// "acolour" NAME:COLUMN:ROW, "autoadd" TEXT, "autopick" TEXT, "dopairs", "menu" NAME[:EXTRA].
+// "acolour" NAME:COLUMN:ROW, "autoadd" TEXT, "autopick" TEXT (without TEXT the words are
+// asked for, and the typed answer is picked), "dopairs", "menu" NAME[:EXTRA].
 // Whether it was done (a refusal writes one log line); nothing for another action.
 std::optional<bool> objectlist_action(const std::string& action, const std::string& arg);
 

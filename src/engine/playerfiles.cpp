@@ -323,6 +323,36 @@ bool playerfiles_confirmdelete(std::string& error, std::vector<std::string>* rem
     return true;
 }
 
+bool playerfiles_deletepack(const std::string& pack, std::string& error,
+                            std::vector<std::string>* removed) {
+    if (!is_safe_name(pack) || pack == EDITOR_PACK)
+        return fail(error, "\"" + pack + "\" names no pack of the player's");
+    const std::string base = g_load.generaldata ? g_load.generaldata->strings[BASEWORLD] : "";
+    const std::string folder = "Data/Worlds/" + pack;
+    const auto rest = game_relpath(folder);
+    std::error_code ec;
+    if (pack == base || pack == engine().options.mainpack ||
+        (rest && fs::exists(engine().options.data_root + "/" + *rest, ec)))
+        return fail(error, "the pack " + pack + " comes with the game and is not deleted");
+    if (g_editorhost.open && g_editorhost.pack == pack)
+        return fail(error, "the pack " + pack + " has a level open in the editor");
+    const std::string root = engine().options.user_root;
+    const auto dir = playerfiles_path(folder);
+    if (root.empty() || !dir || !fs::is_directory(fs::symlink_status(*dir, ec)))
+        return fail(error, "the pack " + pack + " is not a folder of the player's");
+    // The folder must sit right in the player's "Worlds", whatever the paths spell.
+    std::error_code ec1, ec2;
+    const fs::path worlds = fs::weakly_canonical(fs::path(root) / "Worlds", ec1);
+    const fs::path parent = fs::weakly_canonical(fs::path(*dir).parent_path(), ec2);
+    if (ec1 || ec2 || worlds.empty() || parent != worlds)
+        return fail(error, "the pack " + pack + " is not a folder of the player's");
+    // Links inside are removed as links: what they point at stays.
+    fs::remove_all(*dir, ec);
+    if (ec) return fail(error, "could not remove " + *dir + " (" + ec.message() + ")");
+    if (removed) removed->push_back(*dir);
+    return true;
+}
+
 namespace {
 
 void editornote(const std::string& line) {
@@ -461,6 +491,17 @@ std::optional<bool> playerfiles_editoraction(const std::string& action, const st
             return openpacklevel(pack, *level);
         });
     if (action == "openlevel") return openpacklevel(h.pack, arg);
+    if (action == "deletepack") {
+        // The pack chooser's question, asked about the pack named; "yes" removes it.
+        if (!is_safe_name(arg) || !menufuncs_find(DELETEWORLD_CONFIRM)) {
+            editornote("\"" + arg + "\" names no pack to ask about");
+            return false;
+        }
+        const auto file = playerfiles_path(packfile(arg));
+        const std::string name = file ? readstore(*file).get("general", "name") : "";
+        submenu(DELETEWORLD_CONFIRM, std::vector<std::string>{arg, name.empty() ? arg : name});
+        return true;
+    }
     if (action == "place" && editor_tool() == TOOL_NORMAL && g_load.editor_selector) {
         // The pen with a map brush on a record of its kind opens that record's setup.
         const std::string brush = g_load.editor_selector->strings[NAME];

@@ -60,6 +60,14 @@ void playerfiles_dropdelete();
 std::string playerfiles_pendingdelete();
 bool playerfiles_confirmdelete(std::string& error, std::vector<std::string>* removed = nullptr);
 
+// Removes a pack folder of the player's folder with everything in it. Refused for a name that
+// is not safe, the single levels, a pack the game ships (removing the player's copy would
+// only bring the shipped one back), the pack of the level open in the editor, a folder that
+// is a link or lies behind one, and anything but a folder of the player's "Worlds". The
+// removed folder goes into `removed`.
+bool playerfiles_deletepack(const std::string& pack, std::string& error,
+                            std::vector<std::string>* removed = nullptr);
+
 // The map sections of the level open in the editor, as the map reads them: its level
 // entrances into "levels" and its path records into "paths" (both rewritten whole). An
 // entrance stands on an object of the map: where its cell holds none, a floor tile is added
@@ -80,7 +88,8 @@ bool playerfiles_setpackstart(const std::string& pack, const std::string& level,
 
 // The editor's file actions, by name with an optional argument: "newpack" and "newlevel" (the
 // name as the argument, else the next typed text), "openlevel" (a level file of the pack),
-// "packstart" (the pack starts on the level open, or the one named), "deletelevel",
+// "packstart" (the pack starts on the level open, or the one named), "deletepack" (asks
+// whether to delete the pack named, as the pack chooser does), "deletelevel",
 // "copylevel", "leave" and "leavefull" (asking first when the level has unsaved changes).
 // Nothing when the action is none of these; else whether it was done.
 std::optional<bool> playerfiles_editoraction(const std::string& action, const std::string& arg);

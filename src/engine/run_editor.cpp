@@ -267,6 +267,7 @@ nlohmann::json editorjson() {
         hotbar.push_back(cls.empty() ? "" : objectname(cls));
     j["hotbar"] = hotbar;
     j["hotbar_slot"] = h.hotbarslot;
+    j["hotbar_locked"] = h.hotbarlocked;
     j["undo_groups"] = g_editorundo.undobuffer_editor.empty()
                            ? 0
                            : static_cast<int>(g_editorundo.undobuffer_editor.size()) - 1;

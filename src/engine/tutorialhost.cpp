@@ -40,6 +40,7 @@ struct KeptEditor {
     std::vector<std::string> saved, savedall;
     std::vector<PaletteEntry> palette;
     std::array<std::string, HOTBAR_SLOTS> hotbar{};
+    std::array<bool, HOTBAR_SLOTS> hotbarlocked{};
     int hotbarslot = 0;
     std::string brush;
     double brushdir = 3, layer = 0, tool = 0, dopairs = 0, unsaved = 0;
@@ -199,14 +200,16 @@ void host_movetileplacer(int x, int y) {
 
 void host_hotbar_lock(int slot, int lock) {
     record("host_hotbar_lock", static_cast<double>(slot), static_cast<double>(lock));
+    // The lock is the editor's own, kept with its hotbar.
     if (slot >= 1 && slot <= HOTBAR_SLOTS)
-        g_tutorialhost.hotbarlocked[static_cast<size_t>(slot - 1)] = lock != 0;
+        g_editorhost.hotbarlocked[static_cast<size_t>(slot - 1)] = lock != 0;
 }
 
 void host_hotbar_empty(int slot) {
     record("host_hotbar_empty", static_cast<double>(slot));
     if (slot < 1 || slot > HOTBAR_SLOTS) return;
     g_editorhost.hotbar[static_cast<size_t>(slot - 1)].clear();
+    g_editorhost.hotbarlocked[static_cast<size_t>(slot - 1)] = false;
     showhotbarslot(slot - 1);
 }
 
@@ -238,6 +241,7 @@ void host_tutorial_keep() {
     k.savedall = h.savedall;
     k.palette = g_editor.editor_currobjlist;
     k.hotbar = h.hotbar;
+    k.hotbarlocked = h.hotbarlocked;
     k.hotbarslot = h.hotbarslot;
     k.brush = brushclass();
     k.brushdir = g_load.editor->values[EDITORDIR];
@@ -270,6 +274,7 @@ bool host_tutorial_restore() {
         h.savedall = k.savedall;
         g_editor.editor_currobjlist = k.palette;
         h.hotbar = k.hotbar;
+        h.hotbarlocked = k.hotbarlocked;
         h.hotbarslot = k.hotbarslot;
         g_load.editor4->values[QUICKBAR_ID] = k.hotbarslot;
         g_load.editor_selector->strings[NAME] = k.brush;

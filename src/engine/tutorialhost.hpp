@@ -19,7 +19,6 @@ struct TutorialHostState {
     bool buttonsdisabled = false;
     bool tileplacer = true;
     bool borders = true;
-    std::array<bool, 9> hotbarlocked{};
     std::string newlevelname;         // the name the naming step gave the next new level
     std::vector<std::string> removed; // buttons the slides took off the menus on screen
 };

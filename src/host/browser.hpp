@@ -25,6 +25,10 @@ bool host_browser_newlevel(const std::string& name);
 // Makes a new pack folder (a free number and "world") in the player folder with its header
 // file naming it; the folder's name, "" when nothing could be written.
 std::string host_browser_newpack(const std::string& name);
+// Deletes a pack folder of the player folder with everything in it, after the player said
+// "yes": never a pack the game ships, the single levels, the pack open in the editor, or
+// anything reached through a link. False (with an alert) when nothing was removed.
+bool host_browser_deletepack(const std::string& folder);
 // Writes one key of the current pack's header file in the player folder; false on failure.
 bool host_browser_setpackkey(const std::string& section, const std::string& key,
                              const std::string& value);

@@ -30,6 +30,8 @@ const Question QUESTIONS[] = {
     {UNSAVED_CONFIRM, "UnsavedConfirm", "editor_unsaved_confirm"},
     {UNSAVED_CONFIRMFULL, "UnsavedConfirmFull", "editor_unsaved_confirm"},
     {COPY_CONFIRM, "CopyConfirm", "editor_copy_confirm"},
+    {DELETEALL_CONFIRM, "DeleteAllConfirm", "editor_deleteall_confirm"},
+    {DELETEWORLD_CONFIRM, "DeleteWorldConfirm", "editor_deleteworld_confirm"},
 };
 
 double tile() {
@@ -61,11 +63,20 @@ void drawquestion(const Question& q, const std::string& name, const MenuExtra& e
     const double f = tile(), cx = g_load.screenw / 2.0;
     double y = g_load.screenh / 2.0 - 3 * f;
     writetext(langtext(q.text), 0, cx, y, name, centred());
-    if (name == COPY_CONFIRM) {
-        // The copy's name is the player's own text: no codes of ours are read in it.
+    if (name == COPY_CONFIRM || name == DELETEWORLD_CONFIRM) {
+        // The copy's or the pack's name is the player's own text: no codes of ours are read
+        // in it.
         y += f;
-        writetext(langtext("editor_copy_confirm_name") + " '" + extra.text() + "'", 0, cx, y, name,
-                  true, 2, true, std::nullopt, 0, 0, false, true);
+        // A pack comes as {folder, display name}.
+        const std::vector<std::string>* pack = extra.list();
+        const std::string shown = pack ? (pack->size() > 1 ? (*pack)[1]
+                                          : pack->empty()  ? ""
+                                                           : (*pack)[0])
+                                       : extra.text();
+        const std::string what = name == COPY_CONFIRM
+                                     ? langtext("editor_copy_confirm_name") + " '" + shown + "'"
+                                     : "'" + shown + "'";
+        writetext(what, 0, cx, y, name, true, 2, true, std::nullopt, 0, 0, false, true);
     }
     y += 2 * f;
     createbutton("yes", cx, y, 2, 16, 1, langtext("yes"), name, answerbutton(q.group));

@@ -1,7 +1,7 @@
 // The editor's short questions: delete this level, leave it with unsaved changes (two ways of
-// leaving), copy it, and the note that a copy was made. Each question starts with the cursor
-// on "no", and Escape answers "no". What the answers do is the host's: it hands each question
-// its handlers through confirmations_sethandlers.
+// leaving), copy it, empty its room, delete a pack, and the note that a copy was made. Each
+// question starts with the cursor on "no", and Escape answers "no". What the answers do is the
+// host's: it hands each question its handlers through confirmations_sethandlers.
 #pragma once
 
 #include "menus/menudata.hpp"
@@ -16,6 +16,11 @@ inline constexpr const char* UNSAVED_CONFIRM = "unsaved_confirm";
 inline constexpr const char* UNSAVED_CONFIRMFULL = "unsaved_confirmfull";
 inline constexpr const char* COPY_CONFIRM = "copyconfirm";
 inline constexpr const char* COPY_DONE = "copydone";
+// Emptying the whole room of the level being edited.
+inline constexpr const char* DELETEALL_CONFIRM = "deleteallconfirm";
+// Deleting a pack of the player's folder; the extra is {folder, display name}, the name shown
+// with the question.
+inline constexpr const char* DELETEWORLD_CONFIRM = "deleteworldconfirm";
 
 // The host's side of a question: `asked` runs when the question is shown, `yes` and `no`
 // when it is answered (Escape answers "no"); each gets the extra the question was entered

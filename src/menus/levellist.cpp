@@ -11,6 +11,7 @@
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "menus/buttons.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/editorlists.hpp"
 #include "menus/menu.hpp"
 #include "menus/menudata.hpp"
@@ -39,6 +40,15 @@ bool mainpack(const std::string& pack) {
 
 std::string searchtext() {
     return g_load.editor2 ? g_load.editor2->strings[SEARCHSTRING] : "";
+}
+
+// The pack chooser's deleting switch.
+bool g_deletingpack = false;
+
+// The folder a pack question was asked about: the extra {folder, display name}.
+std::string askedpack(const MenuExtra& extra) {
+    const std::vector<std::string>* l = extra.list();
+    return l ? (l->empty() ? "" : l->front()) : extra.text();
 }
 
 int editorstate() {
@@ -204,8 +214,18 @@ void levellist_openpack(const std::string& pack) {
     if (levellist_setpack(pack)) changemenu(LEVEL_MENU);
 }
 
-bool worldpress(const std::string& func, const std::string&, ObjectId) {
+bool levellist_deletingpack() {
+    return g_deletingpack;
+}
+
+bool worldpress(const std::string& func, const std::string&, ObjectId button) {
+    if (func == DELETE_WORLD) {
+        g_deletingpack = !g_deletingpack;
+        changemenu(WORLD_MENU);
+        return true;
+    }
     if (func == "return") {
+        g_deletingpack = false;
         if (menufuncs_find("editor_start"))
             changemenu("editor_start");
         else if (g_menu.menu.size() > 1)
@@ -223,6 +243,12 @@ bool worldpress(const std::string& func, const std::string&, ObjectId) {
     }
     if (func.rfind("scroll_", 0) == 0) return false;
     if (!is_safe_name(func) || func == SINGLE_LEVELS) return false;
+    if (g_deletingpack) {
+        const ObjectRecord* b = getobject(button);
+        const std::string label = b ? b->strings[BUTTONTEXT] : "";
+        submenu(DELETEWORLD_CONFIRM, std::vector<std::string>{func, label.empty() ? func : label});
+        return true;
+    }
     levellist_openpack(func);
     return true;
 }
@@ -326,6 +352,15 @@ void levellist_install(MenuData& d) {
         host_visible(LEVEL_GROUP, 1);
         host_visible_thumbnail(LEVEL_GROUP, 1);
     };
+    g_deletingpack = false;
+    ConfirmHandlers deletepack;
+    deletepack.yes = [](const MenuExtra& extra) {
+        g_deletingpack = false;
+        host_browser_deletepack(askedpack(extra));
+        // The list is drawn again without the pack.
+        if (currentmenu() == WORLD_MENU) changemenu(WORLD_MENU);
+    };
+    confirmations_sethandlers(DELETEWORLD_CONFIRM, deletepack);
     host_setbuttonroute(WORLD_GROUP, worldpress);
     host_setbuttonroute(LEVEL_GROUP, levelpress);
 }

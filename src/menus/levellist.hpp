@@ -19,6 +19,9 @@ inline constexpr const char* LEVEL_GROUP = "LevelButton";
 inline constexpr const char* SINGLE_LEVELS = "levels";
 // The function id of the pack chooser's "make a new world".
 inline constexpr const char* NEW_WORLD = "newworld";
+// The function id of the pack chooser's "delete a pack": it switches the chooser to deleting,
+// where a press on a pack asks whether to delete it (the host removes it after a "yes").
+inline constexpr const char* DELETE_WORLD = "deleteworld";
 // Longest typed pack and level names, search texts and authors, in bytes.
 inline constexpr size_t NAME_LIMIT = 24;
 inline constexpr size_t AUTHOR_LIMIT = 16;
@@ -32,6 +35,9 @@ bool levellist_setpack(const std::string& pack);
 // Makes a pack (a folder of "Data/Worlds/", or SINGLE_LEVELS) the current one and shows its
 // level list in place of the top menu.
 void levellist_openpack(const std::string& pack);
+
+// Whether the pack chooser is deleting: a press on a pack asks to delete it.
+bool levellist_deletingpack();
 
 // What a press of a button of the two menus does; false for a press it leaves to the host
 // (the page arrows).

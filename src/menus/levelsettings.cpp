@@ -12,6 +12,7 @@
 #include "menus/buttons.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/maplevelmenus.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
@@ -497,7 +498,13 @@ bool mappress(const std::string& func, const std::string&, ObjectId) {
         markreturn();
         return true;
     }
-    if (func == "seticons") return edmenu::opens("icons", true);
+    if (func == "seticons") {
+        // The set-up offers the map's icon slots, the ones it recorded and the free ones.
+        if (g_load.generaldata2)
+            g_load.generaldata2->values[ICONCOUNT] =
+                std::max<double>(g_load.generaldata2->values[ICONCOUNT], MAP_ICON_SLOTS);
+        return edmenu::opens("icons", true);
+    }
     if (func == "changelevel") return edmenu::opens("maplevelselect", true);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
+#include "level/changes.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
@@ -27,6 +28,8 @@ constexpr const char* PATH_GROUP = "PathButton";
 
 // Which colour the selector sets: false the colour, true the cleared colour.
 bool g_clearcolour = false;
+// The map icon whose image the sprite list is choosing, -1 when it chooses none.
+int g_iconimage = -1;
 
 double tile() {
     return g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
@@ -70,6 +73,13 @@ ObjectRecord* pathrecord() {
 
 void changed() {
     if (g_load.editor3) g_load.editor3->values[UNSAVED] = 1;
+}
+
+// The map's custom icons.
+int iconcount() {
+    return g_load.generaldata2
+               ? std::max(0, static_cast<int>(g_load.generaldata2->values[ICONCOUNT]))
+               : 0;
 }
 
 std::string pack() {
@@ -293,6 +303,9 @@ bool addlevelpress(const std::string& func) {
         marksymbol(*e);
         showsymbol(*e);
         changed();
+        // "..." chooses which of the map's own icons the entrance shows.
+        if (func == "l5" && iconcount() > 0 && menufuncs_find(ICONSELECT_MENU))
+            submenu(ICONSELECT_MENU);
         return true;
     }
     if (const int step = stepof(func)) {
@@ -435,12 +448,65 @@ bool maplevelselectpress(const std::string& func) {
 
 // ---- icons, iconselect and spriteselect ----------------------------------------------------
 
+// The icon index a press names, none for another button or an index the map has not got.
+std::optional<int> pressedicon(const std::string& func) {
+    int i = -1;
+    const auto [end, ec] = std::from_chars(func.data(), func.data() + func.size(), i);
+    if (func.empty() || ec != std::errc{} || end != func.data() + func.size() || i < 0 ||
+        i >= iconcount())
+        return std::nullopt;
+    return i;
+}
+
+// A press in "iconselect" gives the entrance that icon as its symbol; one in "icons" lets the
+// sprite list choose that icon's image. Either way the list goes back where it came from.
+bool iconpress(const std::string& func) {
+    if (func == "return") {
+        closemenu();
+        return true;
+    }
+    const auto icon = pressedicon(func);
+    if (!icon) return false;
+    if (currentmenu() == ICONSELECT_MENU) {
+        ObjectRecord* e = entrance();
+        if (!e) {
+            host_alert("The icon list has no level entrance to give an icon");
+            return false;
+        }
+        e->values[VISUALSTYLE] = -1;
+        e->values[VISUALLEVEL] = *icon;
+        changed();
+        closemenu();
+        marksymbol(*e);
+        showsymbol(*e);
+        return true;
+    }
+    if (!menufuncs_find(SPRITESELECT_MENU)) return false;
+    g_iconimage = *icon;
+    submenu(SPRITESELECT_MENU, std::vector<std::string>{"0", "1"});
+    return true;
+}
+
+// A sprite chosen for the map icon being set up becomes its image.
+bool spritepress(const std::string& func, ObjectId button) {
+    if (func == "return") {
+        g_iconimage = -1;
+        closemenu();
+        return true;
+    }
+    const ObjectRecord* b = getobject(button);
+    if (g_iconimage < 0 || !b || b->strings[BUTTONNAME].empty()) return false;
+    savechange(LevelIconFields{g_iconimage, b->strings[BUTTONNAME], b->values[MODE] == 1});
+    g_iconimage = -1;
+    changed();
+    closemenu();
+    return true;
+}
+
 void drawicons(const std::string& name, const std::string& group) {
     const double f = tile(), cx = centrex();
     createbutton("return", cx, 1.5 * f, 2, 16, 1, langtext("return"), name, returnbutton(group));
-    const int count = g_load.generaldata2
-                          ? std::max(0, static_cast<int>(g_load.generaldata2->values[ICONCOUNT]))
-                          : 0;
+    const int count = iconcount();
     CursorGrid grid{row({"return"})};
     CursorRow current;
     const double cell = 2 * f;
@@ -724,6 +790,7 @@ void maplevelselect_choose(const std::string& file, const std::string& name) {
 
 void maplevelmenus_install(MenuData& data) {
     g_clearcolour = false;
+    g_iconimage = -1;
     MenuEntry add = entry(ADDLEVEL_GROUP, "return");
     add.enter = [](const std::string&, const std::string& name, const std::string& group,
                    const MenuExtra&) { drawaddlevel(name, group); };
@@ -795,15 +862,10 @@ void maplevelmenus_install(MenuData& data) {
         return maplevelselectpress(func);
     });
     host_setbuttonroute(ICON_GROUP, [](const std::string& func, const std::string&, ObjectId) {
-        if (func != "return") return false;
-        closemenu();
-        return true;
+        return iconpress(func);
     });
-    host_setbuttonroute(SPRITE_GROUP, [](const std::string& func, const std::string&, ObjectId) {
-        if (func != "return") return false;
-        closemenu();
-        return true;
-    });
+    host_setbuttonroute(SPRITE_GROUP, [](const std::string& func, const std::string&,
+                                         ObjectId button) { return spritepress(func, button); });
     host_setbuttonroute(PATH_GROUP, [](const std::string& func, const std::string&, ObjectId) {
         return setpathpress(func);
     });

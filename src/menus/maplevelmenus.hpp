@@ -28,6 +28,8 @@ inline constexpr int LEVELSELECT_PAGE = 24;
 // The range of an entrance's symbol number and of a gate's requirement.
 inline constexpr int SYMBOL_MAX = 99;
 inline constexpr int REQUIREMENT_MAX = 999;
+// The icon slots the map's icon set-up offers (a map keeps as many as it recorded, if more).
+inline constexpr int MAP_ICON_SLOTS = 20;
 
 // Symbol style buttons "l1".."l5" and the styles they stand for.
 int symbolstyle(const std::string& button);

@@ -148,6 +148,15 @@ void worldlist(const std::string&, const std::string& menu, const std::string& g
     createbutton(NEW_WORLD, centrex(), y + 0.25 * tile(), 2, 14, 1, langtext("editor_newworld"),
                  menu, ingroup(group));
     grid.push_back(CursorRow({CursorCell(NEW_WORLD)}));
+    if (!packs.empty()) {
+        // Deleting: while it is selected a press on a pack asks whether to delete it.
+        y += rowstep();
+        ButtonOptions o = ingroup(group);
+        o.selected = levellist_deletingpack() ? 1 : 0;
+        createbutton(DELETE_WORLD, centrex(), y + 0.25 * tile(), 2, 14, 1,
+                     langtext("editor_deleteworld"), menu, o);
+        grid.push_back(CursorRow({CursorCell(DELETE_WORLD)}));
+    }
     if (!packs.empty() && last > 0) pagerow(menu, group, page, last, y + rowstep(), grid);
     finish(grid, true);
 }

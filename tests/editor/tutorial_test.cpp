@@ -462,7 +462,7 @@ TEST_F(Tutorial, Tutorial2PicksSwapsMovesAndTurns) {
     EXPECT_EQ(g_load.editor4->values[QUICKBAR_ID], 1);
     EXPECT_EQ(g_editorhost.hotbarslot, 1);
     walkto("slide11");
-    EXPECT_TRUE(g_tutorialhost.hotbarlocked[0]);
+    EXPECT_TRUE(g_editorhost.hotbarlocked[0]);
     EXPECT_FALSE(g_tutorialhost.tileplacer);
     tutorial_end();
 }

@@ -192,7 +192,8 @@ TEST_F(LevelLists, NewLevelsAndPacksGoIntoThePlayerFolder) {
 TEST_F(LevelLists, PackChooserListsEditablePacksInPages) {
     changemenu("world");
     // The shipped "debug" and "sidequests" packs and ours; the main pack is left out.
-    EXPECT_EQ(rows(), (Rows{{"return"}, {"debug", "mypack"}, {"sidequests"}, {NEW_WORLD}}));
+    EXPECT_EQ(rows(),
+              (Rows{{"return"}, {"debug", "mypack"}, {"sidequests"}, {NEW_WORLD}, {DELETE_WORLD}}));
     // In "debug" the main pack is listed too.
     setbuild("debug");
     changemenu("world");
