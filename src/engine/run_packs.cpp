@@ -85,20 +85,49 @@ void asksslotname() {
     };
 }
 
-void playpack(std::string pack) {
-    // The "m" edition lists the main pack's twin first; without a twin of its own it plays
-    // the main pack.
-    const std::string main = gd() ? gd()->strings[BASEWORLD] : "";
-    if (pack == main + "_m" && !host_findfile(worlddatapath(pack))) pack = main;
+// The menus make way for play of the pack in the current slot, with or without its intro.
+void startplay(const std::string& pack, bool intro) {
     setforget(false);
     if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     collapsemenu(MAIN_MENU);
     changemenu("ingame");
     std::string error;
-    if (!progress_startpack(pack, currentslot(), error)) {
+    if (!progress_startpack(pack, currentslot(), error, intro)) {
         host_alert(error);
         changemenu(MAIN_MENU);
     }
+}
+
+void playpack(std::string pack) {
+    // The "m" edition lists the main pack's twin first; without a twin of its own it plays
+    // the main pack.
+    const std::string main = gd() ? gd()->strings[BASEWORLD] : "";
+    if (pack == main + "_m" && !host_findfile(worlddatapath(pack))) pack = main;
+    packs_begin(pack, currentslot());
+}
+
+// The pack the intro question was asked for.
+std::string askedpack() {
+    for (auto it = g_menu.extras.rbegin(); it != g_menu.extras.rend(); ++it)
+        if (it->first == WATCH_INTRO_MENU) return it->second.text();
+    return "";
+}
+
+// Yes plays the intro and then the first level, no goes straight to the first level, cancel
+// goes back to where the pack was chosen.
+bool intropress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "cancel") {
+        closemenu();
+        return true;
+    }
+    if (func != "yes" && func != "no") return false;
+    const std::string pack = askedpack();
+    if (pack.empty()) {
+        closemenu();
+        return true;
+    }
+    startplay(pack, func == "yes");
+    return true;
 }
 
 // Sections of the bound save file erased one by one, each only as the erase guard allows.
@@ -290,10 +319,20 @@ void packs_install() {
     for (const char* group : {SLOTS_GROUP, SLOTS_ERASE_GROUP, SLOTS_PLAY_GROUP})
         host_setbuttonroute(group, slotspress);
     host_setbuttonroute(ERASE_CONFIRM_GROUP, eraseconfirmpress);
+    host_setbuttonroute(WATCH_INTRO_GROUP, intropress);
     host_setbuttonroute(HUB_GROUP, hubpress);
     host_setbuttonroute(LISTS_GROUP, listspress);
     for (const char* group : {HUB_ERASE_GROUP, SINGLE_DELETE_GROUP, PACK_DELETE_GROUP})
         host_setbuttonroute(group, deletepress);
+}
+
+void packs_begin(const std::string& pack, int slot) {
+    setslot(slot);
+    if (progress_playsintro(pack, currentslot()) && menufuncs_find(WATCH_INTRO_MENU)) {
+        open(WATCH_INTRO_MENU, pack);
+        return;
+    }
+    startplay(pack, true);
 }
 
 void packs_openstart() {

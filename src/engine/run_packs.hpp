@@ -15,6 +15,9 @@ void packs_install();
 // The title menu's "start" and "custom": the pack chooser (on the "m" edition its own) and
 // the custom levels hub.
 void packs_openstart();
+// Starts a pack in a save slot; a start that would play the intro first asks whether to
+// watch it ("watchintro").
+void packs_begin(const std::string& pack, int slot);
 void packs_opencustom();
 
 // Erases a save slot: every section of the slot's own file that the erase guard allows, and
