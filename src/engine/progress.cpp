@@ -3,6 +3,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/run_packs.hpp"
 #include "host/names.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -435,6 +436,7 @@ void progress_frame() {
 }
 
 bool progress_pending() {
+    if (packs_winpending()) return true;
     if (!g_progress.active || !gd()) return false;
     return gd()->values[WINTIMER] > 0 || g_progress.conversionleave || engine_unlockpending() ||
            gateswaiting();

@@ -388,6 +388,7 @@ bool menu_backdrop() {
 
 void menu_frame() {
     if (menu_top() == CREDITS_MENU) scrollcredits();
+    packs_frame();
     // A menu that slides in starts its sliding parts off by its slide offsets, which shrink
     // to nothing over a few frames.
     if (ObjectRecord* e2 = g_load.editor2)

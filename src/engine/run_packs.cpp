@@ -303,6 +303,10 @@ bool deletepress(const std::string& func, const std::string& group, ObjectId) {
     return true;
 }
 
+// Frames since a single custom level was won, 0 while none is: the win shows as long as a
+// pack's does, then play goes back to the list.
+int g_singlewin = 0;
+
 bool hasevent(size_t mark, const std::string& name) {
     const auto& ev = engine().events;
     return std::find(ev.begin() + static_cast<long>(std::min(mark, ev.size())), ev.end(), name) !=
@@ -312,6 +316,7 @@ bool hasevent(size_t mark, const std::string& name) {
 } // namespace
 
 void packs_install() {
+    g_singlewin = 0;
     packmenus_register();
     customlevels_register();
     dialogs_register();
@@ -392,6 +397,7 @@ bool packs_playsingle(const std::string& id, std::string& error) {
 }
 
 void packs_returntolist() {
+    g_singlewin = 0;
     const std::string level = gd() ? gd()->strings[CURRLEVEL] : "";
     g_progress = {};
     clearunits();
@@ -403,6 +409,13 @@ void packs_returntolist() {
     packs_opencustom();
     if (g_load.editor3) g_load.editor3->strings[PREVLEVELFILE] = level;
     open(SINGLE_MENU);
+    // The cursor stands on the level just left.
+    for (ObjectId id : host_getbuttongroup(LISTS_GROUP))
+        if (const ObjectRecord* b = getobject(id);
+            b && !level.empty() && b->strings[BUTTONNAME] == level) {
+            findmenupos(b->strings[BUTTONFUNC]);
+            break;
+        }
 }
 
 void packs_endturn(size_t eventmark) {
@@ -410,6 +423,21 @@ void packs_endturn(size_t eventmark) {
     if (!g_load.editor || g_load.editor->values[INEDITOR] != 3) return;
     if (!hasevent(eventmark, "win")) return;
     host_store("save", "levels", gd()->strings[CURRLEVEL], "3");
+    if (g_singlewin == 0) g_singlewin = 1;
+}
+
+void packs_frame() {
+    if (g_singlewin == 0) return;
+    // Play left some other way meanwhile: nothing to go back from.
+    if (!engine_currentlevel() || !g_load.editor || g_load.editor->values[INEDITOR] != 3) {
+        g_singlewin = 0;
+        return;
+    }
+    if (++g_singlewin >= WIN_FRAMES) packs_returntolist();
+}
+
+bool packs_winpending() {
+    return g_singlewin > 0;
 }
 
 } // namespace rg

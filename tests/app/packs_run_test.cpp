@@ -76,15 +76,25 @@ TEST_F(PacksRun, StartListsThePacksAndCustomTheFixtureLevels) {
     EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "--home names the player folder";
 }
 
-TEST_F(PacksRun, ASingleLevelFromThePlayerFolderIsPlayedAndMarkedWon) {
-    // The first level listed, won by its way.
-    const nlohmann::json won =
-        start("right,select,select,down,select,left,left,right,right,right,down,down");
-    EXPECT_TRUE(won["menu"].is_null());
-    EXPECT_EQ(won["pack"], "levels");
-    EXPECT_EQ(won["current"], "lastword");
+TEST_F(PacksRun, ASingleLevelFromThePlayerFolderIsPlayedMarkedWonAndLeftForItsList) {
+    // The first level listed, played: the list makes way for it.
+    const std::string way = "right,select,select,down,select,left,left,right,right,right,down";
+    const nlohmann::json playing = start(way);
+    EXPECT_TRUE(playing["menu"].is_null());
+    EXPECT_EQ(playing["pack"], "levels");
+    EXPECT_EQ(playing["current"], "lastword");
+    // Won by its way: marked won in the slot, and once the win has shown, back on the list.
+    const nlohmann::json won = start(way + ",down");
     EXPECT_NE(read("Saves/0qo.qo").find("[levels]\nlastword=3"), std::string::npos)
         << read("Saves/0qo.qo");
+    EXPECT_EQ(won["menu"]["stack"], (Strings{"main", "playlevels", "playlevels_single"}));
+    EXPECT_EQ(names(won), (Strings{"return", "remove", "lastword", "openhouse", "stepping"}));
+    EXPECT_EQ(won["menu"]["cursorfunc"], "lastword,The last word of a ra...") << "the level won";
+    EXPECT_TRUE(won["units"].empty()) << "play has ended";
+    // From the list the next level plays as the first did.
+    const nlohmann::json next = start(way + ",down,right,select");
+    EXPECT_TRUE(next["menu"].is_null());
+    EXPECT_EQ(next["current"], "openhouse");
 }
 
 TEST_F(PacksRun, ErasingASlotAfterConfirmingKeepsTheOthers) {
