@@ -1,5 +1,6 @@
 #include "engine/run_packs.hpp"
 
+#include "Editor/levelcodes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "engine/progress.hpp"
@@ -29,8 +30,21 @@ namespace rg {
 
 namespace {
 
-// Slot names are kept short enough for every screen that shows them.
-constexpr size_t SLOTNAME_BYTES = 24;
+// A slot's name entry: its kind of text entry (cleaned of path and code characters) and its
+// length in characters, which the settings check holds a stored name to as well, so a longer
+// one would be lost at the next start.
+constexpr int SLOTNAME_ENTRY = 15;
+constexpr size_t SLOTNAME_CHARS = 16;
+
+// The text cut to at most `limit` characters (never inside one).
+std::string firstchars(const std::string& text, size_t limit) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 && chars++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
 
 ObjectRecord* gd() {
     return g_load.generaldata;
@@ -80,7 +94,7 @@ void asksslotname() {
     g_menuhost.textentry = [](const std::string& typed) {
         g_menuhost.textentry = nullptr;
         host_store("settings", "slotnames", std::to_string(currentslot()),
-                   cuttext(typed, SLOTNAME_BYTES));
+                   firstchars(sanitizetext(typed, SLOTNAME_ENTRY), SLOTNAME_CHARS));
         redraw();
     };
 }

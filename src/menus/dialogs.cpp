@@ -119,7 +119,7 @@ void choice_enter(const std::string& name, const std::string& group) {
     centred(m ? "enterlevel_multiple_m" : "enterlevel_multiple", (m ? 4.5 : 3.5) * t, name);
     double y = (m ? 7.5 : 5) * t;
     for (size_t i = 0; i < choices.size(); ++i) {
-        const std::string text = m ? choices[i].name : levelchoicetext(choices[i]);
+        const std::string text = m ? literaltext(choices[i].name) : levelchoicetext(choices[i]);
         const DynamicWidth w = getdynamicbuttonwidth(text, m ? 0 : 16);
         ButtonOptions o = ingroup(group);
         o.forcecustom = w.beyond;
@@ -237,7 +237,7 @@ std::string levelchoicetext(const EntranceChoice& choice) {
     const bool main = gd && gd->strings[WORLD] == gd->strings[BASEWORLD];
     const std::string id = main ? choice.file : (gd ? gd->strings[WORLD] : "") + "_" + choice.file;
     const std::string text = langtext(id);
-    return text == "not found" ? choice.name : text;
+    return text == "not found" ? literaltext(choice.name) : text;
 }
 
 std::string levelchoiceid(size_t position, const EntranceChoice& choice) {

@@ -132,6 +132,16 @@ TEST_F(CustomLevels, AWonLevelGoesBackToItsListOnceTheWinHasShown) {
     EXPECT_FALSE(progress_pending());
 }
 
+TEST_F(CustomLevels, NamesAuthorsAndSubtitlesShowAsWritten) {
+    single("odd", "[general]\nname=Pay $5,0 now\nauthor=#by\nsubtitle=@undo first\n");
+    opensingles();
+    EXPECT_TRUE(shows(SINGLE_MENU, "Pay $5,0 now"));
+    EXPECT_TRUE(shows(SINGLE_MENU, langtext("by") + " #by"));
+    EXPECT_TRUE(shows(SINGLE_MENU, "@undo first"));
+    for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+        EXPECT_NE(getobject(id)->className, "ControlIcon") << "no control icon is made";
+}
+
 TEST_F(CustomLevels, ANameThatCannotBeAPathPartIsLeftOut) {
     singles(1);
     writeuserfile("Worlds/levels/bad\x01name.l", MAP);
