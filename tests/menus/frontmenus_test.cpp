@@ -271,6 +271,23 @@ TEST_F(FrontMenus, RestartFromThePauseMenu) {
     EXPECT_EQ(statejson(0, {})["units"], start);
 }
 
+TEST_F(FrontMenus, TheTouchEditionsRestartQuestionStandsSideBySide) {
+    using V = std::vector<std::string>;
+    menu_setedition("m");
+    pause();
+    key("down");
+    key("down");
+    key("select");
+    ASSERT_EQ(stack(), (V{"ingame", "pause", "restartconfirm"}));
+    // yes on the left, no on the right, the cursor on no; sideways reaches yes.
+    EXPECT_EQ(menu_gridrows(), (std::vector<V>{{"yes", "no"}}));
+    EXPECT_EQ(menujson()["cursorfunc"], "no");
+    key("left");
+    EXPECT_EQ(menujson()["cursorfunc"], "yes");
+    key("select");
+    EXPECT_TRUE(menujson().is_null());
+}
+
 TEST_F(FrontMenus, ClicksPressButtonsOnlyWhereTheyAre) {
     using V = std::vector<std::string>;
     pause();
