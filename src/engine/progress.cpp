@@ -318,7 +318,7 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error, b
     g_load.generaldata2->values[SAVESLOT] = slot;
     bindslot(slot, pack);
     // A slot whose player passed the intro by is not offered it again.
-    if (!intro) host_store("save", pack, "intro", "1");
+    if (!intro && pack == g->strings[BASEWORLD]) host_store("save", pack, "intro", "1");
     host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
     cutscene_resumeslot(pack);
     if (!resumetree()) {

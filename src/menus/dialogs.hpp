@@ -35,7 +35,8 @@ struct LanguageChoice {
 std::vector<LanguageChoice> languages();
 
 // The text of a level choice's button: the language text named by the level file (in the
-// main pack) or by pack folder, "_" and level file (elsewhere), else the level's own name.
+// main pack) or by pack folder, "_" and level file (elsewhere), else the level's own name,
+// shown as written (its "$", "#" and "@" plain characters).
 std::string levelchoicetext(const EntranceChoice& choice);
 // The function id of a level choice's button: its number from 1, a comma and the entrance's
 // object id. The id is kept on the button itself (BUTTONNAME) as well, so a press never
