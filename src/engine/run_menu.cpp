@@ -211,8 +211,8 @@ bool restartpress(const std::string& func, const std::string&, ObjectId) {
     return true;
 }
 
-// The intro question and the tutorial pages take their answers through the pack screens and
-// the start-up; a page's ok leads to the next page, and the last one back.
+// The touch edition's tutorial pages: ok on the first leads to the second, ok on the second
+// to the title menu, and the backdrop goes with them.
 bool tutorialpress(const std::string& func, const std::string& group, ObjectId) {
     if (func != "ok") return false;
     closemenu();
