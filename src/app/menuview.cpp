@@ -565,7 +565,7 @@ bool menuview_owns(const ObjectRecord& r) {
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     const MenuPlace place{menu_screenplace(w, h)};
     const std::optional<MenuView> view = engine_menuview();
-    if (view && menu_paused()) shade(renderer, w, h);
+    if (view && (menu_paused() || menu_backdrop())) shade(renderer, w, h);
     if (view) {
         // Buttons whose label is drawn by letters of their own.
         std::set<double> owners;

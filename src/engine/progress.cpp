@@ -3,6 +3,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/run_packs.hpp"
 #include "host/names.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -118,26 +119,32 @@ void savetree() {
     host_store("save", section, "leveltree_id", getleveltree_id());
 }
 
+// The level tree saved in the bound slot for the pack, when every entry of it is a level of
+// the pack; none otherwise.
+std::optional<std::vector<std::string>> savedtree(const std::string& pack) {
+    const std::string text = host_read("save", positionsection(pack), "leveltree");
+    if (text.empty()) return std::nullopt;
+    std::vector<std::string> tree = host_parsestring(text);
+    for (const std::string& name : tree)
+        if (!is_safe_name(name) || !host_findfile("Data/Worlds/" + pack + "/" + name + ".ld"))
+            return std::nullopt;
+    if (tree.empty()) return std::nullopt;
+    return tree;
+}
+
 // The saved tree when every entry of it is a level of the pack; otherwise one log line and
 // none, so the pack starts from its first level or map.
 bool resumetree() {
     const std::string section = positionsection(g_progress.pack);
-    const std::string text = host_read("save", section, "leveltree");
-    if (text.empty()) return false;
-    const std::vector<std::string> tree = host_parsestring(text);
-    const std::vector<std::string> ids =
-        host_parsestring(host_read("save", section, "leveltree_id"));
-    for (const std::string& name : tree) {
-        if (!is_safe_name(name) ||
-            !host_findfile("Data/Worlds/" + g_progress.pack + "/" + name + ".ld")) {
+    const auto tree = savedtree(g_progress.pack);
+    if (!tree) {
+        if (!host_read("save", section, "leveltree").empty())
             logline("Save slot " + std::to_string(g_progress.slot) +
                     ": the saved position names no level of pack " + g_progress.pack +
                     "; the pack starts from its beginning");
-            return false;
-        }
+        return false;
     }
-    if (tree.empty()) return false;
-    storeleveltree(tree, ids);
+    storeleveltree(*tree, host_parsestring(host_read("save", section, "leveltree_id")));
     return true;
 }
 
@@ -276,7 +283,24 @@ bool storewin(const std::string& level, const LevelSource& map, int bonuses) {
     return true;
 }
 
-bool progress_startpack(const std::string& pack, int slot, std::string& error) {
+bool progress_playsintro(const std::string& pack, int slot) {
+    const ObjectRecord* g = gd();
+    if (!g || pack != g->strings[BASEWORLD] || slot < 0 || slot >= SAVE_SLOTS) return false;
+    if (!is_safe_name(pack) || !host_findfile("Data/Worlds/" + pack + "/world_data.txt"))
+        return false;
+    host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
+    const std::string first = host_read("world", "general", "firstlevel");
+    const std::string start = host_read("world", "general", "start");
+    if (first.empty()) return false;
+    // A damaged slot file is put aside at the start: the slot starts afresh.
+    if (savefile_damaged(slot)) return true;
+    host_setfile("save", slotfile(slot));
+    if (savedtree(pack)) return false;
+    const bool cleared = readsave(pack, first) == 3 && !start.empty();
+    return !cleared && readsave(pack, "intro") == 0;
+}
+
+bool progress_startpack(const std::string& pack, int slot, std::string& error, bool intro) {
     if (!is_safe_name(pack) || !host_findfile("Data/Worlds/" + pack + "/world_data.txt")) {
         error = "No level pack named \"" + pack + "\"";
         return false;
@@ -293,6 +317,8 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error) {
     g->strings[WORLD] = pack;
     g_load.generaldata2->values[SAVESLOT] = slot;
     bindslot(slot, pack);
+    // A slot whose player passed the intro by is not offered it again.
+    if (!intro && pack == g->strings[BASEWORLD]) host_store("save", pack, "intro", "1");
     host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
     cutscene_resumeslot(pack);
     if (!resumetree()) {
@@ -410,6 +436,7 @@ void progress_frame() {
 }
 
 bool progress_pending() {
+    if (packs_winpending()) return true;
     if (!g_progress.active || !gd()) return false;
     return gd()->values[WINTIMER] > 0 || g_progress.conversionleave || engine_unlockpending() ||
            gateswaiting();

@@ -36,8 +36,13 @@ std::string positionsection(const std::string& pack);
 // Starts the pack in the slot as a player does: resumes from the saved level tree, or from
 // the pack's first level or start map. The save store is bound to the slot's file first; a
 // damaged slot file is kept aside and never written over. False with error when the pack
-// cannot be played.
-bool progress_startpack(const std::string& pack, int slot, std::string& error);
+// cannot be played. Without `intro` a start that would play the intro goes straight to the
+// first level, and the slot keeps that its intro was passed by.
+bool progress_startpack(const std::string& pack, int slot, std::string& error, bool intro = true);
+// Whether starting the pack in the slot would play the intro: the main pack started afresh
+// (no saved position, the first level not cleared) in a slot that has not seen it. Binds the
+// world store to the pack's file and the save store to the slot's.
+bool progress_playsintro(const std::string& pack, int slot);
 
 // Reads a level of the current pack by file name (checked as a safe name first).
 std::optional<LevelSource> packlevel(const std::string& level, std::string& error);

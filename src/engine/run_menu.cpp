@@ -9,6 +9,7 @@
 #include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "engine/sharingflow.hpp"
+#include "host/editor.hpp"
 #include "host/host.hpp"
 #include "host/letters.hpp"
 #include "level/clears.hpp"
@@ -63,6 +64,52 @@ void setpaused(bool paused) {
     if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = paused ? 1 : 0;
 }
 
+// A menu opened afresh over the top one, its cursor on its first cell; the menu beneath keeps
+// its own for the way back.
+void open(const std::string& menu) {
+    submenu(menu);
+    if (g_load.editor2) {
+        g_load.editor2->values[MENU_XPOS] = 0;
+        g_load.editor2->values[MENU_YPOS] = 0;
+    }
+}
+
+// The dialogs that draw no cursor grid of their own: the host's selector walks their buttons,
+// a row per line of buttons, top to bottom and left to right.
+bool selectormenu(const std::string& menu) {
+    return menu == RESTART_CONFIRM_MENU || menu == LEVEL_CHOICE_MENU;
+}
+
+void buildselector() {
+    const std::optional<MenuView> view = engine_menuview();
+    if (!view) return;
+    std::vector<const MenuButtonView*> shown;
+    for (const MenuButtonView& b : view->buttons)
+        shown.push_back(&b);
+    std::stable_sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) {
+        return std::lround(a->y) != std::lround(b->y) ? a->y < b->y : a->x < b->x;
+    });
+    CursorGrid grid;
+    long rowy = 0;
+    for (const MenuButtonView* b : shown) {
+        if (grid.empty() || std::lround(b->y) != rowy)
+            grid.push_back(CursorRow({CursorCell(b->func)}));
+        else
+            grid.back().cells.emplace_back(b->func);
+        rowy = std::lround(b->y);
+    }
+    buildmenustructure(grid);
+    g_menuhost.selector = menu_top();
+    keepcursorin(grid);
+}
+
+// The restart question over play or the pause menu; the cursor starts on no.
+void askrestart() {
+    open(RESTART_CONFIRM_MENU);
+    buildselector();
+    findmenupos("no");
+}
+
 // Escape in a menu: its escape button when it names one; the pause menu resumes play; any
 // other menu over another one is closed. The title menu stays.
 void escape() {
@@ -85,22 +132,13 @@ void leaveplay() {
     engine().events.clear();
 }
 
-// Starts a pack in a slot from the title menu: the title menu makes way for play.
-void startpack(const std::string& pack, int slot) {
-    changemenu(INGAME);
-    std::string error;
-    if (!progress_startpack(pack, slot, error)) {
-        host_alert(error);
-        changemenu(MAIN_MENU);
-    }
-}
-
 bool mainpress(const std::string& func, const std::string&, ObjectId) {
     if (func == "continue") {
         const std::string slot = host_read("settings", "savegame", "slot");
         const std::string pack =
             main_continuepack(host_read("settings", "savegame", "world"), slot);
-        if (!pack.empty()) startpack(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
+        if (!pack.empty())
+            packs_begin(pack, std::clamp(number(slot).value_or(0), 0, SAVE_SLOTS - 1));
     } else if (func == "start") {
         packs_openstart();
     } else if (func == "custom") {
@@ -144,7 +182,11 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
         return true;
     }
     if (func == "report") return sharing_reportpress();
-    if (func != "resume" && func != "return" && func != "restart") {
+    if (func == "restart") {
+        askrestart();
+        return true;
+    }
+    if (func != "resume" && func != "return") {
         host_print("The pause menu's \"" + func + "\" leads nowhere yet");
         return false;
     }
@@ -152,7 +194,38 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
     closemenu();
     setpaused(false);
     if (func == "return") returntomap();
-    if (func == "restart") command("restart");
+    return true;
+}
+
+// The restart question: yes restarts the level and play goes on (from the pause menu too),
+// no goes back to where it was asked.
+bool restartpress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "no") {
+        closemenu();
+        if (menu_top() == INGAME) setpaused(false);
+        return true;
+    }
+    if (func != "yes") return false;
+    closemenu();
+    if (menu_top() == PAUSE_MENU) closemenu();
+    setpaused(false);
+    command("restart");
+    return true;
+}
+
+// The touch edition's tutorial pages: ok on the first leads to the second, ok on the second
+// to the title menu, and the backdrop goes with them.
+bool tutorialpress(const std::string& func, const std::string& group, ObjectId) {
+    if (func != "ok") return false;
+    closemenu();
+    if (group == MOBILE_TUTO_GROUPS[0] && menufuncs_find(MOBILE_TUTO_MENUS[1])) {
+        open(MOBILE_TUTO_MENUS[1]);
+        return true;
+    }
+    // Seen to the end: the next starts go straight to the title menu.
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1");
+    g_menuhost.backdrop = false;
+    host_menubackground(0);
     return true;
 }
 
@@ -191,6 +264,9 @@ void scrollcredits() {
 }
 
 void installroutes() {
+    host_setbuttonroute(RESTART_CONFIRM_GROUP, restartpress);
+    for (const char* group : MOBILE_TUTO_GROUPS)
+        host_setbuttonroute(group, tutorialpress);
     host_setbuttonroute(CREDITS_GROUP, creditspress);
     host_setbuttonroute(MAIN_GROUP, mainpress);
     host_setbuttonroute(PAUSE_GROUP, pausepress);
@@ -260,6 +336,14 @@ bool menu_playkey(const RunKey& key) {
     }
     const bool escapekey = k == "escape" || k == "pause";
     if (!menu_open()) {
+        g_menuhost.selector.clear();
+        // The restart key restarts at once, unless the player asked to be asked first.
+        if (k == "restart" && host_read("settings", "settings", "restartask") == "1" &&
+            menu_top() == INGAME && engine_currentlevel() && !progress_pending()) {
+            setpaused(true);
+            askrestart();
+            return true;
+        }
         if (!escapekey) return false;
         // Escape in play pauses it; a cutscene, a win being played out or an empty stack has
         // nothing to pause.
@@ -270,6 +354,7 @@ bool menu_playkey(const RunKey& key) {
         return true;
     }
     if (key.player != 1) return true;
+    if (selectormenu(menu_top()) && g_menuhost.selector != menu_top()) buildselector();
     if (escapekey)
         escape();
     else if (k == "select")
@@ -297,10 +382,21 @@ void menu_install() {
 void menu_start() {
     menu_install();
     changemenu(MAIN_MENU);
+    // The first start on the touch edition shows how it is played, over the title menu.
+    if (currentedition() == "m" && host_read("settings", "settings", MOBILE_TUTORIAL_KEY) != "1" &&
+        menufuncs_find(MOBILE_TUTO_MENUS[0])) {
+        g_menuhost.backdrop = true;
+        open(MOBILE_TUTO_MENUS[0]);
+    }
+}
+
+bool menu_backdrop() {
+    return g_menuhost.backdrop && menu_open();
 }
 
 void menu_frame() {
     if (menu_top() == CREDITS_MENU) scrollcredits();
+    packs_frame();
     // A menu that slides in starts its sliding parts off by its slide offsets, which shrink
     // to nothing over a few frames.
     if (ObjectRecord* e2 = g_load.editor2)
@@ -379,6 +475,7 @@ nlohmann::json menujson() {
             {"buttons", buttons},
             {"cursor", cursor},
             {"cursorfunc", view->cursor ? view->cursor->func : ""},
+            {"backdrop", menu_backdrop()},
             {"screen", {{"width", g_load.screenw}, {"height", g_load.screenh}}}};
 }
 

@@ -22,6 +22,8 @@ struct MenuHostState {
     std::function<void(const std::string&)> textentry;
     bool quit = false;     // the player chose to quit the game
     bool undohint = false; // the undo hint is shown
+    std::string selector;  // the gridless dialog the host's selector was laid over
+    bool backdrop = false; // the dim backdrop stands behind the menus (the mobile tutorial)
 };
 extern MenuHostState g_menuhost;
 
@@ -57,6 +59,11 @@ std::string menu_top();
 
 // Whether the level being played is paused (its time stands still).
 bool menu_paused();
+// Whether the dim backdrop stands behind the open menu: the touch edition's tutorial pages,
+// which the first start on that edition shows; the settings key below keeps that they were
+// seen to the end.
+bool menu_backdrop();
+inline constexpr const char* MOBILE_TUTORIAL_KEY = "mobiletutorial";
 // The top menu's cursor grid as rows of function ids, top first.
 std::vector<std::vector<std::string>> menu_gridrows();
 

@@ -1,5 +1,6 @@
 #include "engine/run_packs.hpp"
 
+#include "Editor/levelcodes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "engine/progress.hpp"
@@ -29,8 +30,21 @@ namespace rg {
 
 namespace {
 
-// Slot names are kept short enough for every screen that shows them.
-constexpr size_t SLOTNAME_BYTES = 24;
+// A slot's name entry: its kind of text entry (cleaned of path and code characters) and its
+// length in characters, which the settings check holds a stored name to as well, so a longer
+// one would be lost at the next start.
+constexpr int SLOTNAME_ENTRY = 15;
+constexpr size_t SLOTNAME_CHARS = 16;
+
+// The text cut to at most `limit` characters (never inside one).
+std::string firstchars(const std::string& text, size_t limit) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 && chars++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
 
 ObjectRecord* gd() {
     return g_load.generaldata;
@@ -80,9 +94,22 @@ void asksslotname() {
     g_menuhost.textentry = [](const std::string& typed) {
         g_menuhost.textentry = nullptr;
         host_store("settings", "slotnames", std::to_string(currentslot()),
-                   cuttext(typed, SLOTNAME_BYTES));
+                   firstchars(sanitizetext(typed, SLOTNAME_ENTRY), SLOTNAME_CHARS));
         redraw();
     };
+}
+
+// The menus make way for play of the pack in the current slot, with or without its intro.
+void startplay(const std::string& pack, bool intro) {
+    setforget(false);
+    if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
+    collapsemenu(MAIN_MENU);
+    changemenu("ingame");
+    std::string error;
+    if (!progress_startpack(pack, currentslot(), error, intro)) {
+        host_alert(error);
+        changemenu(MAIN_MENU);
+    }
 }
 
 void playpack(std::string pack) {
@@ -90,15 +117,31 @@ void playpack(std::string pack) {
     // the main pack.
     const std::string main = gd() ? gd()->strings[BASEWORLD] : "";
     if (pack == main + "_m" && !host_findfile(worlddatapath(pack))) pack = main;
-    setforget(false);
-    if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
-    collapsemenu(MAIN_MENU);
-    changemenu("ingame");
-    std::string error;
-    if (!progress_startpack(pack, currentslot(), error)) {
-        host_alert(error);
-        changemenu(MAIN_MENU);
+    packs_begin(pack, currentslot());
+}
+
+// The pack the intro question was asked for.
+std::string askedpack() {
+    for (auto it = g_menu.extras.rbegin(); it != g_menu.extras.rend(); ++it)
+        if (it->first == WATCH_INTRO_MENU) return it->second.text();
+    return "";
+}
+
+// Yes plays the intro and then the first level, no goes straight to the first level, cancel
+// goes back to where the pack was chosen.
+bool intropress(const std::string& func, const std::string&, ObjectId) {
+    if (func == "cancel") {
+        closemenu();
+        return true;
     }
+    if (func != "yes" && func != "no") return false;
+    const std::string pack = askedpack();
+    if (pack.empty()) {
+        closemenu();
+        return true;
+    }
+    startplay(pack, func == "yes");
+    return true;
 }
 
 // Sections of the bound save file erased one by one, each only as the erase guard allows.
@@ -274,6 +317,10 @@ bool deletepress(const std::string& func, const std::string& group, ObjectId) {
     return true;
 }
 
+// Frames since a single custom level was won, 0 while none is: the win shows as long as a
+// pack's does, then play goes back to the list.
+int g_singlewin = 0;
+
 bool hasevent(size_t mark, const std::string& name) {
     const auto& ev = engine().events;
     return std::find(ev.begin() + static_cast<long>(std::min(mark, ev.size())), ev.end(), name) !=
@@ -283,6 +330,7 @@ bool hasevent(size_t mark, const std::string& name) {
 } // namespace
 
 void packs_install() {
+    g_singlewin = 0;
     packmenus_register();
     customlevels_register();
     dialogs_register();
@@ -290,10 +338,20 @@ void packs_install() {
     for (const char* group : {SLOTS_GROUP, SLOTS_ERASE_GROUP, SLOTS_PLAY_GROUP})
         host_setbuttonroute(group, slotspress);
     host_setbuttonroute(ERASE_CONFIRM_GROUP, eraseconfirmpress);
+    host_setbuttonroute(WATCH_INTRO_GROUP, intropress);
     host_setbuttonroute(HUB_GROUP, hubpress);
     host_setbuttonroute(LISTS_GROUP, listspress);
     for (const char* group : {HUB_ERASE_GROUP, SINGLE_DELETE_GROUP, PACK_DELETE_GROUP})
         host_setbuttonroute(group, deletepress);
+}
+
+void packs_begin(const std::string& pack, int slot) {
+    setslot(slot);
+    if (progress_playsintro(pack, currentslot()) && menufuncs_find(WATCH_INTRO_MENU)) {
+        open(WATCH_INTRO_MENU, pack);
+        return;
+    }
+    startplay(pack, true);
 }
 
 void packs_openstart() {
@@ -353,6 +411,7 @@ bool packs_playsingle(const std::string& id, std::string& error) {
 }
 
 void packs_returntolist() {
+    g_singlewin = 0;
     const std::string level = gd() ? gd()->strings[CURRLEVEL] : "";
     g_progress = {};
     clearunits();
@@ -364,6 +423,13 @@ void packs_returntolist() {
     packs_opencustom();
     if (g_load.editor3) g_load.editor3->strings[PREVLEVELFILE] = level;
     open(SINGLE_MENU);
+    // The cursor stands on the level just left.
+    for (ObjectId id : host_getbuttongroup(LISTS_GROUP))
+        if (const ObjectRecord* b = getobject(id);
+            b && !level.empty() && b->strings[BUTTONNAME] == level) {
+            findmenupos(b->strings[BUTTONFUNC]);
+            break;
+        }
 }
 
 void packs_endturn(size_t eventmark) {
@@ -371,6 +437,21 @@ void packs_endturn(size_t eventmark) {
     if (!g_load.editor || g_load.editor->values[INEDITOR] != 3) return;
     if (!hasevent(eventmark, "win")) return;
     host_store("save", "levels", gd()->strings[CURRLEVEL], "3");
+    if (g_singlewin == 0) g_singlewin = 1;
+}
+
+void packs_frame() {
+    if (g_singlewin == 0) return;
+    // Play left some other way meanwhile: nothing to go back from.
+    if (!engine_currentlevel() || !g_load.editor || g_load.editor->values[INEDITOR] != 3) {
+        g_singlewin = 0;
+        return;
+    }
+    if (++g_singlewin >= WIN_FRAMES) packs_returntolist();
+}
+
+bool packs_winpending() {
+    return g_singlewin > 0;
 }
 
 } // namespace rg

@@ -15,6 +15,9 @@ void packs_install();
 // The title menu's "start" and "custom": the pack chooser (on the "m" edition its own) and
 // the custom levels hub.
 void packs_openstart();
+// Starts a pack in a save slot; a start that would play the intro first asks whether to
+// watch it ("watchintro").
+void packs_begin(const std::string& pack, int slot);
 void packs_opencustom();
 
 // Erases a save slot: every section of the slot's own file that the erase guard allows, and
@@ -30,7 +33,11 @@ bool packs_playsingle(const std::string& id, std::string& error);
 // The pause menu's return from a single custom level: play ends and the list of single
 // levels opens on the page of the level left.
 void packs_returntolist();
-// End of a turn: a single custom level won is marked won in the slot.
+// End of a turn: a single custom level won is marked won in the slot, and once the win has
+// shown (packs_frame counts its frames) play goes back to the list, on the level's page.
 void packs_endturn(size_t eventmark);
+void packs_frame();
+// Whether a single custom level's win is being shown (keys wait meanwhile).
+bool packs_winpending();
 
 } // namespace rg

@@ -97,13 +97,13 @@ void continuetext(ObjectId unitid, ObjectId iconid) {
     const double xoff = noicon ? 140 : 164;
     name = shortenname(name, cutoff);
     if (!name.empty())
-        writetext(name, unitid, xoff, -12, "ContinueText", true, 2, true, std::nullopt, 0, 0, false,
-                  true);
+        writetext(literaltext(name), unitid, xoff, -12, "ContinueText", true, 2, true, std::nullopt,
+                  0, 0, false, true);
     if (pack == "levels") return;
     std::string slotname = host_read("settings", "slotnames", std::to_string(slot - 1));
     if (slotname.empty()) slotname = langtext("slot") + " " + std::to_string(slot);
-    writetext(slotname, unitid, xoff, 12, "ContinueText", true, 2, true, PaletteColour{4, 4}, 0, 0,
-              false, true);
+    writetext(literaltext(slotname), unitid, xoff, 12, "ContinueText", true, 2, true,
+              PaletteColour{4, 4}, 0, 0, false, true);
 }
 
 } // namespace rg

@@ -169,8 +169,8 @@ void pack_build(const std::string& name, const std::string& group) {
 
 void hub_enter(const std::string& name, const std::string& group) {
     const double t = tile();
-    writetext(langtext("slot_current") + " $2,4" + slotname(currentslot()), -1, centrex(), 1.5 * t,
-              name, true, std::nullopt, true, std::nullopt, 0, 0, false, true);
+    writetext(langtext("slot_current") + " $2,4" + literaltext(slotname(currentslot())), -1,
+              centrex(), 1.5 * t, name, true, std::nullopt, true, std::nullopt, 0, 0, false, true);
     const bool singles = !host_filelist(LEVELS_FOLDER, "*.ld").empty();
     const std::vector<std::string> folders = host_dirlist("Data/Worlds/*");
     const bool packs = std::any_of(folders.begin(), folders.end(), [](const std::string& w) {

@@ -106,15 +106,7 @@ void languages_enter(const std::string& name, const std::string& group) {
     createbutton("return", centrex(), y, 2, m ? 24 : 16, m ? 1.75 : 1, langtext("return"), name,
                  ingroup(group));
     grid.push_back(CursorRow({CursorCell("return")}));
-    // A cursor brought from another menu that lands on no cell starts on the first one.
-    if (ObjectRecord* e2 = g_load.editor2) {
-        const double row = e2->values[MENU_YPOS], col = e2->values[MENU_XPOS];
-        if (row < 0 || row >= static_cast<double>(grid.size()) || col < 0 ||
-            col >= static_cast<double>(grid[static_cast<size_t>(row)].cells.size())) {
-            e2->values[MENU_XPOS] = 0;
-            e2->values[MENU_YPOS] = 0;
-        }
-    }
+    keepcursorin(grid);
     buildmenustructure(grid);
 }
 
@@ -127,7 +119,7 @@ void choice_enter(const std::string& name, const std::string& group) {
     centred(m ? "enterlevel_multiple_m" : "enterlevel_multiple", (m ? 4.5 : 3.5) * t, name);
     double y = (m ? 7.5 : 5) * t;
     for (size_t i = 0; i < choices.size(); ++i) {
-        const std::string text = m ? choices[i].name : levelchoicetext(choices[i]);
+        const std::string text = m ? literaltext(choices[i].name) : levelchoicetext(choices[i]);
         const DynamicWidth w = getdynamicbuttonwidth(text, m ? 0 : 16);
         ButtonOptions o = ingroup(group);
         o.forcecustom = w.beyond;
@@ -210,19 +202,6 @@ bool choicepress(const std::string& func, const std::string&, ObjectId button) {
     return true;
 }
 
-bool closingpress(const std::string& func, const std::string&, ObjectId) {
-    if (func == "yes" && currentmenu() == RESTART_CONFIRM_MENU) {
-        closemenu();
-        host_restart(false);
-        return true;
-    }
-    if (func == "yes" || func == "no" || func == "cancel" || func == "ok") {
-        closemenu();
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::vector<LanguageChoice> languages() {
@@ -242,12 +221,23 @@ std::vector<LanguageChoice> languages() {
     return out;
 }
 
+void keepcursorin(const CursorGrid& grid) {
+    ObjectRecord* e2 = g_load.editor2;
+    if (!e2) return;
+    const double row = e2->values[MENU_YPOS], col = e2->values[MENU_XPOS];
+    if (row < 0 || row >= static_cast<double>(grid.size()) || col < 0 ||
+        col >= static_cast<double>(grid[static_cast<size_t>(row)].cells.size())) {
+        e2->values[MENU_XPOS] = 0;
+        e2->values[MENU_YPOS] = 0;
+    }
+}
+
 std::string levelchoicetext(const EntranceChoice& choice) {
     const ObjectRecord* gd = g_load.generaldata;
     const bool main = gd && gd->strings[WORLD] == gd->strings[BASEWORLD];
     const std::string id = main ? choice.file : (gd ? gd->strings[WORLD] : "") + "_" + choice.file;
     const std::string text = langtext(id);
-    return text == "not found" ? choice.name : text;
+    return text == "not found" ? literaltext(choice.name) : text;
 }
 
 std::string levelchoiceid(size_t position, const EntranceChoice& choice) {
@@ -255,10 +245,10 @@ std::string levelchoiceid(size_t position, const EntranceChoice& choice) {
 }
 
 void dialogs_install(MenuData& data) {
-    MenuEntry restart = screen::drawnentry("RestartConfirm", "no", restart_enter);
-    restart.leave = [](auto&, auto&, auto&, auto&) { host_delete("RestartConfirm"); };
+    MenuEntry restart = screen::drawnentry(RESTART_CONFIRM_GROUP, "no", restart_enter);
+    restart.leave = [](auto&, auto&, auto&, auto&) { host_delete(RESTART_CONFIRM_GROUP); };
     data.menufuncs[RESTART_CONFIRM_MENU] = restart;
-    MenuEntry intro = screen::drawnentry("IntroConfirm", "cancel", intro_enter);
+    MenuEntry intro = screen::drawnentry(WATCH_INTRO_GROUP, "cancel", intro_enter);
     intro.structure = grids({{DEFAULT_GRID, {row({"yes"}), row({"no"}), row({"cancel"})}},
                              {"m", {row({"yes", "no"}), row({"cancel"})}}});
     data.menufuncs[WATCH_INTRO_MENU] = intro;
@@ -267,17 +257,14 @@ void dialogs_install(MenuData& data) {
     data.menufuncs[LEVEL_CHOICE_MENU] =
         screen::drawnentry(LEVEL_CHOICE_GROUP, "return", choice_enter);
     for (int page : {1, 2}) {
-        const std::string group = "MobileTuto" + std::to_string(page);
-        MenuEntry tuto = screen::drawnentry(
-            group, "ok", [page](auto& n, auto& g) { tutorial_enter(n, g, page); });
+        MenuEntry tuto =
+            screen::drawnentry(MOBILE_TUTO_GROUPS[page - 1], "ok",
+                               [page](auto& n, auto& g) { tutorial_enter(n, g, page); });
         tuto.structure = grids({{DEFAULT_GRID, {row({"ok"})}}});
-        data.menufuncs["mobile_tuto" + std::to_string(page)] = tuto;
-        host_setbuttonroute(group, closingpress);
+        data.menufuncs[MOBILE_TUTO_MENUS[page - 1]] = tuto;
     }
     host_setbuttonroute(LANGUAGES_GROUP, languagepress);
     host_setbuttonroute(LEVEL_CHOICE_GROUP, choicepress);
-    host_setbuttonroute("RestartConfirm", closingpress);
-    host_setbuttonroute("IntroConfirm", closingpress);
 }
 
 void dialogs_register() {

@@ -62,8 +62,8 @@ void packs_enter(const std::string& name, const std::string& group, bool mobile)
     if (!mobile) {
         host_setfile("save", savefilepath(currentslot()));
         centredline(langtext("slot_current"), 1.2 * t, name);
-        writetext(slotname(currentslot()), -1, centrex(), 2.2 * t, name, true, std::nullopt, true,
-                  std::nullopt, 0, 0, false, true);
+        writetext(literaltext(slotname(currentslot())), -1, centrex(), 2.2 * t, name, true,
+                  std::nullopt, true, std::nullopt, 0, 0, false, true);
     }
     centredline(langtext("customlevels_pack"), (mobile ? 1.2 : 3.2) * t, name);
 
@@ -268,9 +268,9 @@ void slotsplay_enter(const std::string& name, const std::string& group) {
         host_setfile("save", savefilepath(slot));
         const std::string own = host_read("settings", "slotnames", std::to_string(slot));
         std::string text = langtext("slot") + " " + std::to_string(slot + 1);
-        if (!own.empty()) text += " - " + cutname(own, 24);
+        if (!own.empty()) text += " - " + literaltext(cutname(own, 24));
         const std::string id = std::to_string(slot + 1);
-        // The player's name is drawn as typed.
+        // The player's name is drawn as typed, its "$", "#" and "@" plain characters.
         ButtonOptions o = ingroup(group);
         o.forcecustom = false;
         createbutton(id, centrex(), (4 + 2.5 * slot) * t, 2, 16, 2, text, name, o);

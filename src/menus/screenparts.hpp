@@ -23,10 +23,10 @@ inline double centrex() {
     return g_load.screenw / 2.0;
 }
 
-// Names players type are drawn as they are: no language or icon codes; the line slides with
-// its menu.
+// Names players type are drawn as they are: no language, icon or colour codes; the line
+// slides with its menu.
 inline void plainline(const std::string& text, double x, double y, const std::string& menu) {
-    writetext(text, -1, x, y, menu, false, 2, true, std::nullopt, 0, 1, false, true);
+    writetext(literaltext(text), -1, x, y, menu, false, 2, true, std::nullopt, 0, 1, false, true);
 }
 
 // An entry in a button group whose enter draws the menu by its name and group.

@@ -55,10 +55,24 @@ struct InlineIcon {
 // The text after the inline codes: "#" pulls expanded, "@" codes made into icons and
 // replaced by spaces, and the colour list, one entry per "$".
 struct Scanned {
-    std::string text;
+    std::string text; // literal marks kept, so the later steps know the plain characters
     std::vector<ColourEntry> colours;
     std::vector<InlineIcon> icons;
 };
+
+// The text without its literal marks, and for each "$" left in it, in order, whether it is
+// a plain character (marked) rather than the start of a colour code.
+std::string unmarked(const std::string& text, std::vector<bool>* plaindollars) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool marked = text[i] == LITERAL_MARK;
+        if (marked && ++i >= text.size()) break;
+        if (plaindollars && text[i] == '$') plaindollars->push_back(marked);
+        out += text[i];
+    }
+    return out;
+}
 
 Scanned scancodes(const std::string& text, bool nocodes, bool custom, double ax, double ay,
                   double cellw, int layer, const std::string& group) {
@@ -77,7 +91,9 @@ Scanned scancodes(const std::string& text, bool nocodes, bool custom, double ax,
         while (!pulls.empty() && pulls.back() <= i)
             pulls.pop_back();
         const char c = t[i];
-        if (c == '$') {
+        if (c == LITERAL_MARK) {
+            i += 2; // the marked character is plain
+        } else if (c == '$') {
             s.colours.push_back(colourentry(t, i));
             ++i;
         } else if (c == '#' && !nocodes && i + 1 < t.size() && t[i + 1] != ' ') {
@@ -136,7 +152,10 @@ WriteResult drawletters(const Scanned& s, size_t visible, ObjectId owner, double
                         const std::string& group, bool centred, int layer, PaletteColour start,
                         int credits, int sliding, const LetterCell& cell) {
     WriteResult out;
-    const Decoded all = decode(lowerletters(s.text), true);
+    std::vector<bool> plain;
+    const Decoded all = decode(lowerletters(unmarked(s.text, &plain)), true);
+    size_t dollar = 0; // the "$" frames met so far
+    const auto plaindollar = [&] { return dollar < plain.size() && plain[dollar]; };
     const bool turkish = currentlanguage() == "tr";
     std::optional<int> col = start.col, row = start.row;
     size_t nextcolour = 0;
@@ -144,16 +163,20 @@ WriteResult drawletters(const Scanned& s, size_t visible, ObjectId owner, double
     const double n = static_cast<double>(visible);
     for (size_t f = 0; f < all.frames.size(); ++f) {
         int frame = all.frames[f];
-        if (frame == FRAME_DOLLAR) {
+        if (frame == FRAME_DOLLAR && !plaindollar()) {
             // A "$" always starts a colour code: it and the three characters after it hide.
             if (nextcolour < s.colours.size()) {
                 col = s.colours[nextcolour].col;
                 row = s.colours[nextcolour].row;
                 ++nextcolour;
             }
+            ++dollar;
+            for (size_t hidden = f + 1; hidden <= f + 3 && hidden < all.frames.size(); ++hidden)
+                dollar += all.frames[hidden] == FRAME_DOLLAR ? 1 : 0;
             f += 3;
             continue;
         }
+        if (frame == FRAME_DOLLAR) ++dollar;
         ++k;
         const double x = centred ? ax + (k - n / 2) * cell.w - 4 : ax + k * cell.w - 4;
         if (frame == FRAME_SPACE) continue;
@@ -261,10 +284,26 @@ ObjectId writetext(const std::string& text, ObjectId owner, double x, double y,
     return r.letters.empty() ? 0 : r.letters.front().first;
 }
 
+std::string literaltext(const std::string& name) {
+    std::string out;
+    out.reserve(name.size() + 4);
+    for (char c : name) {
+        if (c == LITERAL_MARK) continue;
+        if (c == '$' || c == '#' || c == '@') out += LITERAL_MARK;
+        out += c;
+    }
+    return out;
+}
+
 std::string prunecolourcodes(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        if (text[i] == LITERAL_MARK) {
+            if (i + 1 < text.size()) out += text[i + 1];
+            i += 2;
+            continue;
+        }
         if (wellformedcode(text, i)) {
             i += 4;
             continue;

@@ -54,6 +54,14 @@ WriteResult writetext(const std::string& text, ObjectId owner, double xoffset, d
 inline constexpr int TEXT_PULL_DEPTH = 8;
 inline constexpr size_t TEXT_MAX_BYTES = 4096;
 
+// Names players give (slots, packs, levels, authors) are shown as they were written: their
+// "$", "#" and "@" are characters, not codes. literaltext marks each with LITERAL_MARK before
+// it, which writetext, prunecolourcodes and gettextwidth drop while keeping the character
+// plain; the rest of a text around it keeps its codes. A mark the name held itself is
+// dropped, so a name cannot escape a character of the text around it.
+inline constexpr char LITERAL_MARK = '\x1f';
+std::string literaltext(const std::string& name);
+
 // The level's own lines (rule list, timed and wipe messages, captions, big texts) keep
 // their settings in one record and are drawn in the host font as one text object each,
 // with the "#" and "@" codes off (colour codes still apply).

@@ -97,32 +97,32 @@ TEST_F(MenusRun, StartsOnTheTitleMenuAndKeepsEveryField) {
 }
 
 TEST_F(MenusRun, SelectStartsTheMainPackAndEscapePausesIt) {
-    // Start opens the pack chooser on the main pack; select plays it.
+    // Start opens the pack chooser on the main pack; select plays it (after yes to the intro).
     EXPECT_EQ(start("select")["menu"]["cursorfunc"], "1,demo");
-    const nlohmann::json playing = start("select,select");
+    const nlohmann::json playing = start("select,select,select");
     EXPECT_TRUE(playing["menu"].is_null());
     EXPECT_EQ(playing["pack"], "demo");
     EXPECT_FALSE(playing["current"].get<std::string>().empty());
     EXPECT_FALSE(playing["units"].empty());
 
-    const nlohmann::json paused = start("select,select,escape");
+    const nlohmann::json paused = start("select,select,select,escape");
     EXPECT_EQ(paused["menu"]["stack"], (Strings{"ingame", "pause"}));
     EXPECT_EQ(funcs(paused), (Strings{"resume", "return", "restart", "settings", "returnmain"}));
     // The pack starts in its first level, inside the map: return leads to the map.
     ASSERT_EQ(paused["leveltree"].size(), 2u);
     EXPECT_FALSE(button(paused, "return")->at("disabled").get<bool>());
-    const nlohmann::json returned = start("select,select,escape,down,select");
+    const nlohmann::json returned = start("select,select,select,escape,down,select");
     EXPECT_TRUE(returned["menu"].is_null());
     EXPECT_EQ(returned["current"], paused["leveltree"][0]);
 
-    const nlohmann::json resumed = start("select,select,escape,escape,right");
+    const nlohmann::json resumed = start("select,select,select,escape,escape,right");
     EXPECT_TRUE(resumed["menu"].is_null());
-    EXPECT_EQ(resumed["keys"], 5);
+    EXPECT_EQ(resumed["keys"], 6);
 }
 
 TEST_F(MenusRun, ContinueAppearsOnceAPackWasPlayed) {
     EXPECT_EQ(funcs(start("")).front(), "start");
-    start("select,select");
+    start("select,select,select");
     const nlohmann::json again = start("");
     EXPECT_EQ(funcs(again).front(), "continue");
     // Continue resumes the stored pack in its slot.
@@ -143,7 +143,9 @@ TEST_F(MenusRun, ClicksPressTheButtonUnderThePointer) {
 }
 
 TEST_F(MenusRun, EditionsAndBadKeys) {
-    EXPECT_EQ(funcs(start("", "--edition m")), (Strings{"start", "settings", "credits"}));
+    // The touch edition's first start shows its tutorial's two pages first.
+    EXPECT_EQ(funcs(start("select,select", "--edition m")),
+              (Strings{"start", "settings", "credits"}));
     const Strings n = funcs(start("", "--edition n"));
     EXPECT_EQ(std::count(n.begin(), n.end(), "quit"), 0);
     EXPECT_EQ(funcs(start("", "--edition 1")).back(), "quit");
@@ -164,16 +166,78 @@ TEST_F(MenusRun, EditionsAndBadKeys) {
     }
 }
 
-TEST_F(MenusRun, PauseRestartsAndReturnsToTheTitleMenu) {
-    // restart: the room as it started, the pause menu gone.
-    const nlohmann::json first = start("select,select");
-    const nlohmann::json restarted = start("select,select,right,escape,down,down,select");
+TEST_F(MenusRun, PauseRestartsAfterAskingAndReturnsToTheTitleMenu) {
+    const std::string play = "select,select,select"; // start, the main pack, yes to the intro
+    const nlohmann::json first = start(play);
+    // restart asks first, the cursor on no; no goes back to the pause menu, the room as it was.
+    const nlohmann::json asked = start(play + ",right,escape,down,down,select");
+    EXPECT_EQ(asked["menu"]["stack"], (Strings{"ingame", "pause", "restartconfirm"}));
+    EXPECT_EQ(funcs(asked), (Strings{"no", "yes"}));
+    EXPECT_EQ(asked["menu"]["cursorfunc"], "no");
+    const nlohmann::json no = start(play + ",right,escape,down,down,select,select");
+    EXPECT_EQ(no["menu"]["stack"], (Strings{"ingame", "pause"}));
+    EXPECT_EQ(funcs(no).front(), "resume") << "the pause menu is drawn again";
+    EXPECT_NE(no["units"], first["units"]);
+    // Escape presses no too.
+    EXPECT_EQ(start(play + ",right,escape,down,down,select,escape")["menu"]["stack"],
+              (Strings{"ingame", "pause"}));
+    // yes: the room as it started, the menus gone, play going on.
+    const nlohmann::json restarted = start(play + ",right,escape,down,down,select,down,select");
     EXPECT_TRUE(restarted["menu"].is_null());
-    EXPECT_EQ(restarted["cursor"], first["cursor"]);
+    EXPECT_EQ(restarted["units"], first["units"]);
+    EXPECT_EQ(start(play + ",right,escape,down,down,select,down,select,right")["units"],
+              start(play + ",right")["units"]);
     // returnmain: the title menu over an empty room.
-    const nlohmann::json title = start("select,select,escape,up,select");
+    const nlohmann::json title = start(play + ",escape,up,select");
     EXPECT_EQ(title["menu"]["stack"], Strings{"main"});
     EXPECT_TRUE(title["units"].empty());
+}
+
+TEST_F(MenusRun, TheRestartKeyAsksOnlyWhenThePlayerWantsIt) {
+    const std::string play = "select,select,select";
+    const nlohmann::json first = start(play);
+    // By default the key restarts at once.
+    const nlohmann::json at_once = start(play + ",right,restart");
+    EXPECT_TRUE(at_once["menu"].is_null());
+    EXPECT_EQ(at_once["units"], first["units"]);
+    // With "ask before restarting" on it asks over play: no goes back to play as it was, yes
+    // restarts.
+    std::ofstream(dir / "home" / "settings.txt") << "[settings]\nrestartask=1\n";
+    const nlohmann::json asked = start(play + ",right,restart");
+    EXPECT_EQ(asked["menu"]["stack"], (Strings{"ingame", "restartconfirm"}));
+    const nlohmann::json kept = start(play + ",right,restart,select");
+    EXPECT_TRUE(kept["menu"].is_null());
+    EXPECT_NE(kept["units"], first["units"]);
+    const nlohmann::json restarted = start(play + ",right,restart,down,select");
+    EXPECT_TRUE(restarted["menu"].is_null());
+    EXPECT_EQ(restarted["units"], first["units"]);
+}
+
+TEST_F(MenusRun, AFreshSlotOfTheMainPackAsksWhetherToWatchTheIntro) {
+    const nlohmann::json asked = start("select,select");
+    EXPECT_EQ(asked["menu"]["stack"], (Strings{"main", "start_new", "watchintro"}));
+    EXPECT_EQ(funcs(asked), (Strings{"yes", "no", "cancel"}));
+    // yes plays the intro, then the first level; no goes straight to the first level.
+    const nlohmann::json watched = start("select,select,select", "--frames 1");
+    EXPECT_TRUE(watched["menu"].is_null());
+    EXPECT_EQ(watched["cutscene"]["name"], "intro");
+    fs::remove_all(dir / "home");
+    fs::create_directories(dir / "home");
+    const nlohmann::json skipped = start("select,select,down,select", "--frames 1");
+    EXPECT_TRUE(skipped["menu"].is_null());
+    EXPECT_TRUE(skipped["cutscene"].is_null());
+    EXPECT_EQ(skipped["current"], watched["current"]);
+    EXPECT_FALSE(skipped["units"].empty());
+    // The slot is not asked again, by Continue or by the pack chooser.
+    EXPECT_TRUE(start("select")["menu"].is_null());
+    EXPECT_TRUE(start("down,select,select")["menu"].is_null());
+    // cancel goes back to the pack chooser, and nothing is played.
+    fs::remove_all(dir / "home");
+    fs::create_directories(dir / "home");
+    const nlohmann::json cancelled = start("select,select,down,down,select");
+    EXPECT_EQ(cancelled["menu"]["stack"], (Strings{"main", "start_new"}));
+    EXPECT_TRUE(cancelled["units"].empty());
+    EXPECT_EQ(start("select,select,escape")["menu"]["stack"], (Strings{"main", "start_new"}));
 }
 
 // A player's way, each step a click on a button of the menu on top: the title menu starts the
@@ -199,6 +263,9 @@ TEST_F(MenusRun, PlayerChangesLanguageAndKeyFromThePauseMenu) {
     step("");
     click("start");
     click("1,demo");
+    // A fresh slot asks whether to watch the intro first.
+    EXPECT_EQ(stack(), (Strings{"main", "start_new", "watchintro"}));
+    click("yes");
     EXPECT_TRUE(state["menu"].is_null());
     step("escape");
     EXPECT_EQ(stack(), (Strings{"ingame", "pause"}));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,15 +77,59 @@ TEST_F(PacksRun, StartListsThePacksAndCustomTheFixtureLevels) {
     EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "--home names the player folder";
 }
 
-TEST_F(PacksRun, ASingleLevelFromThePlayerFolderIsPlayedAndMarkedWon) {
-    // The first level listed, won by its way.
-    const nlohmann::json won =
-        start("right,select,select,down,select,left,left,right,right,right,down,down");
-    EXPECT_TRUE(won["menu"].is_null());
-    EXPECT_EQ(won["pack"], "levels");
-    EXPECT_EQ(won["current"], "lastword");
+TEST_F(PacksRun, ASingleLevelFromThePlayerFolderIsPlayedMarkedWonAndLeftForItsList) {
+    // The first level listed, played: the list makes way for it.
+    const std::string way = "right,select,select,down,select,left,left,right,right,right,down";
+    const nlohmann::json playing = start(way);
+    EXPECT_TRUE(playing["menu"].is_null());
+    EXPECT_EQ(playing["pack"], "levels");
+    EXPECT_EQ(playing["current"], "lastword");
+    // Won by its way: marked won in the slot, and once the win has shown, back on the list.
+    const nlohmann::json won = start(way + ",down");
     EXPECT_NE(read("Saves/0qo.qo").find("[levels]\nlastword=3"), std::string::npos)
         << read("Saves/0qo.qo");
+    EXPECT_EQ(won["menu"]["stack"], (Strings{"main", "playlevels", "playlevels_single"}));
+    EXPECT_EQ(names(won), (Strings{"return", "remove", "lastword", "openhouse", "stepping"}));
+    EXPECT_EQ(won["menu"]["cursorfunc"], "lastword,The last word of a ra...") << "the level won";
+    EXPECT_TRUE(won["units"].empty()) << "play has ended";
+    // From the list the next level plays as the first did.
+    const nlohmann::json next = start(way + ",down,right,select");
+    EXPECT_TRUE(next["menu"].is_null());
+    EXPECT_EQ(next["current"], "openhouse");
+}
+
+TEST_F(PacksRun, SlotNamesShowAsWrittenWhereverTheyAreShown) {
+    // Its "$", "#" and "@" are characters: no colour, no language text, no control icon.
+    const std::string name = "a$1,2b #ret @u";
+    write("settings.txt", "[slotnames]\n0=" + name + "\n");
+    const auto texts = [](const nlohmann::json& s) {
+        Strings out;
+        for (const auto& t : s["texts"])
+            out.push_back(t["text"]);
+        return out;
+    };
+    const auto has = [](const Strings& all, const std::string& text) {
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    // The custom-level slot chooser's button, the hub's line and the pack chooser's heading.
+    const nlohmann::json chooser = start("right,select,down,down,down,down,select");
+    ASSERT_EQ(chooser["menu"]["stack"].back(), "slots_playlevels");
+    EXPECT_EQ(chooser["menu"]["buttons"][0]["label"], "Slot 1 - " + name);
+    const Strings hub = texts(start("right,select"));
+    EXPECT_TRUE(std::any_of(hub.begin(), hub.end(), [&](const std::string& t) {
+        return t.size() > name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0;
+    })) << nlohmann::json(hub).dump();
+    EXPECT_TRUE(has(texts(start("select")), name));
+
+    // A name typed for a slot is cleaned as the slot name entry cleans it ("#" and "@" go) and
+    // kept to its 16 characters, so the next start still has it.
+    const nlohmann::json named =
+        start("select,down,down,right,select,type:Gold $1 #7 @ Rush Hour!");
+    EXPECT_NE(read("settings.txt").find("0=Gold $1 7  Rush \n"), std::string::npos)
+        << read("settings.txt");
+    // Drawn in letter sprites, so lower case; its "$1" is drawn, not taken as a colour.
+    EXPECT_TRUE(has(texts(named), "gold $1 7  rush")) << nlohmann::json(texts(named)).dump();
+    EXPECT_TRUE(has(texts(start("select")), "gold $1 7  rush")) << "kept for the next start";
 }
 
 TEST_F(PacksRun, ErasingASlotAfterConfirmingKeepsTheOthers) {

@@ -1,6 +1,7 @@
 // Playing a pack: the save slot, the win sequence's save keys and the leave for the map,
 // entering a level, resuming from the saved level tree, and save files that are damaged or
 // hold another pack's progress.
+#include "engine/cutscenes.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
@@ -203,6 +204,32 @@ TEST_F(ProgressTest, EnteringALevelPushesItAndKeepsTheTree) {
     auto map = packlevel("../a", error);
     EXPECT_FALSE(map);
     EXPECT_NE(error.find("Not a level of a pack"), std::string::npos) << error;
+}
+
+TEST_F(ProgressTest, OnlyAFreshStartOfTheMainPackPlaysTheIntro) {
+    EXPECT_FALSE(progress_playsintro("tpack", 0)) << "not the main pack";
+    g_load.generaldata->strings[BASEWORLD] = "tpack";
+    EXPECT_TRUE(progress_playsintro("tpack", 0));
+    EXPECT_FALSE(progress_playsintro("tpack", 3));
+    EXPECT_FALSE(progress_playsintro("missing", 0));
+    // Passed by: straight to the first level without the intro, and not offered again.
+    std::string error;
+    ASSERT_TRUE(progress_startpack("tpack", 0, error, false)) << error;
+    EXPECT_EQ(current(), "a");
+    EXPECT_FALSE(cutscene_status().has_value());
+    EXPECT_EQ(save("tpack", "intro"), "1");
+    EXPECT_FALSE(progress_playsintro("tpack", 0));
+    // Watched: the intro plays on the first level; the saved position then answers.
+    EXPECT_TRUE(progress_playsintro("tpack", 1));
+    startpack(1);
+    ASSERT_TRUE(cutscene_status().has_value());
+    EXPECT_EQ(cutscene_status()->name, "intro");
+    EXPECT_FALSE(progress_playsintro("tpack", 1));
+    // A damaged slot is put aside and starts afresh, whatever position it seems to hold, so it
+    // is offered the intro too.
+    writeuserfile("Saves/2qo.qo", "[tpack_position]\nleveltree=map,a\nthis line is no key\n");
+    ASSERT_TRUE(savefile_damaged(2));
+    EXPECT_TRUE(progress_playsintro("tpack", 2));
 }
 
 TEST_F(ProgressTest, ASecondRunResumesFromTheSavedTree) {

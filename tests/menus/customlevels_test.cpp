@@ -1,6 +1,7 @@
 // The custom levels hub and its lists: what the hub enables, the single levels' pages and
 // the return to the level left, their lines, code suffixes and marks, the custom pack list,
 // and the empty cases.
+#include "engine/run.hpp"
 #include "menus/customlevels.hpp"
 #include "menus/packmenus.hpp"
 #include "packscreens.hpp"
@@ -100,6 +101,45 @@ TEST_F(CustomLevels, PlayingALevelAndReturningReopensItsPage) {
     EXPECT_EQ(g_menu.menu, (Strings{SINGLE_MENU, HUB_MENU, "main"}));
     EXPECT_TRUE(shows(SINGLE_MENU, langtext("editor_spritelist_page") + " 2/2"));
     EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
+}
+
+TEST_F(CustomLevels, AWonLevelGoesBackToItsListOnceTheWinHasShown) {
+    singles(8);
+    // The ninth level, on the second page: VAZU IS YOU and VAZU IS WIN, won by any turn.
+    single("s9", "[general]\nname=Level 9\n", false);
+    writeuserfile("Worlds/levels/s9.l", "rulegrid map 1\nsize 7 7\n"
+                                        "1 1 0 right 2,0\n2 1 0 right 34,4\n3 1 0 right 24,5\n"
+                                        "1 2 0 right 2,0\n2 2 0 right 34,4\n3 2 0 right 29,5\n"
+                                        "3 4 0 right 1,0\n");
+    opensingles();
+    press("scroll_right");
+    ASSERT_TRUE(press("s9,Level 9"));
+    playkey({"idle", 1});
+    // The win shows first: keys wait, play stays on the level.
+    EXPECT_TRUE(progress_pending());
+    EXPECT_EQ(g_menu.menu, Strings{"ingame"});
+    EXPECT_EQ(host_read("save", "levels", "s9"), "3");
+    playkey({"escape", 1});
+    EXPECT_EQ(g_menu.menu, Strings{"ingame"}) << "no pause while the win shows";
+    ASSERT_TRUE(progress_settle(WIN_FRAMES + 1));
+    // Then its list, on its page, the cursor on it, the level marked won.
+    EXPECT_EQ(g_menu.menu, (Strings{SINGLE_MENU, HUB_MENU, "main"}));
+    EXPECT_TRUE(shows(SINGLE_MENU, langtext("editor_spritelist_page") + " 2/2"));
+    EXPECT_EQ(menujson()["cursorfunc"], "s9,Level 9");
+    EXPECT_EQ(iconkinds(LISTS_GROUP), std::vector<int>{0});
+    EXPECT_TRUE(statejson(0, {})["units"].empty()) << "play has ended";
+    EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
+    EXPECT_FALSE(progress_pending());
+}
+
+TEST_F(CustomLevels, NamesAuthorsAndSubtitlesShowAsWritten) {
+    single("odd", "[general]\nname=Pay $5,0 now\nauthor=#by\nsubtitle=@undo first\n");
+    opensingles();
+    EXPECT_TRUE(shows(SINGLE_MENU, "Pay $5,0 now"));
+    EXPECT_TRUE(shows(SINGLE_MENU, langtext("by") + " #by"));
+    EXPECT_TRUE(shows(SINGLE_MENU, "@undo first"));
+    for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+        EXPECT_NE(getobject(id)->className, "ControlIcon") << "no control icon is made";
 }
 
 TEST_F(CustomLevels, ANameThatCannotBeAPathPartIsLeftOut) {

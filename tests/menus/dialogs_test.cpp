@@ -1,6 +1,7 @@
 // The front-end dialogs: the language chooser's rows, its selection and the language store
 // bound back, a language chosen; the level choice on a map with its ids and texts; the
 // confirmations' grids and what their presses do.
+#include "engine/run.hpp"
 #include "menus/dialogs.hpp"
 #include "packscreens.hpp"
 #include "worldmap/map.hpp"
@@ -81,6 +82,41 @@ TEST_F(Dialogs, LevelChoiceIdsAndTexts) {
     g_load.generaldata->strings[WORLD] = g_load.generaldata->strings[BASEWORLD];
     EXPECT_EQ(levelchoicetext(g_map.levelchoices[0]), "Main three");
     EXPECT_EQ(menufuncs_find(LEVEL_CHOICE_MENU)->escbutton, "return");
+    // The menu draws no grid; the host's selector walks its buttons top to bottom.
+    EXPECT_TRUE(grid().empty());
+    playkey({"down", 1});
+    EXPECT_EQ(grid(), (std::vector<Strings>{{"return"}, {ida}, {idb}}));
+    EXPECT_EQ(menujson()["cursorfunc"], ida);
+    playkey({"escape", 1});
+    EXPECT_EQ(top(), "main");
+}
+
+TEST_F(Dialogs, TheTouchEditionsFirstStartShowsItsTutorialOnce) {
+    menu_setedition("m");
+    menu_start();
+    EXPECT_EQ(g_menu.menu, (Strings{"mobile_tuto1", "main"}));
+    EXPECT_TRUE(menu_backdrop());
+    EXPECT_EQ(menujson()["backdrop"], true);
+    EXPECT_GE(engine().calls.count("host_menubackground"), 1u);
+    EXPECT_TRUE(shows("mobile_tuto1", langtext("mobile_tuto1c")));
+    // ok leads to the second page, Escape presses ok there too.
+    playkey({"select", 1});
+    EXPECT_EQ(g_menu.menu, (Strings{"mobile_tuto2", "main"}));
+    EXPECT_TRUE(menu_backdrop());
+    EXPECT_TRUE(host_read("settings", "settings", MOBILE_TUTORIAL_KEY).empty()) << "not yet";
+    playkey({"escape", 1});
+    EXPECT_EQ(g_menu.menu, Strings{"main"});
+    EXPECT_FALSE(menu_backdrop());
+    EXPECT_EQ(menujson()["backdrop"], false);
+    EXPECT_EQ(host_read("settings", "settings", MOBILE_TUTORIAL_KEY), "1");
+    // Seen to the end: the next start goes straight to the title menu; other editions never
+    // show it.
+    menu_start();
+    EXPECT_EQ(g_menu.menu, Strings{"main"});
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "");
+    menu_setedition("");
+    menu_start();
+    EXPECT_EQ(g_menu.menu, Strings{"main"});
 }
 
 TEST_F(Dialogs, ConfirmationGridsAndEscape) {

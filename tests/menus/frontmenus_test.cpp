@@ -5,6 +5,7 @@
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "fixture.hpp"
+#include "host/buttons.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/stores.hpp"
@@ -131,6 +132,7 @@ TEST_F(FrontMenus, TitleMenuByEdition) {
     menu_start();
     EXPECT_EQ(menu_gridrows().back(), (V{"credits", "quit"}));
     menu_setedition("m");
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1"); // its tutorial seen
     menu_start();
     EXPECT_EQ(buttons(), (V{"start", "settings", "credits"}));
     EXPECT_EQ(menu_gridrows(), (std::vector<V>{{"start", "settings", "credits"}}));
@@ -247,15 +249,43 @@ TEST_F(FrontMenus, PauseReturnsToTheTitleMenu) {
 }
 
 TEST_F(FrontMenus, RestartFromThePauseMenu) {
+    using V = std::vector<std::string>;
     play(SKETCH);
     const auto start = statejson(0, {})["units"];
     key("right");
     key("escape");
     key("down");
     key("down");
-    key("select"); // restart
+    key("select"); // restart asks first
+    EXPECT_EQ(stack(), (V{"ingame", "pause", "restartconfirm"}));
+    EXPECT_TRUE(menu_paused());
+    key("select"); // no: back to the pause menu, nothing restarted
+    EXPECT_EQ(stack(), (V{"ingame", "pause"}));
+    EXPECT_NE(statejson(0, {})["units"], start);
+    EXPECT_TRUE(host_getbuttongroup("RestartConfirm").empty());
+    key("select"); // restart again
+    key("down");
+    key("select"); // yes
     EXPECT_TRUE(menujson().is_null());
+    EXPECT_FALSE(menu_paused());
     EXPECT_EQ(statejson(0, {})["units"], start);
+}
+
+TEST_F(FrontMenus, TheTouchEditionsRestartQuestionStandsSideBySide) {
+    using V = std::vector<std::string>;
+    menu_setedition("m");
+    pause();
+    key("down");
+    key("down");
+    key("select");
+    ASSERT_EQ(stack(), (V{"ingame", "pause", "restartconfirm"}));
+    // yes on the left, no on the right, the cursor on no; sideways reaches yes.
+    EXPECT_EQ(menu_gridrows(), (std::vector<V>{{"yes", "no"}}));
+    EXPECT_EQ(menujson()["cursorfunc"], "no");
+    key("left");
+    EXPECT_EQ(menujson()["cursorfunc"], "yes");
+    key("select");
+    EXPECT_TRUE(menujson().is_null());
 }
 
 TEST_F(FrontMenus, ClicksPressButtonsOnlyWhereTheyAre) {

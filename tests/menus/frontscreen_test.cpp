@@ -166,6 +166,7 @@ TEST_F(FrontScreen, SlidersAndIconsAsShown) {
     EXPECT_EQ(all.find(label), all.rfind(label)) << all;
 
     menu_setedition("m");
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1"); // its tutorial seen
     menu_start();
     const std::optional<MenuView> v = engine_menuview();
     ASSERT_TRUE(v.has_value());

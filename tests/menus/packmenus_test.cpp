@@ -1,6 +1,7 @@
 // The pack file and what the pack and slot screens make of it: the reader's defaults and bad
 // values, display names, totals and the progress line, the pack list of each screen with its
 // pages and arrows, the slot texts, and erasing a slot.
+#include "menus/dialogs.hpp"
 #include "menus/packfile.hpp"
 #include "menus/packmenus.hpp"
 #include "packscreens.hpp"
@@ -377,6 +378,8 @@ TEST_F(Slots, TheMobileChooserPutsTheTwinInFrontAndFallsBackToTheMainPack) {
     EXPECT_EQ(buttons(), (Strings{"1,demo_m", "2,sidequests", "return"}));
     EXPECT_TRUE(shows(PACKS_MENU_M, langtext("world_demo")));
     ASSERT_TRUE(press("1,demo_m"));
+    ASSERT_EQ(top(), WATCH_INTRO_MENU); // a fresh slot of the main pack
+    ASSERT_TRUE(press("yes"));
     EXPECT_EQ(g_progress.pack, "demo");
 }
 

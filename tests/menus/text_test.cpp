@@ -64,6 +64,36 @@ TEST_F(TextTest, ADollarAlwaysHidesItselfAndThreeCharacters) {
     EXPECT_EQ(l[4].x, 6 * 10 - 4);
 }
 
+TEST_F(TextTest, ANameInItsLiteralFormShowsItsCodeCharactersPlainly) {
+    // In letters: the name's "$" is drawn and colours nothing, the code around it still does.
+    const WriteResult r = writetext("$2,4" + literaltext("cost $5 now"), 0, 0, 0, "g", false,
+                                    std::nullopt, true, PaletteColour{3, 1});
+    EXPECT_EQ(lettertext(), "cost$5now");
+    const auto l = letters();
+    ASSERT_EQ(l.size(), 9u);
+    for (const DrawnLetter& d : l)
+        EXPECT_EQ(d.colour, Colour(PaletteColour{2, 4})) << d.ch;
+    EXPECT_EQ(l[4].x, 6 * 10 - 4) << "the name's \"$\" takes its place";
+    EXPECT_EQ(r.extent, 110);
+    // A well-formed code in a name stays too, and a mark of the name's own escapes nothing.
+    writetext(literaltext("a$1,2b") + "$1,2c", 0, 0, 20, "g2");
+    std::string row;
+    for (const DrawnLetter& d : letters())
+        if (d.group == "g2") row += d.ch;
+    EXPECT_EQ(row, "a$1,2bc");
+    EXPECT_EQ(literaltext(std::string("x") + LITERAL_MARK + "$1,2"), literaltext("x$1,2"));
+    // "#" and "@" stay characters even with the codes on: the host font draws them as they are.
+    writetext(literaltext("#undo @undo"), 0, 0, 40, "g3");
+    const auto fonts = objects("Hud_customtext");
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0]->strings[1], "#undo @undo");
+    EXPECT_TRUE(objects("ControlIcon").empty());
+    // Pruning and widths see the name as written.
+    EXPECT_EQ(prunecolourcodes("$0,1" + literaltext("a$1,2b")), "a$1,2b");
+    EXPECT_EQ(gettextwidth(literaltext("a$1,2b")), 60);
+    EXPECT_EQ(literaltext("plain"), "plain");
+}
+
 TEST_F(TextTest, LanguagePullsAreExpandedUnlessCodesAreOff) {
     language("en", "undo=Undo\ngreet=$1,2hi\n");
     writetext("#undo", 0, 0, 0, "a");
