@@ -10,6 +10,7 @@
 #include "level/metadata.hpp"
 #include "menus/buttons.hpp"
 #include "menus/menu.hpp"
+#include "menus/objectmenus.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -789,11 +790,12 @@ void maplevelmenus_install(MenuData& data) {
         closemenu();
         return true;
     });
-    host_setbuttonroute(SPRITE_GROUP, [](const std::string& func, const std::string&, ObjectId) {
-        if (func != "return") return false;
-        closemenu();
-        return true;
-    });
+    host_setbuttonroute(SPRITE_GROUP,
+                        [](const std::string& func, const std::string&, ObjectId button) {
+                            if (func != "return") return objectedit_choosesprite(button);
+                            closemenu();
+                            return true;
+                        });
     host_setbuttonroute(PATH_GROUP, [](const std::string& func, const std::string&, ObjectId) {
         return setpathpress(func);
     });
