@@ -75,14 +75,9 @@ TEST_F(ObjectEditRun, APickedSpriteIsTheObjectsOwnAndSaved) {
 
     keys("escape,ed:save");
     ASSERT_EQ(g_editorhost.saved.size(), 2u);
-    const std::string saved = g_editorhost.saved[0];
-    engine_reset(engine().options);
-    engine_boot();
-    engine_installlevelsteps();
-    std::string error;
-    auto level = readlevel(saved, error);
-    ASSERT_TRUE(level) << error;
-    editor_open(&*level);
+    // A new run: the engine starts afresh and opens the saved file.
+    reopen(g_editorhost.saved[0]);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(getactualdata_objlist(rock, "sprite"), "cat");
     ASSERT_TRUE(unitnamed("rock"));
     EXPECT_EQ(engine().class_sprites[rock].first, "cat");
