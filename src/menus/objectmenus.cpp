@@ -38,7 +38,8 @@ const char* const UPDATE_OBJECTS_GROUP = "EditorObjectList_update_objects";
 const char* const OBJECTEDIT_GROUP = "ObjectEditButton";
 const char* const COLOUR_GROUP = "ColourButton";
 constexpr double PALETTE_CELL = 36; // pixels
-// The longest object name the name entry takes.
+// The name entry's question and the longest name it takes.
+const char* const NAME_QUESTION = "namegiving_changeunitname";
 constexpr size_t OBJECT_NAME_LIMIT = 24;
 
 // The tiling styles of the options a1..a6 and the word types of w1..w6.
@@ -785,7 +786,7 @@ bool renameedited(const std::string& cls, const std::string& typed) {
 }
 
 void askname(const std::string& cls) {
-    host_browser_asktext("namegiving_changeunitname", [cls](const std::string& typed) {
+    host_browser_asktext(NAME_QUESTION, [cls](const std::string& typed) {
         // An answer that comes after the object editor was left, or moved on to another
         // object, is dropped.
         if (currentmenu() != "objectedit" || editedclass() != cls) return;
@@ -1046,13 +1047,16 @@ void objectmenus_install(MenuData& data) {
     edit.enter = [](auto&, auto& name, auto& group, auto& extra) {
         enterobjectedit(name, group, extra);
     };
+    // A name asked for and not given goes with the editor, or the screen over it.
     edit.leave = [](auto&, auto&, auto&, auto&) {
         host_delete(OBJECTEDIT_GROUP);
         host_letterclear("objectinfo");
+        host_browser_droptext(NAME_QUESTION);
     };
     edit.submenu_leave = [](auto&, auto&, auto&, auto&) {
         host_visible(OBJECTEDIT_GROUP, 0);
         host_letterclear("objectinfo");
+        host_browser_droptext(NAME_QUESTION);
     };
     edit.submenu_return = [](auto&, auto&, auto&, auto&) { returnobjectedit(); };
     data.menufuncs["objectedit"] = edit;

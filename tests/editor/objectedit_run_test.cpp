@@ -102,8 +102,10 @@ TEST_F(ObjectEditRun, TheNameButtonAsksAndRenamesTheObjectAndItsWord) {
     const std::vector<std::string> before = names();
     keys("select,type:level");
     EXPECT_EQ(names(), before);
-    keys("select,escape,type:pebble");
+    keys("select,escape");
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
+    EXPECT_EQ(question(), "");
+    keys("type:pebble");
     EXPECT_EQ(names(), before);
 }
 
