@@ -125,6 +125,14 @@ std::string effective(const std::string& cls, const char* field) {
     return getactualdata_objlist(cls, field);
 }
 
+// The palette entry of a class: (palette index, entry), index 0 when the palette lacks it.
+std::pair<int, const PaletteEntry*> paletteentryof(const std::string& cls) {
+    const auto& palette = g_editor.editor_currobjlist;
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].object == cls) return {static_cast<int>(i) + 1, &palette[i]};
+    return {0, nullptr};
+}
+
 // The thumbnail of a palette entry's class on its button, from the class's effective data.
 void palettethumbnail(ObjectId button, const std::string& cls, int slot) {
     bool modified = false;
@@ -701,6 +709,16 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
         return true;
     }
     if (palette_brushpress(func)) return true;
+    if (func == "editobject") {
+        // The object on the brush, or the palette's first when the brush holds none of it.
+        const std::string brush =
+            g_load.editor_selector ? g_load.editor_selector->strings[NAME] : "";
+        const PaletteEntry* entry = paletteentryof(brush).second;
+        if (!entry && !g_editor.editor_currobjlist.empty())
+            entry = &g_editor.editor_currobjlist.front();
+        if (entry) submenu("objectedit", MenuExtra(effective(entry->object, "name")));
+        return true;
+    }
     if (func == "add") {
         if (!palettefull()) submenu("objlist", 0);
         return true;
@@ -753,14 +771,6 @@ ObjectId edittarget() {
 std::string editedclass() {
     const ObjectRecord* preview = getobject(edittarget());
     return preview ? preview->className : "";
-}
-
-// The palette entry of a class: (palette index, entry), index 0 when the palette lacks it.
-std::pair<int, const PaletteEntry*> paletteentryof(const std::string& cls) {
-    const auto& palette = g_editor.editor_currobjlist;
-    for (size_t i = 0; i < palette.size(); ++i)
-        if (palette[i].object == cls) return {static_cast<int>(i) + 1, &palette[i]};
-    return {0, nullptr};
 }
 
 void rewriteinfo(const std::string& cls) {

@@ -83,6 +83,18 @@ TEST_F(ObjectEditRun, APickedSpriteIsTheObjectsOwnAndSaved) {
     EXPECT_EQ(engine().class_sprites[rock].first, "cat");
 }
 
+// The palette view's edit button opens the object editor for the object on the brush.
+TEST_F(ObjectEditRun, TheEditButtonOpensTheObjectOnTheBrush) {
+    // "editobject" is the thirteenth button of the palette view's first row.
+    const std::string toedit = "ed:menu:currobjlist,right,right,right,right,right,right,right,"
+                               "right,right,right,right,right,select";
+    keys("brush:flag," + toedit);
+    EXPECT_EQ(g_menu.menu, (std::vector<std::string>{"objectedit", "currobjlist", "editor"}));
+    EXPECT_EQ(infoline(), "flag (" + C("flag") + ") - object");
+    keys("escape,escape,brush:level," + toedit); // no palette object: the palette's first
+    EXPECT_EQ(infoline(), "text_is (" + C("text_is") + ") - text");
+}
+
 TEST_F(ObjectEditRun, TheNameButtonAsksAndRenamesTheObjectAndItsWord) {
     extendedmode();
     keys("brush:rock,cell:3:3,ed:place,ed:menu:objectedit:rock");
