@@ -697,6 +697,46 @@ bool tagspress(const std::string& func, const std::string&, ObjectId) {
     return false;
 }
 
+// The palette view's brush buttons: the normal, level, path and special brushes go on the
+// brush and the editing screen comes back; the cog opens the settings of new paths.
+bool palette_brushpress(const std::string& func) {
+    static const struct {
+        const char* func;
+        int state;
+        const char* cls;
+    } BRUSHES[] = {{"brush_normal", 0, ""},
+                   {"brush_level", 1, "level"},
+                   {"brush_path", 3, "path"},
+                   {"brush_special", 4, "specialobject"}};
+    if (func == "brush_pathsetup") {
+        // Not aimed at a path: the settings of the paths placed from now on.
+        submenu(SETPATH_MENU, MenuExtra(0));
+        return true;
+    }
+    for (const auto& brush : BRUSHES) {
+        if (func != brush.func) continue;
+        ObjectRecord* selector = g_load.editor_selector;
+        if (g_load.editor) g_load.editor->values[STATE] = brush.state;
+        if (selector) {
+            std::string cls = brush.cls;
+            if (cls.empty()) {
+                // An object of the palette: the one on the brush, or the palette's first when
+                // a map brush holds it.
+                cls = selector->strings[NAME];
+                if (!paletteentryof(cls).second)
+                    cls = g_editor.editor_currobjlist.empty()
+                              ? ""
+                              : g_editor.editor_currobjlist.front().object;
+            }
+            selector->strings[NAME] = cls;
+        }
+        // The brush is for drawing: back to the editing screen.
+        closemenu();
+        return true;
+    }
+    return false;
+}
+
 bool palettepress(const std::string& func, const std::string&, ObjectId) {
     for (int t = 0; t < TOOL_COUNT; ++t)
         if (func == TOOL_NAMES[t]) {
@@ -923,44 +963,6 @@ bool objectedit_choosesprite(ObjectId button) {
     changed();
     closemenu();
     return true;
-}
-
-bool palette_brushpress(const std::string& func) {
-    static const struct {
-        const char* func;
-        int state;
-        const char* cls;
-    } BRUSHES[] = {{"brush_normal", 0, ""},
-                   {"brush_level", 1, "level"},
-                   {"brush_path", 3, "path"},
-                   {"brush_special", 4, "specialobject"}};
-    if (func == "brush_pathsetup") {
-        // Not aimed at a path: the settings of the paths placed from now on.
-        submenu(SETPATH_MENU, MenuExtra(0));
-        return true;
-    }
-    for (const auto& brush : BRUSHES) {
-        if (func != brush.func) continue;
-        ObjectRecord* selector = g_load.editor_selector;
-        if (g_load.editor) g_load.editor->values[STATE] = brush.state;
-        if (selector) {
-            std::string cls = brush.cls;
-            if (cls.empty()) {
-                // An object of the palette: the one on the brush, or the palette's first when
-                // a map brush holds it.
-                cls = selector->strings[NAME];
-                if (!paletteentryof(cls).second)
-                    cls = g_editor.editor_currobjlist.empty()
-                              ? ""
-                              : g_editor.editor_currobjlist.front().object;
-            }
-            selector->strings[NAME] = cls;
-        }
-        // The brush is for drawing: back to the editing screen.
-        closemenu();
-        return true;
-    }
-    return false;
 }
 
 std::string objlist_filterline(const std::string& search, const std::vector<std::string>& tags) {

@@ -31,9 +31,6 @@ void editor_objectselectionhack(int choice, const std::string& kind);
 // A press in the sprite list while the object editor lies beneath it: the sprite becomes the
 // edited object's own, and the sprite list closes. False when no object editor waits for one.
 bool objectedit_choosesprite(ObjectId button);
-// The palette view's brush buttons: the normal, level, path and special brushes go on the
-// brush and the editing screen comes back; the cog opens the settings of new paths.
-bool palette_brushpress(const std::string& func);
 
 void objectmenus_install(MenuData& data);
 // Adds the installer; start-up calls it once.
