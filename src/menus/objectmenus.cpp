@@ -953,6 +953,8 @@ bool objectedit_choosesprite(ObjectId button) {
         return false;
     const std::string sprite = spriteofbase(b->strings[BUTTONNAME]);
     const bool root = b->values[MODE] == 1;
+    // The object editor shows again first, so the animation option it marks is drawn marked.
+    closemenu();
     const ObjectId preview = edittarget();
     savechange(cls, ChangeFields{.image = sprite, .root = root}, preview);
     dochanges_allinstances(cls);
@@ -961,7 +963,6 @@ bool objectedit_choosesprite(ObjectId button) {
     // A sprite of the catalogue brings its animation style along.
     setobjectanimtype_fromsprite(effective(cls, "name"), sprite, cls, preview);
     changed();
-    closemenu();
     return true;
 }
 

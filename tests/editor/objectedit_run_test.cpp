@@ -54,6 +54,7 @@ class ObjectEditRun : public PaletteTest {
 TEST_F(ObjectEditRun, APickedSpriteIsTheObjectsOwnAndSaved) {
     for (const char* f : {"cat_0_1.png", "rock_0_1.png", "text_rock_0_1.png"})
         writeuserfile(std::string("Sprites/") + f, "");
+    extendedmode();
     const std::string rock = C("rock");
     keys("brush:rock,cell:3:3,ed:place,ed:menu:objectedit:rock,down,select");
     ASSERT_EQ(currentmenu(), "spriteselect");
@@ -64,8 +65,22 @@ TEST_F(ObjectEditRun, APickedSpriteIsTheObjectsOwnAndSaved) {
     keys("escape,select,down,select"); // the list again, its first sprite: the cat
     EXPECT_EQ(g_menu.menu, (std::vector<std::string>{"objectedit", "editor"}));
     EXPECT_EQ(getactualdata_objlist(rock, "sprite"), "cat");
-    // The catalogue's cat is a character: its animation style comes with its sprite.
+    // The catalogue's cat is a character: its animation style comes with its sprite, and
+    // the object editor marks it in the extended mode.
     EXPECT_EQ(getactualdata_objlist(rock, "tiling"), "2");
+    auto shown = [](const std::string& func) {
+        const auto ids = host_getbutton(func);
+        const ObjectRecord* b = ids.empty() ? nullptr : getobject(ids.back());
+        return b ? std::pair{b->values[BUTTON_SELECTED] == 1, b->display.colour}
+                 : std::pair{false, std::optional<PaletteColour>{}};
+    };
+    const auto character = shown("a5"), none = shown("a1");
+    EXPECT_TRUE(character.first);
+    EXPECT_FALSE(none.first);
+    // Drawn marked, not only flagged.
+    ASSERT_TRUE(find_uicolour("toggle_on") && find_uicolour("editorui"));
+    EXPECT_EQ(character.second, *find_uicolour("toggle_on"));
+    EXPECT_EQ(none.second, *find_uicolour("editorui"));
     const ObjectRecord* placed = unitnamed("rock");
     ASSERT_TRUE(placed);
     // The class's sprite is what its units are drawn with.
