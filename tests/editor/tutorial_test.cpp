@@ -256,6 +256,18 @@ TEST_F(Tutorial, EveryTutorialWalksToItsEndAndLeavesTheEditorAsItWas) {
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(grid(), before.grid);
         EXPECT_EQ(palettenames(), before.palette);
+        // The palette's marks of its keys and classes are those of the palette given back.
+        std::set<std::string> keys, classes, marked, markedclasses;
+        for (const PaletteEntry& p : g_editor.editor_currobjlist) {
+            keys.insert(p.id);
+            classes.insert(p.object);
+        }
+        for (const auto& [k, v] : g_editor.objlistdata.objectreference)
+            marked.insert(k);
+        for (const auto& [c, v] : g_editor.objlistdata.tilereference)
+            markedclasses.insert(c);
+        EXPECT_EQ(marked, keys);
+        EXPECT_EQ(markedclasses, classes);
         EXPECT_EQ(g_editorhost.hotbar, before.hotbar);
         EXPECT_EQ(g_load.generaldata5->values[TUTORIAL_SHOWTEXT], 0);
         EXPECT_FALSE(g_tutorialhost.buttonsdisabled);
