@@ -111,6 +111,7 @@ struct EditorState {
     SelectionRect selectionrect;
     ObjListData objlistdata;
     std::vector<ObjListViewEntry> editor_objects; // the list view
+    std::vector<std::string> packentries;         // the keys the pack's own file added
 };
 extern EditorState g_editor;
 

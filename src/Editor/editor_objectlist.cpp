@@ -1,6 +1,7 @@
 #include "Editor/editor_objectlist.hpp"
 
 #include "host/host.hpp"
+#include "host/names.hpp"
 #include "level/colours.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -293,6 +294,31 @@ int addcatalogueentries_text(const std::string& text) {
         ++added;
     }
     formatobjlist();
+    return added;
+}
+
+int loadpackcatalogue(const std::string& pack) {
+    EditorState& e = g_editor;
+    for (const std::string& key : e.packentries) {
+        auto it = e.editor_objlist.find(key);
+        if (it == e.editor_objlist.end()) continue;
+        const std::string name = it->second.name;
+        e.editor_objlist.erase(it);
+        std::erase(e.editor_objlist_order, name);
+        if (auto ref = e.editor_objlist_reference.find(name);
+            ref != e.editor_objlist_reference.end() && ref->second == key)
+            e.editor_objlist_reference.erase(ref);
+    }
+    e.packentries.clear();
+    // The pack's name becomes part of a path only when it is a plain name.
+    if (!is_safe_name(pack)) return 0;
+    const std::string path = "Data/Worlds/" + pack + "/" + PACK_CATALOGUE_FILE;
+    if (!host_findfile(path)) return 0;
+    const size_t before = e.editor_objlist_order.size();
+    const int added = addcatalogueentries_text(host_loadtext(path));
+    // The entries it added are the names it appended: a pack's keys are their names.
+    for (size_t i = before; i < e.editor_objlist_order.size(); ++i)
+        e.packentries.push_back(e.editor_objlist_order[i]);
     return added;
 }
 

@@ -27,6 +27,12 @@ bool loadeditorcatalogue_text(const std::string& json_text);
 // Returns how many were added; the name index is brought up to date.
 int addcatalogueentries_text(const std::string& json_text);
 
+// The file of a pack's own entries, in the pack's folder beside its levels.
+inline constexpr const char* PACK_CATALOGUE_FILE = "catalogue.json";
+// Puts the entries of a pack's own file into the catalogue in place of those the previous
+// pack's file added (a pack without the file has none). Returns how many were added.
+int loadpackcatalogue(const std::string& pack);
+
 // The entry of a catalogue key (a number given as text counts as that number), or null.
 const CatalogueEntry* catalogue_entry(const std::string& key);
 // The key of the entry with that name: numeric keys in ascending order first, then the keys

@@ -1,5 +1,6 @@
 #include "Editor/editor_objectlist_func.hpp"
 
+#include "Editor/editor_brush.hpp"
 #include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_undo.hpp"
@@ -11,6 +12,7 @@
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "menus/menu.hpp"
+#include "menus/objectmenus.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -645,6 +647,28 @@ std::pair<std::string, int> editor_autopick(const std::string& text) {
         }
     }
     return {result, n};
+}
+
+int setobjectanimtype_fromsprite(const std::string& name, const std::string& sprite,
+                                 const std::string& cls, ObjectId instance) {
+    host_alert(sprite);
+    const CatalogueEntry* found = nullptr;
+    std::optional<int> foundkey;
+    for (const auto& [key, e] : g_editor.editor_objlist) {
+        if (e.sprite.value_or(e.name) != sprite) continue;
+        const auto n = wholenumber(key);
+        // Numeric keys in ascending order, then the keys packs added.
+        if (n ? (!foundkey || *n < *foundkey) : !found) {
+            found = &e;
+            if (n) foundkey = n;
+        }
+    }
+    if (!found || !found->tiling) return -2;
+    const int style = *found->tiling;
+    savechange(cls, ChangeFields{.tiling = style}, instance);
+    editor_objectselectionhack(style, "a");
+    editor_updateanimtype(style, name);
+    return style;
 }
 
 void HACK_updatethumbnailcolour(const std::string& cls, int col, int row) {

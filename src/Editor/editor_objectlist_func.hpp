@@ -86,6 +86,12 @@ void editor_autoadd(const std::string& text, bool noupdate = false);
 // stamp. Returns the classes, each followed by a comma, and the number of words.
 std::pair<std::string, int> editor_autopick(const std::string& text);
 void HACK_updatethumbnailcolour(const std::string& cls, int col, int row);
+// The tiling style of the catalogue entry a sprite belongs to (its sprite, or its name when it
+// has none; the game's own entries first), recorded for the class through the instance and
+// given to the placed units of that name. -2, with nothing changed, for a sprite no entry
+// with a tiling style has.
+int setobjectanimtype_fromsprite(const std::string& name, const std::string& sprite,
+                                 const std::string& cls, ObjectId instance);
 void HACK_updatethumbnailsprite(const std::string& cls, const std::string& sprite, bool root);
 
 // ---- Renaming --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Editor/levelfiles.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist_func.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
 #include "level/changes.hpp"
@@ -243,30 +244,13 @@ ChangeFields parameterlist(const ChangeRecord& r) {
     return f;
 }
 
-std::pair<int, std::string> palette_add(const std::string& name) {
-    auto key = g_editor.editor_objlist_reference.find(name);
-    if (key == g_editor.editor_objlist_reference.end()) return {0, ""};
-    for (const auto& [cls, def] : g_metadata.tileslist) {
-        if (def.name != name) continue;
-        auto& palette = g_editor.editor_currobjlist;
-        for (size_t i = 0; i < palette.size(); ++i)
-            if (palette[i].object == cls) return {static_cast<int>(i) + 1, cls};
-        palette.push_back({cls, key->second, name});
-        return {static_cast<int>(palette.size()), cls};
-    }
-    return {0, ""};
-}
-
-void palette_clear() {
-    for (const PaletteEntry& p : g_editor.editor_currobjlist)
-        resetchanges_objname(p.object);
-    g_editor.editor_currobjlist.clear();
-}
-
 } // namespace
 
 ConversionSteps defaultconversionsteps() {
-    return {palette_add, palette_clear, [](const std::string& cls, int x, int y, int z, int dir) {
+    // The palette's own add: a noun brings its word, a word its object, a clashing name is
+    // made unique and a companion word comes along, as for any other addition.
+    return {[](const std::string& name) { return addobjtolist(name); }, clearcurrobjlist,
+            [](const std::string& cls, int x, int y, int z, int dir) {
                 placetile(cls, x, y, z, dir, PlaceFlags{.conversion = true});
             }};
 }

@@ -156,6 +156,13 @@ bool host_browser_asking() {
     return static_cast<bool>(host().pending) && static_cast<bool>(g_menuhost.textentry);
 }
 
+void host_browser_droptext(const std::string& title) {
+    if (!host_browser_asking() || host().question != title) return;
+    host().pending = nullptr;
+    host().question.clear();
+    g_menuhost.textentry = nullptr;
+}
+
 bool host_browser_editlevel(const std::string& level) {
     const std::string pack = world();
     if (!is_safe_name(pack) || !is_safe_name(level)) {

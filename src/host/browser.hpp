@@ -15,6 +15,9 @@ namespace rg {
 void host_browser_asktext(const std::string& title, std::function<void(const std::string&)> done);
 // Whether a text entry waits for its text.
 bool host_browser_asking();
+// Takes back the open question of that title, as when the screen that asked is left; a
+// question of another title stays.
+void host_browser_droptext(const std::string& title);
 
 // Opens the level file (no extension) of the current pack for editing; false (with an alert)
 // when its files are missing or the name is no safe file name.

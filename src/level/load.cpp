@@ -1,6 +1,7 @@
 #include "level/load.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_undo.hpp"
 #include "host/host.hpp"
 #include "level/changes.hpp"
@@ -185,6 +186,8 @@ void worldinit() {
     }
     g_load.unitreference["level"] = "level";
     ObjectRecord* gd = g_load.generaldata;
+    // The editor offers the pack's own catalogue entries while the pack is edited or played.
+    loadpackcatalogue(gd ? gd->strings[WORLD] : "");
     if (gd && gd->values[MODE] == 0) {
         host_setfile("settings", settingsfilepath());
         host_store("settings", "savegame", "world", gd->strings[WORLD]);

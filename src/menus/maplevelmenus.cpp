@@ -11,6 +11,7 @@
 #include "level/metadata.hpp"
 #include "menus/buttons.hpp"
 #include "menus/menu.hpp"
+#include "menus/objectmenus.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -864,8 +865,11 @@ void maplevelmenus_install(MenuData& data) {
     host_setbuttonroute(ICON_GROUP, [](const std::string& func, const std::string&, ObjectId) {
         return iconpress(func);
     });
-    host_setbuttonroute(SPRITE_GROUP, [](const std::string& func, const std::string&,
-                                         ObjectId button) { return spritepress(func, button); });
+    // The sprite list serves a map icon's image and the object editor's sprite alike.
+    host_setbuttonroute(SPRITE_GROUP,
+                        [](const std::string& func, const std::string&, ObjectId button) {
+                            return spritepress(func, button) || objectedit_choosesprite(button);
+                        });
     host_setbuttonroute(PATH_GROUP, [](const std::string& func, const std::string&, ObjectId) {
         return setpathpress(func);
     });

@@ -3,6 +3,7 @@
 #include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_objectlist_func.hpp"
 #include "Editor/editor_undo.hpp"
+#include "host/browser.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "host/objectlist.hpp"
@@ -16,10 +17,12 @@
 #include "level/values.hpp"
 #include "menus/buttons.hpp"
 #include "menus/controls.hpp"
+#include "menus/maplevelmenus.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -35,6 +38,9 @@ const char* const UPDATE_OBJECTS_GROUP = "EditorObjectList_update_objects";
 const char* const OBJECTEDIT_GROUP = "ObjectEditButton";
 const char* const COLOUR_GROUP = "ColourButton";
 constexpr double PALETTE_CELL = 36; // pixels
+// The name entry's question and the longest name it takes.
+const char* const NAME_QUESTION = "namegiving_changeunitname";
+constexpr size_t OBJECT_NAME_LIMIT = 24;
 
 // The tiling styles of the options a1..a6 and the word types of w1..w6.
 const int ANIM_STYLES[6] = {-1, 0, 4, 3, 2, 1};
@@ -117,6 +123,14 @@ PaletteColour tint(const FieldValue& v) {
 
 std::string effective(const std::string& cls, const char* field) {
     return getactualdata_objlist(cls, field);
+}
+
+// The palette entry of a class: (palette index, entry), index 0 when the palette lacks it.
+std::pair<int, const PaletteEntry*> paletteentryof(const std::string& cls) {
+    const auto& palette = g_editor.editor_currobjlist;
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].object == cls) return {static_cast<int>(i) + 1, &palette[i]};
+    return {0, nullptr};
 }
 
 // The thumbnail of a palette entry's class on its button, from the class's effective data.
@@ -381,7 +395,10 @@ void enterpalette(const std::string& name, const std::string& group) {
         const double bx = screenw() - 5 * f;
         double by = 3.5 * f;
         ButtonOptions level = ingroup(group);
-        level.disabled = pack() == "levels";
+        // The single levels lead to no other levels: they are played in the main pack's
+        // words but kept in "levels".
+        level.disabled =
+            pack() == "levels" || (g_load.editor && g_load.editor->strings[E_WORLD] == "levels");
         createbutton("brush_normal", bx, by, 2, 8, 1, langtext("editor_brush_normal"), name,
                      ingroup(group));
         createbutton("brush_level", bx, by + 1.5 * f, 2, 8, 1, langtext("editor_brush_level"), name,
@@ -455,8 +472,13 @@ void writeinfo(const std::string& cls) {
               std::nullopt, 0, 0, false, true);
 }
 
+// The number displays the object editor made last: drawing it again for another unit type
+// replaces them.
+std::vector<ObjectId> g_editnumbers;
+
 ObjectId numberdisplay(double x, double y, int kind, const std::string& group, int shown) {
     const ObjectId id = host_specialcreate("Editor_number");
+    g_editnumbers.push_back(id);
     if (ObjectRecord* r = getobject(id)) {
         r->layer = 3;
         r->x = x;
@@ -472,6 +494,7 @@ ObjectId numberdisplay(double x, double y, int kind, const std::string& group, i
 }
 
 void enterobjectedit(const std::string& name, const std::string& group, const MenuExtra& extra) {
+    g_editnumbers.clear();
     const double f = tile(), cx = screenw() / 2;
     double y = f;
     CursorGrid grid;
@@ -674,6 +697,46 @@ bool tagspress(const std::string& func, const std::string&, ObjectId) {
     return false;
 }
 
+// The palette view's brush buttons: the normal, level, path and special brushes go on the
+// brush and the editing screen comes back; the cog opens the settings of new paths.
+bool palette_brushpress(const std::string& func) {
+    static const struct {
+        const char* func;
+        int state;
+        const char* cls;
+    } BRUSHES[] = {{"brush_normal", 0, ""},
+                   {"brush_level", 1, "level"},
+                   {"brush_path", 3, "path"},
+                   {"brush_special", 4, "specialobject"}};
+    if (func == "brush_pathsetup") {
+        // Not aimed at a path: the settings of the paths placed from now on.
+        submenu(SETPATH_MENU, MenuExtra(0));
+        return true;
+    }
+    for (const auto& brush : BRUSHES) {
+        if (func != brush.func) continue;
+        ObjectRecord* selector = g_load.editor_selector;
+        if (g_load.editor) g_load.editor->values[STATE] = brush.state;
+        if (selector) {
+            std::string cls = brush.cls;
+            if (cls.empty()) {
+                // An object of the palette: the one on the brush, or the palette's first when
+                // a map brush holds it.
+                cls = selector->strings[NAME];
+                if (!paletteentryof(cls).second)
+                    cls = g_editor.editor_currobjlist.empty()
+                              ? ""
+                              : g_editor.editor_currobjlist.front().object;
+            }
+            selector->strings[NAME] = cls;
+        }
+        // The brush is for drawing: back to the editing screen.
+        closemenu();
+        return true;
+    }
+    return false;
+}
+
 bool palettepress(const std::string& func, const std::string&, ObjectId) {
     for (int t = 0; t < TOOL_COUNT; ++t)
         if (func == TOOL_NAMES[t]) {
@@ -683,6 +746,17 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
         }
     if (func == "editor_return") {
         closemenu();
+        return true;
+    }
+    if (palette_brushpress(func)) return true;
+    if (func == "editobject") {
+        // The object on the brush, or the palette's first when the brush holds none of it.
+        const std::string brush =
+            g_load.editor_selector ? g_load.editor_selector->strings[NAME] : "";
+        const PaletteEntry* entry = paletteentryof(brush).second;
+        if (!entry && !g_editor.editor_currobjlist.empty())
+            entry = &g_editor.editor_currobjlist.front();
+        if (entry) submenu("objectedit", MenuExtra(effective(entry->object, "name")));
         return true;
     }
     if (func == "add") {
@@ -729,6 +803,76 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
     return false;
 }
 
+ObjectId edittarget() {
+    return g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0;
+}
+
+// The class the object editor shows, "" when its preview is gone.
+std::string editedclass() {
+    const ObjectRecord* preview = getobject(edittarget());
+    return preview ? preview->className : "";
+}
+
+void rewriteinfo(const std::string& cls) {
+    host_letterclear("objectinfo");
+    writeinfo(cls);
+}
+
+// A typed name for the edited object, as its text entry takes it: lower case, at most 24
+// bytes; renaming cleans and checks it further.
+bool renameedited(const std::string& cls, const std::string& typed) {
+    const auto [index, entry] = paletteentryof(cls);
+    if (!entry) {
+        host_alert("objectedit: " + cls + " is in no palette entry; its name stays");
+        return false;
+    }
+    std::string name = lowerletters(typed);
+    if (name.size() > OBJECT_NAME_LIMIT) name.resize(OBJECT_NAME_LIMIT);
+    const std::string oldname = entry->name;
+    const bool ok = editor_trynamechange(cls, name, edittarget(), std::to_string(index), oldname);
+    if (ok) changed();
+    rewriteinfo(cls);
+    return ok;
+}
+
+void askname(const std::string& cls) {
+    host_browser_asktext(NAME_QUESTION, [cls](const std::string& typed) {
+        // An answer that comes after the object editor was left, or moved on to another
+        // object, is dropped.
+        if (currentmenu() != "objectedit" || editedclass() != cls) return;
+        renameedited(cls, typed);
+    });
+}
+
+// Object and text swap; the editor is drawn again, as its colour and word-type controls
+// follow the unit type.
+void toggleunittype(const std::string& cls) {
+    const ObjectId preview = edittarget();
+    const std::string next = effective(cls, "unittype") == "text" ? "object" : "text";
+    savechange(cls, ChangeFields{.unittype = next}, preview);
+    dochanges_allinstances(cls);
+    changed();
+    const std::string name = effective(cls, "name");
+    host_cleanremove(preview);
+    for (ObjectId id : g_editnumbers)
+        if (getobject(id)) host_cleanremove(id);
+    g_editnumbers.clear();
+    changemenu("objectedit", MenuExtra(name));
+}
+
+// The sprite a sprite button shows: its base name less the frame ("rock_0_1" is "rock").
+std::string spriteofbase(const std::string& base) {
+    auto digits = [](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(),
+                                         [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    const size_t b = base.rfind('_');
+    if (b == std::string::npos || b == 0 || !digits(base.substr(b + 1))) return base;
+    const size_t a = base.rfind('_', b - 1);
+    if (a == std::string::npos || !digits(base.substr(a + 1, b - a - 1))) return base;
+    return base.substr(0, a);
+}
+
 bool objecteditpress(const std::string& func, const std::string&, ObjectId) {
     if (func == "return") {
         closemenu();
@@ -738,11 +882,23 @@ bool objecteditpress(const std::string& func, const std::string&, ObjectId) {
         submenu("object_colour");
         return true;
     }
-    const ObjectId target =
-        g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0;
+    const ObjectId target = edittarget();
     const ObjectRecord* preview = getobject(target);
     if (!preview) return false;
     const std::string cls = preview->className;
+    if (func == "sprite") {
+        // The picker lists the first frame of each sprite: {page, full}.
+        submenu(SPRITESELECT_MENU, MenuExtra(std::vector<std::string>{"0", "0"}));
+        return true;
+    }
+    if (func == "name") {
+        askname(cls);
+        return true;
+    }
+    if (func == "type") {
+        toggleunittype(cls);
+        return true;
+    }
     ChangeFields fields;
     if (func.size() == 2 && (func[0] == 'a' || func[0] == 'w') && func[1] >= '1' &&
         func[1] <= '6') {
@@ -787,6 +943,28 @@ MenuCallback drawer(void (*draw)(const std::string&, const std::string&)) {
 }
 
 } // namespace
+
+bool objectedit_choosesprite(ObjectId button) {
+    const ObjectRecord* b = getobject(button);
+    const auto& stack = g_menu.menu;
+    const std::string cls = editedclass();
+    if (!b || b->className != "Editor_spritebutton" || cls.empty() || stack.size() < 2 ||
+        stack[1] != "objectedit")
+        return false;
+    const std::string sprite = spriteofbase(b->strings[BUTTONNAME]);
+    const bool root = b->values[MODE] == 1;
+    // The object editor shows again first, so the animation option it marks is drawn marked.
+    closemenu();
+    const ObjectId preview = edittarget();
+    savechange(cls, ChangeFields{.image = sprite, .root = root}, preview);
+    dochanges_allinstances(cls);
+    dospritechanges(cls);
+    HACK_updatethumbnailsprite(cls, sprite + "_0_1", root);
+    // A sprite of the catalogue brings its animation style along.
+    setobjectanimtype_fromsprite(effective(cls, "name"), sprite, cls, preview);
+    changed();
+    return true;
+}
 
 std::string objlist_filterline(const std::string& search, const std::vector<std::string>& tags) {
     std::string line;
@@ -882,13 +1060,16 @@ void objectmenus_install(MenuData& data) {
     edit.enter = [](auto&, auto& name, auto& group, auto& extra) {
         enterobjectedit(name, group, extra);
     };
+    // A name asked for and not given goes with the editor, or the screen over it.
     edit.leave = [](auto&, auto&, auto&, auto&) {
         host_delete(OBJECTEDIT_GROUP);
         host_letterclear("objectinfo");
+        host_browser_droptext(NAME_QUESTION);
     };
     edit.submenu_leave = [](auto&, auto&, auto&, auto&) {
         host_visible(OBJECTEDIT_GROUP, 0);
         host_letterclear("objectinfo");
+        host_browser_droptext(NAME_QUESTION);
     };
     edit.submenu_return = [](auto&, auto&, auto&, auto&) { returnobjectedit(); };
     data.menufuncs["objectedit"] = edit;

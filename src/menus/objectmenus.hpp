@@ -4,6 +4,7 @@
 // presses of their buttons go to the routes installed with them.
 #pragma once
 
+#include "host/object.hpp"
 #include "menus/menudata.hpp"
 
 #include <string>
@@ -26,6 +27,10 @@ int objectedit_animoption(int tiling);
 int objectedit_typeoption(int type);
 // Marks the animation ("a") or word-type ("w") option of a value as chosen.
 void editor_objectselectionhack(int choice, const std::string& kind);
+
+// A press in the sprite list while the object editor lies beneath it: the sprite becomes the
+// edited object's own, and the sprite list closes. False when no object editor waits for one.
+bool objectedit_choosesprite(ObjectId button);
 
 void objectmenus_install(MenuData& data);
 // Adds the installer; start-up calls it once.

@@ -112,6 +112,57 @@ TEST_F(EditorCatalogue, PackEntriesAreKeyedByNameAndAppended) {
     EXPECT_EQ(key("rock"), g_editor.editor_objlist_reference.at("rock"));
 }
 
+// A pack folder with entries of its own: they are in the catalogue while the pack is edited
+// or played, once however often it is opened, and gone when another pack's level is opened.
+TEST_F(EditorCatalogue, APacksOwnEntriesComeAndGoWithThePack) {
+    writeuserfile("Worlds/gizmos/world_data.txt", "[general]\nname=Gizmos\n");
+    writeuserfile("Worlds/gizmos/catalogue.json", R"({"entries": [
+        {"name": "gizmo", "tags": ["item"], "colour": [2, 4]},
+        {"name": "text_gizmo", "unittype": "text", "colour": [2, 3]}]})");
+    auto listed = [] {
+        const auto& order = g_editor.editor_objlist_order;
+        return std::count(order.begin(), order.end(), "gizmo");
+    };
+
+    editor_open(nullptr, "gizmos");
+    ASSERT_TRUE(catalogue_entry("gizmo"));
+    EXPECT_EQ(key("text_gizmo"), "text_gizmo");
+    EXPECT_EQ(catalogue_entry("gizmo")->colour, (PaletteColour{2, 4}));
+    g_load.editor2->values[OBJLISTTYPE] = 0;
+    editor_objects_build("gizmo");
+    EXPECT_EQ(viewnames(), (std::vector<std::string>{"gizmo", "text_gizmo"}));
+    // The level maker adds it as any object: its word comes with it.
+    clearcurrobjlist();
+    addobjtolist("gizmo");
+    EXPECT_EQ(names(), (std::vector<std::string>{"gizmo", "text_gizmo"}));
+
+    // Opening the pack again neither repeats the entries nor refuses them.
+    const auto alerts = alertsof([] { editor_open(nullptr, "gizmos"); });
+    EXPECT_FALSE(contains(alerts, "names an entry the catalogue has")) << alerts.front();
+    EXPECT_EQ(listed(), 1);
+
+    // The single levels are edited in the main pack's words: the pack's entries are gone.
+    editor_open(nullptr);
+    EXPECT_FALSE(catalogue_entry("gizmo"));
+    EXPECT_EQ(key("gizmo"), "");
+    EXPECT_EQ(listed(), 0);
+
+    // A level of the pack played brings them back.
+    engine_installlevelsteps();
+    std::string error;
+    auto level = readlevelsource("g.sketch", "sketch\n[legend]\nV = vazu\n[grid]\nV.\n",
+                                 std::nullopt, error);
+    ASSERT_TRUE(level) << error;
+    level->pack = "gizmos";
+    engine_playlevel(*level);
+    EXPECT_TRUE(catalogue_entry("gizmo"));
+    EXPECT_EQ(listed(), 1);
+
+    // A pack name that is no plain folder name reads nothing and drops what was there.
+    EXPECT_EQ(loadpackcatalogue("../gizmos"), 0);
+    EXPECT_FALSE(catalogue_entry("gizmo"));
+}
+
 TEST_F(EditorCatalogue, SearchDropsTheWordPrefixAndKeepsDisplayOrder) {
     catalogue();
     editor_objects_build("key");

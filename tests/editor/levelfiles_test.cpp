@@ -223,15 +223,52 @@ TEST_F(OldLevelTest, ConversionKeepsCellsLayersFacingsAndOverrides) {
 
     EXPECT_EQ(placed(),
               (std::vector<Placed>{{vazu, 2, 3, 1, 0}, {rock, 4, 3, 0, 2}, {rock, 5, 5, 2, 3}}));
-    ASSERT_EQ(g_editor.editor_currobjlist.size(), 2u);
+    // Each noun brings its word, as any addition to the palette does.
+    std::vector<std::string> names;
+    for (const PaletteEntry& p : g_editor.editor_currobjlist)
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vazu", "text_vazu", "rock", "text_rock"}));
     EXPECT_EQ(g_editor.editor_currobjlist[0].object, vazu);
-    EXPECT_EQ(g_editor.editor_currobjlist[1].object, rock);
+    EXPECT_EQ(g_editor.editor_currobjlist[2].object, rock);
     ASSERT_TRUE(g_changes.changes.count(vazu));
     EXPECT_EQ(g_changes.changes[vazu].colour, "2,2");
     EXPECT_EQ(g_changes.changes[vazu].root, true);
-    EXPECT_FALSE(g_changes.changes.count(rock));
     const auto a = alerts();
     EXPECT_NE(std::find(a.begin(), a.end(), "Re-applying changes to " + vazu), a.end());
+}
+
+// The conversion adds through the palette: an object and its word placed in the old level
+// become one linked pair, not two entries each, and a key brings the word it is paired with.
+TEST_F(OldLevelTest, ConversionKeepsThePalettesPairsAndCompanions) {
+    const std::string rock = classof("rock"), word = classof("text_rock"), key = classof("key");
+    ASSERT_FALSE(word.empty());
+    ASSERT_FALSE(key.empty());
+    unit(word, 1, 1, 0, 0);
+    unit(rock, 2, 1, 0, 0);
+    unit(key, 3, 1, 0, 0);
+    g_editor.editor_currobjlist.clear();
+
+    convertoldlevel();
+
+    const auto& palette = g_editor.editor_currobjlist;
+    auto indexof = [&](const std::string& name) {
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (palette[i].name == name) return static_cast<int>(i) + 1;
+        return 0;
+    };
+    for (const char* name : {"rock", "text_rock", "key", "text_key", "text_open"})
+        EXPECT_EQ(std::count_if(palette.begin(), palette.end(),
+                                [&](const PaletteEntry& p) { return p.name == name; }),
+                  1)
+            << name;
+    EXPECT_EQ(palette.size(), 5u);
+    const int r = indexof("rock"), t = indexof("text_rock");
+    EXPECT_EQ(palette[static_cast<size_t>(r - 1)].pair, t);
+    EXPECT_EQ(palette[static_cast<size_t>(t - 1)].pair, r);
+    // Every unit is back, each in its class of the palette.
+    ASSERT_EQ(g_units.units.size(), 3u);
+    for (ObjectRecord* u : g_units.units)
+        EXPECT_GT(indexof(u->strings[UNITNAME]), 0) << u->strings[UNITNAME];
 }
 
 // The units come back through the editor's own placing: in the unit map and the tile map

@@ -57,6 +57,16 @@ class PaletteTest : public EditorTest {
         return r == c->second.end() ? std::vector<std::string>{} : r->second;
     }
     static void setpack(const std::string& pack) { g_load.generaldata->strings[WORLD] = pack; }
+    // A new run: the engine starts afresh and opens a saved level file in the editor.
+    static void reopen(const std::string& saved) {
+        engine_reset(engine().options);
+        engine_boot();
+        engine_installlevelsteps();
+        std::string error;
+        auto level = readlevel(saved, error);
+        ASSERT_TRUE(level) << error;
+        editor_open(&*level);
+    }
     static bool basepack_is(const std::string& pack) {
         return g_load.generaldata->strings[BASEWORLD] == pack;
     }

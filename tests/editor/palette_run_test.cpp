@@ -55,14 +55,8 @@ TEST_F(PaletteRun, ACustomObjectIsSavedReloadedAndPlayed) {
     const std::string boulder = palette[12]["object"];
 
     // A new run: the engine starts afresh and opens the saved file.
-    const std::string saved = g_editorhost.saved[0];
-    engine_reset(engine().options);
-    engine_boot();
-    engine_installlevelsteps();
-    std::string error;
-    auto level = readlevel(saved, error);
-    ASSERT_TRUE(level) << error;
-    editor_open(&*level);
+    reopen(g_editorhost.saved[0]);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(editorjson()["palette"], palette);
     EXPECT_EQ(getactualdata_objlist(boulder, "name"), "boulder");
     EXPECT_EQ(getactualdata_objlist(boulder, "colour"), "5,1");

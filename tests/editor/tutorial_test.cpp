@@ -4,6 +4,7 @@
 #include "editor_fixture.hpp"
 
 #include "Editor/Tutorials/tutodata.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_tutorial.hpp"
 #include "engine/run_editor.hpp"
 #include "engine/tutorialhost.hpp"
@@ -255,6 +256,18 @@ TEST_F(Tutorial, EveryTutorialWalksToItsEndAndLeavesTheEditorAsItWas) {
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(grid(), before.grid);
         EXPECT_EQ(palettenames(), before.palette);
+        // The palette's marks of its keys and classes are those of the palette given back.
+        std::set<std::string> keys, classes, marked, markedclasses;
+        for (const PaletteEntry& p : g_editor.editor_currobjlist) {
+            keys.insert(p.id);
+            classes.insert(p.object);
+        }
+        for (const auto& [k, v] : g_editor.objlistdata.objectreference)
+            marked.insert(k);
+        for (const auto& [c, v] : g_editor.objlistdata.tilereference)
+            markedclasses.insert(c);
+        EXPECT_EQ(marked, keys);
+        EXPECT_EQ(markedclasses, classes);
         EXPECT_EQ(g_editorhost.hotbar, before.hotbar);
         EXPECT_EQ(g_load.generaldata5->values[TUTORIAL_SHOWTEXT], 0);
         EXPECT_FALSE(g_tutorialhost.buttonsdisabled);
@@ -438,6 +451,46 @@ TEST_F(Tutorial, IntroBuildsAWholeLevel) {
     EXPECT_EQ(g_load.roomsizex, 35);
     EXPECT_EQ(g_load.roomsizey, 20);
     EXPECT_EQ(currentmenu(), "tutorial_intro");
+    tutorial_end();
+}
+
+// The intro changes the palette through the palette's own operations: the removed wall and
+// its word give up their classes, grid cells and hotbar slot, the wall added back returns as
+// a linked pair on grid cells of its own, and the palette cursor lands on the named entries.
+TEST_F(Tutorial, IntroChangesThePaletteAsTheLevelMakerWould) {
+    tutorial_load("slide1", "intro");
+    walkto("slide5");
+    auto entry = [](const std::string& name) -> const PaletteEntry* {
+        for (const PaletteEntry& p : g_editor.editor_currobjlist)
+            if (p.name == name) return &p;
+        return nullptr;
+    };
+    const std::string wall = C("wall"), word = C("text_wall");
+    EXPECT_FALSE(g_editor.objlistdata.tilereference.count(wall));
+    EXPECT_FALSE(g_editor.objlistdata.tilereference.count(word));
+    EXPECT_EQ(std::count(g_editorhost.hotbar.begin(), g_editorhost.hotbar.end(), wall), 0);
+    for (const auto& [x, column] : g_editor.objlistdata.gridreference_full)
+        for (const auto& [y, keys] : column)
+            EXPECT_FALSE(std::count(keys.begin(), keys.end(), catalogue_keyof("wall")))
+                << x << "," << y;
+
+    walkto("slide7");
+    const PaletteEntry* tovi = entry("tovi");
+    ASSERT_TRUE(tovi && tovi->grid_full);
+    EXPECT_EQ(g_load.editor3->values[CURROBJX], tovi->grid_full->x);
+    EXPECT_EQ(g_load.editor3->values[CURROBJY], tovi->grid_full->y);
+
+    walkto("slide11");
+    const PaletteEntry* w = entry("wall");
+    const PaletteEntry* t = entry("text_wall");
+    ASSERT_TRUE(w && t);
+    ASSERT_TRUE(w->pair && t->pair);
+    EXPECT_EQ(g_editor.editor_currobjlist[static_cast<size_t>(*w->pair - 1)].name, "text_wall");
+    EXPECT_EQ(g_editor.editor_currobjlist[static_cast<size_t>(*t->pair - 1)].name, "wall");
+    ASSERT_TRUE(w->grid_full);
+    EXPECT_EQ(g_load.editor3->values[CURROBJX], w->grid_full->x);
+    EXPECT_EQ(g_load.editor3->values[CURROBJY], w->grid_full->y);
+    EXPECT_TRUE(g_editor.objlistdata.objectreference.count(catalogue_keyof("wall")));
     tutorial_end();
 }
 

@@ -1,11 +1,11 @@
 #include "Editor/Tutorials/tutodata.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_objectlist_func.hpp"
 #include "Editor/editor_selection.hpp"
 #include "Editor/editor_tools.hpp"
 #include "Editor/editor_undo.hpp"
-#include "Editor/levelfiles.hpp"
 #include "host/host.hpp"
 #include "level/clears.hpp"
 #include "level/constants.hpp"
@@ -87,44 +87,40 @@ void menumove(const Menu& given) {
     }
 }
 
+// The first palette entry of that name leaves through the palette's own removal; its partner
+// stays. The palette view is built whole for it, so its view indices are palette indices.
 void paletteremove(const std::string& name) {
-    auto& palette = g_editor.editor_currobjlist;
-    for (auto it = palette.begin(); it != palette.end(); ++it)
-        if (it->name == name) {
-            palette.erase(it);
-            setundo_editor();
+    const auto& palette = g_editor.editor_currobjlist;
+    const auto it = std::find_if(palette.begin(), palette.end(),
+                                 [&](const PaletteEntry& p) { return p.name == name; });
+    if (it == palette.end()) return;
+    const int index = static_cast<int>(it - palette.begin()) + 1;
+    ObjListData& o = g_editor.objlistdata;
+    const double mode = g_load.editor2 ? g_load.editor2->values[OBJLISTTYPE] : 0;
+    const std::string search = o.search_currobjlist;
+    const std::vector<std::string> tags = o.tags_currobjlist;
+    if (g_load.editor2) g_load.editor2->values[OBJLISTTYPE] = 1;
+    editor_objects_build("", std::vector<std::string>{});
+    editor_currobjlist_remove(index, false);
+    editor_objects_build(search, tags);
+    if (g_load.editor2) g_load.editor2->values[OBJLISTTYPE] = mode;
+}
+
+// A catalogue object joins the palette as any addition does: a noun brings its word.
+void paletteadd(const std::string& name) {
+    addobjtolist(name);
+}
+
+// The palette view's cursor goes to the full-grid cell of the entry of that name. The grid
+// itself lists catalogue keys per cell, so the cell is the entry's own.
+void palettecursor(const std::string& name) {
+    if (!g_load.editor3) return;
+    for (const PaletteEntry& p : g_editor.editor_currobjlist)
+        if (p.name == name && p.grid_full) {
+            g_load.editor3->values[CURROBJX] = p.grid_full->x;
+            g_load.editor3->values[CURROBJY] = p.grid_full->y;
             return;
         }
-}
-
-void paletteadd(const std::string& name) {
-    const ConversionSteps steps = defaultconversionsteps();
-    const size_t before = g_editor.editor_currobjlist.size();
-    steps.addobjtolist(name);
-    if (name.rfind("text_", 0) != 0) steps.addobjtolist("text_" + name);
-    if (g_editor.editor_currobjlist.size() != before) setundo_editor();
-}
-
-void clearpalette() {
-    g_editor.editor_currobjlist.clear();
-    g_editor.objlistdata.gridreference_full.clear();
-    g_editor.objlistdata.gridreference_overlap.clear();
-    g_editor.objlistdata.search.clear();
-    g_editor.objlistdata.tags.clear();
-    setundo_editor();
-}
-
-void palettecursor(const std::string& name) {
-    const std::string cls = tutorial_paletteclass(name);
-    if (cls.empty() || !g_load.editor3) return;
-    for (const auto& [x, column] : g_editor.objlistdata.gridreference_full)
-        for (const auto& [y, keys] : column)
-            if (std::find(keys.begin(), keys.end(), cls) != keys.end() ||
-                std::find(keys.begin(), keys.end(), name) != keys.end()) {
-                g_load.editor3->values[CURROBJX] = x;
-                g_load.editor3->values[CURROBJY] = y;
-                return;
-            }
 }
 
 const char* const TOOL_BUTTONS[] = {"tool_normal",        "tool_line",   "tool_rectangle",
@@ -234,7 +230,8 @@ struct Runner {
     }
     void operator()(const ClearLevel& c) const {
         clearunits();
-        clearpalette();
+        clearobjlist();
+        setundo_editor();
         if (g_load.generaldata) {
             g_load.generaldata->values[ROOMSIZEX] = 35;
             g_load.generaldata->values[ROOMSIZEY] = 20;
