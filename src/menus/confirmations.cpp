@@ -73,9 +73,9 @@ void drawquestion(const Question& q, const std::string& name, const MenuExtra& e
                                           : pack->empty()  ? ""
                                                            : (*pack)[0])
                                        : extra.text();
-        const std::string what = name == COPY_CONFIRM
-                                     ? langtext("editor_copy_confirm_name") + " '" + shown + "'"
-                                     : "'" + shown + "'";
+        const std::string what = name == COPY_CONFIRM ? langtext("editor_copy_confirm_name") +
+                                                            " '" + literaltext(shown) + "'"
+                                                      : "'" + literaltext(shown) + "'";
         writetext(what, 0, cx, y, name, true, 2, true, std::nullopt, 0, 0, false, true);
     }
     y += 2 * f;

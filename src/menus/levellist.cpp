@@ -71,8 +71,9 @@ void drawlevellist(const std::string& menu, const std::string& group) {
         writetext(langtext("editor_levellist_levels"), 0, cx, y, menu, centred());
     } else {
         const std::string author = g_load.editor2 ? g_load.editor2->strings[WORLDAUTHOR] : "";
-        writetext(host_read("world", "general", "name") + " " + langtext("by") + " " +
-                      (author.empty() ? langtext("noauthor") : author),
+        // The pack's name and author are the player's own texts, shown as written.
+        writetext(literaltext(host_read("world", "general", "name")) + " " + langtext("by") + " " +
+                      (author.empty() ? langtext("noauthor") : literaltext(author)),
                   0, cx, y, menu, centred());
     }
 

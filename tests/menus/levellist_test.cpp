@@ -80,6 +80,14 @@ TEST_F(LevelLists, SingleLevelsAndAPackDrawTheirOwnRows) {
     EXPECT_EQ(rows()[1], (std::vector<std::string>{"sort", "newlevel", "sorttypes"}));
 }
 
+// A pack's name and author are the player's own: their "$", "#" and "@" are no codes.
+TEST_F(LevelLists, ThePacksNameAndAuthorShowAsWritten) {
+    pack("coded", "Gold $1,2 #by", "@undo");
+    level("coded", "1level", "Alone");
+    levellist_openpack("coded");
+    EXPECT_EQ(texts("level"), std::vector<std::string>{"Gold $1,2 #by by @undo"});
+}
+
 TEST_F(LevelLists, PagesArrowsAndTheCursorOverARedraw) {
     levels("mypack", 23); // 24 with Meadow: one page
     levellist_openpack("mypack");
