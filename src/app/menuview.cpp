@@ -3,6 +3,7 @@
 
 #include "Editor/editor_tutorial.hpp"
 #include "engine/buttons.hpp"
+#include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/settings.hpp"
@@ -14,6 +15,7 @@
 #include "level/stores.hpp"
 #include "menus/buttons.hpp"
 #include "menus/controls.hpp"
+#include "menus/editscreen.hpp"
 #include "menus/menudata.hpp"
 
 #include <algorithm>
@@ -383,6 +385,24 @@ void drawmark(SDL_Renderer* renderer, Art& art, const ObjectRecord& mark, float 
     }
 }
 
+// A sprite of the shared sprite folder that no file provides is one of the catalogue's drawn
+// sprites (the folder lists them): drawn as the level draws it, square in the box.
+bool drawbuiltinsprite(SDL_Renderer* renderer, Art& art, const std::string& path,
+                       const SDL_Rect& box) {
+    const std::string folder = "Data/Sprites/", still = "_0_1.png";
+    if (path.rfind(folder, 0) != 0 || path.size() <= folder.size() + still.size() ||
+        path.compare(path.size() - still.size(), still.size(), still) != 0 || host_findfile(path))
+        return false;
+    const std::string name = path.substr(folder.size(), path.size() - folder.size() - still.size());
+    const int side = std::min(box.w, box.h);
+    if (side <= 0) return true;
+    SDL_Texture* t = art.sprite(name, 0, 0, art.info(name).colour, side);
+    if (!t) return false;
+    const SDL_Rect to{box.x + (box.w - side) / 2, box.y + (box.h - side) / 2, side, side};
+    SDL_RenderCopy(renderer, t, nullptr, &to);
+    return true;
+}
+
 // The thumbnails and marks of the shown buttons, in front of them.
 void drawpictures(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
                   const std::vector<MenuButtonView>& original,
@@ -396,8 +416,10 @@ void drawpictures(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
             tint = palettergb(*r.display.colour);
         else if (const auto c = colourtext(r.strings[UI_CUSTOMCOLOUR]))
             tint = palettergb(*c);
-        drawpicture(renderer, gamepicture(art, picturepath(r)),
-                    place.rect(b.x + p.dx, b.y + p.dy, p.w, p.h), tint);
+        const std::string path = picturepath(r);
+        const SDL_Rect box = place.rect(b.x + p.dx, b.y + p.dy, p.w, p.h);
+        if (!drawbuiltinsprite(renderer, art, path, box))
+            drawpicture(renderer, gamepicture(art, path), box, tint);
     }
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : engine().options.tilesize;
     Engine& e = engine();
@@ -565,7 +587,12 @@ bool menuview_owns(const ObjectRecord& r) {
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     const MenuPlace place{menu_screenplace(w, h)};
     const std::optional<MenuView> view = engine_menuview();
-    if (view && (menu_paused() || menu_backdrop())) shade(renderer, w, h);
+    // A menu over the level being edited dims it, so the menu reads over any level.
+    const bool overediting =
+        view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
+        view->stack.back() != EDITOR_SCREEN &&
+        std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
+    if (view && (menu_paused() || menu_backdrop() || overediting)) shade(renderer, w, h);
     if (view) {
         // Buttons whose label is drawn by letters of their own.
         std::set<double> owners;

@@ -1,11 +1,12 @@
 // The host_ functions: each records itself with its arguments, then does its work.
 #include "engine/cutscenes.hpp"
-#include "engine/progress.hpp"
 #include "engine/engine.hpp"
 #include "engine/letters.hpp"
+#include "engine/progress.hpp"
 #include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "level/unitmap.hpp"
 #include "turn/effects.hpp"
 
@@ -152,8 +153,8 @@ TileMap* host_gettilemap(int id) {
 ObjectId host_create(const std::string& cls) {
     record("host_create", cls);
     // Menu objects are no units: a level's clear leaves them alone.
-    const ObjectId id = engine().objects.create(
-        cls, engine_ismenuclass(cls) ? ObjectKind::Special : ObjectKind::Unit);
+    const ObjectId id = engine().objects.create(cls, engine_ismenuclass(cls) ? ObjectKind::Special
+                                                                             : ObjectKind::Unit);
     // Map records carry their class as their name; a path record also belongs to the map
     // being built, under which its state is saved.
     if (cls == "path" || cls == "specialobject") {
@@ -416,9 +417,32 @@ std::vector<std::string> list_folder(const std::string& folder, bool dirs,
 
 } // namespace
 
+namespace {
+
+// Our sprites are drawn from the catalogue, not read from image files: the shared sprite
+// folder lists each catalogue sprite's still frame as though its file were there, so the
+// sprite lists offer them.
+void addcataloguesprites(const std::string& folder, const std::string& pattern,
+                         std::vector<std::string>& out) {
+    std::string f = folder;
+    while (!f.empty() && f.back() == '/')
+        f.pop_back();
+    if (f != "Data/Sprites") return;
+    for (const auto& [cls, def] : g_metadata.tileslist) {
+        const std::string file = def.sprite_or_name() + "_0_1.png";
+        if (fnmatch(pattern.c_str(), file.c_str(), 0) == 0) out.push_back(file);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+} // namespace
+
 std::vector<std::string> host_filelist(const std::string& folder, const std::string& pattern) {
     record("host_filelist", folder, pattern);
-    return list_folder(folder, false, pattern);
+    std::vector<std::string> out = list_folder(folder, false, pattern);
+    addcataloguesprites(folder, pattern, out);
+    return out;
 }
 
 std::vector<std::string> host_dirlist(const std::string& pattern) {

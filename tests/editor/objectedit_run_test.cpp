@@ -56,6 +56,8 @@ TEST_F(ObjectEditRun, APickedSpriteIsTheObjectsOwnAndSaved) {
         writeuserfile(std::string("Sprites/") + f, "");
     extendedmode();
     const std::string rock = C("rock");
+    // The list offers the catalogue's own sprites too: a search keeps it to the cat's row.
+    g_load.editor2->strings[SEARCHSTRING] = "cat";
     keys("brush:rock,cell:3:3,ed:place,ed:menu:objectedit:rock,down,select");
     ASSERT_EQ(currentmenu(), "spriteselect");
     // The search button is no sprite: nothing is chosen and the list stays.

@@ -5,6 +5,7 @@
 #include "engine/buttons.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
+#include "level/metadata.hpp"
 #include "listfixture.hpp"
 #include "menufixture.hpp"
 #include "menus/resourcelists.hpp"
@@ -159,7 +160,22 @@ TEST_F(ResourceLists, FileListsPageByTwentyTwo) {
     EXPECT_EQ(previews, 1);
 }
 
+// The shared sprite folder lists the catalogue's drawn sprites as though their files were
+// there; a file of the folder with the same name is listed once.
+TEST_F(ResourceLists, TheSharedSpritesIncludeTheCataloguesOwn) {
+    writeuserfile("Sprites/rock_0_1.png", "");
+    const std::vector<std::string> files = host_filelist("Data/Sprites/", "*_0_1.png");
+    for (const char* f : {"vazu_0_1.png", "text_vazu_0_1.png", "wall_0_1.png"})
+        EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
+    EXPECT_EQ(std::count(files.begin(), files.end(), "rock_0_1.png"), 1);
+    EXPECT_TRUE(host_filelist("Data/Sprites/", "icon_*.png").empty());
+    // Other folders list only their files.
+    EXPECT_TRUE(host_filelist("Data/Worlds/mine/Sprites/", "*_0_1.png").empty());
+}
+
 TEST_F(ResourceLists, SpritesSharedThenPackAndSearchedByKey) {
+    // Only the folders' own files here: the catalogue's sprites are listed by the test above.
+    g_metadata.tileslist.clear();
     for (const char* f : {"rock_0_1.png", "text_rock_0_1.png", "icon_star_0_1.png", "rock_8_1.png",
                           "icon_moon.png"})
         writeuserfile(std::string("Sprites/") + f, "");
