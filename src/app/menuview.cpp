@@ -593,21 +593,47 @@ void shade(SDL_Renderer* renderer, int w, int h) {
 }
 
 // The menus' texts: letter sprites one character each, host-font texts one line each.
-void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place) {
+void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
+    struct Placed {
+        const ObjectRecord* r;
+        SDL_Rect at;
+        bool centred;
+    };
+    std::vector<Placed> texts;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
         const ObjectRecord* r = e.objects.get(id);
         if (!r || !r->visible || !textobject(*r) || r->strings[1].empty()) continue;
-        const Rgb ink = palettergb(r->display.colour.value_or(PaletteColour{0, 3}));
         // A text slides on its own or with the sliding button it labels.
         const ObjectRecord* owner = getobject(static_cast<ObjectId>(r->values[LETTER_OWNER]));
         const bool sliding =
             r->values[LETTER_SLIDING] != 0 || (owner && owner->flags[BUTTON_SLIDING]);
         const auto [x, y] = slid(r->x, r->y, sliding);
-        const SDL_Rect at = place.rect(x, y, 0, 0);
         // A host-font line keeps the alignment it was written with; a letter is centred.
         const bool centred = r->className == LETTER_CLASS || r->values[FONTTEXT_CENTRED] == 1;
-        drawline(renderer, art, r->strings[1], ink, place.px(16), at.x, at.y, centred);
+        texts.push_back({r, place.rect(x, y, 0, 0), centred});
+    }
+    const int full = place.px(16);
+    for (const Placed& t : texts) {
+        const Rgb ink = palettergb(t.r->display.colour.value_or(PaletteColour{0, 3}));
+        const std::string& text = t.r->strings[1];
+        if (t.centred) {
+            drawline(renderer, art, text, ink, full, t.at.x, t.at.y, true);
+            continue;
+        }
+        // A left-aligned line (a column of a list) ends before the next text of its row and
+        // the screen's edge: smaller type first, then cut.
+        int room =
+            std::min(outputw, static_cast<int>(place.screen.left) + place.px(g_load.screenw)) -
+            t.at.x;
+        for (const Placed& o : texts)
+            if (o.r != t.r && o.at.x > t.at.x && std::abs(o.at.y - t.at.y) < full / 2)
+                room = std::min(room, o.at.x - t.at.x - place.px(8));
+        int px = full;
+        if (const int w = art.textwidth(text, px); w > room && w > 0)
+            px = std::max(std::max(8, full * 2 / 3), full * room / w);
+        drawline(renderer, art, art.fitted(text, px, std::max(room, 0)), ink, px, t.at.x, t.at.y,
+                 false);
     }
 }
 
@@ -663,7 +689,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                     break;
                 }
     }
-    drawtexts(renderer, art, place);
+    drawtexts(renderer, art, place, w);
 }
 
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {

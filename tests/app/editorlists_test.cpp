@@ -192,5 +192,30 @@ TEST_F(EditorLists, HostFontTextsKeepTheirAlignment) {
     }
 }
 
+// Two columns of a list on one row: the left line's ink ends before the right line starts,
+// however long the left one is.
+TEST_F(EditorLists, ALeftAlignedLineEndsBeforeTheNextTextOfItsRow) {
+    submenu(EDITOR_MENU);
+    const double y = g_load.screenh - 40.0, x1 = 100, x2 = 300;
+    const WriteResult left =
+        writetext("a line of the left column far too long to stand beside the next one", 0, x1, y,
+                  "columns", false, std::nullopt, true, std::nullopt, 0, 0, true);
+    const WriteResult right = writetext("right", 0, x2, y, "columns", false, std::nullopt, true,
+                                        std::nullopt, 0, 0, true);
+    // The right column in a colour of its own, to tell the two inks apart.
+    getobject(right.letters.front().first)->display.colour = PaletteColour{2, 2};
+    const auto drawing = drawn();
+    Canvas& canvas = *drawing;
+    const ScreenPlace place = menu_screenplace(canvas.w, canvas.h);
+    const int ox1 = static_cast<int>(place.left + x1 * place.scale);
+    const int ox2 = static_cast<int>(place.left + x2 * place.scale);
+    const int oy = static_cast<int>(place.top + y * place.scale);
+    const Rgb ink = palettergb(
+        getobject(left.letters.front().first)->display.colour.value_or(PaletteColour{0, 3}));
+    EXPECT_GT(countcolour(canvas.surface, ox1, oy - 12, ox2 - ox1, 24, ink), 0);
+    EXPECT_EQ(countcolour(canvas.surface, ox2 - 2, oy - 12, canvas.w, 24, ink), 0);
+    EXPECT_GT(countcolour(canvas.surface, ox2, oy - 12, canvas.w, 24, palettergb({2, 2})), 0);
+}
+
 } // namespace
 } // namespace rg

@@ -97,6 +97,7 @@ TEST_F(EditorLayout, TheListScreensAreLaidOutWhole) {
     writeuserfile("Worlds/levels/x1.png", "");
     levellist_openpack("levels");
     layout::expectlaidout("level, first page");
+    g_load.generaldata2->values[ICONCOUNT] = 15;
     for (const char* menu : {"icons", "iconselect", "spriteselect"}) {
         submenu(menu);
         layout::expectlaidout(menu);
