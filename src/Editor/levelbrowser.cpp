@@ -61,6 +61,26 @@ void slidinghome(ObjectRecord& unit) {
     unit.flags[BUTTON_SLIDING] = true;
 }
 
+// A page that fills fewer columns than the grid has stands in the middle of the screen like
+// a full one: its buttons and their thumbnails move across together.
+void centrepage(const std::vector<ObjectId>& placed) {
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (ObjectId id : placed)
+        if (const ObjectRecord* r = getobject(id); r && r->className == "Editor_levelbutton") {
+            lo = any ? std::min(lo, r->x) : r->x;
+            hi = any ? std::max(hi, r->x) : r->x;
+            any = true;
+        }
+    if (!any) return;
+    const double shift = g_load.screenw / 2.0 - (lo + hi) / 2;
+    for (ObjectId id : placed)
+        if (ObjectRecord* r = getobject(id)) {
+            r->x += shift;
+            if (r->flags[BUTTON_SLIDING]) r->values[BUTTON_STOREDX] = r->x;
+        }
+}
+
 } // namespace
 
 std::string browser_namekey(const BrowserLevel& level) {
@@ -153,11 +173,13 @@ LevelListPage createlevellist(const std::string& menuid, int page, const std::st
     const int first = std::max(out.page, 0) * LEVELS_PER_PAGE;
     const int end = out.page < 0 ? 0 : std::min(first + LEVELS_PER_PAGE, out.total);
     int lastrow = -1;
+    std::vector<ObjectId> placed; // the page's buttons and thumbnails
     for (int i = first, k = 0; i < end; ++i, ++k) {
         const BrowserEntry& e = list[static_cast<size_t>(i)];
         const ObjectId id = host_create("Editor_levelbutton");
         ObjectRecord* button = getobject(id);
         if (!button) continue;
+        placed.push_back(id);
         button->strings[BUTTONFUNC] = e.file;
         button->strings[BUTTONID] = menuid;
         button->strings[BUTTONNAME] = e.name;
@@ -178,6 +200,7 @@ LevelListPage createlevellist(const std::string& menuid, int page, const std::st
         if (host_findfile(image)) {
             const ObjectId thumb = host_specialcreate("Editor_thumbnail_level");
             if (ObjectRecord* t = getobject(thumb)) {
+                placed.push_back(thumb);
                 t->values[ONLINE] = id;
                 t->strings[BUTTONID] = menuid;
                 t->layer = 2;
@@ -189,6 +212,7 @@ LevelListPage createlevellist(const std::string& menuid, int page, const std::st
             }
         }
     }
+    centrepage(placed);
     host_setfile("level", BROWSER_RESTING_FILE);
     return out;
 }

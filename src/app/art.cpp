@@ -613,6 +613,31 @@ SDL_Texture* Art::text(const std::string& line, Rgb colour, int px, int& w, int&
     return t;
 }
 
+int Art::textwidth(const std::string& line, int px) {
+    TTF_Font* f = font(px);
+    int w = 0, h = 0;
+    if (!f || line.empty() || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::string Art::fitted(const std::string& line, int px, int width) {
+    if (textwidth(line, px) <= width) return line;
+    // The character boundaries: every byte that does not continue a UTF-8 sequence.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ends.push_back(i);
+    // The longest start that fits: the widths grow with the length.
+    size_t lo = 0, hi = ends.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (textwidth(line.substr(0, ends[mid]), px) <= width)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo == 0 ? std::string() : line.substr(0, ends[lo - 1]);
+}
+
 Art::Picture Art::picture(const std::string& file) {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(file, ec);

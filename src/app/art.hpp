@@ -110,6 +110,11 @@ class Art {
                         int px);
     // A line of text in a colour, px pixels high; w and h receive its size.
     SDL_Texture* text(const std::string& line, Rgb colour, int px, int& w, int& h);
+    // The width of a line of text px pixels high, 0 without a font.
+    int textwidth(const std::string& line, int px);
+    // The line cut on a character boundary to the longest start that is at most `width`
+    // pixels wide at px pixels high; the whole line when it fits.
+    std::string fitted(const std::string& line, int px, int width);
     // The picture of an image file (a level's thumbnail, a pack's icon) at its own size,
     // loaded once and kept until the file changes on disk. A missing or unreadable file is
     // said once on the log and gives no texture.

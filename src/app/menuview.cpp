@@ -52,6 +52,9 @@ std::pair<double, double> slid(double x, double y, bool sliding) {
 const char* const LETTER_CLASS = "Letter";
 const char* const TEXT_CLASS = "Hud_customtext";
 
+// A host-font text's value slot that says it was written centred on its place.
+constexpr int FONTTEXT_CENTRED = 2;
+
 bool textobject(const ObjectRecord& r) {
     return r.className == LETTER_CLASS || r.className == TEXT_CLASS;
 }
@@ -69,12 +72,12 @@ void frame(SDL_Renderer* r, SDL_Rect at, Rgb c, int thickness) {
     }
 }
 
-// A line of text centred on a point of the output.
+// A line of text centred on a point of the output, or starting there when not centred.
 void drawline(SDL_Renderer* renderer, Art& art, const std::string& text, Rgb ink, int px, int cx,
-              int cy) {
+              int cy, bool centred = true) {
     int w = 0, h = 0;
     if (SDL_Texture* tex = art.text(text, ink, std::max(8, px), w, h)) {
-        const SDL_Rect to{cx - w / 2, cy - h / 2, w, h};
+        const SDL_Rect to{centred ? cx - w / 2 : cx, cy - h / 2, w, h};
         SDL_RenderCopy(renderer, tex, nullptr, &to);
     }
 }
@@ -234,6 +237,7 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
 // ---- Pictures on buttons ----------------------------------------------------------------------
 
 const char* const MARK_CLASS = "Hud_completionicon";
+const char* const OBJECT_BUTTON_CLASS = "Editor_objlistbutton";
 
 // Thumbnails that show an image file: a level's, a pack's icon, a sprite of the sprite list.
 // The object list's and the hotbar's show catalogue sprites and are drawn with those.
@@ -306,6 +310,8 @@ std::vector<PicturePlace> pictureplaces(const std::vector<MenuButtonView>& butto
         const int at = holder(*r, buttons, true);
         if (at < 0) continue;
         const MenuButtonView& b = buttons[static_cast<size_t>(at)];
+        // An object button shows its object as the level draws it, not an image file.
+        if (b.cls == OBJECT_BUTTON_CLASS) continue;
         PicturePlace p{r, static_cast<size_t>(at), r->x - b.x, r->y - b.y};
         // As large as the body allows about the picture's centre, a margin left around it.
         const double margin = 0.15 * t;
@@ -506,10 +512,54 @@ void drawslider(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
     }
 }
 
+// What an object button of the object lists shows: the sprite its thumbnail names (the
+// image file's base name, frame suffix off) in the thumbnail's colour.
+struct ObjectPicture {
+    std::string sprite;
+    std::optional<PaletteColour> colour;
+};
+
+// The object pictures of the shown object buttons, by button.
+std::map<ObjectId, ObjectPicture> objectpictures(const std::vector<MenuButtonView>& buttons) {
+    std::set<ObjectId> owners;
+    for (const MenuButtonView& b : buttons)
+        if (b.cls == OBJECT_BUTTON_CLASS) owners.insert(b.id);
+    std::map<ObjectId, ObjectPicture> out;
+    if (owners.empty()) return out;
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible || r->className.rfind("Editor_thumbnail", 0) != 0) continue;
+        const ObjectId owner = static_cast<ObjectId>(r->values[ONLINE]);
+        if (!owners.count(owner)) continue;
+        std::string name = picturepath(*r);
+        name = name.substr(name.find_last_of('/') + 1);
+        for (const char* suffix : {".png", "_0_1"})
+            if (const size_t n = std::string(suffix).size();
+                name.size() > n && name.compare(name.size() - n, n, suffix) == 0)
+                name.resize(name.size() - n);
+        std::optional<PaletteColour> colour = r->display.colour;
+        if (!colour) colour = colourtext(r->strings[UI_CUSTOMCOLOUR]);
+        if (!name.empty()) out[owner] = {name, colour};
+    }
+    return out;
+}
+
+// The object in the middle of its button's body, as large as the body allows.
+void drawobjectpicture(SDL_Renderer* renderer, Art& art, const ObjectPicture& picture,
+                       const SDL_Rect& body) {
+    const int side = std::max(1, std::min(body.w, body.h) - 2);
+    SDL_Texture* tex = art.sprite(picture.sprite, 0, 0,
+                                  picture.colour.value_or(art.info(picture.sprite).colour), side);
+    if (!tex) return;
+    const SDL_Rect to{body.x + (body.w - side) / 2, body.y + (body.h - side) / 2, side, side};
+    SDL_RenderCopy(renderer, tex, nullptr, &to);
+}
+
 // The body, its frame, the disabled and selected looks, and the label when no letters draw
 // it.
 void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b,
-                bool labelled, bool labelbelow) {
+                bool labelled, bool labelbelow, const ObjectPicture* object) {
     const ObjectRecord* r = getobject(b.id);
     if (!r) return;
     const SDL_Rect outer = place.rect(b.x, b.y, b.width, b.height);
@@ -529,17 +579,22 @@ void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const 
                  b.disabled ? palettergb({0, 1}) : palettergb({0, 3}));
         return;
     }
+    // An object button is its object's picture, the function id it goes by unsaid.
+    if (b.cls == OBJECT_BUTTON_CLASS) {
+        if (object) drawobjectpicture(renderer, art, *object, body);
+        return;
+    }
     // A button without a label or an icon is named by its function id; one with a name of
     // its own (a pack or level of a list) draws its lines beside it.
     const std::string& text = b.label.empty() && b.name == b.func ? b.func : b.label;
     if (labelled || text.empty()) return;
     const Rgb ink = b.disabled ? palettergb({0, 1}) : palettergb({0, 3});
-    if (labelbelow)
-        drawline(renderer, art, text, ink, std::min(body.h / 4, place.px(14)), body.x + body.w / 2,
-                 body.y + body.h * 17 / 20);
-    else
-        drawline(renderer, art, text, ink, std::min(body.h * 3 / 4, place.px(16)),
-                 body.x + body.w / 2, body.y + body.h / 2);
+    // The label is cut to the body's width, a small margin kept on each side.
+    const int px =
+        labelbelow ? std::min(body.h / 4, place.px(14)) : std::min(body.h * 3 / 4, place.px(16));
+    const std::string shown = art.fitted(text, std::max(8, px), body.w - 2 * place.px(2));
+    drawline(renderer, art, shown, ink, px, body.x + body.w / 2,
+             labelbelow ? body.y + body.h * 17 / 20 : body.y + body.h / 2);
 }
 
 // The cursor: a frame around the button, in front of its neighbours.
@@ -560,19 +615,47 @@ void shade(SDL_Renderer* renderer, int w, int h) {
 }
 
 // The menus' texts: letter sprites one character each, host-font texts one line each.
-void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place) {
+void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
+    struct Placed {
+        const ObjectRecord* r;
+        SDL_Rect at;
+        bool centred;
+    };
+    std::vector<Placed> texts;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
         const ObjectRecord* r = e.objects.get(id);
         if (!r || !r->visible || !textobject(*r) || r->strings[1].empty()) continue;
-        const Rgb ink = palettergb(r->display.colour.value_or(PaletteColour{0, 3}));
         // A text slides on its own or with the sliding button it labels.
         const ObjectRecord* owner = getobject(static_cast<ObjectId>(r->values[LETTER_OWNER]));
         const bool sliding =
             r->values[LETTER_SLIDING] != 0 || (owner && owner->flags[BUTTON_SLIDING]);
         const auto [x, y] = slid(r->x, r->y, sliding);
-        const SDL_Rect at = place.rect(x, y, 0, 0);
-        drawline(renderer, art, r->strings[1], ink, place.px(16), at.x, at.y);
+        // A host-font line keeps the alignment it was written with; a letter is centred.
+        const bool centred = r->className == LETTER_CLASS || r->values[FONTTEXT_CENTRED] == 1;
+        texts.push_back({r, place.rect(x, y, 0, 0), centred});
+    }
+    const int full = place.px(16);
+    for (const Placed& t : texts) {
+        const Rgb ink = palettergb(t.r->display.colour.value_or(PaletteColour{0, 3}));
+        const std::string& text = t.r->strings[1];
+        if (t.centred) {
+            drawline(renderer, art, text, ink, full, t.at.x, t.at.y, true);
+            continue;
+        }
+        // A left-aligned line (a column of a list) ends before the next text of its row and
+        // the screen's edge: smaller type first, then cut.
+        int room =
+            std::min(outputw, static_cast<int>(place.screen.left) + place.px(g_load.screenw)) -
+            t.at.x;
+        for (const Placed& o : texts)
+            if (o.r != t.r && o.at.x > t.at.x && std::abs(o.at.y - t.at.y) < full / 2)
+                room = std::min(room, o.at.x - t.at.x - place.px(8));
+        int px = full;
+        if (const int w = art.textwidth(text, px); w > room && w > 0)
+            px = std::max(std::max(8, full * 2 / 3), full * room / w);
+        drawline(renderer, art, art.fitted(text, px, std::max(room, 0)), ink, px, t.at.x, t.at.y,
+                 false);
     }
 }
 
@@ -606,6 +689,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
         }
         const std::vector<PicturePlace> pictures = pictureplaces(view->buttons);
+        const std::map<ObjectId, ObjectPicture> objects = objectpictures(view->buttons);
         std::set<size_t> below;
         for (const PicturePlace& p : pictures)
             if (p.middle) below.insert(p.button);
@@ -613,9 +697,11 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             const MenuButtonView& b = shown[i];
             if (b.value)
                 drawslider(renderer, art, place, b);
-            else
+            else {
+                const auto object = objects.find(b.id);
                 drawbutton(renderer, art, place, b, owners.count(static_cast<double>(b.id)) > 0,
-                           below.count(i) > 0);
+                           below.count(i) > 0, object == objects.end() ? nullptr : &object->second);
+            }
         }
         drawpictures(renderer, art, place, view->buttons, shown, pictures);
         if (!view->stack.empty())
@@ -630,7 +716,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                     break;
                 }
     }
-    drawtexts(renderer, art, place);
+    drawtexts(renderer, art, place, w);
 }
 
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
@@ -713,15 +799,8 @@ std::vector<std::string> wrapped(const std::string& text, size_t width) {
 // only ones that respond then.
 std::vector<std::vector<std::string>> cursorrows() {
     if (!tutorial_running()) return menu_gridrows();
-    std::vector<std::vector<std::string>> rows;
-    if (const CursorGrid* grid = tutorial_currentgrid())
-        for (const CursorRow& row : *grid) {
-            std::vector<std::string> funcs;
-            for (const CursorCell& cell : row.cells)
-                funcs.push_back(cell.func);
-            rows.push_back(std::move(funcs));
-        }
-    return rows;
+    const CursorGrid* grid = tutorial_currentgrid();
+    return grid ? gridrows(*grid) : std::vector<std::vector<std::string>>{};
 }
 
 // The running tutorial's slide: its texts, and the button each of its pointers points at.

@@ -109,9 +109,20 @@ void placeknob(const ObjectRecord& bar) {
         }
 }
 
-// Extent of a button in pixels, edges included.
+// The grid cell of a list button in UI tiles (a level's cell of the browser, a sprite's or
+// an icon's of the pickers), 0 for the other buttons.
+double listcell(const ObjectRecord& r) {
+    if (r.className == "Editor_levelbutton") return 4;
+    if (r.className == "Editor_spritebutton") return 2;
+    return 0;
+}
+
+// Extent of a button in pixels, edges included. A list button at scale 1 is as large as its
+// grid cell allows, half a tile kept clear of its neighbours.
 std::pair<double, double> extent(const ObjectRecord& r) {
     const double tile = uitile();
+    if (const double cell = listcell(r); cell > 0)
+        return {r.scaleX * (cell - 0.5) * tile, r.scaleY * (cell - 0.5) * tile};
     if (isbody(r)) return {r.scaleX * tile + 8, r.scaleY * tile + 8};
     return {r.scaleX * tile, r.scaleY * tile};
 }

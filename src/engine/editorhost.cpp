@@ -595,6 +595,11 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     host_disablebutton("undo", 1);
     for (int slot = 0; slot < HOTBAR_SLOTS; ++slot)
         showhotbar(slot);
+    // The lit slot's object is on the brush from the start, so the first click places it.
+    if (brushclass().empty()) {
+        scrollhotbar(0);
+        if (!brushclass().empty()) updatecursorthumbnail(brushclass(), h.preview);
+    }
     playerfiles_installeditoranswers();
     ConfirmHandlers emptyroom;
     emptyroom.yes = [](const MenuExtra&) {

@@ -416,17 +416,20 @@ void menu_frame() {
     }
 }
 
-std::vector<std::vector<std::string>> menu_gridrows() {
+std::vector<std::vector<std::string>> gridrows(const CursorGrid& grid) {
     std::vector<std::vector<std::string>> rows;
-    const CursorGrid* grid = menudata_grid(menu_top(), currentedition());
-    if (!grid) return rows;
-    for (const CursorRow& row : *grid) {
+    for (const CursorRow& row : grid) {
         std::vector<std::string> funcs;
         for (const CursorCell& cell : row.cells)
             funcs.push_back(cell.func);
         rows.push_back(std::move(funcs));
     }
     return rows;
+}
+
+std::vector<std::vector<std::string>> menu_gridrows() {
+    const CursorGrid* grid = menudata_grid(menu_top(), currentedition());
+    return grid ? gridrows(*grid) : std::vector<std::vector<std::string>>{};
 }
 
 void menu_click(double x, double y) {

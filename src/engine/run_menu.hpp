@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/run.hpp"
+#include "menus/menudata.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,8 @@ bool menu_backdrop();
 inline constexpr const char* MOBILE_TUTORIAL_KEY = "mobiletutorial";
 // The top menu's cursor grid as rows of function ids, top first.
 std::vector<std::vector<std::string>> menu_gridrows();
+// A cursor grid as rows of function ids, top first.
+std::vector<std::vector<std::string>> gridrows(const CursorGrid& grid);
 
 // A click at a screen pixel: presses the top menu's button there.
 void menu_click(double x, double y);

@@ -34,8 +34,15 @@ std::string edition() {
 
 // ---- The front door ------------------------------------------------------------------------
 
+// The extended mode is a stored setting: the editor's record takes it from the store, so
+// the settings toggle, the hotkey list and the catalogue show what was kept.
+void loadextendedmode() {
+    if (g_load.editor2) g_load.editor2->values[EXTENDEDMODE] = editor_extendedmode() ? 1 : 0;
+}
+
 void start_enter(const std::string&, const std::string& name, const std::string& group,
                  const MenuExtra&) {
+    loadextendedmode();
     // No level and no editor undo stay behind the editor's menus.
     host_loop("clear", 1);
     clearunits();
@@ -116,6 +123,7 @@ const EditorToggle* findtoggle(const std::string& func) {
 
 void settings_enter(const std::string&, const std::string& name, const std::string& group,
                     const MenuExtra&) {
+    loadextendedmode();
     const double t = edmenu::tile(), cx = edmenu::centrex(), mid = edmenu::middley();
     const std::string build = edition();
     const bool n = build == "n", m = build == "m";

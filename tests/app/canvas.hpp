@@ -8,6 +8,7 @@
 #include "app/render.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +38,16 @@ inline int countcolour(SDL_Surface* s, int x0, int y0, int w, int h, Rgb colour)
         for (int x = std::max(0, x0); x < std::min(s->w, x0 + w); ++x)
             n += rgbof(s, pixel(s, x, y)) == colour;
     return n;
+}
+
+// A w x h PNG filled with one colour.
+inline void writepng(const std::filesystem::path& file, int w, int h, Rgb colour) {
+    std::filesystem::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, colour.r, colour.g, colour.b));
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
 }
 
 // The picture drawn into memory, as the screenshot command draws it.

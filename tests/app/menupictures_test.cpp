@@ -29,16 +29,6 @@ namespace {
 // A colour none of our palette's cells and none of the menus' drawing has.
 constexpr Rgb MARKER{255, 0, 255};
 
-// A w x h PNG filled with one colour.
-void writepng(const std::filesystem::path& file, int w, int h, Rgb colour) {
-    std::filesystem::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, colour.r, colour.g, colour.b));
-    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
-
 class MenuPictures : public PackScreens {
   protected:
     // A canvas with the menu drawn where it comes to rest.

@@ -226,8 +226,10 @@ TEST_F(EditorGrid, RemoveEveryTileOfAClass) {
 
 TEST_F(EditorGrid, CopytilePutsTheClassOnTheBrush) {
     ObjectRecord& sel = *g_load.editor_selector;
+    // A level entrance is no brush: the brush keeps what it held.
+    const std::string before = sel.strings[NAME];
     copytile(sel.fixed, placetile("level", 2, 2, 0));
-    EXPECT_EQ(sel.strings[NAME], "");
+    EXPECT_EQ(sel.strings[NAME], before);
     copytile(sel.fixed, placetile(C("flag"), 3, 2, 0));
     EXPECT_EQ(sel.strings[NAME], C("flag"));
     const Vec2 sheet = g_metadata.tileslist.at(C("flag")).tile;

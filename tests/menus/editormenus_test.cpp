@@ -203,6 +203,26 @@ TEST_F(EditorMenus, TheEditorTogglesFlipTheirSlots) {
     EXPECT_FALSE(disabled("editor_start_world"));
 }
 
+// The extended mode kept from an earlier run shows as on (the editor's record comes up with
+// it off), and a press switches it off in the record and the store alike.
+TEST_F(EditorMenus, TheStoredExtendedModeShowsSelected) {
+    host_store("settings", "editor", "mode", "1");
+    g_load.editor2->values[EXTENDEDMODE] = 0;
+    changemenu(EDITOR_START);
+    submenu(EDITOR_START_SETTINGS);
+    EXPECT_TRUE(selected("editor_settings_mod"));
+    EXPECT_EQ(g_load.editor2->values[EXTENDEDMODE], 1);
+    ASSERT_TRUE(press("editor_settings_mod"));
+    EXPECT_FALSE(selected("editor_settings_mod"));
+    EXPECT_FALSE(editor_extendedmode());
+    EXPECT_EQ(g_load.editor2->values[EXTENDEDMODE], 0);
+    // Stored off, it shows off however the record was left.
+    g_load.editor2->values[EXTENDEDMODE] = 1;
+    closemenu();
+    submenu(EDITOR_START_SETTINGS);
+    EXPECT_FALSE(selected("editor_settings_mod"));
+}
+
 TEST_F(EditorMenus, HelpListsTheTutorialsAndStartsThemByTheirIds) {
     changemenu(EDITOR_START);
     submenu(EDITOR_START_SETTINGS);

@@ -8,6 +8,7 @@
 #include "engine/run_menu.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/levellist.hpp"
 
 namespace rg {
 namespace {
@@ -79,6 +80,28 @@ TEST_F(EditorLayout, TheEditingScreenAndItsMenusAreLaidOutWhole) {
             layout::expectlaidout(std::string(edition) + " " + menu);
             closemenu();
         }
+    }
+}
+
+// The editor's level list with a page and a half of levels (a long name, a map, a
+// thumbnail among them) and the pickers of icons and sprites.
+TEST_F(EditorLayout, TheListScreensAreLaidOutWhole) {
+    for (int i = 1; i <= 30; ++i) {
+        const std::string file = "x" + std::to_string(i);
+        writeuserfile("Worlds/levels/" + file + ".l", "rulegrid map 1\nsize 5 5\n");
+        writeuserfile("Worlds/levels/" + file + ".ld",
+                      "[general]\nname=Level " + std::to_string(i) +
+                          " with a name far longer than its button\nleveltype=" +
+                          (i == 2 ? "1" : "0") + "\n");
+    }
+    writeuserfile("Worlds/levels/x1.png", "");
+    levellist_openpack("levels");
+    layout::expectlaidout("level, first page");
+    g_load.generaldata2->values[ICONCOUNT] = 15;
+    for (const char* menu : {"icons", "iconselect", "spriteselect"}) {
+        submenu(menu);
+        layout::expectlaidout(menu);
+        closemenu();
     }
 }
 
