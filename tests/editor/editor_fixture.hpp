@@ -5,6 +5,7 @@
 
 #include "Editor/editor.hpp"
 #include "Editor/editor_undo.hpp"
+#include "engine/buttons.hpp"
 #include "engine/editorhost.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -12,6 +13,7 @@
 #include "level/units.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -30,6 +32,18 @@ class EditorTest : public GameTest {
     static std::string C(const std::string& name) { return classof(name); }
     static ObjectRecord& U(ObjectId id) { return *getobject(id); }
     static TileCell tile(int z, int x, int y) { return g_load.map->get(z, x, y); }
+    // The top menu's shown button of a function id, and a press of it.
+    static std::optional<MenuButtonView> shown(const std::string& func) {
+        const auto view = engine_menuview();
+        if (!view) return std::nullopt;
+        for (const MenuButtonView& b : view->buttons)
+            if (b.func == func) return b;
+        return std::nullopt;
+    }
+    static bool press(const std::string& func) {
+        const auto b = shown(func);
+        return b && engine_pressbutton(b->id);
+    }
     static const EditorUndoGroup& opengroup() { return g_editorundo.undobuffer_editor.front(); }
     // The kinds of the open group's entries, in order.
     static std::vector<std::string> openkinds() {

@@ -30,17 +30,6 @@ namespace fs = std::filesystem;
 class EdKeys : public EditorTest {
   protected:
     static void keys(const std::string& text) { playeditkeys(text); }
-    static std::optional<MenuButtonView> shown(const std::string& func) {
-        const auto view = engine_menuview();
-        if (!view) return std::nullopt;
-        for (const MenuButtonView& b : view->buttons)
-            if (b.func == func) return b;
-        return std::nullopt;
-    }
-    static bool press(const std::string& func) {
-        const auto b = shown(func);
-        return b && engine_pressbutton(b->id);
-    }
     static std::string hotbarname(int slot) {
         return editorjson()["hotbar"][static_cast<size_t>(slot)].get<std::string>();
     }
@@ -247,6 +236,8 @@ TEST_F(EdKeys, AnIconPressedInIconselectBecomesTheEntrancesSymbol) {
 TEST_F(EdKeys, AnIconPressedInIconsTakesTheSpriteChosenAndIsSaved) {
     writeuserfile("Sprites/star_0_1.png", "");
     g_load.generaldata2->values[ICONCOUNT] = 3;
+    // The list offers the catalogue's own sprites too: a search keeps it to the star's.
+    g_load.editor2->strings[SEARCHSTRING] = "star_0";
     submenu(ICONS_MENU);
     ASSERT_TRUE(press("1"));
     ASSERT_EQ(currentmenu(), SPRITESELECT_MENU);

@@ -38,17 +38,6 @@ class MapMenus : public EditorTest {
         writeuserfile("Worlds/mp/" + file + ".ld", "[general]\nname=" + name + "\n" + extra);
         writeuserfile("Worlds/mp/" + file + ".l", "rulegrid map 1\nsize 7 7\n");
     }
-    static std::optional<MenuButtonView> shown(const std::string& func) {
-        const auto view = engine_menuview();
-        if (!view) return std::nullopt;
-        for (const MenuButtonView& b : view->buttons)
-            if (b.func == func) return b;
-        return std::nullopt;
-    }
-    static bool press(const std::string& func) {
-        const auto b = shown(func);
-        return b && engine_pressbutton(b->id);
-    }
     static ObjectRecord& target() {
         return *getobject(static_cast<ObjectId>(g_load.editor->values[EDITTARGET]));
     }
