@@ -606,6 +606,11 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         if (g_editorhost.open && !g_editorhost.testing) editor_deleteall();
     };
     confirmations_sethandlers(DELETEALL_CONFIRM, emptyroom);
+    ConfirmHandlers removeobject;
+    removeobject.yes = [](const MenuExtra& extra) {
+        if (objectlist_action("remove", extra.text()).value_or(false)) changemenu("currobjlist");
+    };
+    confirmations_sethandlers(REMOVEOBJECT_CONFIRM, removeobject);
     h.open = true;
     // The menus the editor was opened from are left, and the editing screen is entered with
     // the level in place.

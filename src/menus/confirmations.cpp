@@ -32,6 +32,7 @@ const Question QUESTIONS[] = {
     {COPY_CONFIRM, "CopyConfirm", "editor_copy_confirm"},
     {DELETEALL_CONFIRM, "DeleteAllConfirm", "editor_deleteall_confirm"},
     {DELETEWORLD_CONFIRM, "DeleteWorldConfirm", "editor_deleteworld_confirm"},
+    {REMOVEOBJECT_CONFIRM, "RemoveObjectConfirm", "editor_removeobject_confirm"},
 };
 
 double tile() {
@@ -63,9 +64,9 @@ void drawquestion(const Question& q, const std::string& name, const MenuExtra& e
     const double f = tile(), cx = g_load.screenw / 2.0;
     double y = g_load.screenh / 2.0 - 3 * f;
     writetext(langtext(q.text), 0, cx, y, name, centred());
-    if (name == COPY_CONFIRM || name == DELETEWORLD_CONFIRM) {
-        // The copy's or the pack's name is the player's own text: no codes of ours are read
-        // in it.
+    if (name == COPY_CONFIRM || name == DELETEWORLD_CONFIRM || name == REMOVEOBJECT_CONFIRM) {
+        // The copy's, the pack's or the object's name is the player's own text: no codes of ours
+        // are read in it.
         y += f;
         // A pack comes as {folder, display name}.
         const std::vector<std::string>* pack = extra.list();

@@ -21,6 +21,8 @@ inline constexpr const char* DELETEALL_CONFIRM = "deleteallconfirm";
 // Deleting a pack of the player's folder; the extra is {folder, display name}, the name shown
 // with the question.
 inline constexpr const char* DELETEWORLD_CONFIRM = "deleteworldconfirm";
+// Removing a palette object takes its placed units with it: asked first.
+inline constexpr const char* REMOVEOBJECT_CONFIRM = "removeobjectconfirm";
 
 // The host's side of a question: `asked` runs when the question is shown, `yes` and `no`
 // when it is answered (Escape answers "no"); each gets the extra the question was entered

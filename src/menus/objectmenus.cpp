@@ -16,6 +16,7 @@
 #include "level/stores.hpp"
 #include "level/values.hpp"
 #include "menus/buttons.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/controls.hpp"
 #include "menus/maplevelmenus.hpp"
 #include "menus/menu.hpp"
@@ -757,6 +758,15 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
         if (!entry && !g_editor.editor_currobjlist.empty())
             entry = &g_editor.editor_currobjlist.front();
         if (entry) submenu("objectedit", MenuExtra(effective(entry->object, "name")));
+        return true;
+    }
+    if (func == "remove") {
+        // The object on the brush leaves the palette, with its placed units, after a question.
+        const std::string brush =
+            g_load.editor_selector ? g_load.editor_selector->strings[NAME] : "";
+        const PaletteEntry* entry = paletteentryof(brush).second;
+        if (entry && menufuncs_find(REMOVEOBJECT_CONFIRM))
+            submenu(REMOVEOBJECT_CONFIRM, MenuExtra(entry->name));
         return true;
     }
     if (func == "add") {

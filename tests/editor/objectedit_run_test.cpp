@@ -9,6 +9,7 @@
 #include "engine/run_menu.hpp"
 #include "host/buttons.hpp"
 #include "level/values.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
 
@@ -188,6 +189,32 @@ TEST_F(ObjectEditRun, BrushButtonsPutTheMapBrushesOnAndReturnToTheScreen) {
     keys("brush:flag,ed:menu:currobjlist,down,down,select");
     EXPECT_EQ(currentmenu(), "currobjlist");
     EXPECT_EQ(g_load.editor_selector->strings[NAME], C("flag"));
+}
+
+// The palette view's remove takes the object on the brush out of the palette, with its
+// placed units, only after its question is answered yes.
+TEST_F(ObjectEditRun, RemoveAsksThenTakesTheBrushsObjectAndItsUnits) {
+    auto inpalette = [](const std::string& name) {
+        return std::any_of(pal().begin(), pal().end(),
+                           [&](const PaletteEntry& e) { return e.name == name; });
+    };
+    keys("brush:rock,cell:3:3,ed:place,cell:4:3,ed:place,ed:menu:currobjlist");
+    ASSERT_TRUE(inpalette("rock"));
+    ASSERT_TRUE(press("remove"));
+    ASSERT_EQ(currentmenu(), REMOVEOBJECT_CONFIRM);
+    bool named = false;
+    for (const ShownText& t : engine_shown_texts())
+        named |= t.text == "'rock'";
+    EXPECT_TRUE(named);
+    ASSERT_TRUE(press("no"));
+    EXPECT_EQ(currentmenu(), "currobjlist");
+    EXPECT_TRUE(inpalette("rock"));
+    EXPECT_TRUE(unitnamed("rock"));
+    ASSERT_TRUE(press("remove"));
+    ASSERT_TRUE(press("yes"));
+    EXPECT_EQ(currentmenu(), "currobjlist");
+    EXPECT_FALSE(inpalette("rock"));
+    EXPECT_FALSE(unitnamed("rock"));
 }
 
 } // namespace
