@@ -519,13 +519,6 @@ bool menupress(const std::string& func, const std::string&, ObjectId) {
     return false;
 }
 
-MenuEntry entry(const std::string& group, MenuCallback enter) {
-    MenuEntry e;
-    e.button = group;
-    e.enter = std::move(enter);
-    return e;
-}
-
 } // namespace
 
 std::vector<std::string> editscreen_bottomrow() {
@@ -577,7 +570,7 @@ bool editscreen_confirmtext(const std::string& typed) {
 }
 
 void editscreen_install(MenuData& data) {
-    MenuEntry screen = entry(EDITOR_GROUP, editor_enter);
+    MenuEntry screen = menuentry(EDITOR_GROUP, editor_enter);
     // The level's name goes with the screen, and stays out of the way of the palette's own
     // buttons along the top while the palette covers the screen.
     screen.leave = [](const std::string&, const std::string&, const std::string&,
@@ -589,7 +582,7 @@ void editscreen_install(MenuData& data) {
     screen.submenu_return = [](const std::string&, const std::string&, const std::string&,
                                const MenuExtra&) { host_letterhide("editorname", 1); };
     data.menufuncs[EDITOR_SCREEN] = screen;
-    MenuEntry quick = entry(QUICK_GROUP, quick_enter);
+    MenuEntry quick = menuentry(QUICK_GROUP, quick_enter);
     quick.escbutton = "closemenu";
     quick.slide = {0, 1};
     CursorGrids qg;
@@ -597,7 +590,7 @@ void editscreen_install(MenuData& data) {
         edmenu::column({"closemenu", "save", "test", "editorsettingsmenu", "editormenu"});
     quick.structure = qg;
     data.menufuncs[EDITOR_QUICKMENU] = quick;
-    MenuEntry menu = entry(MENU_GROUP, menu_enter);
+    MenuEntry menu = menuentry(MENU_GROUP, menu_enter);
     menu.escbutton = "closemenu";
     menu.slide = {0, 1};
     menu.submenu_return = menu_return;

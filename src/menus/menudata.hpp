@@ -125,6 +125,16 @@ struct MenuEntry {
     bool keepcursor = false;
 };
 
+// An entry of a button group with its enter and the function id Escape presses.
+inline MenuEntry menuentry(const std::string& group, MenuCallback enter = {},
+                           std::optional<std::string> escape = std::nullopt) {
+    MenuEntry e;
+    e.button = group;
+    e.enter = std::move(enter);
+    e.escbutton = std::move(escape);
+    return e;
+}
+
 struct MenuData {
     std::map<std::string, MenuEntry> menufuncs;
     std::map<std::string, ListBuilder> menudata_customscript;

@@ -368,17 +368,6 @@ void reportresult_enter(const std::string&, const std::string& menu, const std::
     buildcolumn({"return"});
 }
 
-using Enter = std::function<void(const std::string&, const std::string&, const std::string&,
-                                 const MenuExtra&)>;
-
-MenuEntry entry(const std::string& group, Enter enter, std::optional<std::string> escape) {
-    MenuEntry e;
-    e.button = group;
-    e.enter = std::move(enter);
-    e.escbutton = std::move(escape);
-    return e;
-}
-
 } // namespace
 
 double sharescreen_tile() {
@@ -426,8 +415,8 @@ std::vector<int> onlinemarkkinds(const std::string& code) {
 
 void sharingmenus_install(MenuData& data) {
     auto& m = data.menufuncs;
-    m["playlevels_getmenu"] = entry(GETMENU_GROUP, getmenu_enter, "return");
-    MenuEntry featured = entry(
+    m["playlevels_getmenu"] = menuentry(GETMENU_GROUP, getmenu_enter, "return");
+    MenuEntry featured = menuentry(
         FEATURED_GROUP,
         [](auto& parent, auto& name, auto& group, auto& extra) {
             menudata_runbuilder("playlevels_featured", parent, name, group, extra);
@@ -436,16 +425,16 @@ void sharingmenus_install(MenuData& data) {
     featured.leave = [](auto&, auto&, auto&, auto&) { host_clearthumbnails(""); };
     featured.keepcursor = true;
     m["playlevels_featured"] = featured;
-    m["playlevels_featured_wait"] = entry(FEATUREDWAIT_GROUP, featuredwait_enter, std::nullopt);
+    m["playlevels_featured_wait"] = menuentry(FEATUREDWAIT_GROUP, featuredwait_enter, std::nullopt);
     // Paging goes through the wait screen: the cursor stays on the arrows both ways.
     m["playlevels_featured_wait"].keepcursor = true;
-    m["playlevels_featured_fail"] = entry(
+    m["playlevels_featured_fail"] = menuentry(
         FEATUREDFAIL_GROUP,
         [](auto&, auto& name, auto& group, auto&) {
             failscreen(name, group, "playlevels_featured_fail", "playlevels_featured_fail_reason");
         },
         "return");
-    MenuEntry getlist = entry(
+    MenuEntry getlist = menuentry(
         GETLIST_GROUP,
         [](auto& parent, auto& name, auto& group, auto& extra) {
             menudata_runbuilder("playlevels_getlist", parent, name, group, extra);
@@ -453,28 +442,28 @@ void sharingmenus_install(MenuData& data) {
         "return");
     getlist.slide = std::pair{1.0, 0.0};
     m["playlevels_getlist"] = getlist;
-    m["playlevels_get_wait"] = entry(
+    m["playlevels_get_wait"] = menuentry(
         GETWAIT_GROUP,
         [](auto&, auto& name, auto&, auto&) {
             line(langtext("customlevels_get_wait"), centrey(), name);
         },
         std::nullopt);
-    m["playlevels_get_success"] = entry(GETSUCCESS_GROUP, getsuccess_enter, "return");
-    m["playlevels_get_play"] = entry(GETPLAY_GROUP, getplay_enter, "return");
-    m["playlevels_get_fail"] = entry(
+    m["playlevels_get_success"] = menuentry(GETSUCCESS_GROUP, getsuccess_enter, "return");
+    m["playlevels_get_play"] = menuentry(GETPLAY_GROUP, getplay_enter, "return");
+    m["playlevels_get_fail"] = menuentry(
         GETFAIL_GROUP,
         [](auto&, auto& name, auto& group, auto&) {
             failscreen(name, group, "customlevels_get_fail", "customlevels_get_fail_reason");
         },
         "return");
-    m["reportlevel_confirm"] = entry(
+    m["reportlevel_confirm"] = menuentry(
         REPORTCONFIRM_GROUP,
         [](auto&, auto& name, auto& group, auto&) {
             yesno(name, group, "reportlevel_confirm", "no");
         },
         "no");
-    m["reportlevel_result"] = entry(REPORTRESULT_GROUP, reportresult_enter, "return");
-    m["upload_do_ask"] = entry(
+    m["reportlevel_result"] = menuentry(REPORTRESULT_GROUP, reportresult_enter, "return");
+    m["upload_do_ask"] = menuentry(
         UPLOADASK_GROUP,
         [](auto&, auto& name, auto& group, auto&) {
             yesno(name, group, "editor_upload_confirm", "");

@@ -96,14 +96,6 @@ void upload_done_enter(const std::string&, const std::string& menu, const std::s
     buildrows(rows);
 }
 
-MenuEntry entry(const std::string& group, MenuCallback enter, std::optional<std::string> esc) {
-    MenuEntry e;
-    e.button = group;
-    e.enter = std::move(enter);
-    e.escbutton = std::move(esc);
-    return e;
-}
-
 } // namespace
 
 UploadResult readuploadresult(const MenuExtra& extra) {
@@ -122,12 +114,12 @@ MenuExtra uploadresultextra(const UploadResult& r) {
 }
 
 void uploadmenus_install(MenuData& data) {
-    MenuEntry upload = entry(UPLOADLEVEL_GROUP, uploadlevel_enter, "no");
+    MenuEntry upload = menuentry(UPLOADLEVEL_GROUP, uploadlevel_enter, "no");
     upload.slide = std::pair{1.0, 0.0};
     upload.slide_leave = std::pair{-1.0, 0.0};
     data.menufuncs["uploadlevel"] = upload;
-    data.menufuncs["upload_do"] = entry(UPLOADDO_GROUP, upload_do_enter, std::nullopt);
-    data.menufuncs["upload_done"] = entry(UPLOADDONE_GROUP, upload_done_enter, "return");
+    data.menufuncs["upload_do"] = menuentry(UPLOADDO_GROUP, upload_do_enter, std::nullopt);
+    data.menufuncs["upload_done"] = menuentry(UPLOADDONE_GROUP, upload_done_enter, "return");
 }
 
 void uploadmenus_register() {

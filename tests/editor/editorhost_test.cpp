@@ -1,6 +1,7 @@
 // The host's side of the editor: keys and actions, saving into the player folder, failed
 // saves, test play, and a level built from nothing, saved, played and won.
 #include "Editor/levelcodes.hpp"
+#include "editor/editkeys.hpp"
 #include "editor_fixture.hpp"
 
 #include "engine/run.hpp"
@@ -14,13 +15,7 @@ namespace {
 
 class EditorHost : public EditorTest {
   protected:
-    void keys(const std::string& text) {
-        std::string error;
-        auto k = parseeditkeys(text, error);
-        ASSERT_TRUE(k) << error;
-        for (const EditKey& key : *k)
-            playeditkey(key);
-    }
+    static void keys(const std::string& text) { playeditkeys(text); }
     static std::string read(const std::string& path) {
         std::string out;
         read_file(path, out);

@@ -1,5 +1,6 @@
 // The palette through the editor's keys: an object of its own name and colour is added,
 // placed with its word, saved, opened again in a new run and played by its own rule.
+#include "editor/editkeys.hpp"
 #include "palette_fixture.hpp"
 
 #include "engine/objectlistkeys.hpp"
@@ -13,13 +14,7 @@ namespace {
 
 class PaletteRun : public PaletteTest {
   protected:
-    void keys(const std::string& text) {
-        std::string error;
-        auto k = parseeditkeys(text, error);
-        ASSERT_TRUE(k) << error;
-        for (const EditKey& key : *k)
-            playeditkey(key);
-    }
+    static void keys(const std::string& text) { playeditkeys(text); }
     static bool hasrule(const std::string& target, const std::string& effect) {
         for (const RulePtr& r : g_features.features)
             if (r->triple[0] == target && r->triple[1] == "is" && r->triple[2] == effect)
