@@ -64,4 +64,14 @@ void BM_RenderFrame3D(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame3D)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The same view with no word tiles in the room: nothing solid stands near, so every object in
+// view is drawn, floors and see-through sprites blended over each other.
+void BM_RenderFrame3DOpen(benchmark::State& state) {
+    fillroom(static_cast<int>(state.range(0)),
+             {"rock", "wall", "water", "flag", "grass", "tile", "key", "rock", "water", "grass"});
+    rg::visionmode(1, rg::create("vazu", 25, 20, 0).first);
+    drawframes(state, [] { rg::extrarender(); });
+}
+BENCHMARK(BM_RenderFrame3DOpen)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 } // namespace

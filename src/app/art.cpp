@@ -533,6 +533,12 @@ SDL_Surface* Art::drawword(const SpriteInfo& s, PaletteColour colour, int px) {
         SDL_BlitSurface(t, nullptr, out, &to);
         SDL_FreeSurface(t);
     }
+    // The blend of a letter's soft edge may leave the plate a shade short of solid there.
+    for (int y = 0; y < px; ++y) {
+        Uint32* p = row(out, y);
+        for (int x = 0; x < px; ++x)
+            p[x] |= 0xFF000000;
+    }
     return out;
 }
 

@@ -15,6 +15,9 @@ namespace rg {
 
 namespace {
 
+// A shape's two triangles, of its corners top left, top right, bottom left, bottom right.
+constexpr int TRIANGLES[6] = {0, 1, 2, 1, 3, 2};
+
 // A jump longer than this many cells is not a move (a restart, a teleport): it is not slid.
 constexpr double GLIDE_REACH = 3;
 
@@ -383,10 +386,10 @@ void Renderer::drawgridline(const ObjectRecord& r) {
                         static_cast<float>(bx), static_cast<float>(by));
 }
 
-void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p) {
+bool Renderer::placeprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p, ViewDraw& d) {
     const double k = layout_.cell / tilesize_;
     const double w = std::abs(r.scaleX) * tilesize_ * k, h = std::abs(r.scaleY) * tilesize_ * k;
-    if (w < 0.5 || h < 0.5) return;
+    if (w < 0.5 || h < 0.5) return false;
     // Made near the size drawn, so near objects are not blurs of a small image.
     int px = layout_.cell;
     while (px < std::max(w, h) && px < VIEW_TEXTURE_MAX)
@@ -394,29 +397,32 @@ void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p
     px = std::min(px, std::max(VIEW_TEXTURE_MAX, layout_.cell));
     const PaletteColour colour = p.colour.value_or(r.display.colour.value_or(g.info->colour));
     SDL_Texture* t = g.text ? nullptr : spritetexture(r, g, colour, px);
-    if (!t) return;
+    if (!t) return false;
     const auto [cx, cy] = topixel(r.x, r.y);
     const double x0 = cx - w / 2, y0 = cy - h / 2;
     // Nothing of it in the picture: nothing to draw.
     const Layout& l = layout_;
     if (x0 + w < l.x || y0 + h < l.y || x0 > l.x + l.cell * l.roomw || y0 > l.y + l.cell * l.roomh)
-        return;
+        return false;
+    const SDL_Rect screen{l.x, l.y, l.cell * l.roomw, l.cell * l.roomh};
+    d.memo = &g;
+    d.texture = t;
     // Fog darkens an object into the dark of the distance; it stays solid, so nothing behind
     // it shows through.
-    const Uint8 clear = static_cast<Uint8>(255 - p.fog);
+    d.clear = static_cast<Uint8>(255 - p.fog);
+    d.flip = r.scaleX < 0;
     const ViewShape& s = p.shape;
     if (s == ViewShape{}) {
         // A square stays a square: copied by the blitter, much cheaper than two triangles.
-        const SDL_Rect to{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
-                          static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
-        SDL_SetTextureColorMod(t, clear, clear, clear);
-        if (r.scaleX < 0)
-            SDL_RenderCopyEx(renderer_, t, nullptr, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
-        else
-            SDL_RenderCopy(renderer_, t, nullptr, &to);
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        return;
+        d.to = {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(t, &mode);
+        // An image without see-through pixels, copied as it is, covers its whole square.
+        d.solid = mode == SDL_BLENDMODE_NONE && !d.flip;
+        return SDL_IntersectRect(&d.to, &screen, &d.box);
     }
+    d.square = false;
     // The shape's corners: top left, top right, bottom left, bottom right.
     const double xs[4] = {x0 + w * (s.topc - s.topw / 2), x0 + w * (s.topc + s.topw / 2),
                           x0 + w * (s.bottomc - s.bottomw / 2),
@@ -424,13 +430,158 @@ void Renderer::drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p
     const double ys[4] = {y0 + h * (0.5 - s.lefth / 2), y0 + h * (0.5 - s.righth / 2),
                           y0 + h * (0.5 + s.lefth / 2), y0 + h * (0.5 + s.righth / 2)};
     const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
-    SDL_Vertex corners[4];
     for (int i = 0; i < 4; ++i)
-        corners[i] = {{static_cast<float>(xs[i]), static_cast<float>(ys[i])},
-                      {clear, clear, clear, 255},
-                      {r.scaleX < 0 ? 1 - us[i] : us[i], vs[i]}};
-    static const int triangles[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(renderer_, t, corners, 4, triangles, 6);
+        d.corners[i] = {{static_cast<float>(xs[i]), static_cast<float>(ys[i])},
+                        {d.clear, d.clear, d.clear, 255},
+                        {d.flip ? 1 - us[i] : us[i], vs[i]}};
+    // The pixels the triangles may touch, a pixel wider all round for their rounding.
+    const auto [left, right] = std::minmax({xs[0], xs[1], xs[2], xs[3]});
+    const auto [top, bottom] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
+    const int bx = static_cast<int>(std::floor(left)) - 1,
+              by = static_cast<int>(std::floor(top)) - 1;
+    const SDL_Rect around{bx, by, static_cast<int>(std::ceil(right)) + 2 - bx,
+                          static_cast<int>(std::ceil(bottom)) + 2 - by};
+    return SDL_IntersectRect(&around, &screen, &d.box);
+}
+
+namespace {
+
+// Calls f(word, mask) for the 64-pixel words of a row that hold its pixels x0 to x1, while f
+// says go on; false when one said stop.
+template <typename F> bool eachword(int x0, int x1, F f) {
+    for (int word = x0 / 64; word <= x1 / 64; ++word) {
+        const int lo = std::max(x0 - word * 64, 0), hi = std::min(x1 - word * 64, 63);
+        const uint64_t bits = hi - lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo + 1)) - 1);
+        if (!f(word, bits << lo)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Renderer::hideoccluded(std::vector<ViewDraw>& draws) {
+    // Near to far, every solid object's square marks its pixels; an object drawn before
+    // them whose every pixel is marked would be painted over whole, so it is not drawn.
+    const Layout& l = layout_;
+    const int sx = l.x, sy = l.y, sw = l.cell * l.roomw, sh = l.cell * l.roomh;
+    const int words = (sw + 63) / 64;
+    covered_.assign(static_cast<size_t>(words) * static_cast<size_t>(std::max(sh, 0)), 0);
+    for (auto d = draws.rbegin(); d != draws.rend(); ++d) {
+        const int x0 = d->box.x - sx, x1 = x0 + d->box.w - 1;
+        bool hidden = true;
+        for (int y = d->box.y - sy; hidden && y < d->box.y - sy + d->box.h; ++y) {
+            const uint64_t* row = covered_.data() + static_cast<size_t>(y) * words;
+            hidden =
+                eachword(x0, x1, [row](int w, uint64_t bits) { return (row[w] & bits) == bits; });
+        }
+        if (hidden) {
+            d->texture = nullptr;
+            continue;
+        }
+        if (!d->solid) continue;
+        for (int y = d->box.y - sy; y < d->box.y - sy + d->box.h; ++y) {
+            uint64_t* row = covered_.data() + static_cast<size_t>(y) * words;
+            eachword(x0, x1, [row](int w, uint64_t bits) {
+                row[w] |= bits;
+                return true;
+            });
+        }
+    }
+}
+
+bool Renderer::software() {
+    if (software_ < 0) {
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                    (info.flags & SDL_RENDERER_SOFTWARE) &&
+                    (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    }
+    return software_ == 1;
+}
+
+SDL_Texture* Renderer::makefitted(const ViewDraw& d, const FittedKey& key) {
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+    if (!made) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, made) != 0) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    // Copied as it is, see-through pixels and all, scaled or shaped and darkened as the frame
+    // would; blended into the frame later as the frame would.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(d.texture, &mode);
+    SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_NONE);
+    if (d.square) {
+        SDL_SetTextureColorMod(d.texture, d.clear, d.clear, d.clear);
+        SDL_RenderCopy(renderer_, d.texture, nullptr, nullptr);
+        SDL_SetTextureColorMod(d.texture, 255, 255, 255);
+    } else {
+        SDL_Vertex corners[4];
+        for (int i = 0; i < 4; ++i) {
+            corners[i] = d.corners[i];
+            corners[i].position = {key.corners[2 * i], key.corners[2 * i + 1]};
+        }
+        SDL_RenderGeometry(renderer_, d.texture, corners, 4, TRIANGLES, 6);
+    }
+    SDL_SetTextureBlendMode(d.texture, mode);
+    SDL_SetRenderTarget(renderer_, target);
+    // Around a shape the image is see-through, whatever its source.
+    SDL_SetTextureBlendMode(made, d.square ? mode : SDL_BLENDMODE_BLEND);
+    return made;
+}
+
+SDL_Texture* Renderer::fitted(ViewDraw& d) {
+    // A GPU scales, shapes and darkens for free; a flip is left to the copy that does it.
+    if (!software() || d.flip) return nullptr;
+    FittedKey key{d.texture, d.square ? d.to.w : d.box.w, d.square ? d.to.h : d.box.h, d.clear};
+    if (!d.square)
+        for (int i = 0; i < 4; ++i) {
+            key.corners[2 * i] = d.corners[i].position.x - static_cast<float>(d.box.x);
+            key.corners[2 * i + 1] = d.corners[i].position.y - static_cast<float>(d.box.y);
+        }
+    // Only an object that stays put is worth an image of its own: one still gliding would
+    // make a new one every frame.
+    Shown& g = *d.memo;
+    const bool steady = g.viewframe == frame_ - 1 && g.viewkey == key;
+    g.viewframe = frame_;
+    g.viewkey = key;
+    if (!steady) return nullptr;
+    auto [it, fresh] = fitted_.try_emplace(key);
+    if (fresh) it->second.texture = makefitted(d, key);
+    it->second.used = frame_;
+    return it->second.texture;
+}
+
+void Renderer::dropfitted(bool all) {
+    std::erase_if(fitted_, [&](const auto& f) {
+        if (!all && f.second.used == frame_) return false;
+        if (f.second.texture) SDL_DestroyTexture(f.second.texture);
+        return true;
+    });
+}
+
+Renderer::~Renderer() {
+    dropfitted(true);
+}
+
+void Renderer::drawprojected(ViewDraw& d) {
+    if (!d.texture) return;
+    if (SDL_Texture* f = fitted(d)) {
+        SDL_RenderCopy(renderer_, f, nullptr, d.square ? &d.to : &d.box);
+        return;
+    }
+    if (!d.square) {
+        SDL_RenderGeometry(renderer_, d.texture, d.corners, 4, TRIANGLES, 6);
+        return;
+    }
+    SDL_SetTextureColorMod(d.texture, d.clear, d.clear, d.clear);
+    if (d.flip)
+        SDL_RenderCopyEx(renderer_, d.texture, nullptr, &d.to, 0, nullptr, SDL_FLIP_HORIZONTAL);
+    else
+        SDL_RenderCopy(renderer_, d.texture, nullptr, &d.to);
+    SDL_SetTextureColorMod(d.texture, 255, 255, 255);
 }
 
 void Renderer::drawview() {
@@ -471,10 +622,22 @@ void Renderer::drawview() {
         if (a.record->layer != b.record->layer) return a.record->layer < b.record->layer;
         return a.order < b.order;
     });
+    // Images made for a former art are gone with it.
+    if (fittedgeneration_ != art_.generation()) {
+        dropfitted(true);
+        for (auto& [id, memo] : shown_)
+            memo.viewframe = -1;
+        fittedgeneration_ = art_.generation();
+    }
+    viewdraws_.clear();
     for (const Drawn& d : projected) {
         d.memo->seen = frame_;
-        drawprojected(*d.record, *d.memo, d.place);
+        ViewDraw placed;
+        if (placeprojected(*d.record, *d.memo, d.place, placed)) viewdraws_.push_back(placed);
     }
+    hideoccluded(viewdraws_);
+    for (ViewDraw& d : viewdraws_)
+        drawprojected(d);
     std::sort(flat.begin(), flat.end(), [](const Drawn& a, const Drawn& b) {
         return a.record->layer != b.record->layer ? a.record->layer < b.record->layer
                                                   : a.order < b.order;
@@ -506,6 +669,7 @@ void Renderer::draw(int w, int h, const Overlay& overlay) {
     else
         drawflat(v);
     std::erase_if(shown_, [this](const auto& g) { return g.second.seen != frame_; });
+    dropfitted(false);
     drawmessage(overlay.message);
     drawpanel(overlay.rules);
     // The menus stand in front of everything.

@@ -2,10 +2,12 @@
 // display position, layer, scale, angle and colour, with its sprite's image, the room turned
 // as the level is turned. While the 3D view is on it draws what the projection wrote instead:
 // the screen from the camera, objects far to near, scaled, shaped and fogged, over the floor
-// grid. It reads the store and the engine's view of the room and knows nothing of the game's
-// rules. Moves glide: an object whose position jumps by a few cells slides there over a few
-// frames, on screen only. Beside the room: the level's rules; over it: the message the game
-// waits on; below it: the status line.
+// grid; an object wholly behind a nearer solid one is left out, and in the software renderer
+// an object that stays put is drawn from an image made at its drawn size. It reads the store
+// and the engine's view of the room and knows nothing of the game's rules. Moves glide: an
+// object whose position jumps by a few cells slides there over a few frames, on screen only.
+// Beside the room: the level's rules; over it: the message the game waits on; below it: the
+// status line.
 #pragma once
 
 #include "app/art.hpp"
@@ -15,6 +17,10 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +53,9 @@ inline constexpr int VIEW_TEXTURE_MAX = 256;
 class Renderer {
   public:
     Renderer(SDL_Renderer* renderer, Art& art) : renderer_(renderer), art_(art) {}
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     // Draws one frame into an output of w x h pixels, `status` on the line below the room,
     // and moves every glide on by a frame.
@@ -60,6 +69,16 @@ class Renderer {
     PointerState pointerat(int x, int y, bool left, bool right, bool middle) const;
 
   private:
+    // What an image made at the size an object is drawn at shows: the source texture, the
+    // size, the fog in it, and for a shape its corners from the image's own corner (none
+    // for a square).
+    struct FittedKey {
+        SDL_Texture* source = nullptr;
+        int w = 0, h = 0;
+        Uint8 clear = 255;
+        std::array<float, 8> corners{};
+        auto operator<=>(const FittedKey&) const = default;
+    };
     // What the renderer keeps of an object between frames: its glide, and the texture it
     // was last drawn with, so an unchanged object costs no look-up.
     struct Shown {
@@ -76,6 +95,26 @@ class Renderer {
         PaletteColour colour;
         SDL_Texture* texture = nullptr;
         unsigned generation = 0;
+        // What the 3D view drew it as in the frame `viewframe`.
+        long viewframe = -1;
+        FittedKey viewkey;
+    };
+    // One object of the 3D view as it is drawn: its texture, where, and the pixels it may
+    // touch in the screen.
+    struct ViewDraw {
+        Shown* memo = nullptr;
+        SDL_Texture* texture = nullptr; // none: not drawn
+        bool square = true;             // copied into `to`; else the shape's two triangles
+        SDL_Rect to{};
+        SDL_Vertex corners[4]{};
+        SDL_Rect box{};
+        Uint8 clear = 255; // what the fog leaves of its colour
+        bool flip = false;
+        bool solid = false; // overwrites every pixel of `box`
+    };
+    struct Fitted {
+        SDL_Texture* texture = nullptr;
+        long used = 0;
     };
     void place(int w, int h, const DisplayView& v, const Overlay& overlay);
     // Where an object is drawn this frame, in the room's pixels.
@@ -89,7 +128,13 @@ class Renderer {
     void drawroom(int w, int h, const DisplayView& v);
     void drawflat(const DisplayView& v);
     void drawview();
-    void drawprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p);
+    bool placeprojected(const ObjectRecord& r, Shown& g, const ViewPlace& p, ViewDraw& d);
+    void hideoccluded(std::vector<ViewDraw>& draws);
+    void drawprojected(ViewDraw& d);
+    SDL_Texture* fitted(ViewDraw& d);
+    SDL_Texture* makefitted(const ViewDraw& d, const FittedKey& key);
+    void dropfitted(bool all);
+    bool software();
     void drawgridline(const ObjectRecord& r);
     void drawstatus(int w, int h, const std::string& status);
     void drawpanel(const std::vector<std::string>& rules);
@@ -109,6 +154,13 @@ class Renderer {
     int roomcellsx_ = 0, roomcellsy_ = 0;
     long frame_ = 0;
     std::unordered_map<ObjectId, Shown> shown_;
+    // The 3D view's images made at drawn size (software renderer only); those no object
+    // drew with in a frame are dropped after it.
+    std::map<FittedKey, Fitted> fitted_;
+    unsigned fittedgeneration_ = 0;
+    int software_ = -1; // the output is SDL's software renderer: 1 yes, 0 no, -1 not asked
+    std::vector<ViewDraw> viewdraws_;
+    std::vector<uint64_t> covered_; // the screen's pixels some solid object overwrites
     const void* engine_ = nullptr; // the engine the memos were made in
 };
 

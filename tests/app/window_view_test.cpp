@@ -330,6 +330,93 @@ TEST_F(View, AWinObjectShowsParticlesWithinASecond) {
     EXPECT_GT(shown, 0);
 }
 
+// VAZU IS 3D facing right, an IS tile straight ahead: a rock wholly behind it, a rock and
+// a wall beside it partly behind it, floors and rocks further off to both sides.
+const char* const SOLIDAHEAD = R"(sketch
+[legend]
+V = vazu
+R = rock
+W = wall
+w = water
+g = grass
+t = text_is
+v = text_vazu
+i = text_is
+d = text_3d
+[grid]
+..g.R.W...
+.Vt.R.W...
+..w.gR....
+vid.......
+)";
+
+// The picture's pixels, row by row.
+std::vector<Rgb> picture(SDL_Surface* s) {
+    std::vector<Rgb> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            out.push_back(rgbof(s, pixel(s, x, y)));
+    return out;
+}
+
+TEST_F(View, AnUnchangedViewIsDrawnAsItsFirstFrame) {
+    // Frames that show the same view draw the objects from images made at the size they are
+    // drawn at: the picture stays the one the first frame drew.
+    for (const char* level : {VIEW, SOLIDAHEAD}) {
+        play(level);
+        g_load.generaldata->values[DISABLEPARTICLES] = 1;
+        engine_advance(30);
+        Canvas canvas({}, 960, 720);
+        canvas.frames();
+        const std::vector<Rgb> first = picture(canvas.surface);
+        for (int frame = 2; frame <= 4; ++frame) {
+            canvas.frames();
+            const std::vector<Rgb> now = picture(canvas.surface);
+            // The letters' soft edges may blend a shade apart; nothing else differs.
+            int apart = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+                apart += !near(now[i], first[i], 3);
+            EXPECT_LT(apart, 50) << level << " frame " << frame;
+        }
+    }
+}
+
+TEST_F(View, ASolidTileHidesOnlyWhatIsBehindIt) {
+    play(SOLIDAHEAD);
+    g_load.generaldata->values[DISABLEPARTICLES] = 1;
+    engine_advance(30);
+    ObjectRecord* word = getobject(g_units.unitlists["text_is"].at(0));
+    ASSERT_EQ(word->values[XPOS], first("vazu")->values[XPOS] + 1);
+    Canvas canvas({}, 960, 720);
+    canvas.frames(2);
+    // The tile's square as drawn: whole pixels nearest its place and size.
+    const auto [cx, cy] = canvas.view->topixel(word->x, word->y);
+    const double side = word->scaleX * canvas.cell();
+    const SDL_Rect tile{static_cast<int>(std::lround(cx - side / 2)),
+                        static_cast<int>(std::lround(cy - side / 2)),
+                        static_cast<int>(std::lround(side)), static_cast<int>(std::lround(side))};
+    const std::vector<Rgb> with = picture(canvas.surface);
+    // The rock beside the tile shows past its edge.
+    const Rgb rockc = palettergb({6, 2});
+    const int rockish = countif(canvas.surface, 0, tile.y, tile.x, tile.h,
+                                [&](Rgb c) { return near(c, rockc, 12); });
+    EXPECT_GT(rockish, canvas.cell() * canvas.cell());
+    // Without the tile, only its own square is drawn otherwise.
+    word->visible = false;
+    canvas.frames(2);
+    const std::vector<Rgb> without = picture(canvas.surface);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x) {
+            const size_t i = static_cast<size_t>(y) * canvas.w + x;
+            const bool in =
+                x >= tile.x && x < tile.x + tile.w && y >= tile.y && y < tile.y + tile.h;
+            (in ? inside : outside) += with[i] != without[i];
+        }
+    EXPECT_GT(inside, tile.w * tile.h / 2);
+    EXPECT_EQ(outside, 0);
+}
+
 // ---- End to end ---------------------------------------------------------------------------
 
 class ViewShot : public ShotTest {
