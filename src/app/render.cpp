@@ -18,6 +18,9 @@ namespace {
 // A shape's two triangles, of its corners top left, top right, bottom left, bottom right.
 constexpr int TRIANGLES[6] = {0, 1, 2, 1, 3, 2};
 
+// The length of a cross line of the 3D view's floor grid that spans the screen.
+constexpr double GRID_CROSS_LENGTH = 32;
+
 // A jump longer than this many cells is not a move (a restart, a teleport): it is not slid.
 constexpr double GLIDE_REACH = 3;
 
@@ -91,6 +94,7 @@ void Renderer::place(int w, int h, const DisplayView& v, const Overlay& overlay)
     roomcellsx_ = v.roomw;
     roomcellsy_ = v.roomh;
     // The display position at the middle of what is shown: the room's centre, or the screen's.
+    screenw_ = v.screenw;
     pivotx_ = v.vision ? v.screenw / 2 : v.xoffset + v.roomw * tilesize_ / 2;
     pivoty_ = v.vision ? v.screenh / 2 : v.yoffset + v.roomh * tilesize_ / 2;
 }
@@ -372,8 +376,9 @@ void Renderer::drawgridline(const ObjectRecord& r) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     double x0 = r.x, y0 = r.y, x1 = r.x, y1 = r.y;
     if (r.className == "Grid_horizontal") {
-        // Across the screen from its position.
-        x1 += r.scaleX * tilesize_;
+        // Across the screen from its position: the projection lays cross lines 32 long, so
+        // that they span the screen, whatever its width.
+        x1 += r.scaleX * screenw_ / GRID_CROSS_LENGTH;
     } else {
         // From its start along its angle (0 points down the screen), toward the viewer.
         const double a = r.angle * std::numbers::pi / 180, len = r.scaleY * tilesize_;

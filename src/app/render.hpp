@@ -146,6 +146,7 @@ class Renderer {
     Layout layout_;
     double tilesize_ = 24;
     double pivotx_ = 0, pivoty_ = 0; // the display position drawn at the shown area's centre
+    double screenw_ = 0;             // the width of the screen the room lies on
     int statush_ = 0;
     int rulepx_ = 12; // text size of the rules panel
     bool vision_ = false;

@@ -455,6 +455,41 @@ TEST_F(ViewShot, TheViewDiffersFromTheFlatPicture) {
     SDL_FreeSurface(b);
 }
 
+TEST_F(ViewShot, TheFloorGridsCrossLinesSpanTheView) {
+    // Nothing in view but the floor: the words and the room's edges lie beyond the view's
+    // eight cells.
+    std::string level =
+        "sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\nd = text_3d\n[grid]\n";
+    for (int y = 0; y < 19; ++y)
+        level += y == 9    ? ".V..................\n"
+                 : y == 18 ? "vid.................\n"
+                           : "....................\n";
+    SDL_Surface* s = shot("grid", level);
+    ASSERT_TRUE(s);
+    // The view's edges: where its background ends on a row of its empty sky.
+    const Uint32 sky = pixel(s, s->w / 2, s->h / 4);
+    int left = s->w / 2, right = s->w / 2;
+    while (left > 0 && pixel(s, left - 1, s->h / 4) == sky)
+        --left;
+    while (right < s->w - 1 && pixel(s, right + 1, s->h / 4) == sky)
+        ++right;
+    const int width = right - left + 1;
+    ASSERT_GT(width, s->w / 2);
+    // Every one of the nine cross lines runs in the grid's colour from edge to edge.
+    const Rgb grid = palettergb({1, 2});
+    int crossing = 0;
+    for (int y = s->h / 2; y < s->h; ++y) {
+        int run = 0, longest = 0;
+        for (int x = left; x <= right; ++x) {
+            run = rgbof(s, pixel(s, x, y)) == grid ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        crossing += longest >= width * 98 / 100;
+    }
+    EXPECT_EQ(crossing, 9);
+    SDL_FreeSurface(s);
+}
+
 TEST_F(ViewShot, TheRulesAreListedAndTheGameSaysWhatItWaitsOn) {
     // Vazu stands on IS: stepping down pushes it out of VAZU IS YOU.
     const std::string level = R"(sketch
