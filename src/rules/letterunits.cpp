@@ -11,7 +11,9 @@
 #include "rules/tools.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -96,14 +98,129 @@ void confirmknown(const std::string& word, const std::vector<std::string>& fullc
     if (!packclass(word).empty() || word == "all" || word == "empty") g_units.objectlist[word] = 1;
 }
 
+// The texts the runs of a rebuild read and their matches against the words: the runs spell
+// the same few texts again and again, so each text is a node reached from the empty text
+// letter by letter, and each is matched once.
+class TextMemo {
+  public:
+    static constexpr int EMPTY = 0; // the node of the empty text
+
+    explicit TextMemo(const LetterDictionary& dict) : dict_(dict) { nodes_.emplace_back(); }
+
+    // Letters are numbered by their strings, so that reading one on is an index.
+    int letternumber(const std::string& letter) {
+        return numbers_.emplace(letter, static_cast<int>(numbers_.size())).first->second;
+    }
+    // The node of a node's text with one more letter (its number and string).
+    int readon(int node, int letter, const std::string& text) {
+        std::vector<int>& next = nodes_[static_cast<size_t>(node)].next;
+        if (next.size() <= static_cast<size_t>(letter)) next.resize(numbers_.size(), -1);
+        if (next[static_cast<size_t>(letter)] < 0) {
+            const int made = newnode(nodes_[static_cast<size_t>(node)].text + text);
+            nodes_[static_cast<size_t>(node)].next[static_cast<size_t>(letter)] = made;
+        }
+        return nodes_[static_cast<size_t>(node)].next[static_cast<size_t>(letter)];
+    }
+    // The one-character text of a fresh start.
+    int single(char c) {
+        int& node = singles_[static_cast<unsigned char>(c)];
+        if (node < 0) node = newnode(std::string(1, c));
+        return node;
+    }
+    const std::string& text(int node) const { return nodes_[static_cast<size_t>(node)].text; }
+
+    // The match of a node's text read at a position. It depends on the position only
+    // through whether it may branch; a main word that may branch is matched with its pair
+    // (the node of its last two letters), else pair is -1.
+    size_t matchof(int node, int pos, int pair) {
+        const bool branching = pair >= 0 && pos > 0 && text(node).size() >= 2;
+        if (!branching) {
+            if (nodes_[static_cast<size_t>(node)].plain < 0) {
+                nodes_[static_cast<size_t>(node)].plain = static_cast<int>(matches_.size());
+                addmatch(findletterwords(text(node), pos, "", false, &dict_));
+            }
+            return static_cast<size_t>(nodes_[static_cast<size_t>(node)].plain);
+        }
+        // The pair is almost always the text's own last two letters: the node keeps the last.
+        if (nodes_[static_cast<size_t>(node)].pair == pair)
+            return static_cast<size_t>(nodes_[static_cast<size_t>(node)].branching);
+        const uint64_t key = static_cast<uint64_t>(node) << 32 | static_cast<uint32_t>(pair);
+        auto it = branching_.find(key);
+        if (it == branching_.end()) {
+            it = branching_.emplace(key, matches_.size()).first;
+            addmatch(findletterwords(text(node), pos, text(pair), true, &dict_));
+        }
+        nodes_[static_cast<size_t>(node)].pair = pair;
+        nodes_[static_cast<size_t>(node)].branching = static_cast<int>(it->second);
+        return it->second;
+    }
+    const LetterMatch& match(size_t m) const { return matches_[m]; }
+    // The numbers of a match's words: one number for each word matched in the rebuild.
+    const std::vector<int>& wordnumbers(size_t m) const { return wordnumbers_[m]; }
+
+  private:
+    struct Node {
+        std::string text;
+        std::vector<int> next; // the node one more letter reads to, by letter number; -1 not yet
+        int plain = -1;        // its match where it may not branch, -1 not yet
+        // Its match as a main word that may branch, with the pair it was last asked with.
+        int pair = -1, branching = -1;
+    };
+
+    int newnode(std::string text) {
+        nodes_.push_back({std::move(text), std::vector<int>(numbers_.size(), -1)});
+        return static_cast<int>(nodes_.size()) - 1;
+    }
+    void addmatch(LetterMatch match) {
+        std::vector<int>& numbers = wordnumbers_.emplace_back();
+        for (const SpelledWord& w : match.words)
+            numbers.push_back(
+                wordnumber_.emplace(w.word, static_cast<int>(wordnumber_.size())).first->second);
+        matches_.push_back(std::move(match));
+    }
+
+    const LetterDictionary& dict_;
+    std::unordered_map<std::string, int> numbers_; // letter -> number
+    std::vector<Node> nodes_;
+    std::array<int, 256> singles_ = filled(-1);
+    std::vector<LetterMatch> matches_;
+    std::vector<std::vector<int>> wordnumbers_;       // the numbers of each match's words
+    std::unordered_map<std::string, int> wordnumber_; // word -> number
+    std::unordered_map<uint64_t, size_t> branching_;  // (node, pair) -> match
+
+    static std::array<int, 256> filled(int v) {
+        std::array<int, 256> a;
+        a.fill(v);
+        return a;
+    }
+};
+
+// A branch word: its start cell and the node of the text it has read.
+struct Branch {
+    int start = 0;
+    int node = TextMemo::EMPTY;
+};
+// A combination's reading after a cell: the main word's text and start, and its branches.
+struct Saved {
+    int main = TextMemo::EMPTY;
+    int mainstart = 0;
+    size_t from = 0, count = 0; // its branches in the cell's list
+};
+// The readings after each cell of a run but the last, by the combination of the letters up
+// to it, their branches side by side in one list per cell; the lists serve run after run.
+struct SharedReadings {
+    std::vector<std::vector<Saved>> saved;
+    std::vector<std::vector<Branch>> branches;
+};
+
 // Reads the run's cells under every combination of stacked letters, the first cell's letter
 // turning fastest.
 class RunReader {
   public:
     RunReader(int x, int y, int dir, const std::vector<const std::vector<LetterHere>*>& cells,
-              const LetterDictionary& dict, std::vector<LetterWord>& database)
+              TextMemo& memo, SharedReadings& shared, std::vector<LetterWord>& database)
         : x_(x), y_(y), dir_(dir), step_(dirs[static_cast<size_t>(dir - 1)]), cells_(cells),
-          dict_(dict), database_(database) {}
+          memo_(memo), shared_(shared), database_(database) {}
 
     // What a combination reads up to a cell depends only on its letters up to that cell, and
     // a combination whose letters up to a cell are those of an earlier one records nothing
@@ -111,104 +228,113 @@ class RunReader {
     // earlier one, on from the reading it shares with them up to that cell.
     void readall(long long combinations) {
         const size_t n = cells_.size();
-        divisors_.assign(n, 1);
-        std::vector<long long> upto(n); // combinations of the letters up to each cell
-        for (size_t p = 0; p < n; ++p) {
-            if (p > 0) divisors_[p] = upto[p - 1];
-            upto[p] = divisors_[p] * static_cast<long long>(cells_[p]->size());
+        letternumbers_.clear();
+        for (const auto* cell : cells_) {
+            std::vector<int>& own = letternumbers_.emplace_back();
+            for (const LetterHere& l : *cell)
+                own.push_back(memo_.letternumber(l.letter));
         }
-        std::vector<std::vector<RunState>> shared(n > 0 ? n - 1 : 0);
-        for (size_t p = 0; p + 1 < n; ++p)
+        std::vector<long long> upto(n); // combinations of the letters up to each cell
+        for (size_t p = 0; p < n; ++p)
+            upto[p] = (p > 0 ? upto[p - 1] : 1) * static_cast<long long>(cells_[p]->size());
+        // Every reading saved is written before it is read: only the sizes matter.
+        std::vector<std::vector<Saved>>& shared = shared_.saved;
+        std::vector<std::vector<Branch>>& sharedbranches = shared_.branches;
+        if (shared.size() + 1 < n) {
+            shared.resize(n - 1);
+            sharedbranches.resize(n - 1);
+        }
+        for (size_t p = 0; p + 1 < n; ++p) {
             shared[p].resize(static_cast<size_t>(upto[p]));
+            sharedbranches[p].clear();
+        }
+        size_t first = 0; // grows with k: the cell of its last letter that is not the first
+        digits_.assign(n, 0);
         for (long long k = 0; k < combinations; ++k) {
-            size_t first = 0;
             while (upto[first] <= k)
                 ++first;
-            RunState state;
-            if (first > 0) state = shared[first - 1][static_cast<size_t>(k % upto[first - 1])];
+            // The combination's letter on each cell counts up like the digits of k.
+            for (size_t p = 0; k > 0 && p < n; ++p) {
+                if (++digits_[p] < cells_[p]->size()) break;
+                digits_[p] = 0;
+            }
+            main_ = TextMemo::EMPTY;
+            mainstart_ = 0;
+            branches_.clear();
+            if (first > 0) {
+                const Saved& s = shared[first - 1][static_cast<size_t>(k % upto[first - 1])];
+                main_ = s.main;
+                mainstart_ = s.mainstart;
+                const auto from = sharedbranches[first - 1].begin() + static_cast<long>(s.from);
+                branches_.assign(from, from + static_cast<long>(s.count));
+            }
             for (size_t p = first; p < n; ++p) {
-                readcell(state, p, k);
-                if (p + 1 < n) shared[p][static_cast<size_t>(k)] = state;
+                readcell(p);
+                if (p + 1 == n) continue;
+                std::vector<Branch>& keep = sharedbranches[p];
+                shared[p][static_cast<size_t>(k)] = {main_, mainstart_, keep.size(),
+                                                     branches_.size()};
+                keep.insert(keep.end(), branches_.begin(), branches_.end());
             }
         }
     }
 
   private:
-    // A combination's reading after a cell. The letters of a word are those of the
-    // combination from its start cell on; the main word's text is kept, as a fresh start
-    // keeps only the last character of the text before.
-    struct RunState {
-        std::string maintext;
-        int mainstart = 0;
-        std::vector<int> branches; // start cells of the branch words
-    };
-
-    const LetterHere& letterof(size_t p, long long combination) const {
-        const std::vector<LetterHere>& cell = *cells_[p];
-        const long long count = static_cast<long long>(cell.size());
-        return cell[static_cast<size_t>((combination / divisors_[p]) % count)];
+    // The node of a text read on by the combination's letter on cell p.
+    int readon(int node, size_t p) {
+        const size_t i = digits_[p];
+        return memo_.readon(node, letternumbers_[p][i], (*cells_[p])[i].letter);
     }
 
-    void readcell(RunState& state, size_t p, long long combination) {
-        const LetterHere& here = letterof(p, combination);
-        const LetterHere* previous = p > 0 ? &letterof(p - 1, combination) : nullptr;
+    void readcell(size_t p) {
         const int pos = static_cast<int>(p);
-        state.maintext += here.letter;
-        pair_.clear();
-        if (previous) {
-            pair_ += previous->letter;
-            pair_ += here.letter;
+        main_ = readon(main_, p);
+        // The last two letters, read from the empty text.
+        int pair = -1, previous = -1;
+        if (p > 0) {
+            previous = readon(TextMemo::EMPTY, p - 1);
+            pair = readon(previous, p);
         }
-        const LetterMatch& match = matchof(state.maintext, pos, pair_, true);
-        if (!match.branch.empty()) state.branches.push_back(pos - 1);
-        extendbranches(state.branches, pos, combination);
-        if (!match.found) {
-            state.maintext.erase(0, state.maintext.size() - 1);
-            state.mainstart = pos;
+        const size_t m = memo_.matchof(main_, pos, pair);
+        if (!memo_.match(m).branch.empty()) branches_.push_back({pos - 1, previous});
+        extendbranches(p);
+        if (!memo_.match(m).found) {
+            main_ = memo_.single(memo_.text(main_).back());
+            mainstart_ = pos;
         } else {
-            for (const SpelledWord& w : match.words)
-                record(w, state.mainstart, pos, combination);
+            recordall(m, mainstart_, pos);
         }
     }
 
     // Branches that stop matching are dropped: a dead branch records nothing more.
-    void extendbranches(std::vector<int>& branches, int pos, long long combination) {
+    void extendbranches(size_t p) {
+        const int pos = static_cast<int>(p);
         size_t alive = 0;
-        for (int start : branches) {
-            text_.clear();
-            for (int q = start; q <= pos; ++q)
-                text_ += letterof(static_cast<size_t>(q), combination).letter;
-            const LetterMatch& match = matchof(text_, pos, "", false);
-            if (!match.found) continue;
-            for (const SpelledWord& w : match.words)
-                record(w, start, pos, combination);
-            branches[alive++] = start;
+        for (Branch b : branches_) {
+            b.node = readon(b.node, p);
+            const size_t m = memo_.matchof(b.node, pos, -1);
+            if (!memo_.match(m).found) continue;
+            recordall(m, b.start, pos);
+            branches_[alive++] = b;
         }
-        branches.resize(alive);
+        branches_.resize(alive);
     }
 
-    // The combinations spell the same few texts again and again: each is matched once per
-    // run. The match depends on the position only through whether it may branch.
-    const LetterMatch& matchof(const std::string& text, int pos, const std::string& pair,
-                               bool mainbranch) {
-        const bool branching = pos > 0 && text.size() >= 2 && mainbranch;
-        auto& table = branching ? branching_ : plain_;
-        const std::string* key = &text;
-        if (branching) {
-            key_ = text;
-            key_ += '\0';
-            key_ += pair;
-            key = &key_;
-        }
-        auto it = table.find(*key);
-        if (it == table.end())
-            it = table.emplace(*key, findletterwords(text, pos, pair, mainbranch, &dict_)).first;
-        return it->second;
+    // Records the words a match spells from cell q to cell last.
+    void recordall(size_t m, int q, int last) {
+        const std::vector<SpelledWord>& words = memo_.match(m).words;
+        for (size_t i = 0; i < words.size(); ++i)
+            record(words[i], memo_.wordnumbers(m)[i], q, last);
     }
 
     // The first combination that spells a word at a position supplies its letters.
-    void record(const SpelledWord& w, int q, int last, long long combination) {
-        if (!recorded_.insert({w.word, q}).second) return;
+    void record(const SpelledWord& w, int number, int q, int last) {
+        if (recorded_.size() <= static_cast<size_t>(number))
+            recorded_.resize(static_cast<size_t>(number) + 1);
+        std::vector<bool>& at = recorded_[static_cast<size_t>(number)];
+        if (at.empty()) at.resize(cells_.size());
+        if (at[static_cast<size_t>(q)]) return;
+        at[static_cast<size_t>(q)] = true;
         LetterWord lw;
         lw.word = w.word;
         lw.type = w.type;
@@ -219,7 +345,7 @@ class RunReader {
         auto ids = std::make_shared<std::vector<ObjectId>>();
         ids->reserve(static_cast<size_t>(lw.width));
         for (int c = q; c <= last; ++c)
-            ids->push_back(letterof(static_cast<size_t>(c), combination).id);
+            ids->push_back((*cells_[static_cast<size_t>(c)])[digits_[static_cast<size_t>(c)]].id);
         lw.ids = std::move(ids);
         database_.push_back(std::move(lw));
     }
@@ -227,14 +353,43 @@ class RunReader {
     int x_, y_, dir_;
     Vec2 step_;
     const std::vector<const std::vector<LetterHere>*>& cells_;
-    const LetterDictionary& dict_;
+    TextMemo& memo_;
+    SharedReadings& shared_;
     std::vector<LetterWord>& database_;
-    std::vector<long long> divisors_; // combinations of the cells before each cell
-    // Matches by text, and by text and pair where the text may branch.
-    std::unordered_map<std::string, LetterMatch> plain_, branching_;
-    std::string key_, pair_, text_;                  // reused for every cell
-    std::set<std::pair<std::string, int>> recorded_; // (word, position) for the whole run
+    std::vector<size_t> digits_;                  // the combination's letter on each cell
+    std::vector<std::vector<int>> letternumbers_; // each cell's letters by number
+    // The reading of the combination at hand.
+    int main_ = TextMemo::EMPTY, mainstart_ = 0;
+    std::vector<Branch> branches_;
+    std::vector<std::vector<bool>> recorded_; // by word number and start cell
 };
+
+// Reads the run that starts at (x, y) in direction dir into the database (formletterunits).
+void readrun(int x, int y, const LetterMap& lettermap, int dir, std::vector<LetterWord>& database,
+             TextMemo& memo, SharedReadings& shared) {
+    const Vec2 step = dirs[static_cast<size_t>(dir - 1)];
+    std::vector<const std::vector<LetterHere>*> cells;
+    for (int cx = x, cy = y; const auto *here = lettersat(lettermap, cx, cy);
+         cx += step.x, cy += step.y)
+        if (!here->empty())
+            cells.push_back(here);
+        else
+            break;
+
+    // Every way of taking one letter per cell is read, so stacks multiply.
+    long long combinations = 1;
+    for (const auto* cell : cells) {
+        combinations *= static_cast<long long>(cell->size());
+        if (combinations > LETTER_COMBINATION_LIMIT) {
+            host_alert("Level destroyed - too many letter combinations");
+            destroylevel("toocomplex");
+            return;
+        }
+    }
+    if (cells.empty()) return;
+    RunReader reader(x, y, dir, cells, memo, shared, database);
+    reader.readall(combinations);
+}
 
 // Where a run reading in dir may start: no letter before the cell, and a letter after it or a
 // letter on it that is a custom word by itself.
@@ -271,12 +426,19 @@ LetterMap buildlettermap() {
 }
 
 LetterDictionary letterdictionary() {
-    LetterDictionary dict;
+    // Sorted first, the words go into their sets at the end, without a search each.
+    const auto sorted = [](std::vector<std::string> words) {
+        std::sort(words.begin(), words.end());
+        return std::set<std::string>(std::make_move_iterator(words.begin()),
+                                     std::make_move_iterator(words.end()));
+    };
+    std::vector<std::string> known, custom;
+    known.reserve(g_load.unitreference.size());
     for (const auto& [name, cls] : g_load.unitreference)
-        dict.known.insert(withouttextprefix(name));
+        known.push_back(withouttextprefix(name));
     for (const std::string& word : g_load.cobjects)
-        dict.custom.insert(withouttextprefix(word));
-    return dict;
+        custom.push_back(withouttextprefix(word));
+    return {sorted(std::move(known)), sorted(std::move(custom))};
 }
 
 void formlettermap() {
@@ -284,6 +446,9 @@ void formlettermap() {
     if (g_units.letterunits.empty()) return;
     const LetterMap lettermap = buildlettermap();
     const LetterDictionary dict = letterdictionary();
+    // The runs of the level read the same texts: they are matched once for all of them.
+    TextMemo memo(dict);
+    SharedReadings shared;
     std::vector<LetterWord> database;
     const int roomsizex = g_load.roomsizex > 0 ? g_load.roomsizex : 1;
     for (const auto& [tile, letters] : lettermap) {
@@ -295,7 +460,7 @@ void formlettermap() {
                 customhere = customhere || dict.custom.count(l.letter) != 0;
         for (int dir = 1; dir <= 2; ++dir)
             if (runstarts(lettermap, x, y, dir, customhere))
-                formletterunits(x, y, lettermap, dir, database, &dict);
+                readrun(x, y, lettermap, dir, database, memo, shared);
     }
     if (g_load.unitreference.count("text_play")) database = cullnotes(database);
     for (const LetterWord& w : database)
@@ -311,28 +476,9 @@ std::vector<LetterWord>& formletterunits(int x, int y, const LetterMap& letterma
         own = letterdictionary();
         dictionary = &own;
     }
-    const Vec2 step = dirs[static_cast<size_t>(dir - 1)];
-    std::vector<const std::vector<LetterHere>*> cells;
-    for (int cx = x, cy = y; const auto *here = lettersat(lettermap, cx, cy);
-         cx += step.x, cy += step.y)
-        if (!here->empty())
-            cells.push_back(here);
-        else
-            break;
-
-    // Every way of taking one letter per cell is read, so stacks multiply.
-    long long combinations = 1;
-    for (const auto* cell : cells) {
-        combinations *= static_cast<long long>(cell->size());
-        if (combinations > LETTER_COMBINATION_LIMIT) {
-            host_alert("Level destroyed - too many letter combinations");
-            destroylevel("toocomplex");
-            return database_;
-        }
-    }
-    if (cells.empty()) return database_;
-    RunReader reader(x, y, dir, cells, *dictionary, database_);
-    reader.readall(combinations);
+    TextMemo memo(*dictionary);
+    SharedReadings shared;
+    readrun(x, y, lettermap, dir, database_, memo, shared);
     return database_;
 }
 

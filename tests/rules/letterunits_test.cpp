@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,103 @@ TEST_F(LetterWordsTest, LetterWordsTakePartInSentences) {
         text.insert(text.find("[grid]"), "I = text_is\nY = text_you\n");
         play(text);
         EXPECT_EQ(rules(), c.rules);
+    }
+}
+
+// The words of a run read combination by combination, each from its first cell on its own,
+// as "word type x,y dir width ids...": what the run reader must find sharing the readings.
+std::vector<std::string> readeach(int x, int y, int dir, const LetterMap& map) {
+    std::vector<const std::vector<LetterHere>*> cells;
+    for (int cx = x, cy = y; map.count(tileid(cx, cy)); cx += dir == 1, cy += dir == 2)
+        cells.push_back(&map.at(tileid(cx, cy)));
+    long long combinations = 1;
+    for (const auto* c : cells)
+        combinations *= static_cast<long long>(c->size());
+    std::vector<std::string> out;
+    std::set<std::pair<std::string, int>> seen;
+    for (long long k = 0; k < combinations; ++k) {
+        // The combination's letter on each cell, the first cell's turning fastest.
+        std::vector<const LetterHere*> letters;
+        for (long long rest = k; const auto* c : cells) {
+            letters.push_back(&(*c)[static_cast<size_t>(rest % static_cast<long long>(c->size()))]);
+            rest /= static_cast<long long>(c->size());
+        }
+        const auto record = [&](const SpelledWord& w, int q, int last) {
+            if (!seen.insert({w.word, q}).second) return;
+            std::string line = w.word + " " + std::to_string(w.type) + " " +
+                               std::to_string(x + (dir == 1) * q) + "," +
+                               std::to_string(y + (dir == 2) * q) + " " + std::to_string(dir) +
+                               " " + std::to_string(last - q + 1);
+            for (int c = q; c <= last; ++c)
+                line += " " + std::to_string(letters[static_cast<size_t>(c)]->id);
+            out.push_back(line);
+        };
+        std::string main;
+        int mainstart = 0;
+        std::vector<int> branches;
+        for (int p = 0; p < static_cast<int>(cells.size()); ++p) {
+            const std::string& here = letters[static_cast<size_t>(p)]->letter;
+            main += here;
+            const std::string pair =
+                p > 0 ? letters[static_cast<size_t>(p - 1)]->letter + here : "";
+            const LetterMatch m = findletterwords(main, p, pair, true);
+            if (!m.branch.empty()) branches.push_back(p - 1);
+            std::vector<int> alive;
+            for (int start : branches) {
+                std::string text;
+                for (int q = start; q <= p; ++q)
+                    text += letters[static_cast<size_t>(q)]->letter;
+                const LetterMatch b = findletterwords(text, p, "", false);
+                if (!b.found) continue;
+                for (const SpelledWord& w : b.words)
+                    record(w, start, p);
+                alive.push_back(start);
+            }
+            branches = alive;
+            if (!m.found) {
+                main = main.substr(main.size() - 1);
+                mainstart = p;
+            } else {
+                for (const SpelledWord& w : m.words)
+                    record(w, mainstart, p);
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(LetterWordsTest, ARunReadsAsEachOfItsCombinationsReadOnItsOwn) {
+    // Rows of stacked letters whose combinations spell words, restart, branch and share their
+    // starts; beside the sketch's stacks, digits stand for stacks laid here.
+    const std::map<char, std::vector<const char*>> stacks = {
+        {'1', {"s", "i", "r"}}, {'2', {"u", "o"}}, {'3', {"i", "k", "c"}}};
+    const char* const grids[] = {"roc3is", "vaz21sall", "1o31k1s2",
+                                 "QWll1s", "x31s3nk",   "xWllQisQ"};
+    for (const char* grid : grids) {
+        SCOPED_TRACE(grid);
+        std::string row = grid;
+        for (char& c : row)
+            if (stacks.count(c)) c = '.';
+        play(sketch(row));
+        for (size_t i = 0; i < row.size(); ++i)
+            if (auto it = stacks.find(grid[i]); it != stacks.end())
+                for (const char* letter : it->second)
+                    create(std::string("text_") + letter, static_cast<int>(i) + 1, 1, 0);
+        const LetterMap map = buildlettermap();
+        std::vector<LetterWord> database;
+        formletterunits(1, 1, map, 1, database);
+        std::vector<std::string> read;
+        for (const LetterWord& w : database) {
+            std::string line = w.word + " " + std::to_string(w.type) + " " + std::to_string(w.x) +
+                               "," + std::to_string(w.y) + " " + std::to_string(w.dir) + " " +
+                               std::to_string(w.width);
+            for (ObjectId id : *w.ids)
+                line += " " + std::to_string(id);
+            read.push_back(line);
+        }
+        const std::vector<std::string> each = readeach(1, 1, 1, map);
+        EXPECT_GT(each.size(), 1u);
+        EXPECT_EQ(read, each);
     }
 }
 
