@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 #include <string>
 #include <variant>
 #include <vector>
@@ -276,77 +277,37 @@ BENCHMARK(BM_WalkUnits)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-size_t heapof(const std::string& s) {
-    return s.capacity() > 15 ? s.capacity() + 1 : 0;
-}
-size_t heapof(double) {
-    return 0;
-}
-// Names in a line are indexes into the shared name pool: nothing of their own.
-size_t heapof(const rg::UndoName&) {
-    return 0;
+// The bytes malloc has handed out and not had back, as it counts them itself: its chunks,
+// their headers and all, and the blocks it maps whole. What a journal holds is what this
+// grows by, whatever its lines hold on the heap.
+size_t heapinuse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
-// The heap of a line kind's own strings.
-template <typename T> size_t stringheap(const T& l) {
-    size_t n = 0;
-    if constexpr (requires { l.name; }) n += heapof(l.name);
-    if constexpr (requires { l.source; }) n += heapof(l.source);
-    if constexpr (requires { l.target; }) n += heapof(l.target);
-    if constexpr (requires { l.levelfile; })
-        n += heapof(l.levelfile) + heapof(l.levelname) + heapof(l.colour) + heapof(l.clearcolour) +
-             heapof(l.signtext);
-    if constexpr (requires { l.originalname; }) n += heapof(l.originalname);
-    return n;
-}
-
-template <typename T> size_t lineheap(const T& l) {
-    return stringheap(l);
-}
-// A boxed kind's one allocation (make_shared: the counts beside the line) and its strings.
-template <typename T> size_t lineheap(const rg::UndoBoxed<T>& l) {
-    return 2 * sizeof(void*) + sizeof(T) + stringheap(*l);
-}
-
-// The heap a journal line holds beyond its own slot: an out-of-line payload, its strings.
-size_t heapof(const rg::UndoLine& line) {
-    return std::visit([](const auto& l) { return lineheap(l); }, line);
-}
-
-// The bytes the journal holds: records, their lines and the strings and lists they own.
-size_t undobytes() {
-    size_t n = 0;
-    for (const rg::UndoRecord& r : rg::g_undo.undobuffer) {
-        n += sizeof(rg::UndoRecord);
-        n += (r.wordunits.capacity() + r.wordrelatedunits.capacity() + r.visiontargets.capacity()) *
-             sizeof(int);
-        for (const rg::UndoLine& line : r.lines)
-            n += sizeof(rg::UndoLine) + heapof(line);
-    }
-    return n;
-}
-
-// The journal of a thousand forward turns on the 2000-unit level, in bytes per turn and per
-// line. Each turn moves the YOU units and the crabs: a few hundred changes.
+// The journal of a thousand forward turns on the 2000-unit level: what the heap grows by, per
+// turn and per line. Each turn moves the YOU units and the crabs: a few hundred changes.
 void BM_UndoMemory(benchmark::State& state) {
-    size_t bytes = 0, lines = 0;
+    size_t grown = 0, lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         startlevel(2000);
+        const size_t before = heapinuse();
         state.ResumeTiming();
         for (int turn = 0; turn < 1000; ++turn)
             rg::command(turn % 2 ? "left" : "right");
         state.PauseTiming();
-        bytes = undobytes();
+        const size_t after = heapinuse();
+        grown = after > before ? after - before : 0;
         lines = 0;
         for (const rg::UndoRecord& r : rg::g_undo.undobuffer)
             lines += r.lines.size();
         state.ResumeTiming();
     }
-    state.counters["bytes_per_turn"] = static_cast<double>(bytes) / 1000.0;
-    state.counters["bytes_per_line"] = lines ? static_cast<double>(bytes) / lines : 0;
+    state.counters["bytes_per_turn"] = static_cast<double>(grown) / 1000.0;
+    state.counters["bytes_per_line"] = lines ? static_cast<double>(grown) / lines : 0;
     state.counters["lines_per_turn"] = static_cast<double>(lines) / 1000.0;
-    state.counters["MB_1000_turns"] = static_cast<double>(bytes) / 1e6;
+    state.counters["MB_1000_turns"] = static_cast<double>(grown) / 1e6;
     state.counters["line_slot"] = static_cast<double>(sizeof(rg::UndoLine));
 }
 BENCHMARK(BM_UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
