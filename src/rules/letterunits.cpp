@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace rg {
@@ -205,12 +206,26 @@ struct Saved {
     int main = TextMemo::EMPTY;
     int mainstart = 0;
     size_t from = 0, count = 0; // its branches in the cell's list
+    // The reading of an earlier combination at this cell: what follows it reads as it did
+    // there, so it records nothing new.
+    bool repeated = false;
+};
+// A reading as numbers (main text, start, then each branch's start and text), to find the
+// same reading again.
+struct ReadingHash {
+    size_t operator()(const std::vector<int>& v) const {
+        size_t h = v.size();
+        for (int x : v)
+            h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(x));
+        return h;
+    }
 };
 // The readings after each cell of a run but the last, by the combination of the letters up
 // to it, their branches side by side in one list per cell; the lists serve run after run.
 struct SharedReadings {
     std::vector<std::vector<Saved>> saved;
     std::vector<std::vector<Branch>> branches;
+    std::vector<std::unordered_set<std::vector<int>, ReadingHash>> seen; // the readings by cell
 };
 
 // Reads the run's cells under every combination of stacked letters, the first cell's letter
@@ -243,11 +258,19 @@ class RunReader {
         if (shared.size() + 1 < n) {
             shared.resize(n - 1);
             sharedbranches.resize(n - 1);
+            shared_.seen.resize(n - 1);
         }
         for (size_t p = 0; p + 1 < n; ++p) {
             shared[p].resize(static_cast<size_t>(upto[p]));
             sharedbranches[p].clear();
+            shared_.seen[p].clear();
         }
+        // A combination that reaches the reading of an earlier one at a cell reads no further,
+        // nor do those that share its letters up to there.
+        const auto repeatfrom = [&](long long k, size_t p) {
+            for (; p + 1 < n; ++p)
+                shared[p][static_cast<size_t>(k)].repeated = true;
+        };
         size_t first = 0; // grows with k: the cell of its last letter that is not the first
         digits_.assign(n, 0);
         for (long long k = 0; k < combinations; ++k) {
@@ -263,6 +286,10 @@ class RunReader {
             branches_.clear();
             if (first > 0) {
                 const Saved& s = shared[first - 1][static_cast<size_t>(k % upto[first - 1])];
+                if (s.repeated) {
+                    repeatfrom(k, first);
+                    continue;
+                }
                 main_ = s.main;
                 mainstart_ = s.mainstart;
                 const auto from = sharedbranches[first - 1].begin() + static_cast<long>(s.from);
@@ -271,9 +298,16 @@ class RunReader {
             for (size_t p = first; p < n; ++p) {
                 readcell(p);
                 if (p + 1 == n) continue;
+                reading_.assign({main_, mainstart_});
+                for (const Branch& b : branches_)
+                    reading_.insert(reading_.end(), {b.start, b.node});
+                if (!shared_.seen[p].insert(reading_).second) {
+                    repeatfrom(k, p);
+                    break;
+                }
                 std::vector<Branch>& keep = sharedbranches[p];
                 shared[p][static_cast<size_t>(k)] = {main_, mainstart_, keep.size(),
-                                                     branches_.size()};
+                                                     branches_.size(), false};
                 keep.insert(keep.end(), branches_.begin(), branches_.end());
             }
         }
@@ -361,6 +395,7 @@ class RunReader {
     // The reading of the combination at hand.
     int main_ = TextMemo::EMPTY, mainstart_ = 0;
     std::vector<Branch> branches_;
+    std::vector<int> reading_;                // its numbers, to find it again
     std::vector<std::vector<bool>> recorded_; // by word number and start cell
 };
 
