@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace rg {
@@ -550,6 +551,18 @@ Wave clink() {
     return level(w, NORMAL);
 }
 
+// ---- The menus' sounds --------------------------------------------------------------------
+
+Wave blips(std::initializer_list<double> pitches, double gap, double peak) {
+    Wave w;
+    double at = 0;
+    for (double p : pitches) {
+        addnote(w, {at, 0.05, p, p, 0.5, Shape::Triangle, 0.002, 0.02});
+        at += gap;
+    }
+    return level(w, peak);
+}
+
 // ---- The book of recipes -------------------------------------------------------------------
 
 using Recipe = std::function<Wave()>;
@@ -595,6 +608,16 @@ const std::map<std::string, Recipe>& singles() {
         {"honk", honk},
         {"splash", splash},
         {"boing", boing},
+        {"menu_move", [] { return blips({1320}, 0, QUIET); }},
+        {"menu_slider", [] { return blips({990}, 0, QUIET); }},
+        {"menu_select",
+         [] {
+             return blips({880, 1320}, 0.045, SOFT);
+         }},
+        {"menu_back",
+         [] {
+             return blips({1175, 784}, 0.045, SOFT);
+         }},
     };
     return book;
 }

@@ -1,7 +1,7 @@
 // The game's own sounds, made by a small synthesizer instead of read from files: every
 // name the game plays (turn, push, removal, rule, win, map, cutscene and PLAY instrument
-// sounds) has a recipe here. Numbered variants of a family differ in pitch and colour; a
-// name ending in "_short" is the damped repeat of its sound.
+// sounds, and the menus' own) has a recipe here. Numbered variants of a family differ in
+// pitch and colour; a name ending in "_short" is the damped repeat of its sound.
 #pragma once
 
 #include <optional>

@@ -2,7 +2,9 @@
 // the volume settings scale them at once, PLAY sounds at its note's pitch, every sound the
 // game names is ours and numbered variants differ, music follows the level with its fades,
 // and a mod's sound comes only from its own folder.
+#include "engine/buttons.hpp"
 #include "engine/run.hpp"
+#include "engine/settings.hpp"
 #include "engine/sound.hpp"
 #include "engine/synth.hpp"
 #include "fixture.hpp"
@@ -10,6 +12,8 @@
 #include "level/destroy.hpp"
 #include "level/load.hpp"
 #include "level/values.hpp"
+#include "menus/menu.hpp"
+#include "menus/menufixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The left channel of the next `seconds` of the mix.
+std::vector<float> listen(double seconds) {
+    const int n = static_cast<int>(seconds * MIX_RATE);
+    std::vector<float> stereo(static_cast<size_t>(n) * 2);
+    sound_render(stereo.data(), n);
+    std::vector<float> left(static_cast<size_t>(n));
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = stereo[2 * i];
+    return left;
+}
+
 class SoundTest : public SketchTest {
   protected:
     void SetUp() override {
@@ -32,16 +47,6 @@ class SoundTest : public SketchTest {
     void TearDown() override {
         sound_enable(false);
         SketchTest::TearDown();
-    }
-    // The left channel of the next `seconds` of the mix.
-    static std::vector<float> listen(double seconds) {
-        const int n = static_cast<int>(seconds * MIX_RATE);
-        std::vector<float> stereo(static_cast<size_t>(n) * 2);
-        sound_render(stereo.data(), n);
-        std::vector<float> left(static_cast<size_t>(n));
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = stereo[2 * i];
-        return left;
     }
     static double rms(const std::vector<float>& w, size_t from = 0, size_t to = SIZE_MAX) {
         double sum = 0;
@@ -392,6 +397,65 @@ TEST_F(SoundTest, AModsSoundComesFromItsOwnFolderOnly) {
             EXPECT_EQ(heard, 0.0) << c.name;
         listen(0.2);
     }
+    // The debug pack's example mod ships its own sound.
+    g_load.generaldata->strings[WORLD] = "debug";
+    EXPECT_TRUE(sound_load("example"));
+}
+
+// The menus' own sounds: the cursor's step, a press, the way back and a slider's tick, the
+// tick heard at the volume the sound slider just set.
+class MenuSounds : public MenuTest {
+  protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        sound_enable(true);
+        host_store("settings", "settings", "music", "0");
+        sound_frame();
+    }
+    void TearDown() override {
+        sound_enable(false);
+        MenuTest::TearDown();
+    }
+    static bool same(const std::vector<float>& got, const std::string& name, double gain) {
+        const std::vector<float> want = *synthesize(name);
+        for (size_t i = 0; i < want.size(); ++i)
+            if (std::abs(got[i] - gain * want[i]) > 1e-5) return false;
+        return !want.empty();
+    }
+};
+
+TEST_F(MenuSounds, TheCursorPressesAndSlidersSound) {
+    submenu("settings");
+    listen(1.0);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* sound;
+        double gain;
+    };
+    const Step steps[] = {
+        {"down", [] { engine_movemenucursor(0, 1); }, "menu_move", 1.0},
+        // The sound row's slider one step down: 95, heard at its own volume.
+        {"left on the sound slider", [] { engine_movemenucursor(-1, 0); }, "menu_slider",
+         0.95 * 0.95},
+        {"a press",
+         [] {
+             for (ObjectId id : host_getbutton("shake"))
+                 if (getobject(id)->visible) engine_pressbutton(id);
+         },
+         "menu_select", 0.95 * 0.95},
+        {"return",
+         [] {
+             for (ObjectId id : host_getbutton("return"))
+                 if (getobject(id)->visible) engine_pressbutton(id);
+         },
+         "menu_back", 0.95 * 0.95},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(same(listen(0.3), s.sound, s.gain)) << s.what;
+    }
+    EXPECT_EQ(settings_get("settings", "sound"), "95");
 }
 
 } // namespace
