@@ -367,6 +367,7 @@ void sound_enable(bool on) {
     g_sound.enabled = on;
 }
 
+// uncalled: the front ends know whether they opened a device; the tests ask the mixer.
 bool sound_enabled() {
     return g_sound.enabled;
 }
@@ -471,6 +472,7 @@ void sound_newlevel() {
     g_sound.ducktarget = 1;
 }
 
+// uncalled: nothing in the game asks which track plays; the tests listen for it.
 std::string sound_music() {
     std::lock_guard<std::mutex> hold(g_sound.lock);
     const Track& t = g_sound.next ? *g_sound.next : g_sound.current;
