@@ -3,6 +3,7 @@
 // game names is ours and numbered variants differ, music follows the level with its fades,
 // and a mod's sound comes only from its own folder.
 #include "engine/buttons.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/run.hpp"
 #include "engine/settings.hpp"
 #include "engine/sound.hpp"
@@ -10,6 +11,7 @@
 #include "fixture.hpp"
 #include "level/constants.hpp"
 #include "level/destroy.hpp"
+#include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/values.hpp"
 #include "menus/menu.hpp"
@@ -337,6 +339,22 @@ TEST_F(SoundTest, TheMusicFollowsTheLevelWithItsFades) {
     listen(1.0);
     EXPECT_EQ(sound_music(), "");
     EXPECT_EQ(rms(listen(0.5)), 0.0);
+    // The editor plays the level's chosen music only with its music setting on.
+    struct Editing {
+        int setting;
+        const char* chosen;
+        const char* heard;
+    };
+    const Editing editing[] = {{0, "grotto", ""}, {1, "grotto", "grotto"}, {1, "", DEFAULT_MUSIC}};
+    g_editorhost.open = true;
+    for (const Editing& e : editing) {
+        g_load.generaldata5->values[EDITOR_MUSICTYPE] = e.setting;
+        g_load.editor2->strings[LEVELMUSIC] = e.chosen;
+        sound_frame();
+        listen(1.0);
+        EXPECT_EQ(sound_music(), e.heard) << e.setting << " " << e.chosen;
+    }
+    g_editorhost.open = false;
     // A missing track is one line in the log and silence.
     level("no_such_track");
     level("no_such_track");
