@@ -416,8 +416,11 @@ void sound_playmusic(const std::string& name, bool loop) {
 
 void sound_musicstate(int state) {
     if (!g_sound.enabled) return;
+    // A map has cursors and no YOU: its music never steps back.
+    const LevelSource* level = engine_currentlevel();
+    const bool map = level && level->ld.get("general", "leveltype") == "1";
     std::lock_guard<std::mutex> hold(g_sound.lock);
-    g_sound.ducktarget = state == 1 ? DUCKED : 1.0;
+    g_sound.ducktarget = state == 1 && !map ? DUCKED : 1.0;
 }
 
 void sound_channelvolume(int channel, double volume) {

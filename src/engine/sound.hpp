@@ -38,7 +38,8 @@ void sound_stop(const std::string& name);
 // Music the cutscenes start themselves: it stands over the level's until another level
 // is played. `loop` false plays it once and ends in silence.
 void sound_playmusic(const std::string& name, bool loop);
-// 1: no player is left, and the music steps back; 0: it comes back.
+// 1: no player is left, and the music steps back (not on a map, which has none); 0: it
+// comes back.
 void sound_musicstate(int state);
 void sound_channelvolume(int channel, double volume);
 // Loads a mod's sound from the current pack's mod folder ("Data/Worlds/PACK/Lua/", or

@@ -328,6 +328,13 @@ TEST_F(SoundTest, TheMusicFollowsTheLevelWithItsFades) {
     host_musicstate(0);
     listen(1.0);
     EXPECT_GT(rms(listen(1.0)), loud * 0.6);
+    // A map has no player, and its music plays on at full volume.
+    play("sketch\n[general]\nname=map\nleveltype=1\nmusic=grotto\n[legend]\nr = rock\n"
+         "[grid]\nr..\n");
+    sound_frame();
+    host_musicstate(1);
+    listen(1.0);
+    EXPECT_GT(rms(listen(1.0)), loud * 0.6);
     // Another level's music (a level naming none plays the default): the old fades out
     // before the new one starts.
     level("");
