@@ -1,6 +1,7 @@
 #include "app/window.hpp"
 
 #include "app/art.hpp"
+#include "app/audio.hpp"
 #include "app/editview.hpp"
 #include "app/menuview.hpp"
 #include "app/render.hpp"
@@ -189,6 +190,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         nodisplay = SDL_GetError();
         return -1;
     }
+
+    AudioDevice audio; // closed before the window's SDL_Quit
 
     // A level code the player copies goes to the system's clipboard.
     sharing_setclipboard([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });

@@ -4,6 +4,8 @@
 
 #include "Editor/editor_tutorial.hpp"
 #include "engine/engine.hpp"
+#include "engine/sound.hpp"
+#include "engine/synth.hpp"
 #include "engine/tutorialhost.hpp"
 #include "host/letters.hpp"
 #include "level/constants.hpp"
@@ -185,6 +187,9 @@ bool setslider(ObjectRecord& bar, double value) {
     bar.values[SLIDER_CURR] = std::clamp(std::round(value), std::min(lo, hi), std::max(lo, hi));
     placeknob(bar);
     route(bar.strings[BUTTONFUNC], bar.strings[BUTTONID], bar.fixed);
+    // The tick is heard at the volume a volume slider just set.
+    sound_frame();
+    sound_play("menu_slider", NORMAL_FREQUENCY);
     return true;
 }
 
@@ -320,8 +325,12 @@ bool engine_pressbutton(ObjectId button) {
     const ObjectRecord* r = getobject(button);
     if (!r || !r->visible || r->values[BUTTON_DISABLED] == 1) return false;
     const std::string func = r->strings[BUTTONFUNC], group = r->strings[BUTTONID];
-    if (route(func, group, button)) return true;
-    return turnpage(func);
+    // "return" and the button Escape stands for leave the menu, and sound so.
+    const bool back =
+        func == "return" || (g_load.editor3 && func == g_load.editor3->strings[ESCBUTTON]);
+    const bool pressed = route(func, group, button) || turnpage(func);
+    if (pressed) sound_play(back ? "menu_back" : "menu_select", NORMAL_FREQUENCY);
+    return pressed;
 }
 
 bool engine_presscursor() {
@@ -367,7 +376,9 @@ bool engine_pressescape() {
     if (func.empty()) return false;
     if (const ObjectRecord* b = topbutton(func)) return engine_pressbutton(b->fixed);
     // Escape presses the function id even where no button shows it.
-    return route(func, topgroup(), 0) || turnpage(func);
+    const bool pressed = route(func, topgroup(), 0) || turnpage(func);
+    if (pressed) sound_play("menu_back", NORMAL_FREQUENCY);
+    return pressed;
 }
 
 void engine_movemenucursor(int dx, int dy) {
@@ -399,6 +410,7 @@ void engine_movemenucursor(int dx, int dy) {
         const int x = std::clamp(static_cast<int>(e2->values[MENU_XPOS]), 0, cells - 1);
         e2->values[MENU_XPOS] = ((x + dx) % cells + cells) % cells;
     }
+    sound_play("menu_move", NORMAL_FREQUENCY);
 }
 
 void engine_placesliderknobs() {

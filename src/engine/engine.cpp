@@ -1,5 +1,7 @@
 #include "engine/engine.hpp"
 
+#include "engine/sound.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -32,6 +34,7 @@ void engine_reset(const EngineOptions& given) {
     if (g_engine->options.user_root.empty()) g_engine->options.user_root = default_user_root();
     g_engine->random.seed(options.seed);
     g_engine->tilemap.resize(options.room_width, options.room_height);
+    sound_reset();
 }
 
 // ---- Objects -----------------------------------------------------------------------------

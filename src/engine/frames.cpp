@@ -3,10 +3,11 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
-#include "engine/visuals.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
+#include "engine/sound.hpp"
+#include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
@@ -126,6 +127,8 @@ void engine_frame() {
     // "effect_always" itself.
     modframe(static_cast<double>(frame) / FRAMES_PER_SECOND, false);
     visualframe(frame, played);
+    // Last the sound: the music of whatever this frame left on screen.
+    sound_frame();
 }
 
 bool engine_unlockpending() {

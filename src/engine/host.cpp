@@ -3,6 +3,8 @@
 #include "engine/engine.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
+#include "engine/sound.hpp"
+#include "engine/synth.hpp"
 #include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -320,15 +322,18 @@ void host_updatelevelcolour(ObjectId id) {
 
 void host_playsound(const std::string& name) {
     record("host_playsound", name);
+    sound_play(name, NORMAL_FREQUENCY);
 }
 
 void host_musicstate(int state) {
     record("host_musicstate", state);
+    sound_musicstate(state);
 }
 
-// Mod sounds: nothing is played here, so loading is only recorded.
+// A mod's own sound, from its pack's mod folder only.
 void host_loadsound(const std::string& name) {
     record("host_loadsound", name);
+    sound_load(name);
 }
 
 // ---- Stores --------------------------------------------------------------------------------
@@ -549,6 +554,7 @@ void host_restart(bool instant) {
 void host_win() {
     record("host_win");
     engine().events.push_back("win");
+    sound_play("win", NORMAL_FREQUENCY);
 }
 
 // ---- Ends, wins and bonuses ------------------------------------------------------------------
@@ -590,6 +596,7 @@ void host_credits(int kind) {
 
 void host_playsound_freq(const std::string& name, int freq) {
     record("host_playsound_freq", name, freq);
+    sound_play(name, freq);
 }
 
 // ---- Undo's host side ------------------------------------------------------------------------
@@ -831,7 +838,7 @@ void host_specialremove(ObjectId id, int style) {
 }
 
 // ---- Cutscenes -------------------------------------------------------------------------------
-// Sounds, music and pictures are recorded; specials and credits tiles are real objects.
+// Pictures are recorded; sounds and music play; specials and credits tiles are real objects.
 
 std::vector<ObjectId> host_findspecial(const std::string& tag) {
     record("host_findspecial", tag);
@@ -862,18 +869,25 @@ void host_loadsprite(ObjectId holder, const std::string& sprite, int slot, int f
 
 void host_playsound_full(const std::string& name, int a, int b, int freq) {
     record("host_playsound_full", name, a, b, freq);
+    sound_play(name, freq);
 }
 
+// The volume counts in quarters: 4 is the music's full volume.
 void host_playsound_musicvolume(const std::string& name, int volume) {
     record("host_playsound_musicvolume", name, volume);
+    sound_play(name, NORMAL_FREQUENCY, MUSICSOUND_CHANNEL, std::clamp(volume / 4.0, 0.0, 1.0));
 }
 
+// The first number is whether the track loops; the ending's plays once and stops at its end.
 void host_playmusic(const std::string& name, int a, int b, int c) {
     record("host_playmusic", name, a, b, c);
+    sound_playmusic(name, a != 0);
 }
 
+// 0 silences a channel; 1 (or more) gives it its full volume.
 void host_channelvolume(int channel, int volume) {
     record("host_channelvolume", channel, volume);
+    sound_channelvolume(channel, volume);
 }
 
 namespace {
@@ -932,6 +946,7 @@ std::vector<ObjectId> findrecords(const std::string& cls,
 
 void host_stopsound(const std::string& name) {
     record("host_stopsound", name);
+    sound_stop(name);
 }
 
 ObjectId host_findpath_id(ObjectId id) {

@@ -6,6 +6,7 @@
 #include "engine/progress.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/sketch.hpp"
+#include "engine/sound.hpp"
 #include "engine/visuals.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
@@ -419,6 +420,7 @@ void engine_playlevel(const LevelSource& level, bool restart) {
     // A restarted level does not log its start again.
     g_load.generaldata->flags[RESTARTED] = restart;
     g_current = level;
+    if (!restart) sound_newlevel();
     Engine& e = engine();
     const std::string levelpath = "Data/Worlds/" + level.pack + "/" + level.level + ".ld";
     e.memoryfiles[levelpath] = level.ld;

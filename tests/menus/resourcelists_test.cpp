@@ -122,14 +122,16 @@ TEST_F(ResourceLists, ThemesSharedFirstAndDeleteModeOnlyThePacks) {
 }
 
 TEST_F(ResourceLists, FileListsPageByTwentyTwo) {
-    for (int i = 0; i < 20; ++i)
+    // With the game's four tracks (ending, grotto, meadow, menu) first, twenty shared ones.
+    for (int i = 0; i < 16; ++i)
         writeuserfile("Music/track" + std::to_string(10 + i) + ".ogg", "");
     for (int i = 0; i < 3; ++i)
         writeuserfile("Worlds/mine/Music/own" + std::to_string(i) + ".ogg", "");
     open("musicload", "MusicLoad", "musiclist");
     Rows r = rows();
     ASSERT_EQ(r.size(), 1u + 11u + 1u);
-    EXPECT_EQ(r[10], (std::vector<std::string>{"track28.ogg,0", "track29.ogg,0"}));
+    EXPECT_EQ(r[1], (std::vector<std::string>{"ending.ogg,0", "grotto.ogg,0"}));
+    EXPECT_EQ(r[10], (std::vector<std::string>{"track24.ogg,0", "track25.ogg,0"}));
     EXPECT_EQ(r[11], (std::vector<std::string>{"own0.ogg,1", "own1.ogg,1"}));
     EXPECT_EQ(r.back(), (std::vector<std::string>{"scroll_left", "scroll_right"}));
     EXPECT_EQ(label("own0.ogg,1"), "own0 (U)");

@@ -2,3 +2,4 @@
 name=Mind the skulls
 author=rulegrid
 subtitle=Touching what is DEFEAT ends you
+music=grotto

@@ -2,3 +2,4 @@
 name=The end
 author=rulegrid
 subtitle=Every path ends somewhere
+music=meadow

@@ -2,3 +2,4 @@
 name=All done
 author=rulegrid
 subtitle=Nothing is left to do
+music=meadow

@@ -2,3 +2,4 @@
 name=First steps
 author=rulegrid
 subtitle=Walk to the flag
+music=meadow

@@ -2,3 +2,4 @@
 name=Rewrite
 author=rulegrid
 subtitle=Rules are only words
+music=meadow

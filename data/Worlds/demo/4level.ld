@@ -2,3 +2,4 @@
 name=Make it the goal
 author=rulegrid
 subtitle=Any thing can be the goal
+music=meadow

@@ -2,3 +2,4 @@
 name=Stepping stones
 author=rulegrid
 subtitle=Water swallows what falls in
+music=meadow

@@ -2,3 +2,4 @@
 name=Other feet
 author=rulegrid
 subtitle=Someone else can do the walking
+music=meadow

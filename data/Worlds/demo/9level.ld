@@ -2,3 +2,4 @@
 name=Not quite
 author=rulegrid
 subtitle=A single word turns a rule around
+music=meadow

@@ -2,6 +2,7 @@
 name=Glimmer grotto
 author=rulegrid
 subtitle=A cave off the meadow
+music=grotto
 leveltype=1
 palette=cave
 particles=dust

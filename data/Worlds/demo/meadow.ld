@@ -2,6 +2,7 @@
 name=Bramble meadow
 author=rulegrid
 subtitle=Where every path begins
+music=meadow
 leveltype=1
 palette=meadow
 particles=pollen
