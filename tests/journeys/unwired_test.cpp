@@ -41,8 +41,8 @@ struct WiringCase {
 };
 
 const WiringCase cases[] = {
-    {"a direct call wires", "void a() {}\nvoid b() { a(); }\n// uncalled: entry\nvoid c() { b(); }\n",
-     ""},
+    {"a direct call wires",
+     "void a() {}\nvoid b() { a(); }\n// uncalled: entry\nvoid c() { b(); }\n", ""},
     {"a definition with no caller is listed", "int lone(int x) {\n    return x;\n}\n",
      "src/level/a.cpp:1: lone\n"},
     {"a declaration in a header is no call",
