@@ -8,8 +8,9 @@ string (a table of names looked up by text). Names are matched as words, so over
 and same-named members count together: the list errs towards missing a function rather
 than naming a called one.
 
-A function whose definition has a comment line directly above it that starts with
-`// uncalled:` is kept on purpose and left out of the list.
+A function whose definition has a comment directly above it whose line starts with
+`// uncalled:` (its reason may wrap onto the next comment lines) is kept on purpose and
+left out of the list.
 
 Usage: scripts/unwired.py [--root TREE] [--folder src/level ...] [--all]
 Prints one line per function, "path:line: name", and exits 1 when any is listed.
@@ -128,8 +129,13 @@ def scan(path, text, defs, uses):
         return found[0] if (found and ends_with_body) else None
 
     def marked(first_line):
+        # the comment block directly above; a long reason wraps onto more comment lines
         i = first_line - 2
-        return i >= 0 and lines[i].lstrip().startswith("// uncalled:")
+        while i >= 0 and lines[i].lstrip().startswith("//"):
+            if lines[i].lstrip().startswith("// uncalled:"):
+                return True
+            i -= 1
+        return False
 
     for kind, value, ln in tokens(text):
         top = stack[-1]

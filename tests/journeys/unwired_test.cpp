@@ -67,6 +67,10 @@ const WiringCase cases[] = {
      "// uncalled: kept for mods\nvoid kept() {}\n\n// uncalled: not directly above\n\nvoid "
      "far() {}\n",
      "src/level/a.cpp:6: far\n"},
+    {"a reason may wrap onto the next comment line",
+     "// uncalled: a reason long enough\n// to wrap\nvoid kept() {}\n// plain words\nvoid lost() "
+     "{}\n",
+     "src/level/a.cpp:5: lost\n"},
     {"a member defined in its class is listed",
      "struct Box {\n    int width() const { return 1; }\n    int height() const { return "
      "width(); }\n};\n// uncalled: entry\nint area(const Box& b) { return b.height(); }\n",
