@@ -489,6 +489,8 @@ nlohmann::json menujson() {
             {"cursor", cursor},
             {"cursorfunc", view->cursor ? view->cursor->func : ""},
             {"backdrop", menu_backdrop()},
+            // A text entry waits for typed text (type:TEXT) over this menu.
+            {"textentry", static_cast<bool>(g_menuhost.textentry)},
             {"screen", {{"width", g_load.screenw}, {"height", g_load.screenh}}}};
 }
 

@@ -87,7 +87,7 @@ std::pair<int, int> menu_headlesswindow();
 // A window pixel as the screen pixel the window shows there.
 std::pair<double, double> menu_windowtoscreen(int px, int py, int w, int h);
 
-// The top menu as {"stack", "buttons", "cursor"}, null while playing.
+// The top menu as {"stack", "buttons", "cursor", ..., "textentry"}, null while playing.
 nlohmann::json menujson();
 // The texts on screen as [{"text", "x", "y", "group"}].
 nlohmann::json textsjson();
