@@ -21,11 +21,17 @@ find "$build/CMakeFiles/rulegrid_core.dir" "$build/CMakeFiles/rulegrid.dir" -nam
 import json, os, sys
 root, listall = sys.argv[1], sys.argv[2] == "1"
 reached = {}  # (file, line, name) -> reached
-for line in sys.stdin:
-    line = line.strip()
-    if not line.startswith("{"):
-        continue
-    for f in json.loads(line).get("files", []):
+def documents(text):
+    # gcov writes one JSON document per object file, one after the other
+    dec, i = json.JSONDecoder(), 0
+    while True:
+        i = text.find("{", i)
+        if i < 0:
+            return
+        doc, i = dec.raw_decode(text, i)
+        yield doc
+for doc in documents(sys.stdin.read()):
+    for f in doc.get("files", []):
         path = os.path.relpath(os.path.normpath(os.path.join(root, f["file"])), root)
         if not path.startswith("src/"):
             continue

@@ -1,0 +1,118 @@
+// Player journeys through the built game, from the title menu with the clicks and keys a
+// player has: the main pack to its end, the editor's tutorials from its help menu, and
+// the pause menus of every kind of play.
+#include "journeys/journey.hpp"
+
+#include <functional>
+
+namespace {
+
+// The keys of the main pack's solution, level by level, in the order they are played.
+std::string packsolution() {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/pack.solution");
+    std::string line, keys;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (line.empty() || line[0] == '#' || colon == std::string::npos) continue;
+        std::string k = line.substr(colon + 1);
+        k.erase(0, k.find_first_not_of(' '));
+        keys += (keys.empty() ? "" : ",") + k;
+    }
+    return keys;
+}
+
+// The clicks from the title menu to the button of `func` on each screen in turn.
+class Clicks {
+  public:
+    explicit Clicks(std::function<nlohmann::json(const std::string&)> run) : run_(std::move(run)) {}
+    // Presses the button; false (with a failure) when the screen has none.
+    bool press(const std::string& func) {
+        const nlohmann::json s = run_(keys);
+        const nlohmann::json* b = nullptr;
+        if (s.is_object() && s["menu"].is_object())
+            for (const auto& x : s["menu"]["buttons"])
+                if (x["func"] == func) b = &x;
+        EXPECT_NE(b, nullptr) << "no button " << func << " after " << keys << "\n" << s.dump();
+        if (!b) return false;
+        add("click:" + std::to_string((*b)["x"].get<int>()) + ":" +
+            std::to_string((*b)["y"].get<int>()));
+        return true;
+    }
+    void add(const std::string& more) { keys += (keys.empty() ? "" : ",") + more; }
+    std::string keys;
+
+  private:
+    std::function<nlohmann::json(const std::string&)> run_;
+};
+
+// A new player starts the game, picks the main pack, watches its intro, plays every level
+// and map to the ending, and finds the title menu offering to continue.
+TEST_F(Journey, TheMainPackFromTheTitleMenuToItsEnd) {
+    Clicks c([this](const std::string& k) { return start(k); });
+    ASSERT_TRUE(c.press("start"));
+    ASSERT_TRUE(c.press("1,demo"));
+    ASSERT_TRUE(c.press("yes")); // watch the intro
+    c.add(packsolution());
+    const nlohmann::json end = start(c.keys);
+    ASSERT_TRUE(end.is_object());
+    EXPECT_EQ(end["current"], "meadow");
+    EXPECT_EQ(end["save"]["demo"]["end"], "1");
+    EXPECT_EQ(end["save"]["demo"]["done"], "1");
+    EXPECT_EQ(end["save"]["demo_prize"]["total"], "14");
+    EXPECT_TRUE(end["cutscene"].is_null());
+    // Back to the title through the pause menu; the pack's slot is there to continue.
+    c.add("escape");
+    ASSERT_TRUE(c.press("returnmain"));
+    const nlohmann::json title = start(c.keys);
+    EXPECT_EQ(stack(title), std::vector<std::string>{"main"});
+    EXPECT_NE(button(title, "continue"), nullptr) << title.dump();
+}
+
+// Each tutorial of the editor's help menu starts there, and Escape on its first page
+// leaves it back to the help menu.
+TEST_F(Journey, EveryTutorialStartsFromTheHelpMenu) {
+    Clicks c([this](const std::string& k) { return start(k); });
+    ASSERT_TRUE(c.press("editor"));
+    ASSERT_TRUE(c.press("editor_start_settings"));
+    ASSERT_TRUE(c.press("editor_settings_help"));
+    const nlohmann::json help = start(c.keys);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string func = "editor_tutorial" + std::to_string(i);
+        SCOPED_TRACE(func);
+        const nlohmann::json* b = button(help, func);
+        ASSERT_NE(b, nullptr);
+        const std::string opened = c.keys + "," + click(*b);
+        const nlohmann::json first = start(opened);
+        EXPECT_NE(button(first, "cont"), nullptr) << "the tutorial shows its first page";
+        EXPECT_EQ(stack(start(opened + ",escape")), stack(help));
+    }
+}
+
+// Escape opens the pause menu of every kind of play, and Escape or its resume button gives
+// play back: a level on its own, a pack's map and its level, and test play from the editor
+// (where Escape goes back to the editor).
+TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
+    const std::string level = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/2level.ld";
+    const struct {
+        const char* what;
+        std::string args, keys;
+    } cases[] = {{"a level", "run '" + level + "'", ""},
+                 {"a map", "run --pack demo", ""},
+                 {"a pack's level", "run --pack demo", "right,right,right,select"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string keys = c.keys.empty() ? "escape" : c.keys + ",escape";
+        const nlohmann::json paused = state(c.args, keys);
+        ASSERT_EQ(stack(paused), (std::vector<std::string>{"ingame", "pause"}));
+        const nlohmann::json* resume = button(paused, "resume");
+        ASSERT_NE(resume, nullptr);
+        EXPECT_TRUE(state(c.args, keys + "," + click(*resume))["menu"].is_null());
+        EXPECT_TRUE(state(c.args, keys + ",escape")["menu"].is_null());
+    }
+    const nlohmann::json testing = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test");
+    EXPECT_TRUE(testing["menu"].is_null()) << "test play shows the level";
+    const nlohmann::json back = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test,escape");
+    EXPECT_EQ(stack(back), std::vector<std::string>{"editor"});
+}
+
+} // namespace
