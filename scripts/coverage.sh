@@ -13,10 +13,15 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="--coverage -O0" -DCMAKE_EXE_LINKER_FLAGS="--coverage" >/dev/null
 nice cmake --build "$build" -j4 >/dev/null
 find "$build" -name '*.gcda' -delete
-"$build/rulegrid_tests" --gtest_filter='Journey*' >/dev/null || echo "coverage: some journeys failed; the figures are of what ran" >&2
-# gcov's records of the game's own objects (the binary the journeys run), as JSON lines.
-find "$build/CMakeFiles/rulegrid_core.dir" "$build/CMakeFiles/rulegrid.dir" -name '*.gcda' \
-  -print0 | xargs -0 -r -n 50 -P 4 gcov --json-format --stdout 2>/dev/null |
+"$build/rulegrid_tests" --gtest_filter='Journey*:MenuWalk*' >/dev/null || echo "coverage: some journeys failed; the figures are of what ran" >&2
+# gcov's records of the game's own objects (the binary the journeys run), as JSON: one file
+# per object, so that the four gcov runs side by side do not mix their output.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+find "$build/CMakeFiles/rulegrid_core.dir" "$build/CMakeFiles/rulegrid.dir" -name '*.gcda' |
+  nl -ba | xargs -r -P 4 -L 1 sh -c 'gcov --json-format --stdout "$2" >"$0/$1.json" 2>/dev/null' \
+  "$out" || true
+cat "$out"/*.json |
   python3 -c '
 import json, os, sys
 root, listall = sys.argv[1], sys.argv[2] == "1"

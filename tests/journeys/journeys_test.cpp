@@ -2,6 +2,7 @@
 // player has: the main pack to its end, the editor's tutorials from its help menu, and
 // the pause menus of every kind of play.
 #include "journeys/journey.hpp"
+#include "sharing/levelserver.hpp"
 
 #include <functional>
 
@@ -21,7 +22,8 @@ std::string packsolution() {
     return keys;
 }
 
-// The clicks from the title menu to the button of `func` on each screen in turn.
+// The clicks from the title menu to the button of `func` on each screen in turn. Each step
+// plays the whole journey so far again, so `run` starts from a new player's folder.
 class Clicks {
   public:
     explicit Clicks(std::function<nlohmann::json(const std::string&)> run) : run_(std::move(run)) {}
@@ -48,7 +50,10 @@ class Clicks {
 // A new player starts the game, picks the main pack, watches its intro, plays every level
 // and map to the ending, and finds the title menu offering to continue.
 TEST_F(Journey, TheMainPackFromTheTitleMenuToItsEnd) {
-    Clicks c([this](const std::string& k) { return start(k); });
+    Clicks c([this](const std::string& k) {
+        freshhome();
+        return start(k);
+    });
     ASSERT_TRUE(c.press("start"));
     ASSERT_TRUE(c.press("1,demo"));
     ASSERT_TRUE(c.press("yes")); // watch the intro
@@ -71,7 +76,10 @@ TEST_F(Journey, TheMainPackFromTheTitleMenuToItsEnd) {
 // Each tutorial of the editor's help menu starts there, and Escape on its first page
 // leaves it back to the help menu.
 TEST_F(Journey, EveryTutorialStartsFromTheHelpMenu) {
-    Clicks c([this](const std::string& k) { return start(k); });
+    Clicks c([this](const std::string& k) {
+        freshhome();
+        return start(k);
+    });
     ASSERT_TRUE(c.press("editor"));
     ASSERT_TRUE(c.press("editor_start_settings"));
     ASSERT_TRUE(c.press("editor_settings_help"));
@@ -113,6 +121,60 @@ TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
     EXPECT_TRUE(testing["menu"].is_null()) << "test play shows the level";
     const nlohmann::json back = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test,escape");
     EXPECT_EQ(stack(back), std::vector<std::string>{"editor"});
+}
+
+// One player makes a level in the editor from the title menu, saves it and uploads it to a
+// level server; another player, in a player folder of their own, fetches it by its code from
+// the title menu, plays it and wins it.
+TEST_F(Journey, ALevelMadeUploadedFetchedAndWon) {
+    rg::test::LevelServerProcess server;
+    ASSERT_TRUE(server.start((dir / "levels.db").string(), {"--rate", "0", "--upload-rate", "0"}));
+    const std::string maker = "run --start --server " + server.url();
+    auto run = [&](const std::string& keys) {
+        freshhome();
+        return state(maker, keys);
+    };
+    Clicks c(run);
+    ASSERT_TRUE(c.press("editor"));
+    ASSERT_TRUE(c.press("editor_start_level"));
+    ASSERT_TRUE(c.press("newlevel"));
+    c.add("type:walkover");
+    const struct {
+        const char* brush;
+        int x, y;
+    } units[] = {{"text_vazu", 2, 3}, {"text_is", 3, 3},  {"text_you", 4, 3}, {"text_flag", 2, 5},
+                 {"text_is", 3, 5},   {"text_win", 4, 5}, {"vazu", 2, 8},     {"flag", 3, 8}};
+    for (const auto& u : units)
+        c.add(std::string("brush:") + u.brush + ",cell:" + std::to_string(u.x) + ":" +
+              std::to_string(u.y) + ",ed:place");
+    c.add("ed:save,escape");
+    ASSERT_TRUE(c.press("upload"));
+    ASSERT_TRUE(c.press("yes"));
+    const nlohmann::json uploaded = run(c.keys);
+    ASSERT_EQ(stack(uploaded).back(), "upload_done") << uploaded.dump();
+    // The code is the text after the line that announces it.
+    std::string code;
+    const auto& texts = uploaded["texts"];
+    for (size_t i = 0; i + 1 < texts.size() && code.empty(); ++i)
+        if (texts[i]["text"].get<std::string>().find("its code") != std::string::npos)
+            code = texts[i + 1]["text"];
+    ASSERT_EQ(code.size(), 9u) << uploaded["texts"].dump();
+
+    Clicks f(run); // the other player, in a new player folder
+    ASSERT_TRUE(f.press("custom"));
+    ASSERT_TRUE(f.press("customlevels_play_get"));
+    ASSERT_TRUE(f.press("playlevels_get_code"));
+    f.add("type:" + code);
+    ASSERT_TRUE(f.press("get_save"));
+    ASSERT_TRUE(f.press("get_play"));
+    const nlohmann::json playing = run(f.keys);
+    EXPECT_EQ(playing["level"], "walkover");
+    EXPECT_TRUE(playing["menu"].is_null());
+    const nlohmann::json won = run(f.keys + ",right");
+    std::string upper = code;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(won["save"]["levels"][upper], "3") << won["save"].dump();
 }
 
 } // namespace
