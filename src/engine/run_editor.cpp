@@ -354,6 +354,9 @@ int run_edit(const std::vector<std::string>& args) {
         if (!level) return fail(error);
     }
     editor_open(level ? &*level : nullptr, pack);
+    // As the level lists leave it when they open the editor: saves, tests and uploads find
+    // the level in its own pack.
+    if (g_load.generaldata) g_load.generaldata->strings[WORLD] = pack;
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);

@@ -47,6 +47,34 @@ class Clicks {
     std::function<nlohmann::json(const std::string&)> run_;
 };
 
+// The keys from the title menu that fetch the level of the code, keep it and play it.
+std::string fetchkeys(const std::function<nlohmann::json(const std::string&)>& run,
+                      const std::string& code) {
+    Clicks f(run);
+    f.press("custom");
+    f.press("customlevels_play_get");
+    f.press("playlevels_get_code");
+    f.add("type:" + code);
+    f.press("get_save");
+    f.press("get_play");
+    return f.keys;
+}
+
+// The editor keys of a small level won by one step right: VAZU IS YOU, FLAG IS WIN.
+const std::string WALKOVER =
+    "brush:text_vazu,cell:2:3,ed:place,brush:text_is,cell:3:3,ed:place,brush:text_you,cell:4:3,"
+    "ed:place,brush:text_flag,cell:2:5,ed:place,brush:text_is,cell:3:5,ed:place,brush:text_win,"
+    "cell:4:5,ed:place,brush:vazu,cell:2:8,ed:place,brush:flag,cell:3:8,ed:place";
+
+// The level code the upload's last screen shows: the text after the line announcing it.
+std::string uploadedcode(const nlohmann::json& s) {
+    const auto& texts = s["texts"];
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+        if (texts[i]["text"].get<std::string>().find("its code") != std::string::npos)
+            return texts[i + 1]["text"];
+    return "";
+}
+
 // A new player starts the game, picks the main pack, watches its intro, plays every level
 // and map to the ending, and finds the title menu offering to continue.
 TEST_F(Journey, TheMainPackFromTheTitleMenuToItsEnd) {
@@ -139,42 +167,51 @@ TEST_F(Journey, ALevelMadeUploadedFetchedAndWon) {
     ASSERT_TRUE(c.press("editor_start_level"));
     ASSERT_TRUE(c.press("newlevel"));
     c.add("type:walkover");
-    const struct {
-        const char* brush;
-        int x, y;
-    } units[] = {{"text_vazu", 2, 3}, {"text_is", 3, 3},  {"text_you", 4, 3}, {"text_flag", 2, 5},
-                 {"text_is", 3, 5},   {"text_win", 4, 5}, {"vazu", 2, 8},     {"flag", 3, 8}};
-    for (const auto& u : units)
-        c.add(std::string("brush:") + u.brush + ",cell:" + std::to_string(u.x) + ":" +
-              std::to_string(u.y) + ",ed:place");
-    c.add("ed:save,escape");
+    c.add(WALKOVER + ",ed:save,escape");
     ASSERT_TRUE(c.press("upload"));
     ASSERT_TRUE(c.press("yes"));
     const nlohmann::json uploaded = run(c.keys);
     ASSERT_EQ(stack(uploaded).back(), "upload_done") << uploaded.dump();
-    // The code is the text after the line that announces it.
-    std::string code;
-    const auto& texts = uploaded["texts"];
-    for (size_t i = 0; i + 1 < texts.size() && code.empty(); ++i)
-        if (texts[i]["text"].get<std::string>().find("its code") != std::string::npos)
-            code = texts[i + 1]["text"];
+    const std::string code = uploadedcode(uploaded);
     ASSERT_EQ(code.size(), 9u) << uploaded["texts"].dump();
 
-    Clicks f(run); // the other player, in a new player folder
-    ASSERT_TRUE(f.press("custom"));
-    ASSERT_TRUE(f.press("customlevels_play_get"));
-    ASSERT_TRUE(f.press("playlevels_get_code"));
-    f.add("type:" + code);
-    ASSERT_TRUE(f.press("get_save"));
-    ASSERT_TRUE(f.press("get_play"));
-    const nlohmann::json playing = run(f.keys);
+    const std::string keys = fetchkeys(run, code);
+    const nlohmann::json playing = run(keys);
     EXPECT_EQ(playing["level"], "walkover");
     EXPECT_TRUE(playing["menu"].is_null());
-    const nlohmann::json won = run(f.keys + ",right");
+    const nlohmann::json won = run(keys + ",right");
     std::string upper = code;
     for (char& ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(won["save"]["levels"][upper], "3") << won["save"].dump();
+}
+
+// A level made and saved by `run --edit` uploads as made, not a pack's level of the same
+// file name.
+TEST_F(Journey, ALevelUploadedFromRunEditIsTheOneMade) {
+    rg::test::LevelServerProcess server;
+    ASSERT_TRUE(server.start((dir / "levels.db").string(), {"--rate", "0", "--upload-rate", "0"}));
+    const std::string edit = "run --edit --server " + server.url();
+    const nlohmann::json menu = state(edit, WALKOVER + ",ed:save,escape");
+    ASSERT_NE(button(menu, "upload"), nullptr) << menu.dump();
+    const nlohmann::json ask =
+        state(edit, WALKOVER + ",ed:save,escape," + click(*button(menu, "upload")));
+    ASSERT_NE(button(ask, "yes"), nullptr) << ask.dump();
+    const nlohmann::json uploaded =
+        state(edit, WALKOVER + ",ed:save,escape," + click(*button(menu, "upload")) + "," +
+                        click(*button(ask, "yes")));
+    const std::string code = uploadedcode(uploaded);
+    ASSERT_EQ(code.size(), 9u) << uploaded["texts"].dump();
+    auto run = [&](const std::string& keys) {
+        freshhome();
+        return state("run --start --server " + server.url(), keys);
+    };
+    const nlohmann::json playing = run(fetchkeys(run, code));
+    std::vector<std::string> names;
+    for (const auto& u : playing["units"])
+        names.push_back(u["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"text_vazu", "text_is", "text_you", "text_flag",
+                                               "text_is", "text_win", "vazu", "flag"}));
 }
 
 } // namespace
