@@ -125,21 +125,28 @@ TEST_F(Journey, EveryTutorialStartsFromTheHelpMenu) {
 }
 
 // Escape opens the pause menu of every kind of play, and Escape or its resume button gives
-// play back: a level on its own, a pack's map and its level, and test play from the editor
+// play back: a level on its own, a pack's levels and its map, and test play from the editor
 // (where Escape goes back to the editor).
 TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
     const std::string level = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/2level.ld";
+    // A new slot starts in the pack's first level; won, its map shows; from there the
+    // next level is entered.
+    const std::string won = "right,right,right,right,right,right";
     const struct {
         const char* what;
         std::string args, keys;
-    } cases[] = {{"a level", "run '" + level + "'", ""},
-                 {"a map", "run --pack demo", ""},
-                 {"a pack's level", "run --pack demo", "right,right,right,select"}};
+        const char* where; // the level or map played ("" for a level on its own)
+    } cases[] = {{"a level", "run '" + level + "'", "", ""},
+                 {"a pack's first level", "run --pack demo", "", "1level"},
+                 {"a map", "run --pack demo", won, "meadow"},
+                 {"a level entered from the map", "run --pack demo",
+                  won + ",right,right,right,select", "2level"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string keys = c.keys.empty() ? "escape" : c.keys + ",escape";
         const nlohmann::json paused = state(c.args, keys);
         ASSERT_EQ(stack(paused), (std::vector<std::string>{"ingame", "pause"}));
+        if (*c.where) EXPECT_EQ(paused["current"], c.where);
         const nlohmann::json* resume = button(paused, "resume");
         ASSERT_NE(resume, nullptr);
         EXPECT_TRUE(state(c.args, keys + "," + click(*resume))["menu"].is_null());

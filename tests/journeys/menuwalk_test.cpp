@@ -261,6 +261,10 @@ TEST_F(MenuWalk, FromTheTitleMenu) {
     walk("run --start", {}, 3, 150);
 }
 
+TEST_F(MenuWalk, FromTheTitleMenuOfEditionN) {
+    walk("run --start --edition n", {}, 2, 60);
+}
+
 TEST_F(MenuWalk, FromTheTitleMenuOfTheTouchEdition) {
     walk("run --start --edition m", {}, 3, 60);
 }
@@ -270,8 +274,14 @@ TEST_F(MenuWalk, FromThePauseMenuOfALevel) {
     walk("run '" + level + "'", {"escape"}, 3, 80);
 }
 
-TEST_F(MenuWalk, FromThePauseMenuOfAMap) {
+TEST_F(MenuWalk, FromThePauseMenuOfAPacksLevel) {
     walk("run --pack demo", {"escape"}, 3, 80);
+}
+
+// The first level won (its solution), the pack's map is on screen.
+TEST_F(MenuWalk, FromThePauseMenuOfAMap) {
+    walk("run --pack demo", {"right", "right", "right", "right", "right", "right", "escape"}, 3,
+         80);
 }
 
 TEST_F(MenuWalk, FromTheEditorsMenu) {
