@@ -23,6 +23,22 @@ TEST_F(Journey, AClickAtAButtonsReportedPlacePressesIt) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(stack(start(click(*b))), c.stack);
     }
+    // The lowest row of the screen: the level list's search button asks for a text.
+    const std::string tolist =
+        click(*button(title, "editor")) + "," +
+        click(*button(start(click(*button(title, "editor"))), "editor_start_level"));
+    const nlohmann::json list = start(tolist);
+    const nlohmann::json* search = button(list, "search");
+    ASSERT_NE(search, nullptr) << list.dump();
+    EXPECT_GT((*search)["y"].get<int>(), list["menu"]["screen"]["height"].get<int>() * 9 / 10);
+    const nlohmann::json asked = start(tolist + "," + click(*search));
+    EXPECT_EQ(asked["menu"]["textentry"], true) << asked["menu"].dump();
+    // The editing screen's bottom row, at the screen's lower edge.
+    const nlohmann::json editing = state("run --edit", "");
+    const nlohmann::json* menu = button(editing, "menu");
+    ASSERT_NE(menu, nullptr) << editing.dump();
+    EXPECT_GT((*menu)["y"].get<int>(), editing["menu"]["screen"]["height"].get<int>() * 19 / 20);
+    EXPECT_EQ(stack(state("run --edit", click(*menu))).back(), "editormenu");
     // In a level, the pause menu's lowest button too.
     const nlohmann::json paused = start(click(*button(title, "start")) + ",select,escape");
     ASSERT_FALSE(paused["menu"]["buttons"].empty()) << paused.dump();
