@@ -8,6 +8,7 @@
 #include "app/window.hpp"
 #include "engine/boot.hpp"
 #include "engine/cutscenes.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
@@ -15,6 +16,7 @@
 #include "engine/run_editor.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
+#include "host/host.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
 
@@ -59,7 +61,7 @@ const char* usage = R"(usage: rulegrid [command]
                            a cutscene (intro, ending) plays through, at most 20000 frames,
                            unless --frames N stops the last key's N frames in; the
                            slot is saved, so a second run resumes where this one stopped
-  rulegrid run --edit [LEVEL] [--keys K1,K2,...] [--frames N] [--json]
+  rulegrid run --edit [LEVEL] [--edition E] [--keys K1,K2,...] [--frames N] [--json]
                            edit a level without a screen and print the editor's state;
                            LEVEL "new" or none is a new empty 20 x 15 room; saves go to
                            Worlds/levels/ in the player folder (a new level takes the
@@ -85,8 +87,12 @@ const char* usage = R"(usage: rulegrid [command]
 LEVEL is a ".ld" level file (its ".l" map beside it) or a sketch file.
 Keys: right up left down idle undo restart restart_instant select (enter the level under
 the map cursor), and p2:DIR for player 2. Menu keys: escape (pause in play, leave a menu),
-type:TEXT (typed text, no comma), click:PX:PY (a click at pixel PX,PY of a 1280x720
-window); in a menu the directions move the cursor and select presses its button.
+type:TEXT (typed text), click:PX:PY (a click at pixel PX,PY of a window that shows the
+menus' screen at its own size, the status line below: where the JSON puts a button's x, y);
+in a menu the directions move the cursor and select presses its button. A comma within a
+key is written \, (type:a\,b, ed:resize:25\,16). Debug keys: debug:NAME for listrules,
+menudebug, editordebug, restore, debugfunction and fixspriteroot, debug:NAME:X:Y for
+debugpoint and objlist_debug; their lines go to the log (and to --calls).
 Editor keys: cell:X:Y (the cursor to room cell X,Y; the arrow keys step it), brush:NAME[:DIR]
 (an object name or class, facing right/up/left/down), ed:ACTION[:ARG] with the actions
 place, erase, emptytile, copy (the unit under the cursor onto the brush), cut (with the
@@ -98,7 +104,8 @@ the layers layer1..layer3 and scrollleft_layer/scrollright_layer, scrollleft_hot
 scrollright_hotbar, empty_hotbar, save, test (play the level; play keys then play it) and
 return (back to the editor as it was). Line and rectangle tools take two ed:place presses.
 The menu keys reach the editing screen and the menus over it (escape opens the editor menu,
-and in test play goes back to the editor).
+and in test play goes back to the editor). The editor opened from the title menu of
+rulegrid run --start takes the same keys, and its JSON carries "editor".
 In the window and the terminal: arrows or WASD move (held keys repeat in the window),
 space waits, enter enters a level or presses a menu button, Escape pauses, z undoes,
 r restarts, q quits; in the window a click presses a button.
@@ -211,6 +218,51 @@ bool startpack(const std::string& pack, int slot, const std::string& cmd) {
     return false;
 }
 
+// One key of a run as given, and whether play and the menus take it (else only the editor).
+struct GivenKey {
+    rg::RunKey key;
+    std::string text;
+    bool playable = true;
+};
+
+// Reads a --keys list: play and menu keys, and from the title menu also the editor's keys
+// (the editor can be opened there). False with a message on a key of no known form.
+bool runkeys(const std::string& list, bool front, std::vector<GivenKey>& keys) {
+    for (const std::string& text : rg::splitkeys(list)) {
+        std::string error, editerror;
+        const std::string one = rg::escapekey(text);
+        auto k = rg::parsekeys(one, error);
+        if (k && k->empty()) {
+            fail("rulegrid run: not a key: \"\"");
+            return false;
+        }
+        if (k) {
+            keys.push_back({k->front(), text, true});
+        } else if (front && rg::parseeditkeys(one, editerror)) {
+            keys.push_back({rg::RunKey{text, 1}, text, false});
+        } else {
+            fail("rulegrid run: " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A key of a run: while the editor is open it takes the keys of `run --edit`.
+void playrunkey(const GivenKey& key) {
+    if (rg::g_editorhost.open) {
+        std::string error;
+        if (const auto k = rg::parseeditkeys(rg::escapekey(key.text), error)) {
+            rg::playeditkey(k->front());
+            return;
+        }
+    }
+    if (key.playable)
+        rg::playkey(key.key);
+    else
+        rg::host_alert("\"" + key.text + "\" is an editor key, and the editor is not open");
+}
+
 int run(std::vector<std::string> args) {
     if (std::find(args.begin(), args.end(), "--edit") != args.end()) return rg::run_edit(args);
     std::string pack, edition;
@@ -227,7 +279,7 @@ int run(std::vector<std::string> args) {
     // first argument.
     if (!pack.empty() || front) args.insert(args.begin(), "");
     if (args.empty()) return fail("rulegrid run: which level?");
-    std::vector<rg::RunKey> keys;
+    std::vector<GivenKey> keys;
     std::vector<rg::Ask> asks;
     bool json = false, calls = false, framesgiven = false;
     int frames = 0;
@@ -246,10 +298,7 @@ int run(std::vector<std::string> args) {
         } else if ((a == "--keys" || a == "--ask") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--keys") {
-                std::string error;
-                auto k = rg::parsekeys(v, error);
-                if (!k) return fail("rulegrid run: " + error);
-                keys.insert(keys.end(), k->begin(), k->end());
+                if (!runkeys(v, front, keys)) return 2;
             } else {
                 auto ask = rg::parseask(v);
                 if (!ask)
@@ -284,7 +333,7 @@ int run(std::vector<std::string> args) {
             rg::cutscenes_settle(rg::CUTSCENE_FRAMES);
     }
     for (size_t i = 0; i < keys.size() && !rg::g_menuhost.quit; ++i) {
-        rg::playkey(keys[i]);
+        playrunkey(keys[i]);
         rg::engine_advance(frames);
         // A request to the level server that the key started is answered before the next key.
         rg::sharing_wait(std::chrono::seconds(15));
@@ -298,12 +347,14 @@ int run(std::vector<std::string> args) {
             std::fprintf(stderr,
                          "rulegrid run: key %zu (%s) kept the game busy for more than %d "
                          "frames\n",
-                         i + 1, keys[i].key.c_str(), SETTLE_FRAMES);
+                         i + 1, keys[i].text.c_str(), SETTLE_FRAMES);
             return 3;
         }
     }
     if (json) {
         nlohmann::json state = rg::statejson(static_cast<int>(keys.size()), asks);
+        // The editor opened from the title menu shows its state as `run --edit` does.
+        if (rg::g_editorhost.open) state["editor"] = rg::editorjson();
         if (calls) state["calls"] = rg::callsjson(rg::engine().calls.since(mark));
         std::cout << rg::dumpjson(state) << '\n';
     } else {

@@ -283,6 +283,7 @@ int host_setpagemenu(const std::string& menu) {
     return page;
 }
 
+// uncalled: the tests open a list menu on a page; the game's page buttons turn pages.
 void engine_setmenupage(const std::string& menu, int page) {
     host().pages[menu] = std::max(page, 0);
 }
@@ -413,6 +414,8 @@ void engine_movemenucursor(int dx, int dy) {
     sound_play("menu_move", NORMAL_FREQUENCY);
 }
 
+// uncalled: the tests stand knobs on sliders built by hand; the game places each knob with its
+// slider.
 void engine_placesliderknobs() {
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special))

@@ -171,6 +171,8 @@ void engine_setpointer(const PointerState& pointer) {
     engine().pointer = pointer;
 }
 
+// uncalled: the pointer's host call for mods and scripts; our front ends read the pointer
+// themselves.
 const PointerState& host_pointer() {
     return engine().pointer;
 }

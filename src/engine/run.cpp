@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/progress.hpp"
 #include "level/constants.hpp"
+#include "level/debug.hpp"
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
@@ -16,6 +17,7 @@
 #include "worldmap/map.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 #include <sstream>
 
@@ -28,6 +30,48 @@ const char* const KEYS[] = {"right",           "up",    "left", "down", "idle", 
 
 bool knownkey(const std::string& k) {
     return std::find(std::begin(KEYS), std::end(KEYS), k) != std::end(KEYS);
+}
+
+// The developer entries on debug keys: "debug:NAME", and "debug:NAME:X:Y" for those that
+// look at a cell. Their lines go to the log (and to --calls as host_alert).
+struct DebugEntry {
+    const char* name;
+    void (*run)();
+    void (*runat)(int x, int y);
+};
+const DebugEntry DEBUG_ENTRIES[] = {
+    {"listrules", listrules, nullptr},         {"menudebug", menudebug, nullptr},
+    {"editordebug", editordebug, nullptr},     {"restore", restore, nullptr},
+    {"debugfunction", debugfunction, nullptr}, {"fixspriteroot", fixspriteroot, nullptr},
+    {"objlist_debug", nullptr, objlist_debug}, {"debugpoint", nullptr, debugpoint},
+};
+
+struct DebugKey {
+    const DebugEntry* entry = nullptr;
+    int x = 0, y = 0;
+};
+
+std::optional<DebugKey> parsedebugkey(const std::string& k) {
+    if (k.compare(0, 6, "debug:") != 0) return std::nullopt;
+    std::vector<std::string> parts;
+    std::stringstream in(k.substr(6));
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(part);
+    if (parts.empty()) return std::nullopt;
+    for (const DebugEntry& e : DEBUG_ENTRIES) {
+        if (parts[0] != e.name) continue;
+        DebugKey key{&e};
+        if (e.run) return parts.size() == 1 ? std::optional(key) : std::nullopt;
+        if (parts.size() != 3) return std::nullopt;
+        const auto x = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), key.x);
+        const auto y = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), key.y);
+        if (x.ec != std::errc{} || y.ec != std::errc{} ||
+            x.ptr != parts[1].data() + parts[1].size() ||
+            y.ptr != parts[2].data() + parts[2].size())
+            return std::nullopt;
+        return key;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -130,7 +174,7 @@ std::string dumpjson(const nlohmann::json& j) {
 
 std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::string& error) {
     std::vector<RunKey> keys;
-    for (const std::string& k : split(text, ',')) {
+    for (const std::string& k : splitkeys(text)) {
         RunKey rk{k, 1};
         if (k.compare(0, 3, "p2:") == 0) {
             rk = {k.substr(3), 2};
@@ -139,13 +183,36 @@ std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::strin
                 error = "not a key for player 2: \"" + k + "\"";
                 return std::nullopt;
             }
-        } else if (!knownkey(k) && !menu_knownkey(k)) {
+        } else if (!knownkey(k) && !menu_knownkey(k) && !parsedebugkey(k)) {
             error = "not a key: \"" + k + "\"";
             return std::nullopt;
         }
         keys.push_back(rk);
     }
     return keys;
+}
+
+std::vector<std::string> splitkeys(const std::string& text) {
+    std::vector<std::string> keys(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == ',' || text[i + 1] == '\\'))
+            keys.back() += text[++i];
+        else if (text[i] == ',')
+            keys.emplace_back();
+        else
+            keys.back() += text[i];
+    }
+    if (keys.back().empty() && (text.empty() || text.back() == ',')) keys.pop_back();
+    return keys;
+}
+
+std::string escapekey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == ',' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 std::optional<Ask> parseask(const std::string& text) {
@@ -157,6 +224,13 @@ std::optional<Ask> parseask(const std::string& text) {
 }
 
 void playkey(const RunKey& key) {
+    if (const auto debug = parsedebugkey(key.key)) {
+        if (debug->entry->run)
+            debug->entry->run();
+        else
+            debug->entry->runat(debug->x, debug->y);
+        return;
+    }
     if (cutscene_takeskey(key.key)) return;
     if (menu_playkey(key)) return; // the menus' keys, and every key while a menu is open
     if (key.key == "select") {

@@ -18,7 +18,13 @@ struct RunKey {
     int player = 1;
 };
 
-// Parses "right,p2:left,undo"; on a bad key fills error with what is wrong.
+// A key list split at its commas; "\," is a comma within a key (ed:resize:20\,15) and
+// "\\" a backslash. A comma at the end ends the list.
+std::vector<std::string> splitkeys(const std::string& text);
+// One key written so that splitkeys gives it back whole.
+std::string escapekey(const std::string& key);
+// Parses "right,p2:left,undo"; on a bad key fills error with what is wrong. The debug keys
+// debug:NAME and debug:NAME:X:Y run the developer listings and repairs.
 std::optional<std::vector<RunKey>> parsekeys(const std::string& text, std::string& error);
 using Ask = std::array<std::string, 3>;
 

@@ -134,9 +134,7 @@ bool editmenukey(const std::string& k) {
 
 std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::string& error) {
     std::vector<EditKey> keys;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
+    for (const std::string& part : splitkeys(text)) {
         auto key = parseone(part);
         if (!key) {
             error = "not an editor key: \"" + part +
@@ -304,7 +302,7 @@ nlohmann::json editstatejson(int keysplayed) {
 
 int run_edit(const std::vector<std::string>& args) {
     std::optional<std::string> path;
-    std::string pack = EDITOR_PACK;
+    std::string pack = EDITOR_PACK, edition;
     std::vector<EditKey> keys;
     bool json = false;
     int frames = 0;
@@ -318,6 +316,11 @@ int run_edit(const std::vector<std::string>& args) {
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) path = args[++i];
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--edition" && i + 1 < args.size()) {
+            const auto code = menu_edition(args[++i]);
+            if (!code)
+                return fail("--edition wants 1, n, m, promo or debug, not \"" + args[i] + "\"");
+            edition = *code;
         } else if (a == "--pack" && i + 1 < args.size()) {
             pack = args[++i];
             if (!is_safe_name(pack)) return fail("--pack wants a pack folder's name");
@@ -343,6 +346,7 @@ int run_edit(const std::vector<std::string>& args) {
     engine_boot();
     engine_installlevelsteps();
     menu_install();
+    menu_setedition(edition);
     std::optional<LevelSource> level;
     if (path) {
         std::string error;
@@ -350,6 +354,9 @@ int run_edit(const std::vector<std::string>& args) {
         if (!level) return fail(error);
     }
     editor_open(level ? &*level : nullptr, pack);
+    // As the level lists leave it when they open the editor: saves, tests and uploads find
+    // the level in its own pack.
+    if (g_load.generaldata) g_load.generaldata->strings[WORLD] = pack;
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);

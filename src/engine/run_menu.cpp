@@ -329,8 +329,8 @@ bool menu_playkey(const RunKey& key) {
         return true;
     }
     if (const auto at = clickpixel(k)) {
-        const auto [x, y] =
-            menu_windowtoscreen(at->first, at->second, MENU_WINDOW_W, MENU_WINDOW_H);
+        const auto [w, h] = menu_headlesswindow();
+        const auto [x, y] = menu_windowtoscreen(at->first, at->second, w, h);
         menu_click(x, y);
         return true;
     }
@@ -447,6 +447,16 @@ ScreenPlace menu_screenplace(int w, int h) {
     return p;
 }
 
+std::pair<int, int> menu_headlesswindow() {
+    const int sw = std::max(g_load.screenw, 1), sh = std::max(g_load.screenh, 1);
+    // The status line's height depends on the window's: the smallest window whose part above
+    // the status line is the whole screen.
+    int h = sh + 14;
+    while (h - std::clamp(h / 24, 14, 30) < sh)
+        ++h;
+    return {sw, h};
+}
+
 std::pair<double, double> menu_windowtoscreen(int px, int py, int w, int h) {
     const ScreenPlace p = menu_screenplace(w, h);
     return {(px - p.left) / p.scale, (py - p.top) / p.scale};
@@ -479,6 +489,8 @@ nlohmann::json menujson() {
             {"cursor", cursor},
             {"cursorfunc", view->cursor ? view->cursor->func : ""},
             {"backdrop", menu_backdrop()},
+            // A text entry waits for typed text (type:TEXT) over this menu.
+            {"textentry", static_cast<bool>(g_menuhost.textentry)},
             {"screen", {{"width", g_load.screenw}, {"height", g_load.screenh}}}};
 }
 

@@ -15,7 +15,7 @@
 
 namespace rg {
 
-// The window size that headless clicks ("click:PX:PY") are measured in: the window's own.
+// The window size of the game's own window.
 inline constexpr int MENU_WINDOW_W = 1280, MENU_WINDOW_H = 720;
 
 struct MenuHostState {
@@ -80,10 +80,14 @@ struct ScreenPlace {
     double scale = 1; // window pixels per screen pixel
 };
 ScreenPlace menu_screenplace(int w, int h);
+// The window that headless clicks ("click:PX:PY") are measured in: it shows the menus'
+// screen at its own size with the status line below, so a click at a button's "x", "y" of
+// the JSON presses that button.
+std::pair<int, int> menu_headlesswindow();
 // A window pixel as the screen pixel the window shows there.
 std::pair<double, double> menu_windowtoscreen(int px, int py, int w, int h);
 
-// The top menu as {"stack", "buttons", "cursor"}, null while playing.
+// The top menu as {"stack", "buttons", "cursor", ..., "textentry"}, null while playing.
 nlohmann::json menujson();
 // The texts on screen as [{"text", "x", "y", "group"}].
 nlohmann::json textsjson();

@@ -337,6 +337,7 @@ StoreDocument settings_document() {
     return d ? *d : StoreDocument{};
 }
 
+// uncalled: a test reads back the settings the game holds.
 std::string settings_get(const std::string& section, const std::string& key) {
     const StoreDocument* d = settingsdocument();
     return d ? d->get(section, key) : "";

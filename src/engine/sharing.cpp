@@ -598,6 +598,7 @@ void take(ShareResult r, const std::string& levelname) {
 
 } // namespace
 
+// uncalled: the tests drop requests and downloads between cases.
 void sharing_reset() {
     g_state.reset(); // the futures wait for their requests
     g_state = std::make_unique<SharingState>();
@@ -617,6 +618,7 @@ void sharing_copy(const std::string& text) {
     if (g_clipboard) g_clipboard(text);
 }
 
+// uncalled: the tests read what the game put on the clipboard.
 std::string sharing_copied() {
     return state().copied;
 }
@@ -631,6 +633,7 @@ std::string sharing_server() {
     return host_read("settings", "sharing", "server");
 }
 
+// uncalled: the tests shorten the request timeout.
 void sharing_settimeout(std::chrono::milliseconds timeout) {
     state().timeout = timeout;
 }

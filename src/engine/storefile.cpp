@@ -316,10 +316,12 @@ std::string unreadable_kind(const struct stat& st) {
 
 } // namespace
 
+// uncalled: a test hook that stops a write as a crash would.
 void set_write_fault_after(long bytes) {
     write_fault_after = bytes;
 }
 
+// uncalled: a test hook that names the temporary files a write tries.
 void set_write_temp_names(std::vector<std::string> paths) {
     std::lock_guard<std::mutex> lock(temp_names_mutex);
     temp_names = std::move(paths);

@@ -115,6 +115,7 @@ PaletteColour getcolour(ObjectId id, const std::string& field) {
     return r.fallback ? defaultuicolour() : r.pair;
 }
 
+// uncalled: a host query; the host colours units through updateunitcolour.
 PaletteColour getobjectcolour(ObjectId id, const std::string& field) {
     ObjectRecord* unit = getobject(id);
     if (!unit) return NO_COLOUR;
@@ -162,6 +163,7 @@ void updatecolours(bool edit) {
     code();
 }
 
+// uncalled: a host entry for recolouring every unit; a level build colours each unit as it is made.
 void updateallcolours() {
     const std::vector<ObjectRecord*> units = g_units.units;
     for (ObjectRecord* unit : units) {
@@ -177,6 +179,8 @@ PaletteColour getuicolour(const std::string& key, const std::string& sub) {
     return c ? *c : defaultuicolour();
 }
 
+// uncalled: a host entry for colouring a host object by role; our front ends look roles up with
+// getuicolour.
 void setthisuicolour(ObjectId id, const std::string& key, const std::string& sub) {
     const PaletteColour* c = find_uicolour(key, sub);
     if (!c) {
@@ -186,6 +190,7 @@ void setthisuicolour(ObjectId id, const std::string& key, const std::string& sub
     host_setcolour(id, c->col, c->row);
 }
 
+// uncalled: a host entry; a level build sets the back colour itself.
 void setbackcolour() {
     host_setbackcolour();
 }

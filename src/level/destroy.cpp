@@ -186,6 +186,7 @@ void updateeffecthistory() {
     }
 }
 
+// uncalled: a host entry; leaving a level empties the history with the rest.
 void reseteffecthistory() {
     g_destroy.effecthistory.clear();
 }

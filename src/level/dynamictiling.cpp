@@ -255,6 +255,7 @@ void dynamictiling() {
     }
 }
 
+// uncalled: a host entry for marking classes; our host marks none.
 void setspecialtiling(const std::string& cls, bool flag) {
     g_tiling.specialtiling[cls] = flag;
     if (flag) g_tiling.specialtiling["exists"] = true;

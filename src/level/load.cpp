@@ -122,6 +122,7 @@ void init(int tilemapid, int roomw, int roomh, int tilesize, double xoffset, dou
     setupbaserules();
 }
 
+// uncalled: a host entry; init empties the rule log.
 void resetlogrules() {
     g_rules.logrulelist = {};
 }
@@ -268,6 +269,8 @@ std::string loadtile(int x, int y) {
     return "error";
 }
 
+// uncalled: the old tile sheet's reader for levels of the old format, which our level files never
+// are.
 std::string loadtile_oldlevel(int x, int y) {
     auto pos = oldtilesheet.find(Vec2{x, y});
     if (pos == oldtilesheet.end()) {

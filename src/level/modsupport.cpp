@@ -6,6 +6,8 @@
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/luasandbox.hpp"
+#include "level/surrounds.hpp"
+#include "level/tools.hpp"
 #include "level/units.hpp"
 #include "menus/menu.hpp"
 #include "rules/features.hpp"
@@ -689,6 +691,68 @@ int l_hasfeature(lua_State* L) {
     return 1;
 }
 
+// The host's queries that mods call by name: the units on a cell (of one name, or all), the
+// empty cells of the playfield, whether a unit stands in the way, a class's catalogue field,
+// and a condition word with its "not " turned over.
+int l_findunitat(lua_State* L) {
+    std::optional<std::string> name;
+    if (!lua_isnoneornil(L, 1)) {
+        luaL_checktype(L, 1, LUA_TSTRING);
+        checklength(L, 1, "a unit name");
+        name = argtext(L, 1);
+    }
+    const auto x = static_cast<int>(luaL_checkinteger(L, 2));
+    const auto y = static_cast<int>(luaL_checkinteger(L, 3));
+    const std::vector<ObjectId> ids = findunitat(name, x, y);
+    LuaSandbox::charge(L, GAME_CALL_COST + ELEMENT_COST * static_cast<long>(ids.size()));
+    lua_createtable(L, static_cast<int>(ids.size()), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        lua_pushinteger(L, ids[i]);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    return 1;
+}
+
+int l_getemptytiles(lua_State* L) {
+    const std::vector<Vec2> cells = getemptytiles();
+    LuaSandbox::charge(L, GAME_CALL_COST + ELEMENT_COST * 3 * static_cast<long>(cells.size()));
+    lua_createtable(L, static_cast<int>(cells.size()), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        lua_createtable(L, 2, 0);
+        lua_pushinteger(L, cells[i].x);
+        lua_rawseti(L, -2, 1);
+        lua_pushinteger(L, cells[i].y);
+        lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    return 1;
+}
+
+int l_issolid(lua_State* L) {
+    const auto id = static_cast<ObjectId>(luaL_checkinteger(L, 1));
+    LuaSandbox::charge(L, GAME_CALL_COST);
+    lua_pushboolean(L, issolid(id));
+    return 1;
+}
+
+int l_gettiledata(lua_State* L) {
+    for (int i = 1; i <= 2; ++i) {
+        luaL_checktype(L, i, LUA_TSTRING);
+        checklength(L, i, "a catalogue name");
+    }
+    LuaSandbox::charge(L, GAME_CALL_COST);
+    pushtext(L, gettiledata(argtext(L, 1), argtext(L, 2)));
+    return 1;
+}
+
+int l_flipnot(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TSTRING);
+    checklength(L, 1, "a condition word");
+    LuaSandbox::charge(L, GAME_CALL_COST);
+    pushtext(L, flipnot(argtext(L, 1)));
+    return 1;
+}
+
 int install_game(lua_State* L) {
     lua_createtable(L, 0, static_cast<int>(mod_hook_names.size()));
     for (const char* hook : mod_hook_names) {
@@ -719,6 +783,11 @@ int install_game(lua_State* L) {
                                   {"getfeatures", l_getfeatures},
                                   {"getunits", l_getunits},
                                   {"hasfeature", l_hasfeature},
+                                  {"findunitat", l_findunitat},
+                                  {"getemptytiles", l_getemptytiles},
+                                  {"issolid", l_issolid},
+                                  {"gettiledata", l_gettiledata},
+                                  {"flipnot", l_flipnot},
                                   {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, functions, 0);
@@ -921,6 +990,7 @@ bool do_mod_hook(const std::string& name, const std::vector<ModArg>& args) {
     return runcallbacks(firehook, run);
 }
 
+// uncalled: the host entry for a mod's button; mods have no call that makes a button yet.
 void buttonclicked(const std::string& name) {
     if (name.empty() || !g_mods.lua) return;
     CallbackRun run;

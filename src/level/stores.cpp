@@ -21,6 +21,7 @@ std::optional<double> parsenumber(const std::string& text) {
     return v;
 }
 
+// uncalled: a store reader for mods and host code; the game reads its stores through host_read.
 std::string readtext(const std::string& store, const std::string& section, const std::string& key,
                      const std::string& def) {
     std::string v = host_read(store, section, key);
@@ -38,6 +39,7 @@ int readint(const std::string& store, const std::string& section, const std::str
     return static_cast<int>(std::floor(*v));
 }
 
+// uncalled: a store reader for mods and host code; the game reads its stores through host_read.
 bool readbool(const std::string& store, const std::string& section, const std::string& key,
               bool def) {
     std::string v = host_read(store, section, key);
@@ -46,6 +48,7 @@ bool readbool(const std::string& store, const std::string& section, const std::s
     return def;
 }
 
+// uncalled: a store reader for mods and host code; the game reads its stores through host_read.
 std::vector<std::string> readlist(const std::string& store, const std::string& section,
                                   const std::string& key) {
     return host_parsestring(host_read(store, section, key));
@@ -59,16 +62,19 @@ std::string numbertext(double value) {
     return buf;
 }
 
+// uncalled: a store writer for mods and host code; the game writes through host_store.
 void storenumber(const std::string& store, const std::string& section, const std::string& key,
                  double value) {
     host_store(store, section, key, numbertext(value));
 }
 
+// uncalled: a store writer for mods and host code; the game writes through host_store.
 void storebool(const std::string& store, const std::string& section, const std::string& key,
                bool value) {
     host_store(store, section, key, value ? "1" : "0");
 }
 
+// uncalled: the text form of a stored list, beside readlist.
 std::string listtext(const std::vector<std::string>& list) {
     std::string out;
     for (const auto& e : list)
@@ -84,6 +90,7 @@ std::string levelfilepath(const std::string& level) {
     return packfolder() + level + ".ld";
 }
 
+// uncalled: the pack's world_data.txt path for host code; the game builds the path where it reads.
 std::string packfilepath() {
     return packfolder() + "world_data.txt";
 }

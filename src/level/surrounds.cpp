@@ -182,6 +182,7 @@ std::string gateword(int gate) {
 
 } // namespace
 
+// uncalled: a caption for a host's map tool; nothing in the game shows it.
 std::string getpathdetails(const std::string& cls, int style, int gate, int requirement) {
     std::string name = getactualdata_objlist(cls, "name");
     if (name.empty()) name = "unknown";
@@ -191,12 +192,14 @@ std::string getpathdetails(const std::string& cls, int style, int gate, int requ
     return name + " (" + pathstyle(style) + gatetext + ")";
 }
 
+// uncalled: a host query; the name questions take their titles from their menus.
 NameGivingCaption getnamegivingtitle(int index) {
     const NameGivingEntry entry = namegivingtitle(index);
     if (entry.title.empty()) return {"", entry.filters};
     return {langtext(entry.title, true), entry.filters};
 }
 
+// uncalled: a host query for the screen wipe's flowers; our wipe draws its own colours.
 FlowerColour genflowercolour() {
     const PaletteColour c =
         flowers[static_cast<size_t>(plainrandom(0, static_cast<int>(flowers.size()) - 1))];

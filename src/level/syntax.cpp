@@ -84,6 +84,7 @@ void command_auto() {
     g_syntax.auto_dir.clear();
 }
 
+// uncalled: a host entry; the turn decides on undo itself.
 void setundo(std::optional<int> value) {
     if (!value) {
         host_print("undo is nil!");

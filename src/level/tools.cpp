@@ -16,11 +16,13 @@ bool inbounds(int x, int y, int style) {
     return x >= 0 && y >= 0 && x < w && y < h;
 }
 
+// uncalled: the data folder for host code; the game names its folders where it reads.
 std::string getpath(int root) {
     if (root == 1) return "Data/";
     return "Data/Worlds/" + (g_load.generaldata ? g_load.generaldata->strings[WORLD] : "") + "/";
 }
 
+// uncalled: a utility for copying condition lists; the rules copy them as values.
 CondList& copyconds(CondList& list, const CondList& conds) {
     for (const Condition& c : conds)
         list.push_back(Condition{c.word, c.params});

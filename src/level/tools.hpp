@@ -19,6 +19,7 @@ bool inbounds(int x, int y, int style = 0);
 std::string getpath(int root);
 
 // Appends a one-level copy of items to list as one new element.
+// uncalled: a utility the host calls by name; no game step copies tables.
 template <typename T>
 std::vector<std::vector<T>>& copytable(std::vector<std::vector<T>>& list,
                                        const std::vector<T>& items) {
@@ -26,6 +27,7 @@ std::vector<std::vector<T>>& copytable(std::vector<std::vector<T>>& list,
     return list;
 }
 // Appends a copy of each inner list.
+// uncalled: a utility the host calls by name; no game step copies tables.
 template <typename T>
 std::vector<std::vector<T>>& copysubtable(std::vector<std::vector<T>>& list,
                                           const std::vector<std::vector<T>>& lists) {
@@ -53,6 +55,7 @@ std::string gettablestring(const std::vector<int>& list);
 // Removes a leading "not ", or adds one.
 std::string flipnot(const std::string& text);
 // The table's entry for the key, or a default value when there is none.
+// uncalled: a utility the host calls by name; no game step needs it.
 template <typename K, typename V> V pickoption(const std::map<K, V>& table, const K& key) {
     auto it = table.find(key);
     return it == table.end() ? V{} : it->second;

@@ -428,6 +428,7 @@ int undo() {
     return result;
 }
 
+// uncalled: a host entry for switching undo recording; the game switches doundo directly.
 void undostate(std::optional<bool> state) {
     if (state) g_undo.doundo = *state;
 }

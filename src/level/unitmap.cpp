@@ -216,6 +216,7 @@ void poscorrect(ObjectId id, double rotation, double zoom, double offset) {
     }
 }
 
+// uncalled: a utility the FACING condition could use; it compares its list itself.
 bool stringintable(const std::string& text, const std::vector<std::string>& list) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }

@@ -621,6 +621,7 @@ std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude, bool fpaths) {
     return out;
 }
 
+// uncalled: a host query for the text units of a cell.
 std::vector<ObjectId> findtext(int x, int y) {
     std::vector<ObjectId> out;
     if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
@@ -662,6 +663,7 @@ std::vector<int> findempty(const CondList& conds, bool checkonly) {
     return out;
 }
 
+// uncalled: a utility over rule lists; the turn asks hasfeature instead.
 bool isthis(const std::vector<RulePtr>& rules, const std::string& effect) {
     return std::any_of(rules.begin(), rules.end(), [&](const RulePtr& r) {
         return r->triple[1] == "is" && r->triple[2] == effect;

@@ -197,6 +197,7 @@ void updatebuttontext_lang(const std::string& func, const std::string& textid,
     updatebuttontext(func, langtext(textid), menu);
 }
 
+// uncalled: the label from a list of text ids; the menus label their buttons from their own lists.
 void updatebuttontext_fromlist(int value, const std::string& func, const std::string& menu,
                                const std::vector<std::string>& opts) {
     const bool inside = value >= 0 && static_cast<size_t>(value) < opts.size();
@@ -293,10 +294,12 @@ std::string erase(const std::string& text) {
     return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
+// uncalled: a host entry; the menus clear their letter groups themselves.
 void clearletters(const std::string& group) {
     host_letterclear(group);
 }
 
+// uncalled: a host entry for a scrolling list; our lists page instead.
 void scrollarea(const std::vector<ObjectId>& ids) {
     double top = 0, bottom = 0;
     bool any = false;
@@ -415,6 +418,7 @@ void removeundohint() {
 
 } // namespace
 
+// uncalled: the front end's maker of the undo hint's icons; the hint shows as text.
 void setundohinticons(HintIconMaker maker) {
     hinticons() = std::move(maker);
 }

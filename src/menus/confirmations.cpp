@@ -112,6 +112,7 @@ void confirmations_sethandlers(const std::string& menu, ConfirmHandlers h) {
     handlers()[menu] = std::move(h);
 }
 
+// uncalled: the tests drop the questions' handlers between cases.
 void confirmations_clearhandlers() {
     handlers().clear();
 }

@@ -292,6 +292,7 @@ void setupcontrolicon(ObjectId icon, const std::string& code) {
     setpicture(*r, {g->set, g->frame});
 }
 
+// uncalled: a host query on the controls' names; the controls screen reads its tables.
 std::optional<std::string> getcontrolname(int category, int id) {
     if (category < 0 || category >= static_cast<int>(controlnames.size()) || id < 0) return {};
     const auto& list = controlnames[static_cast<size_t>(category)];
@@ -299,6 +300,7 @@ std::optional<std::string> getcontrolname(int category, int id) {
     return list[static_cast<size_t>(id)];
 }
 
+// uncalled: a host query on the controls' names; the controls screen reads its tables.
 std::pair<int, int> getcontrolid(const std::string& style, const std::string& id) {
     const int kind = style == "gamepad" ? 1 : 0;
     const auto& list = controlnames[static_cast<size_t>(kind)];
@@ -306,6 +308,7 @@ std::pair<int, int> getcontrolid(const std::string& style, const std::string& id
     return {kind, it == list.end() ? -2 : static_cast<int>(it - list.begin())};
 }
 
+// uncalled: a host query on the gamepad icons; no gamepad screen shows them yet.
 std::pair<int, std::string> geticon(int mode, const std::string& rawname, const std::string& name) {
     std::string raw = rawname, profile = name;
     if (raw.size() == 3 && raw[0] == 'a') {

@@ -58,10 +58,12 @@ MenuEntry* menufuncs_find(const std::string& name) {
     return it == funcs.end() ? nullptr : &it->second;
 }
 
+// uncalled: the tests install a menu of their own.
 void menufuncs_set(const std::string& name, MenuEntry entry) {
     menudata().menufuncs[name] = std::move(entry);
 }
 
+// uncalled: the tests install a list builder of their own.
 void menudata_setbuilder(const std::string& name, ListBuilder builder) {
     menudata().menudata_customscript[name] = std::move(builder);
 }

@@ -466,6 +466,7 @@ bool bindingkey(int keyid) {
     return true;
 }
 
+// uncalled: a gamepad binding entry; the game reads no gamepad yet.
 bool bindingpad(const std::string& input) {
     const std::string action = waitingfor("change_gamepad");
     if (action.empty()) return false;

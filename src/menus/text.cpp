@@ -361,6 +361,7 @@ LangTextWatch& langwatch() {
 
 } // namespace
 
+// uncalled: the tests watch which text ids are looked up.
 void langtext_watch(LangTextWatch watch) {
     langwatch() = std::move(watch);
 }
@@ -405,6 +406,7 @@ std::vector<std::string> langtext_multiple(const std::vector<std::string>& ids) 
     return out;
 }
 
+// uncalled: a host query joining two texts.
 std::string hack_tovi_world_langtext(const std::string& id1, const std::string& id2) {
     const auto texts = langtext_multiple({id1, id2});
     return texts[0] + "," + texts[1];

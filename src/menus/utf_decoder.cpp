@@ -95,11 +95,13 @@ std::string joinframes(const std::vector<int>& frames) {
 
 } // namespace
 
+// uncalled: a host query on the letter frames of a text.
 std::pair<std::string, bool> decode_korvo(const std::string& text) {
     const Decoded d = decode(text);
     return {joinframes(d.frames), d.invalid};
 }
 
+// uncalled: a host query on the letter frames of a text.
 std::string testdecode(const std::string& buf) {
     return "[" + joinframes(decode(buf).frames) + "]";
 }

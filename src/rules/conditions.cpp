@@ -29,6 +29,7 @@ ConditionState g_conditions;
 void clearcondstatus() {
     g_conditions.condstatus.clear();
 }
+// uncalled: the tests clear the powered cache; a rule build rebuilds it.
 void clearpoweredstatus() {
     g_conditions.poweredstatus.clear();
 }

@@ -104,6 +104,7 @@ std::vector<std::string> findgroup(const std::string& grouptype, bool invert, in
     return outside;
 }
 
+// uncalled: a host entry; the rules resolve groups as they build.
 void groupcheck() {
     if (g_groups.groupmembers.empty()) return;
     std::vector<std::string> groups;

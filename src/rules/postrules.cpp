@@ -198,6 +198,7 @@ void ruleblockeffect() {
     }
 }
 
+// uncalled: a stand-alone operation; the rule build expands its variants itself.
 std::vector<std::string> getsentencevariant(const std::vector<std::vector<std::string>>& steps,
                                             const std::vector<int>& choices) {
     std::vector<std::string> out;

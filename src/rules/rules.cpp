@@ -377,6 +377,7 @@ void rulesound() {
 
 } // namespace
 
+// uncalled: the tests read one cell's words; the rule build reads cells through its own pass.
 CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore_end,
                           const WordUnitResult* wordunitresult) {
     CodeCheckResult out;

@@ -321,6 +321,7 @@ void destroylevel(const std::string& style) {
     if (g_load.generaldata2) g_load.generaldata2->values[NOPLAYER] = 1;
 }
 
+// uncalled: a host query for letter spacing in the touch edition.
 double getlettermultiplier() {
     const ObjectRecord* gd = g_load.generaldata;
     if (!gd || gd->strings[BUILD] != "m") return 0;
@@ -329,6 +330,7 @@ double getlettermultiplier() {
     return gd4 && gd4->values[CUSTOMFONT] != 0 ? 0.9 : 0.33;
 }
 
+// uncalled: a host query; nothing in the game counts the controls.
 int getinputcount(int listid) {
     if (listid < 1 || listid > static_cast<int>(controlnames.size())) return 0;
     return static_cast<int>(controlnames[static_cast<size_t>(listid - 1)].size());

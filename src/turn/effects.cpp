@@ -359,6 +359,7 @@ void effects_decors() {
         unit->strings[DECOR] = "";
 }
 
+// uncalled: nothing in the game adds decorations.
 void adddecor(const std::string& property, const std::string& decor) {
     for (ObjectId id : findallfeature("", "is", property, true).ids) {
         ObjectRecord* unit = getobject(id);
@@ -397,6 +398,7 @@ void adddecor(const std::string& property, const std::string& decor) {
     }
 }
 
+// uncalled: nothing in the game turns the level from its rules.
 void domaprotation() {
     auto it = g_features.featureindex.find("level");
     if (it == g_features.featureindex.end()) return;

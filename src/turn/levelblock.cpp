@@ -838,6 +838,7 @@ bool levelrules() {
 
 } // namespace
 
+// uncalled: the end of a turn runs its two halves apart; the tests run it whole.
 void levelblock() {
     if (!levelrules()) return;
     allisdone();

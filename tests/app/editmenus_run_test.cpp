@@ -56,12 +56,8 @@ TEST_F(EditMenusRun, TheEditingScreenAndItsMenusAnswerTheMenuKeys) {
     const nlohmann::json* undo = buttonof(state, "undo");
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ((*undo)["disabled"], false);
-    const double w = state["menu"]["screen"]["width"], h = state["menu"]["screen"]["height"];
-    const double scale = std::min(1280 / w, (720 - 30) / h);
-    const int px =
-        static_cast<int>((1280 - w * scale) / 2 + (*settings)["x"].get<double>() * scale);
-    const int py = static_cast<int>(std::max(0.0, (720 - 30 - h * scale) / 2) +
-                                    (*settings)["y"].get<double>() * scale);
+    // A click at the button's reported place presses it.
+    const int px = (*settings)["x"].get<int>(), py = (*settings)["y"].get<int>();
     const std::string click = "click:" + std::to_string(px) + ":" + std::to_string(py);
     r = run("run --edit --keys brush:rock,cell:3:3,ed:place," + click + " --json");
     ASSERT_EQ(r.status, 0) << err();

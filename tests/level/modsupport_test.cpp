@@ -7,11 +7,14 @@
 #include "level/load.hpp"
 #include "level/luasandbox.hpp"
 #include "level/modsupport.hpp"
+#include "level/surrounds.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
+
+#include "level/surrounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -528,6 +531,36 @@ editor_objlist.nameless = {tags = {}}
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_NE(alerts()[0].find("Data/Lua/tables.lua:21:"), std::string::npos) << alerts()[0];
     EXPECT_FALSE(g_editor.editor_objlist.count("nameless"));
+}
+
+// The host queries mods call by name answer as the game's own functions do.
+TEST_F(ModsTest, ScriptsAskWhatStandsOnACell) {
+    worldinit();
+    clearunits();
+    const ObjectId rock = create("rock", 3, 4, 2).first;
+    const ObjectId vazu = create("vazu", 3, 4, 0).first;
+    ASSERT_NE(rock, 0);
+    ASSERT_NE(vazu, 0);
+    addbaserule("rock", "is", "push");
+    const std::vector<Vec2> empty = getemptytiles();
+    ASSERT_FALSE(empty.empty());
+    writeuserfile("Lua/cells.lua", R"(local here = findunitat("rock", 3, 4)
+print(#here, here[1], #findunitat(nil, 3, 4), #findunitat("rock", 4, 4))
+local cells = getemptytiles()
+print(#cells, cells[1][1], cells[1][2])
+print(issolid(here[1]), issolid(findunitat("vazu", 3, 4)[1]))
+print(gettiledata(")" + getobject(rock)->className +
+                                       R"(", "name"), flipnot("not near"), flipnot("near"))
+)");
+    mark = engine().calls.mark();
+    setupmods_global();
+    const auto p = prints();
+    ASSERT_EQ(p.size(), 4u) << (p.empty() ? "" : p[0]);
+    EXPECT_EQ(p[0], "1\t" + std::to_string(rock) + "\t2\t0");
+    EXPECT_EQ(p[1], std::to_string(empty.size()) + "\t" + std::to_string(empty[0].x) + "\t" +
+                        std::to_string(empty[0].y));
+    EXPECT_EQ(p[2], "true\tfalse");
+    EXPECT_EQ(p[3], "rock\tnear\tnot near");
 }
 
 TEST_F(ModsTest, SoundNamesThatAreNoSafeNamesAreRefused) {

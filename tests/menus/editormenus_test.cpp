@@ -741,7 +741,8 @@ TEST_F(EditorMenus, AFailedSaveSaysSoOnScreen) {
 TEST_F(EditorMenus, MenuKeysReachTheEditorsMenus) {
     const ObjectRecord* settings = button("settingsmenu");
     ASSERT_NE(settings, nullptr);
-    const ScreenPlace p = menu_screenplace(MENU_WINDOW_W, MENU_WINDOW_H);
+    const auto [w, h] = menu_headlesswindow();
+    const ScreenPlace p = menu_screenplace(w, h);
     const int px = static_cast<int>(p.left + settings->x * p.scale);
     const int py = static_cast<int>(p.top + settings->y * p.scale);
     keys("click:" + std::to_string(px) + ":" + std::to_string(py));

@@ -291,20 +291,10 @@ TEST_F(FrontMenus, TheTouchEditionsRestartQuestionStandsSideBySide) {
 TEST_F(FrontMenus, ClicksPressButtonsOnlyWhereTheyAre) {
     using V = std::vector<std::string>;
     pause();
-    // The pixel of the "resume" button's centre in a window of the headless size.
+    // A click lands where the JSON puts the button.
     const nlohmann::json resume = menujson()["buttons"][0];
     ASSERT_EQ(resume["func"], "resume");
-    int px = -1, py = -1;
-    for (int y = 0; y < MENU_WINDOW_H && px < 0; ++y)
-        for (int x = 0; x < MENU_WINDOW_W; ++x) {
-            const auto [sx, sy] = menu_windowtoscreen(x, y, MENU_WINDOW_W, MENU_WINDOW_H);
-            if (std::abs(sx - resume["x"].get<double>()) < 1 &&
-                std::abs(sy - resume["y"].get<double>()) < 1) {
-                px = x;
-                py = y;
-                break;
-            }
-        }
+    const int px = resume["x"].get<int>(), py = resume["y"].get<int>();
     ASSERT_GE(px, 0);
     key("click:0:0"); // nothing there
     EXPECT_EQ(stack(), (V{"ingame", "pause"}));
