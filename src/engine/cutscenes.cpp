@@ -332,6 +332,10 @@ void cutscenes_frame() {
             c.introlevel = false;
         }
         dointro(c.introdata);
+        // A unit the intro settled (positioning -10) is the host's to put back on its own
+        // cell: from now on it is drawn and slid like any other.
+        for (ObjectRecord* u : g_units.units)
+            if (u->values[POSITIONING] == -10) u->values[POSITIONING] = 0;
     }
     // The credits start once the script says so (the END ending's roll, the ALL IS DONE
     // ending's credits).

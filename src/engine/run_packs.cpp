@@ -21,6 +21,7 @@
 #include "menus/packfile.hpp"
 #include "menus/packmenus.hpp"
 #include "menus/text.hpp"
+#include "worldmap/map.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -452,6 +453,13 @@ void packs_frame() {
 
 bool packs_winpending() {
     return g_singlewin > 0;
+}
+
+std::string packs_winline() {
+    if (g_singlewin > 0) return "Solved! Back to the list of levels...";
+    if (!g_progress.active || !gd() || gd()->values[WINTIMER] <= 0) return "";
+    return g_map.leveltree.size() >= 2 ? "Solved! Back to the map..."
+                                       : "Solved! Back to the menu...";
 }
 
 } // namespace rg

@@ -39,5 +39,8 @@ void packs_endturn(size_t eventmark);
 void packs_frame();
 // Whether a single custom level's win is being shown (keys wait meanwhile).
 bool packs_winpending();
+// The line said across the room while a win in pack play or of a single custom level shows,
+// "" while none does.
+std::string packs_winline();
 
 } // namespace rg

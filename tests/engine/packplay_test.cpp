@@ -1,0 +1,91 @@
+// The main pack and the side quests played in process as a player meets them: the intro
+// watched before the first level, wins announced and saved, packs without a map of their
+// own.
+#include "engine/cutscenes.hpp"
+#include "engine/display.hpp"
+#include "engine/frames.hpp"
+#include "engine/progress.hpp"
+#include "engine/run.hpp"
+#include "engine/run_packs.hpp"
+#include "fixture.hpp"
+#include "level/constants.hpp"
+#include "level/load.hpp"
+#include "level/syntax.hpp"
+#include "level/units.hpp"
+#include "worldmap/map.hpp"
+
+#include <cmath>
+
+namespace rg {
+namespace {
+
+class PackPlayTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine_installlevelsteps();
+        g_map = {};
+    }
+    void startpack(const std::string& pack, bool intro) {
+        std::string error;
+        ASSERT_TRUE(progress_startpack(pack, 0, error, intro)) << error;
+    }
+    static std::string current() { return g_load.generaldata->strings[CURRLEVEL]; }
+    // Units drawn somewhere else than the centre of their own cell.
+    static std::vector<std::string> offcell() {
+        std::vector<std::string> out;
+        for (const ObjectRecord* u : g_units.units) {
+            const auto at = engine_drawposition(*u, true);
+            const auto want = engine_cellcentre(u->values[XPOS], u->values[YPOS]);
+            if (!at || std::abs(at->first - want.first) > 0.5 ||
+                std::abs(at->second - want.second) > 0.5)
+                out.push_back(u->strings[UNITNAME] + "@" + std::to_string(int(u->values[XPOS])) +
+                              "," + std::to_string(int(u->values[YPOS])));
+        }
+        return out;
+    }
+    // Plays comma-separated keys as the player presses them.
+    static void keys(const std::string& list) {
+        size_t pos = 0;
+        while (pos <= list.size()) {
+            const size_t comma = std::min(list.find(',', pos), list.size());
+            command(list.substr(pos, comma - pos), 1);
+            pos = comma + 1;
+        }
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine_frame();
+    }
+};
+
+TEST_F(PackPlayTest, AfterTheIntroEveryUnitOfTheFirstLevelIsDrawnOnItsCell) {
+    startpack("demo", true);
+    ASSERT_TRUE(cutscene_status());
+    EXPECT_TRUE(cutscenes_settle(CUTSCENE_FRAMES));
+    ASSERT_EQ(current(), "1level");
+    frames(30);
+    EXPECT_EQ(offcell(), std::vector<std::string>{});
+    // The walls stay on their cells over turns too.
+    command("idle", 1);
+    command("left", 1);
+    frames(30);
+    EXPECT_EQ(offcell(), std::vector<std::string>{});
+}
+
+TEST_F(PackPlayTest, AWinInAPackIsSaidAcrossTheRoomWhileItsSequenceLasts) {
+    startpack("demo", false);
+    ASSERT_EQ(current(), "1level");
+    EXPECT_EQ(packs_winline(), "");
+    keys("right,right,right,right,right,right");
+    ASSERT_GT(g_load.generaldata->values[WINTIMER], 0);
+    EXPECT_EQ(packs_winline(), "Solved! Back to the map...");
+    frames(WIN_FRAMES / 2);
+    EXPECT_EQ(packs_winline(), "Solved! Back to the map...") << "still the win sequence";
+    EXPECT_TRUE(progress_settle(2000));
+    EXPECT_EQ(current(), "meadow");
+    EXPECT_EQ(packs_winline(), "") << "the map is shown";
+}
+
+} // namespace
+} // namespace rg
