@@ -173,12 +173,28 @@ std::vector<std::string> mapentrances(const LevelSource& map) {
     return out;
 }
 
+// A win at the root of the level tree (a pack whose first level is a plain level): the win
+// and its prize are kept, and play goes back to the menus the pack was started from.
+void finishrootwin(const std::string& level) {
+    const std::string pack = g_progress.pack;
+    if (readsave(pack, level) != 3) addcount(pack + "_prize", "total");
+    host_store("save", pack, level, "3");
+    if (g_progress.bonus > 0 && readsave(pack + "_bonus", level) == 0) {
+        host_store("save", pack + "_bonus", level, "1");
+        addcount(pack + "_bonus", "total");
+    }
+    uplevel();
+    savetree();
+    packs_backtomenu();
+}
+
 // The win sequence has played: the level is left for its map, which shows the unlock.
 void finishwin() {
     ObjectRecord* g = gd();
     g->values[WINTIMER] = 0;
-    if (g_map.leveltree.size() < 2) return;
     const std::string level = g->strings[CURRLEVEL];
+    if (g_map.leveltree.size() == 1) return finishrootwin(level);
+    if (g_map.leveltree.size() < 2) return;
     const std::string mapname = g_map.leveltree[g_map.leveltree.size() - 2];
     std::string error;
     auto map = packlevel(mapname, error);
@@ -326,6 +342,11 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error, b
         g_map.leveltree_id.clear();
         g->strings[CURRLEVEL] = "";
         firstlevel();
+        // A pack without a start map has its first level at the root of the tree.
+        if (g_map.leveltree.size() > 1 && g_map.leveltree.front().empty()) {
+            g_map.leveltree.erase(g_map.leveltree.begin());
+            if (!g_map.leveltree_id.empty()) g_map.leveltree_id.erase(g_map.leveltree_id.begin());
+        }
     }
     if (g->strings[CURRLEVEL].empty()) {
         error = "Pack \"" + pack + "\" names no first level or start map";
@@ -373,7 +394,7 @@ void progress_loadconversions() {
 
 void progress_noticewin(size_t eventmark) {
     if (!g_progress.active || !gd() || gd()->values[WINTIMER] > 0) return;
-    if (g_map.leveltree.size() < 2 || !hasevent(eventmark, "win")) return;
+    if (g_map.leveltree.empty() || !hasevent(eventmark, "win")) return;
     gd()->values[WINTIMER] = 1;
 }
 

@@ -100,8 +100,21 @@ void asksslotname() {
     };
 }
 
+// The menus a pack was started from (bottom first, the title menu and the intro question
+// left out), for the way back from the root of its level tree.
+std::vector<std::pair<std::string, MenuExtra>> g_startmenus;
+
+void rememberstartmenus() {
+    g_startmenus.clear();
+    for (const auto& entry : g_menu.extras)
+        if (entry.first != MAIN_MENU && entry.first != WATCH_INTRO_MENU &&
+            std::find(g_menu.menu.begin(), g_menu.menu.end(), entry.first) != g_menu.menu.end())
+            g_startmenus.push_back(entry);
+}
+
 // The menus make way for play of the pack in the current slot, with or without its intro.
 void startplay(const std::string& pack, bool intro) {
+    rememberstartmenus();
     setforget(false);
     if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     collapsemenu(MAIN_MENU);
@@ -332,6 +345,7 @@ bool hasevent(size_t mark, const std::string& name) {
 
 void packs_install() {
     g_singlewin = 0;
+    g_startmenus.clear();
     packmenus_register();
     customlevels_register();
     dialogs_register();
@@ -409,6 +423,28 @@ bool packs_playsingle(const std::string& id, std::string& error) {
     if (gd()) gd()->strings[LEVELNUMBER_NAME] = "";
     engine_playlevel(*level);
     return true;
+}
+
+void packs_backtomenu() {
+    const std::string pack = g_progress.pack;
+    g_progress = {};
+    clearunits();
+    host_loop("clear", 1);
+    if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = 0;
+    collapsemenu(MAIN_MENU);
+    for (const auto& [menu, extra] : g_startmenus) {
+        // The custom lists read the marks and totals of the current slot.
+        if (menu == HUB_MENU || menu == CUSTOMPACKS_MENU)
+            host_setfile("save", slotfile(currentslot()));
+        open(menu, extra);
+    }
+    // The cursor stands on the pack just left.
+    for (ObjectId id :
+         host_getbuttongroup(currentmenu() == CUSTOMPACKS_MENU ? LISTS_GROUP : PACKS_GROUP))
+        if (const ObjectRecord* b = getobject(id); b && b->strings[BUTTONNAME] == pack) {
+            findmenupos(b->strings[BUTTONFUNC]);
+            break;
+        }
 }
 
 void packs_returntolist() {

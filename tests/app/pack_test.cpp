@@ -20,8 +20,8 @@ struct Step {
     std::string keys;
 };
 
-std::vector<Step> packsolution() {
-    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/pack.solution");
+std::vector<Step> packsolution(const std::string& pack = "demo") {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/" + pack + "/pack.solution");
     std::vector<Step> steps;
     std::string line;
     while (std::getline(in, line)) {
@@ -45,9 +45,10 @@ class PackTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(home); }
     // One run of the pack with the keys (and more arguments); the JSON it printed.
-    nlohmann::json run(const std::string& keys, int& status, const std::string& more = "") {
-        std::string cmd =
-            "RULEGRID_HOME='" + home.string() + "' " + RULEGRID_BINARY + " run --pack demo --json";
+    nlohmann::json run(const std::string& keys, int& status, const std::string& more = "",
+                       const std::string& pack = "demo") {
+        std::string cmd = "RULEGRID_HOME='" + home.string() + "' " + RULEGRID_BINARY +
+                          " run --pack " + pack + " --json";
         if (!keys.empty()) cmd += " --keys " + keys;
         if (!more.empty()) cmd += " " + more;
         const CommandResult r = runcommand(cmd + " 2>/dev/null");
@@ -143,6 +144,25 @@ TEST_F(PackTest, TheWholePackPlaysThroughInTwoRuns) {
     EXPECT_EQ(save["demo_bonus"]["total"], "1");
     EXPECT_GE(std::stoi(save["demo_clears"]["total"].get<std::string>()), 1);
     EXPECT_TRUE(fs::exists(home / "Saves" / "0qo.qo"));
+}
+
+// The side quests are played from their own start map: the first level, then the other two
+// entered from the map, each win kept in the slot.
+TEST_F(PackTest, TheSideQuestsArePlayedFromTheirMapToTheirEnd) {
+    const std::vector<Step> steps = packsolution("sidequests");
+    ASSERT_EQ(steps.size(), 5u);
+    int status = -1;
+    const nlohmann::json first = run(steps[0].keys, status, "", "sidequests");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(first["leveltree"], nlohmann::json::array({"crossroads"}));
+    EXPECT_EQ(first["save"]["sidequests"]["1level"], "3");
+    const nlohmann::json last = run(joined(steps, 1, steps.size()), status, "", "sidequests");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(last["current"], "crossroads");
+    for (const char* level : {"1level", "2level", "3level"})
+        EXPECT_EQ(last["save"]["sidequests"][level], "3") << level;
+    EXPECT_EQ(last["save"]["sidequests_prize"]["total"], "3");
+    EXPECT_EQ(last["save"]["sidequests_complete"]["crossroads"], "1");
 }
 
 // LEVEL IS ROCK in 10level: the level is left for the meadow, the record is saved under the

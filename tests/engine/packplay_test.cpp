@@ -12,6 +12,8 @@
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "level/units.hpp"
+#include "menus/menu.hpp"
+#include "menus/packmenus.hpp"
 #include "worldmap/map.hpp"
 
 #include <cmath>
@@ -85,6 +87,35 @@ TEST_F(PackPlayTest, AWinInAPackIsSaidAcrossTheRoomWhileItsSequenceLasts) {
     EXPECT_TRUE(progress_settle(2000));
     EXPECT_EQ(current(), "meadow");
     EXPECT_EQ(packs_winline(), "") << "the map is shown";
+}
+
+// A player's pack whose first level is a plain level: no map above it.
+TEST_F(PackPlayTest, APackWithoutAMapKeepsTheWinAndGoesBackToTheMenuItWasStartedFrom) {
+    writeuserfile("Worlds/solo/world_data.txt", "[general]\nname=Solo\nfirstlevel=a\n");
+    writeuserfile("Worlds/solo/a.ld", "sketch\n[legend]\nV = vazu\nF = flag\nv = text_vazu\n"
+                                      "f = text_flag\ni = text_is\ny = text_you\nw = text_win\n"
+                                      "[grid]\n.viy..\n.fiw..\n.V.F..\n");
+    packs_openstart();
+    ASSERT_EQ(currentmenu(), PACKS_MENU);
+    packs_begin("solo", 0);
+    ASSERT_EQ(current(), "a");
+    EXPECT_EQ(g_map.leveltree, std::vector<std::string>{"a"}) << "no empty map above it";
+    keys("right,right");
+    EXPECT_NE(packs_winline(), "");
+    EXPECT_TRUE(progress_settle(WIN_FRAMES * 2));
+    EXPECT_FALSE(g_progress.active);
+    EXPECT_EQ(currentmenu(), PACKS_MENU);
+    EXPECT_EQ(host_read("save", "solo", "a"), "3");
+    EXPECT_EQ(host_read("save", "solo_prize", "total"), "1");
+    EXPECT_TRUE(std::none_of(engine().log.begin(), engine().log.end(), [](const std::string& l) {
+        return l.find("Not a level of a pack") != std::string::npos;
+    }));
+    // Played again, it starts on its level and its prize counts once.
+    packs_begin("solo", 0);
+    EXPECT_EQ(current(), "a");
+    keys("right,right");
+    EXPECT_TRUE(progress_settle(WIN_FRAMES * 2));
+    EXPECT_EQ(host_read("save", "solo_prize", "total"), "1");
 }
 
 } // namespace
