@@ -204,7 +204,10 @@ void finishwin() {
     }
     const bool cleared = storewin(level, *map, g_progress.bonus);
     uplevel();
-    if (!progress_switchlevel()) return;
+    g_progress.wonlevel = level;
+    const bool built = progress_switchlevel();
+    g_progress.wonlevel.clear();
+    if (!built) return;
     ObjectRecord* g2 = g_load.generaldata2;
     g2->values[UNLOCK] = 2;
     g2->values[UNLOCKTIMER] = 0;

@@ -22,6 +22,8 @@ struct ProgressState {
     int slot = 0;
     bool conversionleave = false; // a LEVEL IS X left the level; the map is shown next frame
     int bonus = 0;                // bonuses of the level being played, undo included
+    // The level just won while its map is built: the unlock animation opens its surroundings.
+    std::string wonlevel;
 };
 extern ProgressState g_progress;
 

@@ -55,6 +55,18 @@ class PackPlayTest : public GameTest {
             pos = comma + 1;
         }
     }
+    // The map state of the entrance of a level on the map shown.
+    static int entrance(const std::string& level) {
+        for (const ObjectRecord* u : g_units.units)
+            if (u->strings[U_LEVELFILE] == level) return static_cast<int>(u->values[COMPLETED]);
+        return -1;
+    }
+    // A slot saved on the meadow with levels 1 to 4 cleared, the intro seen.
+    void savedonmeadow() {
+        writeuserfile("Saves/0qo.qo", "[demo]\nintro=1\n1level=3\n2level=3\n3level=3\n"
+                                      "4level=3\n5level=2\n[demo_prize]\ntotal=4\nmeadow=4\n"
+                                      "[demo_position]\nleveltree=meadow\nleveltree_id=0\n");
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             engine_frame();
@@ -87,6 +99,35 @@ TEST_F(PackPlayTest, AWinInAPackIsSaidAcrossTheRoomWhileItsSequenceLasts) {
     EXPECT_TRUE(progress_settle(2000));
     EXPECT_EQ(current(), "meadow");
     EXPECT_EQ(packs_winline(), "") << "the map is shown";
+}
+
+// Back on the map after a win, the won level's neighbours open as the unlock plays, not
+// before the map is shown.
+TEST_F(PackPlayTest, TheNeighboursOfAWonLevelOpenAsTheUnlockPlays) {
+    startpack("demo", false);
+    keys("right,right,right,right,right,right");
+    for (int i = 0; i < WIN_FRAMES * 2 && current() != "meadow"; ++i)
+        engine_frame();
+    ASSERT_EQ(current(), "meadow");
+    EXPECT_LT(entrance("2level"), 2) << "opened before the animation";
+    EXPECT_TRUE(progress_settle(2000));
+    EXPECT_EQ(entrance("2level"), 2);
+    // The next visit keeps it open.
+    std::string error;
+    ASSERT_TRUE(progress_startpack("demo", 0, error)) << error;
+    EXPECT_EQ(entrance("2level"), 2);
+    EXPECT_EQ(host_read("save", "demo", "2level"), "2");
+}
+
+// A gate whose count is met keeps what lies behind it hidden until its opening reveals it.
+TEST_F(PackPlayTest, AGateOpeningRevealsWhatLiesBehindIt) {
+    savedonmeadow();
+    startpack("demo", false);
+    ASSERT_EQ(current(), "meadow");
+    ASSERT_FALSE(g_map.gatelist.empty());
+    EXPECT_EQ(entrance("6level"), 0) << "revealed at the load";
+    EXPECT_TRUE(progress_settle(3000));
+    EXPECT_EQ(entrance("6level"), 2);
 }
 
 // A player's pack whose first level is a plain level: no map above it.

@@ -221,15 +221,15 @@ TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
     EXPECT_EQ(saved("map,6,4"), "");
     EXPECT_EQ(saved("2level"), "2");
     EXPECT_EQ(state(4, 5), 2);
-    EXPECT_EQ(pathrecord(3, 4)->values[COMPLETED], 1);
+    ASSERT_TRUE(pathrecord(6, 4));
     EXPECT_EQ(pathrecord(6, 4)->values[COMPLETED], 0);
-    // Their objects come with the next load.
-    EXPECT_EQ(first(3, 4), nullptr);
-    rebuild();
-    for (int x : {2, 3, 4}) {
-        ASSERT_TRUE(first(x, 4)) << x;
-        EXPECT_EQ(first(x, 4)->values[COMPLETED], 3);
-    }
+    // The surroundings open before the reached paths become objects: the revealed chain has
+    // its objects at once, and again at the next load.
+    for (int pass = 0; pass < 2; ++pass, rebuild())
+        for (int x : {2, 3, 4}) {
+            ASSERT_TRUE(first(x, 4)) << x;
+            EXPECT_EQ(first(x, 4)->values[COMPLETED], 3);
+        }
     ASSERT_TRUE(first(5, 4));
     EXPECT_EQ(first(5, 4)->values[COMPLETED], 1);
     EXPECT_EQ(first(6, 4), nullptr);
@@ -237,8 +237,8 @@ TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
 
 TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     // Entrances found around a pending gate are saved as revealed, along a chain of
-    // entrances, without being shown. The gate's record counts as opened at this load, so
-    // its own neighbours open as well.
+    // entrances, without being shown. The gate's own neighbours wait for its opening: the
+    // surroundings open before the gate becomes pending.
     save("[p_prize]\ntotal=1\n");
     build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 5, 3, "2level") +
               entrance(2, 5, 4, "3level", "2state=2\n") + "[paths]\n" + gate(0, 3, 3, 1, "1"),
@@ -247,8 +247,8 @@ TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     EXPECT_EQ(saved("2level"), "1");
     EXPECT_EQ(state(5, 3), 0);
     EXPECT_EQ(saved("3level"), "");
-    EXPECT_EQ(saved("1level"), "2");
-    EXPECT_EQ(state(4, 3), 2);
+    EXPECT_EQ(saved("1level"), "1");
+    EXPECT_EQ(state(4, 3), 0);
 }
 
 TEST_F(MapLoadTest, UnlockingWithVisualsShowsButDoesNotSave) {
@@ -410,13 +410,13 @@ TEST_F(MapLoadTest, MapBuildOrder) {
     ASSERT_TRUE(first(4, 3));
     EXPECT_EQ(first(4, 3)->values[COMPLETED], 0); // no entrance: nothing to open
     const auto& calls = engine().calls.all();
-    // The calls of the build come in this order: path records, special objects, the gate's
-    // object, the gates of the map.
+    // The calls of the build come in this order: path records, special objects, the gates of
+    // the map (the surroundings of cleared levels open), the gate's object.
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"host_create", "path"},
         {"host_create", "specialobject"},
-        {"host_create", "object050"},
-        {"host_findgates", ""}};
+        {"host_findgates", ""},
+        {"host_create", "object050"}};
     size_t from = 0;
     for (size_t i = 0; i < calls.size(); ++i)
         if (calls[i].fn == "host_loop" && calls[i].text(0) == "new") from = i;
