@@ -3,10 +3,11 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
-#include "engine/visuals.hpp"
+#include "engine/mapshow.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
+#include "engine/visuals.hpp"
 #include "level/constants.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
@@ -67,7 +68,9 @@ void mapframe() {
     default:
         break;
     }
-    if (onmap()) mapcursor_idle();
+    if (!onmap()) return;
+    mapcursor_idle();
+    mapshow_frame();
 }
 
 void animationtimer() {

@@ -3,6 +3,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/mapshow.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/sketch.hpp"
@@ -303,6 +304,7 @@ void newstep() {
     if (map) {
         mapcursor_load();
         mapcursor_levelstart();
+        mapshow_reset();
     }
     startblock();
     visionblock();

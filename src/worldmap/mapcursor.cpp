@@ -137,6 +137,19 @@ void openchoicemenu(std::vector<EntranceChoice> choices) {
     submenu("enterlevel_multiple");
 }
 
+// The level's name as the map shows it, after its number or letter when it has one
+// ("level 3: rewrite").
+std::string numbered(const ObjectRecord& entrance) {
+    const int n = static_cast<int>(entrance.values[VISUALLEVEL]);
+    std::string id;
+    if (entrance.values[VISUALSTYLE] == 0)
+        id = std::to_string(n);
+    else if (entrance.values[VISUALSTYLE] == 1 && n >= 0 && n < 26)
+        id = std::string(1, static_cast<char>('a' + n));
+    const std::string& name = entrance.strings[U_LEVELNAME];
+    return id.empty() ? name : langtext("level") + " " + id + ": " + name;
+}
+
 // The name of the level under a cursor, half a tile from the top left corner.
 void displaylevelname(const std::string& name) {
     host_letterclear("editorname");
@@ -260,7 +273,7 @@ void mapcursor_displayname() {
             continue;
         setnameflag(1);
         if (gd4) gd4->values[DISPLAYLEVEL] = cursor->fixed;
-        displaylevelname(stop->strings[U_LEVELNAME]);
+        displaylevelname(numbered(*stop));
     }
 }
 

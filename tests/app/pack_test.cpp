@@ -165,6 +165,31 @@ TEST_F(PackTest, TheSideQuestsArePlayedFromTheirMapToTheirEnd) {
     EXPECT_EQ(last["save"]["sidequests_complete"]["crossroads"], "1");
 }
 
+// A headless key behaves as in the window, where frames pass between keys: after an undo
+// the cursor knows the level it stands on again, and the map names it.
+TEST_F(PackTest, SelectRightAfterAnUndoEntersTheLevelUnderTheCursor) {
+    struct Case {
+        std::string keys, current;
+    };
+    for (const Case& c :
+         {Case{"right,undo,select", "1level"}, Case{"right,right,right,left,undo,select", "2level"},
+          Case{"right,right,right,left,undo", "meadow"}}) {
+        fs::remove_all(home / "Saves");
+        fs::create_directories(home / "Saves");
+        std::ofstream(home / "Saves" / "0qo.qo")
+            << "[demo]\nintro=1\n1level=3\n2level=2\nPrevious=1level\n[demo_position]\n"
+               "leveltree=meadow\nleveltree_id=0\n";
+        int status = -1;
+        const nlohmann::json j = run(c.keys, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(j["current"], c.current) << c.keys;
+        if (c.current == "meadow") {
+            ASSERT_EQ(j["texts"].size(), 1u) << j["texts"];
+            EXPECT_EQ(j["texts"][0]["text"], "Level 2: Rock and wall");
+        }
+    }
+}
+
 // LEVEL IS ROCK in 10level: the level is left for the meadow, the record is saved under the
 // meadow, and its entrance there is a rock on that visit and on every later one.
 TEST_F(PackTest, LevelIsXTurnsTheEntranceOnTheMapForGood) {

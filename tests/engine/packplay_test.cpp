@@ -4,6 +4,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/display.hpp"
 #include "engine/frames.hpp"
+#include "engine/letters.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_packs.hpp"
@@ -67,6 +68,13 @@ class PackPlayTest : public GameTest {
                                       "4level=3\n5level=2\n[demo_prize]\ntotal=4\nmeadow=4\n"
                                       "[demo_position]\nleveltree=meadow\nleveltree_id=0\n");
     }
+    // The texts shown now, by letter group.
+    static std::map<std::string, std::vector<std::string>> shown() {
+        std::map<std::string, std::vector<std::string>> out;
+        for (const ShownText& t : engine_shown_texts())
+            out[t.group].push_back(t.text);
+        return out;
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             engine_frame();
@@ -128,6 +136,43 @@ TEST_F(PackPlayTest, AGateOpeningRevealsWhatLiesBehindIt) {
     EXPECT_EQ(entrance("6level"), 0) << "revealed at the load";
     EXPECT_TRUE(progress_settle(3000));
     EXPECT_EQ(entrance("6level"), 2);
+}
+
+// On the map the level under the cursor is named with its number, a sign speaks while the
+// cursor stands at it, and a locked gate next to the cursor shows what it still asks for.
+TEST_F(PackPlayTest, TheMapNamesTheLevelUnderTheCursorAndShowsSignsAndGateCounts) {
+    using Texts = std::vector<std::string>;
+    writeuserfile("Saves/0qo.qo", "[demo]\nintro=1\n1level=3\n2level=3\n3level=3\n4level=2\n"
+                                  "Previous=1level\nmeadow,12,5=3\nmeadow,12,6=3\nmeadow,12,7=1\n"
+                                  "[demo_prize]\ntotal=3\nmeadow=3\n[demo_position]\n"
+                                  "leveltree=meadow\nleveltree_id=0\n");
+    startpack("demo", false);
+    ASSERT_EQ(current(), "meadow");
+    struct Case {
+        std::string keys;
+        Texts name, sign, gate;
+    };
+    const Texts sign = {"Bramble meadow", "Finish a level to find the way on",
+                        "Fences open once enough is done"};
+    const std::vector<Case> cases = {
+        {"", {"Level 1: First steps"}, sign, {}},
+        {"right", {}, {}, {}},
+        {"right,right", {"Level 2: Rock and wall"}, {}, {}},
+        {"right,right,right,right,right,right,right,right,right",
+         {"Level 4: Make it the goal"},
+         {},
+         {}},
+        {"down,down", {}, {}, {"3/4"}},
+        {"up", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        if (!c.keys.empty()) keys(c.keys);
+        frames(2);
+        auto texts = shown();
+        EXPECT_EQ(texts["editorname"], c.name) << c.keys;
+        EXPECT_EQ(texts["signtext"], c.sign) << c.keys;
+        EXPECT_EQ(texts["gateindicator"], c.gate) << c.keys;
+    }
 }
 
 // A player's pack whose first level is a plain level: no map above it.
