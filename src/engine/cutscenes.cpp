@@ -87,6 +87,7 @@ void event(const std::string& name) {
 // that an ending plays, so a game quit half-way through it resumes on the map.
 void noteending(const char* reached, const char* name) {
     if (!g_progress.active) return;
+    progress_keepwin();
     host_store("save", g_progress.pack, reached, "1");
     host_store("save", positionsection(g_progress.pack), PLAYING_KEY, name);
 }

@@ -282,19 +282,35 @@ bool mapcleared(const LevelSource& map) {
                        [&](const std::string& f) { return readsave(pack, f) == 3; });
 }
 
-bool storewin(const std::string& level, const LevelSource& map, int bonuses) {
+namespace {
+
+// The level's own part of a win: its state 3, the prize counts and a bonus it gave.
+void storelevelwin(const std::string& level, const std::string& map, int bonuses) {
     const std::string pack = g_progress.pack;
     const bool before = readsave(pack, level) == 3;
     host_store("save", pack, level, "3");
     if (!before) {
         addcount(pack + "_prize", "total");
-        addcount(pack + "_prize", map.level);
+        addcount(pack + "_prize", map);
     }
     // A level's bonus counts once, however often it is collected again.
     if (bonuses > 0 && readsave(pack + "_bonus", level) == 0) {
         host_store("save", pack + "_bonus", level, "1");
         addcount(pack + "_bonus", "total");
     }
+}
+
+} // namespace
+
+void progress_keepwin() {
+    const auto& tree = g_map.leveltree;
+    if (!g_progress.active || !gd() || tree.size() < 2) return;
+    storelevelwin(gd()->strings[CURRLEVEL], tree[tree.size() - 2], g_progress.bonus);
+}
+
+bool storewin(const std::string& level, const LevelSource& map, int bonuses) {
+    const std::string pack = g_progress.pack;
+    storelevelwin(level, map.level, bonuses);
     if (readsave(pack + "_complete", map.level) == 1 || !mapcleared(map)) return false;
     host_store("save", pack + "_complete", map.level, "1");
     host_store("save", pack, map.level, "3");

@@ -58,6 +58,9 @@ bool mapcleared(const LevelSource& map);
 // counts. Returns whether the map was cleared by this win.
 bool storewin(const std::string& level, const LevelSource& map, int bonuses);
 
+// An ending starts on the level: its win is kept in the slot before the ending plays, so
+// a game quit during the ending loses nothing.
+void progress_keepwin();
 // End of a turn: a win in pack play starts the win sequence (WINTIMER) before the level's own
 // conversions look at it.
 void progress_noticewin(size_t eventmark);

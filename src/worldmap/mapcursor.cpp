@@ -305,10 +305,19 @@ void mapcursor_setonlevel(double value) {
 
 namespace {
 
+// A gate's path record while its gate still stands locked: the gate holds the cursor back,
+// however open the record is.
+bool lockedgate(const ObjectRecord& r) {
+    if (r.strings[UNITNAME] != "path" || r.values[PATH_GATE] <= 0) return false;
+    const ObjectRecord* gate = getobject(static_cast<ObjectId>(r.values[PATH_TARGET]));
+    return gate && !gate->flags[DEAD] && !isopen(*gate);
+}
+
 // The first thing of the cell a cursor may stop on: open, visible and not DEAD.
 ObjectRecord* findstop(int x, int y, ObjectId self) {
     for (ObjectId id : findallhere(x, y, self, true))
-        if (ObjectRecord* r = getobject(id); r && r->visible && !r->flags[DEAD] && isopen(*r))
+        if (ObjectRecord* r = getobject(id);
+            r && r->visible && !r->flags[DEAD] && isopen(*r) && !lockedgate(*r))
             return r;
     return nullptr;
 }

@@ -281,6 +281,26 @@ TEST_F(PackTest, TheEndEndingPlaysThroughAndTheMapComesBack) {
         }
 }
 
+// The win of the level an ending plays on is kept before the ending: a game quit inside
+// END or ALL IS DONE resumes on the map with the level cleared, counted once.
+TEST_F(PackTest, QuittingInsideAnEndingKeepsTheLevelsWin) {
+    for (const char* level : {"13level", "14level"}) {
+        SCOPED_TRACE(level);
+        int status = -1;
+        savedin(level);
+        const nlohmann::json inside = run(solution(level), status, "--frames 30");
+        ASSERT_EQ(status, 0);
+        ASSERT_FALSE(inside["cutscene"].is_null());
+        EXPECT_EQ(completed(inside, level), 3);
+        EXPECT_EQ(inside["save"]["demo_prize"]["total"], "1");
+        const nlohmann::json resumed = run("", status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(resumed["current"], "meadow");
+        EXPECT_EQ(completed(resumed, level), 3);
+        EXPECT_EQ(resumed["save"]["demo_prize"]["total"], "1");
+    }
+}
+
 // ALL IS DONE opens the credits menu 350 + 1140 + 350 frames after the turn that made it; a
 // key closes the menu and the map comes back.
 TEST_F(PackTest, AllIsDoneReachesTheCreditsMenuAtItsFrame) {

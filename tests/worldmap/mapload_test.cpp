@@ -1,6 +1,8 @@
 #include "mapfixture.hpp"
 
+#include "engine/frames.hpp"
 #include "level/editor_constants.hpp"
+#include "level/syntax.hpp"
 #include "worldmap/mapload.hpp"
 
 namespace rg {
@@ -426,6 +428,40 @@ TEST_F(MapLoadTest, MapBuildOrder) {
             ++i;
         EXPECT_LT(i, calls.size()) << fn << " " << arg << " after call " << from;
         from = i;
+    }
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// A locked gate with a visible path behind it stops the cursor; once its count is met, the
+// cursor walks through to the level behind it.
+TEST_F(MapLoadTest, ALockedGateStopsTheMapCursor) {
+    struct Case {
+        std::string prize, gate; // the count, the gate's saved state
+        int endx;
+    };
+    // A visible gate that nothing saved yet (a map of the player's own) holds its record open.
+    for (const Case& c : {Case{"1", "0", 2}, Case{"2", "3", 5}}) {
+        SCOPED_TRACE(c.prize);
+        g_map = {};
+        save("[p]\n1level=3\n2level=2\nmap,3,3=" + c.gate + "\n[p_prize]\ntotal=" + c.prize + "\n");
+        build("[general]\nleveltype=1\nselectorX=2\nselectorY=3\n[levels]\n" +
+                  entrance(0, 2, 3, "1level") + entrance(1, 5, 3, "2level") + "[paths]\n" +
+                  gate(0, 3, 3, 1, "2") + path(1, 4, 3, 1),
+              obj(2, 3, FLAG) + obj(5, 3, FLAG) + obj(2, 3, CURSOR));
+        for (int i = 0; i < 400 && g_load.generaldata2->values[UNLOCK] != 0; ++i)
+            engine_frame();
+        for (int i = 0; i < 4; ++i) {
+            command("right", 1);
+        }
+        const ObjectRecord* cursor =
+            getobject(static_cast<ObjectId>(g_load.generaldata4->values[MAINCURSOR]));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(cursor->values[XPOS], c.endx);
     }
 }
 
