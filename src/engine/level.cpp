@@ -18,6 +18,7 @@
 #include "level/metadata.hpp"
 #include "level/modsupport.hpp"
 #include "level/random.hpp"
+#include "level/stores.hpp"
 #include "level/syntax.hpp"
 #include "level/tools.hpp"
 #include "level/undo.hpp"
@@ -220,6 +221,10 @@ void openlevelsbut(const std::string& won) {
 // lies behind a gate stays hidden until its opening reveals it. Back from a win the won
 // level's surroundings are left to the unlock animation, which opens them on screen.
 void buildmap(const LevelSource& L) {
+    if (const std::string limit = L.ld.get("general", "unlockcount");
+        !limit.empty() && !parsenumber(limit))
+        host_alert(L.level + ": the clear limit \"" + limit +
+                   "\" is no number; the map clears once every level on it is cleared");
     for (int i : sectionindices(L, "paths"))
         addpath(i);
     for (int i : sectionindices(L, "levels"))

@@ -25,6 +25,9 @@ ProgressState g_progress;
 
 namespace {
 
+// The deepest level tree a saved position may hold.
+constexpr size_t MAX_TREE = 64;
+
 // The key suffix of an entrance's level file in a map's "levels" section.
 const std::string ENTRANCE_FILE_KEY = "file";
 
@@ -125,6 +128,15 @@ std::optional<std::vector<std::string>> savedtree(const std::string& pack) {
     const std::string text = host_read("save", positionsection(pack), "leveltree");
     if (text.empty()) return std::nullopt;
     std::vector<std::string> tree = host_parsestring(text);
+    // A tree holds each level once: what follows a repeat (or the most a tree can hold) is no
+    // position the game saved.
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (i >= MAX_TREE ||
+            std::find(tree.begin(), tree.begin() + long(i), tree[i]) != tree.begin() + long(i)) {
+            logline("Save slot: the saved level tree of pack " + pack + " is cut to its first " +
+                    std::to_string(i) + " levels");
+            tree.resize(i);
+        }
     for (const std::string& name : tree)
         if (!is_safe_name(name) || !host_findfile("Data/Worlds/" + pack + "/" + name + ".ld"))
             return std::nullopt;
@@ -144,7 +156,9 @@ bool resumetree() {
                     "; the pack starts from its beginning");
         return false;
     }
-    storeleveltree(*tree, host_parsestring(host_read("save", section, "leveltree_id")));
+    std::vector<std::string> ids = host_parsestring(host_read("save", section, "leveltree_id"));
+    if (ids.size() > tree->size()) ids.resize(tree->size());
+    storeleveltree(*tree, ids);
     return true;
 }
 
@@ -404,7 +418,7 @@ std::optional<LevelSource> progress_steplevel(const std::string& built) {
 void progress_loadconversions() {
     if (!g_progress.active || !gd()) return;
     const std::string section = convertsection(gd()->strings[WORLD], gd()->strings[CURRLEVEL]);
-    const int n = readsave(section, "converts");
+    const int n = levelconversion_count(section);
     for (int i = 0; i < n; ++i) {
         auto record = parselevelconversionrecord(host_read("save", section, std::to_string(i)));
         if (record) handleconvertedlevels(record->level, record->targets);

@@ -175,6 +175,37 @@ TEST_F(PackPlayTest, TheMapNamesTheLevelUnderTheCursorAndShowsSignsAndGateCounts
     }
 }
 
+// Counts and trees read back from a damaged save are bounded: one log line each, no stall.
+TEST_F(PackPlayTest, DamagedCountsAndTreesInTheSaveAreBounded) {
+    const auto loglines = [](const std::string& part) {
+        return std::count_if(engine().log.begin(), engine().log.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
+    };
+    for (const char* converts : {"1000000", "2000000000", "-3", "ten"}) {
+        SCOPED_TRACE(converts);
+        engine().log.clear();
+        writeuserfile("Saves/0qo.qo", std::string("[demo]\nintro=1\n1level=3\n[demo_position]\n"
+                                                  "leveltree=meadow\nleveltree_id=0\n"
+                                                  "[demo_meadow_convert]\nconverts=") +
+                                          converts + "\n0=10level,rock\n");
+        startpack("demo", false);
+        EXPECT_EQ(current(), "meadow");
+        EXPECT_EQ(loglines("counts records the slot does not hold"), 1);
+        EXPECT_EQ(host_read("save", "demo_meadow_convert", "converts"), converts);
+    }
+    std::string tree = "meadow";
+    for (int i = 0; i < 500; ++i)
+        tree += ",grotto,meadow";
+    engine().log.clear();
+    writeuserfile("Saves/0qo.qo", "[demo]\nintro=1\n1level=3\n[demo_position]\nleveltree=" + tree +
+                                      "\nleveltree_id=0,0\n");
+    startpack("demo", false);
+    EXPECT_EQ(g_map.leveltree, (std::vector<std::string>{"meadow", "grotto"}));
+    EXPECT_EQ(current(), "grotto");
+    EXPECT_LE(engine().log.size(), 20u);
+}
+
 // A player's pack whose first level is a plain level: no map above it.
 TEST_F(PackPlayTest, APackWithoutAMapKeepsTheWinAndGoesBackToTheMenuItWasStartedFrom) {
     writeuserfile("Worlds/solo/world_data.txt", "[general]\nname=Solo\nfirstlevel=a\n");

@@ -208,6 +208,23 @@ TEST_F(MapLoadTest, GateWithAnUnreadableRequirementStaysLocked) {
     EXPECT_TRUE(first(5, 5)); // the map is built all the same
 }
 
+// Map entries no count can meet are said once in the log, like every other bad entry.
+TEST_F(MapLoadTest, AnUnknownGateTypeOrClearLimitIsLogged) {
+    struct Case {
+        std::string ld, line;
+    };
+    for (const Case& c : {Case{"[paths]\n" + gate(0, 3, 3, 9, "1"), "gate type \"9\""},
+                          Case{"[general]\nunlockcount=ten\n[paths]\n" + path(0, 3, 3, 1),
+                               "clear limit \"ten\""}}) {
+        SCOPED_TRACE(c.line);
+        engine().log.clear();
+        save("[p_prize]\ntotal=99\n");
+        build(c.ld, obj(5, 5, FLAG));
+        EXPECT_EQ(loglines(c.line), 1u);
+        EXPECT_TRUE(g_map.gatelist.empty());
+    }
+}
+
 TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
     // A cleared level with a hidden path chain below it: the chain is revealed up to a gate,
     // the level next to the chain opens, and what lies behind the gate stays hidden.
