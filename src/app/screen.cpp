@@ -6,6 +6,7 @@
 #include "engine/run_menu.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/letters.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -351,7 +352,12 @@ std::string statusmessage(const TerminalView& view) {
     if (!view.wiped.empty())
         return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
     if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";
-    return "";
+    // On a map: the level under the cursor, a sign the cursor stands at, a gate's count.
+    std::string said;
+    for (const ShownText& t : engine_shown_texts())
+        if (t.group == "editorname" || t.group == "signtext" || t.group == "gateindicator")
+            said += (said.empty() ? "" : " - ") + t.text;
+    return said;
 }
 
 std::vector<std::string> shownrules() {
