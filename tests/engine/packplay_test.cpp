@@ -8,6 +8,7 @@
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_packs.hpp"
+#include "engine/storefile.hpp"
 #include "fixture.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -18,6 +19,7 @@
 #include "worldmap/map.hpp"
 
 #include <cmath>
+#include <fstream>
 
 namespace rg {
 namespace {
@@ -204,6 +206,17 @@ TEST_F(PackPlayTest, DamagedCountsAndTreesInTheSaveAreBounded) {
     EXPECT_EQ(g_map.leveltree, (std::vector<std::string>{"meadow", "grotto"}));
     EXPECT_EQ(current(), "grotto");
     EXPECT_LE(engine().log.size(), 20u);
+}
+
+// IMAGE IS ONE and the other picture words show a caption of ours in every language.
+TEST_F(PackPlayTest, EveryPictureOfTheImageRuleHasItsCaption) {
+    for (const char* lang : {"en", "de"}) {
+        std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Languages/lang_" + lang + ".txt");
+        const StoreDocument doc = StoreDocument::parse({std::istreambuf_iterator<char>(in), {}});
+        for (int i = 1; i <= 16; ++i)
+            EXPECT_FALSE(doc.get("texts", "image_desc_" + std::to_string(i)).empty())
+                << lang << " " << i;
+    }
 }
 
 // A player's pack whose first level is a plain level: no map above it.
