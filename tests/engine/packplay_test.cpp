@@ -219,6 +219,30 @@ TEST_F(PackPlayTest, EveryPictureOfTheImageRuleHasItsCaption) {
     }
 }
 
+// A player's pack whose level forms LEVEL IS END: the pack's own credits follow, any key
+// closes them and the win takes the player to the map.
+TEST_F(PackPlayTest, APacksEndShowsItsOwnCredits) {
+    writeuserfile("Worlds/ends/world_data.txt",
+                  "[general]\nname=Far ends\nauthor=Ada\nfirstlevel=a\nstart=map\n");
+    writeuserfile("Worlds/ends/map.ld", "sketch\n[legend]\nR = rock\n[grid]\n.R.\n");
+    writeuserfile("Worlds/ends/a.ld", "sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n"
+                                      "y = text_you\nl = text_level\ne = text_end\n[grid]\n"
+                                      ".viy..\n......\n.li.eV\n");
+    startpack("ends", false);
+    ASSERT_EQ(current(), "a");
+    keys("left");
+    ASSERT_TRUE(credits_showing());
+    const std::vector<std::string> want = {
+        "Far ends", "made by Ada",    "", "The end!", "", "thank you for playing!",
+        "",         "any key goes on"};
+    EXPECT_EQ(credits_lines(), want);
+    EXPECT_TRUE(cutscene_takeskey("right"));
+    EXPECT_FALSE(credits_showing());
+    EXPECT_TRUE(progress_settle(2000));
+    EXPECT_EQ(current(), "map");
+    EXPECT_EQ(host_read("save", "ends", "a"), "3");
+}
+
 // A player's pack whose first level is a plain level: no map above it.
 TEST_F(PackPlayTest, APackWithoutAMapKeepsTheWinAndGoesBackToTheMenuItWasStartedFrom) {
     writeuserfile("Worlds/solo/world_data.txt", "[general]\nname=Solo\nfirstlevel=a\n");
