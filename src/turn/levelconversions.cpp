@@ -187,9 +187,19 @@ void dolevelconversions() {
         destroylevel("toocomplex");
     } else if (!result.empty()) {
         const std::string level = currentlevel();
+        auto& pending = g_levelconversion.level_to_convert;
         if (ineditor()) {
             // Nothing is recorded from the editor and the tree stays: the host is only told.
-            g_levelconversion.level_to_convert.reset();
+            pending.reset();
+        } else if (g_map.leveltree.size() < 2) {
+            // A level played on its own has no map to be left for: nothing is recorded, the
+            // level stays, and the host is told once, not on every turn the rule holds.
+            const bool told = pending && pending->level == level && pending->targets == result;
+            pending = PendingLevelConversion{level, result};
+            if (told) {
+                g_convert.levelconversions.clear();
+                return;
+            }
         } else if (revert) {
             g_levelconversion.level_to_convert = PendingLevelConversion{level, {"revert"}};
             removeconversion(level);

@@ -243,6 +243,29 @@ TEST_F(PackPlayTest, APacksEndShowsItsOwnCredits) {
     EXPECT_EQ(host_read("save", "ends", "a"), "3");
 }
 
+// LEVEL IS X in a level played on its own: no map to leave for, so the level stays, nothing
+// is stored and the host is told once.
+TEST_F(PackPlayTest, LevelIsXOnALevelPlayedOnItsOwnLeavesItAsItIs) {
+    std::string error;
+    auto level = readlevelsource("alone.ld",
+                                 "sketch\n[legend]\nV = vazu\nv = text_vazu\ni = text_is\n"
+                                 "y = text_you\nl = text_level\nr = text_rock\n[grid]\n"
+                                 ".viy..\n......\n.li.rV\n",
+                                 std::nullopt, error);
+    ASSERT_TRUE(level) << error;
+    level->level = "alone";
+    engine_playlevel(*level);
+    engine().log.clear();
+    keys("left,idle,idle");
+    EXPECT_EQ(current(), "alone");
+    const auto& ev = engine().events;
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "levelconversion"), 1);
+    const StoreDocument* save = savedocument();
+    EXPECT_TRUE(!save || save->sections().empty());
+    for (const std::string& line : engine().log)
+        EXPECT_EQ(line.find("tore"), std::string::npos) << line;
+}
+
 // A player's pack whose first level is a plain level: no map above it.
 TEST_F(PackPlayTest, APackWithoutAMapKeepsTheWinAndGoesBackToTheMenuItWasStartedFrom) {
     writeuserfile("Worlds/solo/world_data.txt", "[general]\nname=Solo\nfirstlevel=a\n");
