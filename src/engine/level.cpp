@@ -309,6 +309,7 @@ void newstep() {
     if (map) {
         mapcursor_load();
         mapcursor_levelstart();
+        mapcursor_tofront();
         mapshow_reset();
     }
     startblock();

@@ -1,5 +1,6 @@
 #include "engine/mapshow.hpp"
 
+#include "engine/engine.hpp"
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -10,8 +11,10 @@
 #include "worldmap/mapcursor.hpp"
 #include "worldmap/mapload.hpp"
 #include "worldmap/specials.hpp"
+#include "worldmap/unlock.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rg {
 
@@ -110,10 +113,27 @@ void gateindicator() {
     writetext(shown, -1, gx, gy, GATE_GROUP, style);
 }
 
+// A prize of a win rises from its level, slowing as it grows; once it stands still it is
+// collected (prizeget sparkles there) and goes.
+void prizes() {
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        ObjectRecord* p = e.objects.get(id);
+        if (!p || p->className != "Prize") continue;
+        p->y += p->values[YVEL] * 0.25;
+        p->values[YVEL] *= 0.9;
+        p->scaleX = p->scaleY = std::min(1.0, p->scaleX + 0.05);
+        if (std::abs(p->values[YVEL]) >= 1) continue;
+        prizeget(id);
+        e.objects.remove(id);
+    }
+}
+
 } // namespace
 
 void mapshow_frame() {
     if (!g_load.generaldata || g_load.generaldata->values[MODE] != 0) return;
+    prizes();
     levelname();
     signtext();
     gateindicator();

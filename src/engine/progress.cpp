@@ -371,9 +371,7 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error, b
     host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
     cutscene_resumeslot(pack);
     if (!resumetree()) {
-        g_map.leveltree.clear();
-        g_map.leveltree_id.clear();
-        g->strings[CURRLEVEL] = "";
+        resetleveltree();
         firstlevel();
         // A pack without a start map has its first level at the root of the tree.
         if (g_map.leveltree.size() > 1 && g_map.leveltree.front().empty()) {

@@ -120,7 +120,20 @@ TEST_F(PackPlayTest, TheNeighboursOfAWonLevelOpenAsTheUnlockPlays) {
         engine_frame();
     ASSERT_EQ(current(), "meadow");
     EXPECT_LT(entrance("2level"), 2) << "opened before the animation";
-    EXPECT_TRUE(progress_settle(2000));
+    // The win's prize rises from the level and is collected.
+    const auto prizes = [] {
+        size_t n = 0;
+        for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+            n += engine().objects.get(id)->className == "Prize";
+        return n;
+    };
+    size_t most = 0;
+    for (int i = 0; i < 2000 && progress_pending(); ++i) {
+        engine_frame();
+        most = std::max(most, prizes());
+    }
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(prizes(), 0u);
     EXPECT_EQ(entrance("2level"), 2);
     // The next visit keeps it open.
     std::string error;
