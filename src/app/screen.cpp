@@ -352,7 +352,10 @@ std::string statusmessage(const TerminalView& view) {
     if (!view.wiped.empty())
         return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
     if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";
-    // On a map: the level under the cursor, a sign the cursor stands at, a gate's count.
+    return "";
+}
+
+std::string mapline() {
     std::string said;
     for (const ShownText& t : engine_shown_texts())
         if (t.group == "editorname" || t.group == "signtext" || t.group == "gateindicator")
@@ -401,7 +404,8 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
     drawroom(screen, view, units, vw, vh);
     const int used = drawpanel(screen, view, units, 2 * vw + 1, body);
     const int status = std::min(std::max(vh, used) + 1, body);
-    screen.put(status, 0, terminaltext(statusmessage(view)));
+    const std::string message = statusmessage(view);
+    screen.put(status, 0, terminaltext(message.empty() ? mapline() : message));
     std::string turns =
         "turns kept: " +
         std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);

@@ -150,14 +150,15 @@ std::string numbered(const ObjectRecord& entrance) {
     return id.empty() ? name : langtext("level") + " " + id + ": " + name;
 }
 
-// The name of the level under a cursor, half a tile from the top left corner.
+// The name of the level under a cursor, centred half a tile below the top of the screen,
+// where it is read whole whatever its length.
 void displaylevelname(const std::string& name) {
     host_letterclear("editorname");
     const double half = g_load.tilesize * 0.5;
     TextStyle style;
     style.layer = 2;
-    style.absolute = false;
-    writetext(name, -1, half, half, "editorname", style);
+    style.centred = true;
+    writetext(name, -1, g_load.screenw * 0.5, half, "editorname", style);
 }
 
 } // namespace
