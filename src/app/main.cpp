@@ -334,7 +334,9 @@ int run(std::vector<std::string> args) {
     }
     for (size_t i = 0; i < keys.size() && !rg::g_menuhost.quit; ++i) {
         playrunkey(keys[i]);
-        rg::engine_advance(frames);
+        // In a pack a frame passes after every key, as in the window: the map cursor finds
+        // the level it stands on after a move or an undo.
+        rg::engine_advance(pack.empty() && !front ? frames : std::max(frames, 1));
         // A request to the level server that the key started is answered before the next key.
         rg::sharing_wait(std::chrono::seconds(15));
         if (!front && pack.empty()) continue;

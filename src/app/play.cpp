@@ -7,6 +7,7 @@
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 
 #include <curses.h>
@@ -169,7 +170,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
         if (pack) {
             // The host's win sequence and the map animations take the level on; keys wait
             // while they play.
-            view.prompt = "";
+            view.prompt = packs_winline();
             paint(composescreen(view, COLS, LINES));
             const int ch = readkey();
             if (!menu_paused()) clock.tick(); // a paused level's time stands still

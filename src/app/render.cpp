@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -176,6 +177,16 @@ SDL_Texture* Renderer::spritetexture(const ObjectRecord& r, Shown& g, PaletteCol
     return g.texture;
 }
 
+// A level entrance in its map colour: the clear colour once it is cleared, so a cleared
+// level tells itself from an open one at a glance.
+static std::optional<PaletteColour> entrancecolour(const ObjectRecord& r) {
+    if (r.strings[U_LEVELFILE].empty() || engine_editing()) return std::nullopt;
+    const std::string& text = r.strings[r.values[COMPLETED] >= 3 ? CLEARCOLOUR : COLOUR];
+    int col = 0, row = 0;
+    if (std::sscanf(text.c_str(), "%d,%d", &col, &row) != 2) return std::nullopt;
+    return PaletteColour{col, row};
+}
+
 void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, double turn) {
     const auto [px, py] = glide(g, x, y);
     if (g.text) {
@@ -188,7 +199,8 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, d
         SDL_RenderCopy(renderer_, t, nullptr, &to);
         return;
     }
-    SDL_Texture* t = spritetexture(r, g, r.display.colour.value_or(g.info->colour), layout_.cell);
+    SDL_Texture* t = spritetexture(
+        r, g, entrancecolour(r).value_or(r.display.colour.value_or(g.info->colour)), layout_.cell);
     if (!t) return;
     // Particles are specks about a cell, not tiles. The editor sizes what it places for
     // sprites drawn at twice a cell's pixels; ours are drawn at one cell.
@@ -204,7 +216,7 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, d
                          static_cast<SDL_RendererFlip>(flip));
     else
         SDL_RenderCopy(renderer_, t, nullptr, &to);
-    drawsymbol(r, to);
+    if (!engine_entrancesymbol(r).empty()) symbols_.emplace_back(&r, to);
 }
 
 // A level entrance's number, letter or dots, dark on its tile so they read on any colour.
@@ -367,8 +379,11 @@ void Renderer::drawflat(const DisplayView& v) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     // The room's own objects turn with it; the game placed its particles turned already.
+    symbols_.clear();
     for (const Drawn& d : drawn)
         drawobject(*d.record, *d.memo, d.x, d.y, d.unit ? v.rotation : 0);
+    for (const auto& [record, tile] : symbols_)
+        drawsymbol(*record, tile);
 }
 
 void Renderer::drawgridline(const ObjectRecord& r) {
@@ -647,9 +662,12 @@ void Renderer::drawview() {
         return a.record->layer != b.record->layer ? a.record->layer < b.record->layer
                                                   : a.order < b.order;
     });
+    symbols_.clear();
     for (const Drawn& d : flat)
         if (const auto at = engine_drawposition(*d.record, d.unit))
             drawobject(*d.record, *d.memo, at->first, at->second);
+    for (const auto& [record, tile] : symbols_)
+        drawsymbol(*record, tile);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 

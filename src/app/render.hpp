@@ -149,6 +149,9 @@ class Renderer {
     double screenw_ = 0;             // the width of the screen the room lies on
     int statush_ = 0;
     int rulepx_ = 12; // text size of the rules panel
+    // Level entrances drawn this frame: their numbers go on top of everything (the map
+    // cursor too), so they stay readable.
+    std::vector<std::pair<const ObjectRecord*, SDL_Rect>> symbols_;
     bool vision_ = false;
     // The room as the last frame saw it: its turn, its top-left corner and its cells.
     double rotation_ = 0, roomx_ = 0, roomy_ = 0;

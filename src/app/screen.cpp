@@ -6,6 +6,7 @@
 #include "engine/run_menu.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/letters.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -354,6 +355,14 @@ std::string statusmessage(const TerminalView& view) {
     return "";
 }
 
+std::string mapline() {
+    std::string said;
+    for (const ShownText& t : engine_shown_texts())
+        if (t.group == "editorname" || t.group == "signtext" || t.group == "gateindicator")
+            said += (said.empty() ? "" : " - ") + t.text;
+    return said;
+}
+
 std::vector<std::string> shownrules() {
     std::vector<std::string> rules;
     for (const RulePtr& r : g_features.visualfeatures)
@@ -395,7 +404,8 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
     drawroom(screen, view, units, vw, vh);
     const int used = drawpanel(screen, view, units, 2 * vw + 1, body);
     const int status = std::min(std::max(vh, used) + 1, body);
-    screen.put(status, 0, terminaltext(statusmessage(view)));
+    const std::string message = statusmessage(view);
+    screen.put(status, 0, terminaltext(message.empty() ? mapline() : message));
     std::string turns =
         "turns kept: " +
         std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);

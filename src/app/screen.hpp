@@ -51,6 +51,9 @@ Screen composescreen(TerminalView& view, int cols, int lines);
 // The line that tells the player what is going on, most pressing first: the question the
 // game waits on, a wipe, nothing being YOU; "" when all is well.
 std::string statusmessage(const TerminalView& view);
+// The terminal's line below a map: the level under the cursor, a sign's text, a gate's count
+// (the window draws them where the game wrote them).
+std::string mapline();
 // The level's rules as shown to the player (the base rules every level has left out), one
 // line each; "(none)" when there are none.
 std::vector<std::string> shownrules();

@@ -12,6 +12,7 @@
 #include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "engine/sharing.hpp"
 
@@ -100,9 +101,11 @@ Overlay overlay(TerminalView& messages, bool last, bool pack) {
             ? "arrows move, enter or a click presses, Escape goes back, q quits"
             : levelname() +
                   "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
-    messages.prompt = !won() || pack || menu_open() ? ""
-                      : last ? "Solved! That was the last level: q quits, z undoes."
-                             : "Solved! Any key goes on to the next level, z undoes.";
+    messages.prompt = menu_open() ? ""
+                      : pack      ? packs_winline()
+                      : !won()    ? ""
+                      : last      ? "Solved! That was the last level: q quits, z undoes."
+                                  : "Solved! Any key goes on to the next level, z undoes.";
     // A menu stands in front of the room and shows what it needs of it itself (the pause
     // menu lists the rules).
     if (menu_open()) return o;

@@ -87,6 +87,7 @@ void event(const std::string& name) {
 // that an ending plays, so a game quit half-way through it resumes on the map.
 void noteending(const char* reached, const char* name) {
     if (!g_progress.active) return;
+    progress_keepwin();
     host_store("save", g_progress.pack, reached, "1");
     host_store("save", positionsection(g_progress.pack), PLAYING_KEY, name);
 }
@@ -132,19 +133,33 @@ const std::vector<std::string> CREDITS = {
 
 constexpr const char* CREDITS_GROUP = "endcredits";
 
+// The lines the credits menu shows: the game's own after the main pack's ALL IS DONE, a
+// pack's own after its END or ALL IS DONE.
+std::vector<std::string> g_creditlines = CREDITS;
+bool g_packcredits = false;
+
 void showcredits() {
     TextStyle style;
     style.centred = true;
+    const std::vector<std::string>& lines = g_creditlines;
     const double step = g_load.tilesize > 0 ? g_load.tilesize : 24;
-    const double top = g_load.screenh * 0.5 - step * static_cast<double>(CREDITS.size()) * 0.5;
-    for (size_t i = 0; i < CREDITS.size(); ++i)
-        if (!CREDITS[i].empty())
-            writetext(CREDITS[i], 0, g_load.screenw * 0.5, top + step * static_cast<double>(i),
+    const double top = g_load.screenh * 0.5 - step * static_cast<double>(lines.size()) * 0.5;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].empty())
+            writetext(lines[i], 0, g_load.screenw * 0.5, top + step * static_cast<double>(i),
                       CREDITS_GROUP, style);
 }
 
 void closecredits() {
     host_letterclear(CREDITS_GROUP);
+    if (g_packcredits) {
+        // A pack's credits stand over its win sequence, which goes on by itself.
+        g_packcredits = false;
+        g_creditlines = CREDITS;
+        closemenu();
+        event("credits_over");
+        return;
+    }
     collapsemenu("ingame");
     if (ObjectRecord* gd = g_load.generaldata) {
         gd->values[MODE] = 0;
@@ -231,7 +246,24 @@ bool credits_showing() {
 }
 
 const std::vector<std::string>& credits_lines() {
-    return CREDITS;
+    return g_creditlines;
+}
+
+void cutscene_packcredits(int kind) {
+    const ObjectRecord* gd = g_load.generaldata;
+    if (!g_progress.active || !gd || gd->strings[WORLD] == gd->strings[BASEWORLD] ||
+        credits_showing())
+        return;
+    const std::string name = host_read("world", "general", "name");
+    const std::string author = host_read("world", "general", "author");
+    g_creditlines = {name.empty() ? g_progress.pack : name, ""};
+    g_creditlines.push_back(kind == 2 ? "All is done!" : "The end!");
+    if (!author.empty()) g_creditlines.insert(g_creditlines.begin() + 1, "made by " + author);
+    g_creditlines.insert(g_creditlines.end(),
+                         {"", "thank you for playing!", "", "any key goes on"});
+    g_packcredits = true;
+    submenu(ENDCREDITS_MENU);
+    showcredits();
 }
 
 bool cutscene_takeskey(const std::string& key) {
@@ -255,7 +287,9 @@ bool cutscenes_settle(int limit) {
 }
 
 std::string cutscene_caption() {
-    if (credits_showing()) return "The credits of rulegrid. Any key goes on.";
+    if (credits_showing())
+        return g_packcredits ? "The credits of " + g_creditlines.front() + ". Any key goes on."
+                             : "The credits of rulegrid. Any key goes on.";
     const std::optional<CutsceneStatus> s = cutscene_status();
     if (!s) return "";
     if (s->name == "intro")
@@ -332,6 +366,10 @@ void cutscenes_frame() {
             c.introlevel = false;
         }
         dointro(c.introdata);
+        // A unit the intro settled (positioning -10) is the host's to put back on its own
+        // cell: from now on it is drawn and slid like any other.
+        for (ObjectRecord* u : g_units.units)
+            if (u->values[POSITIONING] == -10) u->values[POSITIONING] = 0;
     }
     // The credits start once the script says so (the END ending's roll, the ALL IS DONE
     // ending's credits).

@@ -55,6 +55,9 @@ inline constexpr int CUTSCENE_FRAMES = 20000;
 bool credits_showing();
 const std::vector<std::string>& credits_lines();
 
+// host_credits: in pack play of a pack other than the main one, its own credits follow its
+// END (1) or ALL IS DONE (2) in the credits menu; any key closes them.
+void cutscene_packcredits(int kind);
 // A line for a front end that cannot draw the cutscene: what plays now; "" when nothing.
 std::string cutscene_caption();
 

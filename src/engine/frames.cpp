@@ -3,6 +3,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
+#include "engine/mapshow.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
@@ -68,7 +69,9 @@ void mapframe() {
     default:
         break;
     }
-    if (onmap()) mapcursor_idle();
+    if (!onmap()) return;
+    mapcursor_idle();
+    mapshow_frame();
 }
 
 void animationtimer() {

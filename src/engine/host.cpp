@@ -592,6 +592,7 @@ void host_done_single() {
 void host_credits(int kind) {
     record("host_credits", kind);
     engine().events.push_back("credits:" + std::to_string(kind));
+    cutscene_packcredits(kind);
 }
 
 void host_playsound_freq(const std::string& name, int freq) {

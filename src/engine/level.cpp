@@ -3,6 +3,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/mapshow.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/sketch.hpp"
@@ -18,6 +19,7 @@
 #include "level/metadata.hpp"
 #include "level/modsupport.hpp"
 #include "level/random.hpp"
+#include "level/stores.hpp"
 #include "level/syntax.hpp"
 #include "level/tools.hpp"
 #include "level/undo.hpp"
@@ -201,10 +203,29 @@ void levelentrance(const LevelSource& L, int i) {
     u->strings[U_LEVELNAME] = name;
 }
 
+// openlevels, with the entrances of `won` held back as open but not cleared for the while.
+void openlevelsbut(const std::string& won) {
+    std::vector<ObjectRecord*> held;
+    for (ObjectRecord* u : g_units.units)
+        if (!won.empty() && u->strings[U_LEVELFILE] == won && u->values[COMPLETED] == 3) {
+            u->values[COMPLETED] = 2;
+            held.push_back(u);
+        }
+    openlevels();
+    for (ObjectRecord* u : held)
+        u->values[COMPLETED] = 3;
+}
+
 // The map part of a build, once the units are registered: paths, level entrances and
-// specials exist before the saved states are loaded; reached paths then become objects
-// before the pending gates are collected, and the surroundings of cleared levels open last.
+// specials exist before the saved states are loaded; the surroundings of cleared levels open
+// next, then reached paths become objects and the pending gates are collected, so that what
+// lies behind a gate stays hidden until its opening reveals it. Back from a win the won
+// level's surroundings are left to the unlock animation, which opens them on screen.
 void buildmap(const LevelSource& L) {
+    if (const std::string limit = L.ld.get("general", "unlockcount");
+        !limit.empty() && !parsenumber(limit))
+        host_alert(L.level + ": the clear limit \"" + limit +
+                   "\" is no number; the map clears once every level on it is cleared");
     for (int i : sectionindices(L, "paths"))
         addpath(i);
     for (int i : sectionindices(L, "levels"))
@@ -219,9 +240,9 @@ void buildmap(const LevelSource& L) {
     for (ObjectRecord* u : std::vector<ObjectRecord*>(g_units.units.begin(), g_units.units.end()))
         if (!u->strings[U_LEVELFILE].empty()) checkmaplevel(u->fixed);
     loadlevelcompletion();
+    openlevelsbut(g_progress.wonlevel);
     revealpaths(g_load.generaldata->fixed);
     getgates();
-    openlevels();
     // Entering levels waits only for a gate animation; without pending gates nothing will
     // clear the refusal.
     if (g_map.gatelist.empty()) g_load.generaldata->values[IGNORE] = 0;
@@ -289,6 +310,8 @@ void newstep() {
     if (map) {
         mapcursor_load();
         mapcursor_levelstart();
+        mapcursor_tofront();
+        mapshow_reset();
     }
     startblock();
     visionblock();

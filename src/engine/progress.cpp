@@ -25,6 +25,9 @@ ProgressState g_progress;
 
 namespace {
 
+// The deepest level tree a saved position may hold.
+constexpr size_t MAX_TREE = 64;
+
 // The key suffix of an entrance's level file in a map's "levels" section.
 const std::string ENTRANCE_FILE_KEY = "file";
 
@@ -125,6 +128,15 @@ std::optional<std::vector<std::string>> savedtree(const std::string& pack) {
     const std::string text = host_read("save", positionsection(pack), "leveltree");
     if (text.empty()) return std::nullopt;
     std::vector<std::string> tree = host_parsestring(text);
+    // A tree holds each level once: what follows a repeat (or the most a tree can hold) is no
+    // position the game saved.
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (i >= MAX_TREE ||
+            std::find(tree.begin(), tree.begin() + long(i), tree[i]) != tree.begin() + long(i)) {
+            logline("Save slot: the saved level tree of pack " + pack + " is cut to its first " +
+                    std::to_string(i) + " levels");
+            tree.resize(i);
+        }
     for (const std::string& name : tree)
         if (!is_safe_name(name) || !host_findfile("Data/Worlds/" + pack + "/" + name + ".ld"))
             return std::nullopt;
@@ -144,7 +156,9 @@ bool resumetree() {
                     "; the pack starts from its beginning");
         return false;
     }
-    storeleveltree(*tree, host_parsestring(host_read("save", section, "leveltree_id")));
+    std::vector<std::string> ids = host_parsestring(host_read("save", section, "leveltree_id"));
+    if (ids.size() > tree->size()) ids.resize(tree->size());
+    storeleveltree(*tree, ids);
     return true;
 }
 
@@ -173,12 +187,28 @@ std::vector<std::string> mapentrances(const LevelSource& map) {
     return out;
 }
 
+// A win at the root of the level tree (a pack whose first level is a plain level): the win
+// and its prize are kept, and play goes back to the menus the pack was started from.
+void finishrootwin(const std::string& level) {
+    const std::string pack = g_progress.pack;
+    if (readsave(pack, level) != 3) addcount(pack + "_prize", "total");
+    host_store("save", pack, level, "3");
+    if (g_progress.bonus > 0 && readsave(pack + "_bonus", level) == 0) {
+        host_store("save", pack + "_bonus", level, "1");
+        addcount(pack + "_bonus", "total");
+    }
+    uplevel();
+    savetree();
+    packs_backtomenu();
+}
+
 // The win sequence has played: the level is left for its map, which shows the unlock.
 void finishwin() {
     ObjectRecord* g = gd();
     g->values[WINTIMER] = 0;
-    if (g_map.leveltree.size() < 2) return;
     const std::string level = g->strings[CURRLEVEL];
+    if (g_map.leveltree.size() == 1) return finishrootwin(level);
+    if (g_map.leveltree.size() < 2) return;
     const std::string mapname = g_map.leveltree[g_map.leveltree.size() - 2];
     std::string error;
     auto map = packlevel(mapname, error);
@@ -188,7 +218,10 @@ void finishwin() {
     }
     const bool cleared = storewin(level, *map, g_progress.bonus);
     uplevel();
-    if (!progress_switchlevel()) return;
+    g_progress.wonlevel = level;
+    const bool built = progress_switchlevel();
+    g_progress.wonlevel.clear();
+    if (!built) return;
     ObjectRecord* g2 = g_load.generaldata2;
     g2->values[UNLOCK] = 2;
     g2->values[UNLOCKTIMER] = 0;
@@ -263,19 +296,35 @@ bool mapcleared(const LevelSource& map) {
                        [&](const std::string& f) { return readsave(pack, f) == 3; });
 }
 
-bool storewin(const std::string& level, const LevelSource& map, int bonuses) {
+namespace {
+
+// The level's own part of a win: its state 3, the prize counts and a bonus it gave.
+void storelevelwin(const std::string& level, const std::string& map, int bonuses) {
     const std::string pack = g_progress.pack;
     const bool before = readsave(pack, level) == 3;
     host_store("save", pack, level, "3");
     if (!before) {
         addcount(pack + "_prize", "total");
-        addcount(pack + "_prize", map.level);
+        addcount(pack + "_prize", map);
     }
     // A level's bonus counts once, however often it is collected again.
     if (bonuses > 0 && readsave(pack + "_bonus", level) == 0) {
         host_store("save", pack + "_bonus", level, "1");
         addcount(pack + "_bonus", "total");
     }
+}
+
+} // namespace
+
+void progress_keepwin() {
+    const auto& tree = g_map.leveltree;
+    if (!g_progress.active || !gd() || tree.size() < 2) return;
+    storelevelwin(gd()->strings[CURRLEVEL], tree[tree.size() - 2], g_progress.bonus);
+}
+
+bool storewin(const std::string& level, const LevelSource& map, int bonuses) {
+    const std::string pack = g_progress.pack;
+    storelevelwin(level, map.level, bonuses);
     if (readsave(pack + "_complete", map.level) == 1 || !mapcleared(map)) return false;
     host_store("save", pack + "_complete", map.level, "1");
     host_store("save", pack, map.level, "3");
@@ -322,10 +371,13 @@ bool progress_startpack(const std::string& pack, int slot, std::string& error, b
     host_setfile("world", "Data/Worlds/" + pack + "/world_data.txt");
     cutscene_resumeslot(pack);
     if (!resumetree()) {
-        g_map.leveltree.clear();
-        g_map.leveltree_id.clear();
-        g->strings[CURRLEVEL] = "";
+        resetleveltree();
         firstlevel();
+        // A pack without a start map has its first level at the root of the tree.
+        if (g_map.leveltree.size() > 1 && g_map.leveltree.front().empty()) {
+            g_map.leveltree.erase(g_map.leveltree.begin());
+            if (!g_map.leveltree_id.empty()) g_map.leveltree_id.erase(g_map.leveltree_id.begin());
+        }
     }
     if (g->strings[CURRLEVEL].empty()) {
         error = "Pack \"" + pack + "\" names no first level or start map";
@@ -364,7 +416,7 @@ std::optional<LevelSource> progress_steplevel(const std::string& built) {
 void progress_loadconversions() {
     if (!g_progress.active || !gd()) return;
     const std::string section = convertsection(gd()->strings[WORLD], gd()->strings[CURRLEVEL]);
-    const int n = readsave(section, "converts");
+    const int n = levelconversion_count(section);
     for (int i = 0; i < n; ++i) {
         auto record = parselevelconversionrecord(host_read("save", section, std::to_string(i)));
         if (record) handleconvertedlevels(record->level, record->targets);
@@ -373,7 +425,7 @@ void progress_loadconversions() {
 
 void progress_noticewin(size_t eventmark) {
     if (!g_progress.active || !gd() || gd()->values[WINTIMER] > 0) return;
-    if (g_map.leveltree.size() < 2 || !hasevent(eventmark, "win")) return;
+    if (g_map.leveltree.empty() || !hasevent(eventmark, "win")) return;
     gd()->values[WINTIMER] = 1;
 }
 

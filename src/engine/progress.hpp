@@ -22,6 +22,8 @@ struct ProgressState {
     int slot = 0;
     bool conversionleave = false; // a LEVEL IS X left the level; the map is shown next frame
     int bonus = 0;                // bonuses of the level being played, undo included
+    // The level just won while its map is built: the unlock animation opens its surroundings.
+    std::string wonlevel;
 };
 extern ProgressState g_progress;
 
@@ -56,6 +58,9 @@ bool mapcleared(const LevelSource& map);
 // counts. Returns whether the map was cleared by this win.
 bool storewin(const std::string& level, const LevelSource& map, int bonuses);
 
+// An ending starts on the level: its win is kept in the slot before the ending plays, so
+// a game quit during the ending loses nothing.
+void progress_keepwin();
 // End of a turn: a win in pack play starts the win sequence (WINTIMER) before the level's own
 // conversions look at it.
 void progress_noticewin(size_t eventmark);

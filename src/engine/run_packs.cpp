@@ -21,6 +21,7 @@
 #include "menus/packfile.hpp"
 #include "menus/packmenus.hpp"
 #include "menus/text.hpp"
+#include "worldmap/map.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -99,8 +100,21 @@ void asksslotname() {
     };
 }
 
+// The menus a pack was started from (bottom first, the title menu and the intro question
+// left out), for the way back from the root of its level tree.
+std::vector<std::pair<std::string, MenuExtra>> g_startmenus;
+
+void rememberstartmenus() {
+    g_startmenus.clear();
+    for (const auto& entry : g_menu.extras)
+        if (entry.first != MAIN_MENU && entry.first != WATCH_INTRO_MENU &&
+            std::find(g_menu.menu.begin(), g_menu.menu.end(), entry.first) != g_menu.menu.end())
+            g_startmenus.push_back(entry);
+}
+
 // The menus make way for play of the pack in the current slot, with or without its intro.
 void startplay(const std::string& pack, bool intro) {
+    rememberstartmenus();
     setforget(false);
     if (g_load.editor) g_load.editor->values[INEDITOR] = 0;
     collapsemenu(MAIN_MENU);
@@ -331,6 +345,7 @@ bool hasevent(size_t mark, const std::string& name) {
 
 void packs_install() {
     g_singlewin = 0;
+    g_startmenus.clear();
     packmenus_register();
     customlevels_register();
     dialogs_register();
@@ -410,6 +425,28 @@ bool packs_playsingle(const std::string& id, std::string& error) {
     return true;
 }
 
+void packs_backtomenu() {
+    const std::string pack = g_progress.pack;
+    g_progress = {};
+    clearunits();
+    host_loop("clear", 1);
+    if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = 0;
+    collapsemenu(MAIN_MENU);
+    for (const auto& [menu, extra] : g_startmenus) {
+        // The custom lists read the marks and totals of the current slot.
+        if (menu == HUB_MENU || menu == CUSTOMPACKS_MENU)
+            host_setfile("save", slotfile(currentslot()));
+        open(menu, extra);
+    }
+    // The cursor stands on the pack just left.
+    for (ObjectId id :
+         host_getbuttongroup(currentmenu() == CUSTOMPACKS_MENU ? LISTS_GROUP : PACKS_GROUP))
+        if (const ObjectRecord* b = getobject(id); b && b->strings[BUTTONNAME] == pack) {
+            findmenupos(b->strings[BUTTONFUNC]);
+            break;
+        }
+}
+
 void packs_returntolist() {
     g_singlewin = 0;
     const std::string level = gd() ? gd()->strings[CURRLEVEL] : "";
@@ -452,6 +489,13 @@ void packs_frame() {
 
 bool packs_winpending() {
     return g_singlewin > 0;
+}
+
+std::string packs_winline() {
+    if (g_singlewin > 0) return "Solved! Back to the list of levels...";
+    if (!g_progress.active || !gd() || gd()->values[WINTIMER] <= 0) return "";
+    return g_map.leveltree.size() >= 2 ? "Solved! Back to the map..."
+                                       : "Solved! Back to the menu...";
 }
 
 } // namespace rg

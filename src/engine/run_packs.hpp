@@ -33,11 +33,17 @@ bool packs_playsingle(const std::string& id, std::string& error);
 // The pause menu's return from a single custom level: play ends and the list of single
 // levels opens on the page of the level left.
 void packs_returntolist();
+// The root of a pack's level tree left (a pack whose first level is a plain level, won):
+// play ends and the menus the pack was started from open again, on the pack.
+void packs_backtomenu();
 // End of a turn: a single custom level won is marked won in the slot, and once the win has
 // shown (packs_frame counts its frames) play goes back to the list, on the level's page.
 void packs_endturn(size_t eventmark);
 void packs_frame();
 // Whether a single custom level's win is being shown (keys wait meanwhile).
 bool packs_winpending();
+// The line said across the room while a win in pack play or of a single custom level shows,
+// "" while none does.
+std::string packs_winline();
 
 } // namespace rg

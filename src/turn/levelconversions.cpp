@@ -39,8 +39,19 @@ std::string parentmap() {
     return tree.size() >= 2 ? tree[tree.size() - 2] : currentlevel();
 }
 
+// A count of records read from the save, -1 when it is damaged: below 0, above the most a
+// save can hold, or past the records the section really has. A damaged count is said once
+// in the log and its records are left as they are.
 int readcount(const std::string& section, const std::string& key) {
-    return readint("save", section, key, 0);
+    const std::string text = host_read("save", section, key);
+    if (text.empty()) return 0;
+    const int n = readint("save", section, key, -1);
+    const bool holds = n == 0 || (n > 0 && n <= MAX_CONVERSION_RECORDS &&
+                                  !host_read("save", section, std::to_string(n - 1)).empty());
+    if (holds) return n;
+    host_alert("Save: \"" + key + "=" + text + "\" of [" + section +
+               "] counts records the slot does not hold; they are left as they are");
+    return -1;
 }
 
 // The key of the level's record among keys 0..n-1, the last one that holds it; -1 for none.
@@ -61,9 +72,11 @@ void closegap(const std::string& section, int from, int n) {
 void recordconversion(const std::string& level, const std::vector<std::string>& targets) {
     const std::string section = convertsection(world(), parentmap());
     const int n = readcount(section, "converts");
+    if (n < 0) return;
     if (n == 0) {
         const std::string list = convertlistsection(world());
         const int m = readcount(list, "total");
+        if (m < 0) return;
         host_store("save", list, std::to_string(m), section);
         host_store("save", list, "total", std::to_string(m + 1));
     }
@@ -76,6 +89,7 @@ void recordconversion(const std::string& level, const std::vector<std::string>& 
 void removeconversion(const std::string& level) {
     const std::string section = convertsection(world(), parentmap());
     const int n = readcount(section, "converts");
+    if (n < 0) return;
     const int own = findrecord(section, n, level);
     if (own < 0) return;
     closegap(section, own, n);
@@ -85,9 +99,8 @@ void removeconversion(const std::string& level) {
     }
     host_deletesave_group(section, "converts");
     const std::string list = convertlistsection(world());
-    const std::optional<double> total = parsenumber(host_read("save", list, "total"));
-    if (!total) return;
-    const int m = static_cast<int>(*total);
+    const int m = readcount(list, "total");
+    if (m <= 0) return;
     int entry = -1;
     for (int i = 0; i < m && entry < 0; ++i)
         if (host_read("save", list, std::to_string(i)) == section) entry = i;
@@ -104,6 +117,10 @@ bool ineditor() {
 }
 
 } // namespace
+
+int levelconversion_count(const std::string& section) {
+    return readcount(section, "converts");
+}
 
 std::string convertsection(const std::string& world, const std::string& map) {
     return world + "_" + map + "_convert";
@@ -162,7 +179,7 @@ void dolevelconversions() {
             break;
         }
         result.push_back(target);
-        host_alert("Converting level into " + target);
+        host_print("Converting level into " + target);
     }
 
     if (result.size() > MAX_LEVEL_TARGETS) {
@@ -170,9 +187,19 @@ void dolevelconversions() {
         destroylevel("toocomplex");
     } else if (!result.empty()) {
         const std::string level = currentlevel();
+        auto& pending = g_levelconversion.level_to_convert;
         if (ineditor()) {
             // Nothing is recorded from the editor and the tree stays: the host is only told.
-            g_levelconversion.level_to_convert.reset();
+            pending.reset();
+        } else if (g_map.leveltree.size() < 2) {
+            // A level played on its own has no map to be left for: nothing is recorded, the
+            // level stays, and the host is told once, not on every turn the rule holds.
+            const bool told = pending && pending->level == level && pending->targets == result;
+            pending = PendingLevelConversion{level, result};
+            if (told) {
+                g_convert.levelconversions.clear();
+                return;
+            }
         } else if (revert) {
             g_levelconversion.level_to_convert = PendingLevelConversion{level, {"revert"}};
             removeconversion(level);

@@ -27,6 +27,10 @@ extern LevelConversionState g_levelconversion;
 inline constexpr char RECORD_SEPARATOR = ',';
 
 // The save section that holds the records of a map, and the section listing those sections.
+// The most LEVEL IS X records one map or pack keeps in a save.
+inline constexpr int MAX_CONVERSION_RECORDS = 1000;
+// The number of records of a map's section, -1 when the count is damaged (one log line).
+int levelconversion_count(const std::string& section);
 std::string convertsection(const std::string& world, const std::string& map);
 std::string convertlistsection(const std::string& world);
 

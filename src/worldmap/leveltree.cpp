@@ -73,7 +73,7 @@ void sublevel(const std::string& name, std::optional<int> lnum, int ltype) {
         found = true;
         const size_t keep = static_cast<size_t>(it - tree.begin()) + 1;
         for (size_t i = tree.size(); i > keep; --i)
-            host_alert("Removed " + std::to_string(i) + " from leveltree. (" + tree[i - 1] + ", " +
+            host_print("Removed " + std::to_string(i) + " from leveltree. (" + tree[i - 1] + ", " +
                        ids[i - 1]);
         if (tree.size() > keep) storeprevious(oldtop);
         tree.resize(keep);
@@ -187,7 +187,7 @@ void storeleveltree(const std::vector<std::string>& tree, const std::vector<std:
     for (size_t i = 0; i < tree.size(); ++i) {
         const bool has = i < tree_id.size();
         if (has) g_map.leveltree_id.push_back(tree_id[i]);
-        host_alert(std::to_string(tree.size()) + ", " + std::to_string(tree_id.size()) + ", " +
+        host_print(std::to_string(tree.size()) + ", " + std::to_string(tree_id.size()) + ", " +
                    (has ? tree_id[i] : "nil"));
     }
     if (!g_load.generaldata) return;

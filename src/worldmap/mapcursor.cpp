@@ -137,14 +137,28 @@ void openchoicemenu(std::vector<EntranceChoice> choices) {
     submenu("enterlevel_multiple");
 }
 
-// The name of the level under a cursor, half a tile from the top left corner.
+// The level's name as the map shows it, after its number or letter when it has one
+// ("level 3: rewrite").
+std::string numbered(const ObjectRecord& entrance) {
+    const int n = static_cast<int>(entrance.values[VISUALLEVEL]);
+    std::string id;
+    if (entrance.values[VISUALSTYLE] == 0)
+        id = std::to_string(n);
+    else if (entrance.values[VISUALSTYLE] == 1 && n >= 0 && n < 26)
+        id = std::string(1, static_cast<char>('a' + n));
+    const std::string& name = entrance.strings[U_LEVELNAME];
+    return id.empty() ? name : langtext("level") + " " + id + ": " + name;
+}
+
+// The name of the level under a cursor, centred half a tile below the top of the screen,
+// where it is read whole whatever its length.
 void displaylevelname(const std::string& name) {
     host_letterclear("editorname");
     const double half = g_load.tilesize * 0.5;
     TextStyle style;
     style.layer = 2;
-    style.absolute = false;
-    writetext(name, -1, half, half, "editorname", style);
+    style.centred = true;
+    writetext(name, -1, g_load.screenw * 0.5, half, "editorname", style);
 }
 
 } // namespace
@@ -260,7 +274,7 @@ void mapcursor_displayname() {
             continue;
         setnameflag(1);
         if (gd4) gd4->values[DISPLAYLEVEL] = cursor->fixed;
-        displaylevelname(stop->strings[U_LEVELNAME]);
+        displaylevelname(numbered(*stop));
     }
 }
 
@@ -292,10 +306,19 @@ void mapcursor_setonlevel(double value) {
 
 namespace {
 
+// A gate's path record while its gate still stands locked: the gate holds the cursor back,
+// however open the record is.
+bool lockedgate(const ObjectRecord& r) {
+    if (r.strings[UNITNAME] != "path" || r.values[PATH_GATE] <= 0) return false;
+    const ObjectRecord* gate = getobject(static_cast<ObjectId>(r.values[PATH_TARGET]));
+    return gate && !gate->flags[DEAD] && !isopen(*gate);
+}
+
 // The first thing of the cell a cursor may stop on: open, visible and not DEAD.
 ObjectRecord* findstop(int x, int y, ObjectId self) {
     for (ObjectId id : findallhere(x, y, self, true))
-        if (ObjectRecord* r = getobject(id); r && r->visible && !r->flags[DEAD] && isopen(*r))
+        if (ObjectRecord* r = getobject(id);
+            r && r->visible && !r->flags[DEAD] && isopen(*r) && !lockedgate(*r))
             return r;
     return nullptr;
 }

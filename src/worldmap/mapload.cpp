@@ -122,6 +122,13 @@ void addpath(int i) {
     r->values[DIR] = readint("level", "paths", idx + "dir", 4);
     r->values[PATH_STYLE] = readint("level", "paths", idx + "style", 0);
     r->values[PATH_GATE] = readint("level", "paths", idx + "gate", 0);
+    if (r->values[PATH_GATE] < 0 || r->values[PATH_GATE] > GATE_TYPES) {
+        // No count can meet a gate of no known type.
+        host_alert("Map " + currentmap() + ": path " + idx + " has the gate type \"" +
+                   host_read("level", "paths", idx + "gate") +
+                   "\", which no count opens; it "
+                   "stays locked");
+    }
     const std::string req = host_read("level", "paths", idx + "requirement");
     const auto reqnum = parsenumber(req);
     if (!req.empty() && !reqnum) {

@@ -103,7 +103,16 @@ TEST_F(MapPackRun, APackMadeInTheEditorIsPlayedFromItsMap) {
     const auto& save = j["save"][pack];
     EXPECT_EQ(save["0level"], "3");
     EXPECT_EQ(save["2level,8,3"], "3");
-    EXPECT_EQ(save["1level"], "2");
+    // The gate's opening opens the level behind it on screen; the next visit keeps it open.
+    const auto opened = [](const nlohmann::json& run) {
+        for (const auto& u : run["units"])
+            if (u.value("levelfile", "") == "1level") return u["completed"].get<int>();
+        return -1;
+    };
+    EXPECT_EQ(opened(j), 2);
+    j = run("run --pack " + pack);
+    EXPECT_EQ(opened(j), 2);
+    EXPECT_EQ(j["save"][pack]["1level"], "2");
 }
 
 } // namespace

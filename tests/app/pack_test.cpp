@@ -20,8 +20,8 @@ struct Step {
     std::string keys;
 };
 
-std::vector<Step> packsolution() {
-    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/pack.solution");
+std::vector<Step> packsolution(const std::string& pack = "demo") {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/" + pack + "/pack.solution");
     std::vector<Step> steps;
     std::string line;
     while (std::getline(in, line)) {
@@ -45,9 +45,10 @@ class PackTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(home); }
     // One run of the pack with the keys (and more arguments); the JSON it printed.
-    nlohmann::json run(const std::string& keys, int& status, const std::string& more = "") {
-        std::string cmd =
-            "RULEGRID_HOME='" + home.string() + "' " + RULEGRID_BINARY + " run --pack demo --json";
+    nlohmann::json run(const std::string& keys, int& status, const std::string& more = "",
+                       const std::string& pack = "demo") {
+        std::string cmd = "RULEGRID_HOME='" + home.string() + "' " + RULEGRID_BINARY +
+                          " run --pack " + pack + " --json";
         if (!keys.empty()) cmd += " --keys " + keys;
         if (!more.empty()) cmd += " " + more;
         const CommandResult r = runcommand(cmd + " 2>/dev/null");
@@ -145,6 +146,50 @@ TEST_F(PackTest, TheWholePackPlaysThroughInTwoRuns) {
     EXPECT_TRUE(fs::exists(home / "Saves" / "0qo.qo"));
 }
 
+// The side quests are played from their own start map: the first level, then the other two
+// entered from the map, each win kept in the slot.
+TEST_F(PackTest, TheSideQuestsArePlayedFromTheirMapToTheirEnd) {
+    const std::vector<Step> steps = packsolution("sidequests");
+    ASSERT_EQ(steps.size(), 5u);
+    int status = -1;
+    const nlohmann::json first = run(steps[0].keys, status, "", "sidequests");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(first["leveltree"], nlohmann::json::array({"crossroads"}));
+    EXPECT_EQ(first["save"]["sidequests"]["1level"], "3");
+    const nlohmann::json last = run(joined(steps, 1, steps.size()), status, "", "sidequests");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(last["current"], "crossroads");
+    for (const char* level : {"1level", "2level", "3level"})
+        EXPECT_EQ(last["save"]["sidequests"][level], "3") << level;
+    EXPECT_EQ(last["save"]["sidequests_prize"]["total"], "3");
+    EXPECT_EQ(last["save"]["sidequests_complete"]["crossroads"], "1");
+}
+
+// A headless key behaves as in the window, where frames pass between keys: after an undo
+// the cursor knows the level it stands on again, and the map names it.
+TEST_F(PackTest, SelectRightAfterAnUndoEntersTheLevelUnderTheCursor) {
+    struct Case {
+        std::string keys, current;
+    };
+    for (const Case& c :
+         {Case{"right,undo,select", "1level"}, Case{"right,right,right,left,undo,select", "2level"},
+          Case{"right,right,right,left,undo", "meadow"}}) {
+        fs::remove_all(home / "Saves");
+        fs::create_directories(home / "Saves");
+        std::ofstream(home / "Saves" / "0qo.qo")
+            << "[demo]\nintro=1\n1level=3\n2level=2\nPrevious=1level\n[demo_position]\n"
+               "leveltree=meadow\nleveltree_id=0\n";
+        int status = -1;
+        const nlohmann::json j = run(c.keys, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(j["current"], c.current) << c.keys;
+        if (c.current == "meadow") {
+            ASSERT_EQ(j["texts"].size(), 1u) << j["texts"];
+            EXPECT_EQ(j["texts"][0]["text"], "Level 2: Rock and wall");
+        }
+    }
+}
+
 // LEVEL IS ROCK in 10level: the level is left for the meadow, the record is saved under the
 // meadow, and its entrance there is a rock on that visit and on every later one.
 TEST_F(PackTest, LevelIsXTurnsTheEntranceOnTheMapForGood) {
@@ -234,6 +279,26 @@ TEST_F(PackTest, TheEndEndingPlaysThroughAndTheMapComesBack) {
         if (u.value("levelfile", "") == "14level") {
             EXPECT_EQ(u["completed"], 2);
         }
+}
+
+// The win of the level an ending plays on is kept before the ending: a game quit inside
+// END or ALL IS DONE resumes on the map with the level cleared, counted once.
+TEST_F(PackTest, QuittingInsideAnEndingKeepsTheLevelsWin) {
+    for (const char* level : {"13level", "14level"}) {
+        SCOPED_TRACE(level);
+        int status = -1;
+        savedin(level);
+        const nlohmann::json inside = run(solution(level), status, "--frames 30");
+        ASSERT_EQ(status, 0);
+        ASSERT_FALSE(inside["cutscene"].is_null());
+        EXPECT_EQ(completed(inside, level), 3);
+        EXPECT_EQ(inside["save"]["demo_prize"]["total"], "1");
+        const nlohmann::json resumed = run("", status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(resumed["current"], "meadow");
+        EXPECT_EQ(completed(resumed, level), 3);
+        EXPECT_EQ(resumed["save"]["demo_prize"]["total"], "1");
+    }
 }
 
 // ALL IS DONE opens the credits menu 350 + 1140 + 350 frames after the turn that made it; a

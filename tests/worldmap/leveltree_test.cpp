@@ -148,7 +148,7 @@ TEST_F(LevelTreeTest, EnteringALevelInTheTreeCutsBack) {
     EXPECT_EQ(previous(), "deep");
     std::vector<std::string> removed;
     for (const HostCall& c : engine().calls.since(mark))
-        if (c.fn == "host_alert" && c.text(0).rfind("Removed", 0) == 0)
+        if (c.fn == "host_print" && c.text(0).rfind("Removed", 0) == 0)
             removed.push_back(c.text(0));
     EXPECT_EQ(removed, (std::vector<std::string>{"Removed 4 from leveltree. (deep, d",
                                                  "Removed 3 from leveltree. (sub, s"}));

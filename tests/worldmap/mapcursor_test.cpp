@@ -446,12 +446,14 @@ TEST_F(MapCursorTest, TheSmallOperationsActOnEveryCursor) {
     mapcursor_levelstart();
     EXPECT_TRUE(idleblockcheck());
 
+    // The name comes after the level's number as its icon shows it.
+    level->values[VISUALLEVEL] = 5;
     mapcursor_displayname();
     EXPECT_EQ(g_load.editor->values[NAMEFLAG], 1);
     EXPECT_EQ(gd4().values[DISPLAYLEVEL], cursor(0)->fixed);
     const auto texts = engine().calls.of("host_drawtext");
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back().text(0), "1level name");
+    EXPECT_EQ(texts.back().text(0), "Level 5: 1level name");
 
     mapcursor_hardset(other->fixed);
     for (ObjectRecord* c : mapcursors()) {

@@ -1,6 +1,8 @@
 #include "mapfixture.hpp"
 
+#include "engine/frames.hpp"
 #include "level/editor_constants.hpp"
+#include "level/syntax.hpp"
 #include "worldmap/mapload.hpp"
 
 namespace rg {
@@ -206,6 +208,23 @@ TEST_F(MapLoadTest, GateWithAnUnreadableRequirementStaysLocked) {
     EXPECT_TRUE(first(5, 5)); // the map is built all the same
 }
 
+// Map entries no count can meet are said once in the log, like every other bad entry.
+TEST_F(MapLoadTest, AnUnknownGateTypeOrClearLimitIsLogged) {
+    struct Case {
+        std::string ld, line;
+    };
+    for (const Case& c : {Case{"[paths]\n" + gate(0, 3, 3, 9, "1"), "gate type \"9\""},
+                          Case{"[general]\nunlockcount=ten\n[paths]\n" + path(0, 3, 3, 1),
+                               "clear limit \"ten\""}}) {
+        SCOPED_TRACE(c.line);
+        engine().log.clear();
+        save("[p_prize]\ntotal=99\n");
+        build(c.ld, obj(5, 5, FLAG));
+        EXPECT_EQ(loglines(c.line), 1u);
+        EXPECT_TRUE(g_map.gatelist.empty());
+    }
+}
+
 TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
     // A cleared level with a hidden path chain below it: the chain is revealed up to a gate,
     // the level next to the chain opens, and what lies behind the gate stays hidden.
@@ -221,15 +240,15 @@ TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
     EXPECT_EQ(saved("map,6,4"), "");
     EXPECT_EQ(saved("2level"), "2");
     EXPECT_EQ(state(4, 5), 2);
-    EXPECT_EQ(pathrecord(3, 4)->values[COMPLETED], 1);
+    ASSERT_TRUE(pathrecord(6, 4));
     EXPECT_EQ(pathrecord(6, 4)->values[COMPLETED], 0);
-    // Their objects come with the next load.
-    EXPECT_EQ(first(3, 4), nullptr);
-    rebuild();
-    for (int x : {2, 3, 4}) {
-        ASSERT_TRUE(first(x, 4)) << x;
-        EXPECT_EQ(first(x, 4)->values[COMPLETED], 3);
-    }
+    // The surroundings open before the reached paths become objects: the revealed chain has
+    // its objects at once, and again at the next load.
+    for (int pass = 0; pass < 2; ++pass, rebuild())
+        for (int x : {2, 3, 4}) {
+            ASSERT_TRUE(first(x, 4)) << x;
+            EXPECT_EQ(first(x, 4)->values[COMPLETED], 3);
+        }
     ASSERT_TRUE(first(5, 4));
     EXPECT_EQ(first(5, 4)->values[COMPLETED], 1);
     EXPECT_EQ(first(6, 4), nullptr);
@@ -237,8 +256,8 @@ TEST_F(MapLoadTest, HiddenChainsAroundAClearedLevelAreRevealedAndSaved) {
 
 TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     // Entrances found around a pending gate are saved as revealed, along a chain of
-    // entrances, without being shown. The gate's record counts as opened at this load, so
-    // its own neighbours open as well.
+    // entrances, without being shown. The gate's own neighbours wait for its opening: the
+    // surroundings open before the gate becomes pending.
     save("[p_prize]\ntotal=1\n");
     build("[levels]\n" + entrance(0, 4, 3, "1level") + entrance(1, 5, 3, "2level") +
               entrance(2, 5, 4, "3level", "2state=2\n") + "[paths]\n" + gate(0, 3, 3, 1, "1"),
@@ -247,8 +266,8 @@ TEST_F(MapLoadTest, APendingGateSavesTheEntranceChainBehindIt) {
     EXPECT_EQ(saved("2level"), "1");
     EXPECT_EQ(state(5, 3), 0);
     EXPECT_EQ(saved("3level"), "");
-    EXPECT_EQ(saved("1level"), "2");
-    EXPECT_EQ(state(4, 3), 2);
+    EXPECT_EQ(saved("1level"), "1");
+    EXPECT_EQ(state(4, 3), 0);
 }
 
 TEST_F(MapLoadTest, UnlockingWithVisualsShowsButDoesNotSave) {
@@ -410,13 +429,13 @@ TEST_F(MapLoadTest, MapBuildOrder) {
     ASSERT_TRUE(first(4, 3));
     EXPECT_EQ(first(4, 3)->values[COMPLETED], 0); // no entrance: nothing to open
     const auto& calls = engine().calls.all();
-    // The calls of the build come in this order: path records, special objects, the gate's
-    // object, the gates of the map.
+    // The calls of the build come in this order: path records, special objects, the gates of
+    // the map (the surroundings of cleared levels open), the gate's object.
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"host_create", "path"},
         {"host_create", "specialobject"},
-        {"host_create", "object050"},
-        {"host_findgates", ""}};
+        {"host_findgates", ""},
+        {"host_create", "object050"}};
     size_t from = 0;
     for (size_t i = 0; i < calls.size(); ++i)
         if (calls[i].fn == "host_loop" && calls[i].text(0) == "new") from = i;
@@ -426,6 +445,40 @@ TEST_F(MapLoadTest, MapBuildOrder) {
             ++i;
         EXPECT_LT(i, calls.size()) << fn << " " << arg << " after call " << from;
         from = i;
+    }
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// A locked gate with a visible path behind it stops the cursor; once its count is met, the
+// cursor walks through to the level behind it.
+TEST_F(MapLoadTest, ALockedGateStopsTheMapCursor) {
+    struct Case {
+        std::string prize, gate; // the count, the gate's saved state
+        int endx;
+    };
+    // A visible gate that nothing saved yet (a map of the player's own) holds its record open.
+    for (const Case& c : {Case{"1", "0", 2}, Case{"2", "3", 5}}) {
+        SCOPED_TRACE(c.prize);
+        g_map = {};
+        save("[p]\n1level=3\n2level=2\nmap,3,3=" + c.gate + "\n[p_prize]\ntotal=" + c.prize + "\n");
+        build("[general]\nleveltype=1\nselectorX=2\nselectorY=3\n[levels]\n" +
+                  entrance(0, 2, 3, "1level") + entrance(1, 5, 3, "2level") + "[paths]\n" +
+                  gate(0, 3, 3, 1, "2") + path(1, 4, 3, 1),
+              obj(2, 3, FLAG) + obj(5, 3, FLAG) + obj(2, 3, CURSOR));
+        for (int i = 0; i < 400 && g_load.generaldata2->values[UNLOCK] != 0; ++i)
+            engine_frame();
+        for (int i = 0; i < 4; ++i) {
+            command("right", 1);
+        }
+        const ObjectRecord* cursor =
+            getobject(static_cast<ObjectId>(g_load.generaldata4->values[MAINCURSOR]));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(cursor->values[XPOS], c.endx);
     }
 }
 

@@ -77,9 +77,11 @@ TEST_F(UnlockTest, AWinWithNothingAroundRollsGivesThePrizeAndEnds) {
     entrance(2, 1, "1level", 3);
     win();
     const std::vector<std::string> noted = frames(179);
+    // The host collects the risen prize: it glows where it stops.
     EXPECT_EQ(noted,
               (std::vector<std::string>{"10 sound roll", "70 particles smoke", "70 make Prize",
-                                        "70 sound winnery_fast", "70 sound pop3", "70 stop roll"}));
+                                        "70 sound winnery_fast", "70 sound pop3", "70 stop roll",
+                                        "98 particles glow", "98 sound rule"}));
     EXPECT_EQ(gd().values[IGNORE], 0);
     EXPECT_EQ(gd().values[SHAKE], 15);
     EXPECT_EQ(gd2().values[UNLOCK], 2);

@@ -385,7 +385,7 @@ unlockcount=10
 31object=object117
 31unlock=
 [specials]
-0X=2
+0X=3
 0Y=5
 0data=sign,Bramble meadow,Finish a level to find the way on,Fences open once enough is done
 1X=9
