@@ -629,9 +629,9 @@ std::vector<ObjectId> findtext(int x, int y) {
     return out;
 }
 
-std::vector<int> findobstacle(int x, int y) {
+SmallList<int, 8> findobstacle(int x, int y) {
     if (!inbounds(x, y, 0)) return {-1};
-    std::vector<int> out;
+    SmallList<int, 8> out;
     if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
     if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
         for (ObjectId id : cell->second) {

@@ -4,6 +4,7 @@
 
 #include "host/object.hpp"
 #include "level/orderedlist.hpp"
+#include "level/smalllist.hpp"
 #include "level/undo.hpp"
 #include "rules/features.hpp"
 
@@ -72,7 +73,7 @@ std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, i
 std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude = 0, bool fpaths = false);
 std::vector<ObjectId> findtext(int x, int y);
 // -1 for a tile or outside the room, then the live units of the cell.
-std::vector<int> findobstacle(int x, int y);
+SmallList<int, 8> findobstacle(int x, int y);
 // Tile ids of the empty cells, column by column.
 std::vector<int> findempty(const CondList& conds = {}, bool checkonly = false);
 bool isthis(const std::vector<RulePtr>& rules, const std::string& effect);

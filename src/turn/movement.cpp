@@ -491,7 +491,7 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
     CheckResult out;
     // A PHANTOM mover meets nothing, walls and the room's edge included.
     if (!m.phantom) {
-        const std::vector<int> obstacles = findobstacle(x + step.x, y + step.y);
+        const auto obstacles = findobstacle(x + step.x, y + step.y);
         for (int id : obstacles) {
             if (id == -1) {
                 out.obs.push_back(-1);
@@ -687,6 +687,7 @@ using SeenMap = std::unordered_map<long long, size_t>;
 struct MoveCall {
     int debug_moves = 0; // attempts of mover records
     std::vector<MoverRecord> still_moving;
+    std::vector<bool> solved; // a sweep's marks, kept from sweep to sweep
     int levelpush = -1, levelpull = -1;
 };
 
@@ -735,7 +736,8 @@ class Take {
         blocked_.clear();
         for (size_t i = 0; i < list_.size(); ++i)
             if (isblocked(list_[i].state)) blocked_.push_back(i);
-        std::vector<bool> solved(list_.size(), false);
+        std::vector<bool>& solved = call_.solved;
+        solved.assign(list_.size(), false);
         int lowest = 99;
         for (size_t i = 0; i < list_.size(); ++i) {
             lowest = std::min(lowest, list_[i].state);
@@ -746,14 +748,17 @@ class Take {
                 if (current > 0) r.state = 10;
             }
         }
-        std::vector<MoverRecord> left;
+        // The records left keep their order, compacted in place.
+        size_t kept = 0;
         for (size_t i = 0; i < list_.size(); ++i) {
-            if (!solved[i])
-                left.push_back(std::move(list_[i]));
-            else if (list_[i].moves > 0)
+            if (!solved[i]) {
+                if (kept != i) list_[kept] = std::move(list_[i]);
+                ++kept;
+            } else if (list_[i].moves > 0) {
                 call_.still_moving.push_back(list_[i]);
+            }
         }
-        list_ = std::move(left);
+        list_.resize(kept);
         // move() reads the sweep's steps while it applies them, so they stay queued until then.
         for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
             const MoveStep s = g_movement.movelist[k];
