@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -24,6 +25,22 @@ template <typename T, size_t N> class SmallList {
     SmallList(std::initializer_list<T> values) {
         for (const T& v : values)
             push_back(v);
+    }
+    SmallList(const SmallList&) = default;
+    SmallList& operator=(const SmallList&) = default;
+    // A list moved from is left empty, never holding a count without its values.
+    SmallList(SmallList&& other) noexcept
+        : inplace_(other.inplace_), size_(other.size_), spill_(std::move(other.spill_)) {
+        other.clear();
+    }
+    SmallList& operator=(SmallList&& other) noexcept {
+        if (this != &other) {
+            inplace_ = other.inplace_;
+            size_ = other.size_;
+            spill_ = std::move(other.spill_);
+            other.clear();
+        }
+        return *this;
     }
 
     void push_back(const T& v) {

@@ -1,9 +1,10 @@
 // The in-place list the movement's steps use: it reads exactly as a plain list, within its
-// own room and past it, after a clear, and when copied.
+// own room and past it, after a clear, and when copied or moved.
 #include "level/smalllist.hpp"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -31,6 +32,15 @@ TEST(SmallList, ReadsLikeAPlainListWithinAndPastItsRoom) {
         EXPECT_EQ(list, plain);
         plain.push_back(99);
         EXPECT_EQ(copy, plain);
+
+        // Moved, the values go along and the list left behind reads empty.
+        SmallList<int, 4> moved = std::move(copy);
+        EXPECT_EQ(moved, plain);
+        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): the state it is left in
+        EXPECT_EQ(copy, std::vector<int>{});
+        copy = std::move(moved);
+        EXPECT_EQ(copy, plain);
+        EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
 
         // Cleared, the list fills again from nothing, in place first.
         list.clear();
