@@ -457,6 +457,69 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
     g_units.deleted.insert(key);
 }
 
+namespace {
+
+// The cells around (x, y) that re-tiling looks at, as dynamicat walks them.
+template <typename Fn> bool anyaround(int x, int y, Fn fn) {
+    auto special = g_tiling.specialtiling.find("exists");
+    const int count = special != g_tiling.specialtiling.end() && special->second ? 8 : 4;
+    for (int i = 0; i < count; ++i) {
+        const int nx = x + dirs_diagonals_[static_cast<size_t>(i)].x;
+        const int ny = y + dirs_diagonals_[static_cast<size_t>(i)].y;
+        if (inbounds(nx, ny) && fn(tileid(nx, ny))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
+    std::vector<ObjectId> ids;
+    ids.reserve(g_units.units.size());
+    for (const ObjectRecord* unit : g_units.units)
+        ids.push_back(unit->fixed);
+    // Each removal re-tiles the tiled units around it. A tiled unit's frame only matters
+    // when its own undo line is written, and by then the last removal next to it has been
+    // made, so it is re-tiled once there instead of after every removal around it.
+    std::vector<char> emptied(
+        static_cast<size_t>(std::max(0, g_load.roomsizex * g_load.roomsizey)));
+    auto wasemptied = [&emptied](int tid) {
+        return tid >= 0 && static_cast<size_t>(tid) < emptied.size() &&
+               emptied[static_cast<size_t>(tid)];
+    };
+    for (ObjectId id : ids) {
+        ObjectRecord* unit = getobject(id);
+        if (unit) before(*unit);
+        if (g_units.deleted.count(id)) {
+            host_alert("already deleted");
+            continue;
+        }
+        if (!unit) {
+            delunit(id);
+            g_units.deleted.insert(id);
+            continue;
+        }
+        const int cx = cellx(*unit), cy = celly(*unit);
+        if (unit->values[TILING] == 1 && anyaround(cx, cy, wasemptied)) {
+            auto cell = g_unitmap.unitmap.find(tileid(cx, cy));
+            if (cell != g_unitmap.unitmap.end() && cell->second.contains(id)) {
+                auto [frame, second] =
+                    dynamictile(id, static_cast<int>(unit->values[XPOS]),
+                                static_cast<int>(unit->values[YPOS]), unit->strings[UNITNAME]);
+                unit->direction = frame;
+                unit->values[VISUALDIR] = frame;
+                unit->flags[SPECIALTILING] = second;
+            }
+        }
+        if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
+        addundo(removeline(*unit));
+        delunit(id);
+        host_remove(id);
+        if (inbounds(cx, cy, 1)) emptied[static_cast<size_t>(tileid(cx, cy))] = 1;
+        g_units.deleted.insert(id);
+    }
+}
+
 void handleinside(ObjectId id, int x, int y) {
     if (id == 2) {
         if (inbounds(x, y, 1)) inside("empty", x, y, emptydir(x, y), 2, std::nullopt);

@@ -8,6 +8,7 @@
 #include "level/undo.hpp"
 #include "rules/features.hpp"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,6 +57,9 @@ std::pair<ObjectId, int> create(const std::string& name, int x, int y, int dir,
 ObjectId copy(ObjectId id, int x, int y);
 // Removes a unit (or marks an empty cell, id 2) for the rest of the turn, playing HAS first.
 void delete_(ObjectId id, int x = 0, int y = 0, bool total = false, bool noinside = false);
+// Removes every registered unit in registration order, as delete_ without HAS does, calling
+// `before` on each live one just before it goes.
+void deleteevery(const std::function<void(const ObjectRecord&)>& before);
 // Plays only the HAS spawning of a removal.
 void handleinside(ObjectId id, int x = 0, int y = 0);
 // Spawns what the holder HAS on its cell.
