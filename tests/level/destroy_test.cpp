@@ -8,6 +8,7 @@
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/undo.hpp"
+#include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
@@ -266,11 +267,13 @@ WWWWW..W
 V.t.y.XW
 )";
 
-// What a removal leaves: its undo line's name, cell, frame and game id, then the order in
-// which the host removed the units, as places in the registration order.
+// What a removal leaves: its undo line's name, cell, frame and game id, the order in which
+// the host removed the units, as places in the registration order, and the sizes of the
+// lists left behind.
 struct Removals {
     std::vector<std::tuple<std::string, int, int, double, int>> lines;
     std::vector<long> removed;
+    std::vector<std::pair<std::string, size_t>> lists;
 };
 
 TEST_F(DestroyTest, AWipeWritesTheUndoLinesOfRemovingEachUnitInTurn) {
@@ -291,6 +294,16 @@ TEST_F(DestroyTest, AWipeWritesTheUndoLinesOfRemovingEachUnitInTurn) {
         for (const HostCall& c : calls)
             if (c.fn == "host_remove")
                 out.removed.push_back(std::find(ids.begin(), ids.end(), c.num(0)) - ids.begin());
+        for (const auto& [name, list] : g_units.unitlists)
+            out.lists.emplace_back(name, list.size());
+        out.lists.emplace_back("units", g_units.units.size());
+        out.lists.emplace_back("tiled", g_units.tiledunits.size());
+        out.lists.emplace_back("code", g_units.codeunits.size());
+        out.lists.emplace_back("unit map", g_unitmap.unitmap.size());
+        for (const auto& [tid, names] : g_unitmap.unittypeshere)
+            out.lists.emplace_back(std::to_string(tid), names.size());
+        out.lists.emplace_back("game ids", g_units.bygameid.size());
+        std::sort(out.lists.begin(), out.lists.end());
         return out;
     };
     auto registered = [] {
@@ -314,6 +327,7 @@ TEST_F(DestroyTest, AWipeWritesTheUndoLinesOfRemovingEachUnitInTurn) {
         ASSERT_EQ(all.lines.size(), 28u) << special;
         EXPECT_EQ(all.lines, one.lines) << special;
         EXPECT_EQ(all.removed, one.removed) << special;
+        EXPECT_EQ(all.lists, one.lists) << special;
         ASSERT_EQ(all.removed.size(), ids.size());
         EXPECT_TRUE(std::is_sorted(all.removed.begin(), all.removed.end()));
         // Some walls were re-tiled on the way, and the last ones kept their frame.
