@@ -14,6 +14,8 @@
 #include "level/units.hpp"
 #include "turn/movement.hpp"
 
+#include "heapcount.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -154,14 +156,18 @@ double firstvazux() {
 
 // Times "right" through command up to newundo, undoing it untimed after each iteration so
 // that every iteration plays the same turn. A turn that wiped the level fails the benchmark.
+// "allocs" is the heap allocations of one timed turn, the first (which sizes the buffers a
+// turn keeps) left out.
 void timeturns(benchmark::State& state) {
     const size_t before = rg::g_units.units.size();
-    size_t after = 0;
+    size_t after = 0, allocations = 0, turns = 0;
     wipes();
     for (auto _ : state) {
+        const size_t a0 = rg::bench::heapallocations();
         const double t0 = cputime();
         rg::command("right");
         const double t1 = cputime();
+        if (turns++ > 0) allocations += rg::bench::heapallocations() - a0;
         state.SetIterationTime(t1 - t0);
         after = rg::g_units.units.size();
         if (const std::string style = wipes(); !style.empty()) {
@@ -172,6 +178,7 @@ void timeturns(benchmark::State& state) {
     }
     state.counters["units"] = static_cast<double>(before);
     state.counters["after"] = static_cast<double>(after);
+    state.counters["allocs"] = turns > 1 ? static_cast<double>(allocations) / (turns - 1) : 0;
 }
 
 void turnargs(benchmark::internal::Benchmark* b) {
@@ -343,15 +350,22 @@ void BM_GuardMover(benchmark::State& state) {
 }
 BENCHMARK(BM_GuardMover)->Unit(benchmark::kMillisecond);
 
-// The unit limit: MORE keys fill a level of about 1900 units past 2000 in one turn, and the
-// next turn wipes it.
+// The unit limit: MORE keys fill a level of about 1900 units past 2000, and the turn that
+// ends with more units than the limit wipes it. The setup plays forward up to that turn: the
+// turn that wiped is undone and played again, timed.
 void BM_GuardUnitLimit(benchmark::State& state) {
     timeguard(
         state,
         [] {
             startlevel(1950, BUSY);
-            rg::command("right");
-            rg::command("right");
+            wipes();
+            for (int turn = 0; turn < 20; ++turn) {
+                rg::command("right");
+                if (!wipes().empty()) {
+                    rg::engine_undo();
+                    return;
+                }
+            }
         },
         "right");
 }

@@ -53,16 +53,9 @@ void wipeparticles(const ObjectRecord& unit, const std::string& style) {
 }
 
 void wipeunits(const std::string& style) {
-    std::vector<ObjectId> ids;
-    ids.reserve(g_units.units.size());
-    for (const ObjectRecord* unit : g_units.units)
-        ids.push_back(unit->fixed);
     // A wipe makes nothing and changes no class, so each class's colour is resolved once.
     const ColourMemo colours;
-    for (ObjectId id : ids) {
-        if (const ObjectRecord* unit = getobject(id)) wipeparticles(*unit, style);
-        delete_(id, 0, 0, false, true);
-    }
+    deleteevery([&style](const ObjectRecord& unit) { wipeparticles(unit, style); });
 }
 
 // The big centred message of a runaway level.

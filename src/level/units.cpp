@@ -288,17 +288,23 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     logunit(*unit, undoing, levelstart);
 }
 
-void delunit(ObjectId id) {
+namespace {
+
+// Takes the unit out of everything; `keeplists` leaves it in the registry and the unit and
+// name lists, for a wipe that empties those at once afterwards.
+void delunit(ObjectId id, bool keeplists) {
     if (ObjectRecord* unit = getobject(id)) {
         const std::string& name = unit->strings[UNITNAME];
-        const std::string listname = getname(*unit);
         if (istext(*unit)) g_rules.updatecode = 1;
 
-        if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
-            l->second.erase(id);
-        if (name != listname)
-            if (auto l = g_units.unitlists.find(name); l != g_units.unitlists.end())
+        if (!keeplists) {
+            const std::string listname = getname(*unit);
+            if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
                 l->second.erase(id);
+            if (name != listname)
+                if (auto l = g_units.unitlists.find(name); l != g_units.unitlists.end())
+                    l->second.erase(id);
+        }
 
         const int tid = tileid(cellx(*unit), celly(*unit));
         if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
@@ -312,13 +318,13 @@ void delunit(ObjectId id) {
             }
         }
 
-        if (istext(*unit)) {
+        if (istext(*unit) && !keeplists) {
             g_units.codeunits.eraseall(id);
             if (unit->values[TYPE] == 5) g_units.letterunits.eraseall(id);
         }
         const int tiling = static_cast<int>(unit->values[TILING]);
-        if (tiling > 1) g_units.animunits.eraseall(id);
-        if (tiling == 1) g_units.tiledunits.eraseall(id);
+        if (tiling > 1 && !keeplists) g_units.animunits.eraseall(id);
+        if (tiling == 1 && !keeplists) g_units.tiledunits.eraseall(id);
         if (g_units.units.contains(unit)) unindexgameid(*unit);
 
         UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
@@ -336,7 +342,7 @@ void delunit(ObjectId id) {
     }
 
     if (ObjectRecord* unit = getobject(id)) {
-        g_units.units.erase(unit);
+        if (!keeplists) g_units.units.erase(unit);
     } else {
         // The host object went first: only its id is left to look for.
         for (ObjectRecord* r : g_units.units)
@@ -347,6 +353,12 @@ void delunit(ObjectId id) {
     }
     for (Action* a : queuedactions(id))
         if (a->kind != "convert") a->kind = "DELETED";
+}
+
+} // namespace
+
+void delunit(ObjectId id) {
+    delunit(id, false);
 }
 
 int newid() {
@@ -455,6 +467,83 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
         if (inside_ring) dynamicat(cx, cy);
     }
     g_units.deleted.insert(key);
+}
+
+namespace {
+
+// The cells around (x, y) that re-tiling looks at, as dynamicat walks them.
+template <typename Fn> bool anyaround(int x, int y, Fn fn) {
+    auto special = g_tiling.specialtiling.find("exists");
+    const int count = special != g_tiling.specialtiling.end() && special->second ? 8 : 4;
+    for (int i = 0; i < count; ++i) {
+        const int nx = x + dirs_diagonals_[static_cast<size_t>(i)].x;
+        const int ny = y + dirs_diagonals_[static_cast<size_t>(i)].y;
+        if (inbounds(nx, ny) && fn(tileid(nx, ny))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
+    std::vector<ObjectId> ids;
+    ids.reserve(g_units.units.size());
+    // With every unit going, the registry and the unit lists are emptied once at the end, not
+    // unit by unit; the 3D view's target moves on through the registry, so it keeps the
+    // one-by-one way, as does a unit whose host object went first.
+    bool atonce = !visionon();
+    for (const ObjectRecord* unit : g_units.units) {
+        ids.push_back(unit->fixed);
+        if (getobject(unit->fixed) != unit || g_units.deleted.count(unit->fixed)) atonce = false;
+    }
+    // Each removal re-tiles the tiled units around it. A tiled unit's frame only matters
+    // when its own undo line is written, and by then the last removal next to it has been
+    // made, so it is re-tiled once there instead of after every removal around it.
+    std::vector<char> emptied(
+        static_cast<size_t>(std::max(0, g_load.roomsizex * g_load.roomsizey)));
+    auto wasemptied = [&emptied](int tid) {
+        return tid >= 0 && static_cast<size_t>(tid) < emptied.size() &&
+               emptied[static_cast<size_t>(tid)];
+    };
+    for (ObjectId id : ids) {
+        ObjectRecord* unit = getobject(id);
+        if (unit) before(*unit);
+        if (g_units.deleted.count(id)) {
+            host_alert("already deleted");
+            continue;
+        }
+        if (!unit) {
+            delunit(id);
+            g_units.deleted.insert(id);
+            continue;
+        }
+        const int cx = cellx(*unit), cy = celly(*unit);
+        if (unit->values[TILING] == 1 && anyaround(cx, cy, wasemptied)) {
+            auto cell = g_unitmap.unitmap.find(tileid(cx, cy));
+            if (cell != g_unitmap.unitmap.end() && cell->second.contains(id)) {
+                auto [frame, second] =
+                    dynamictile(id, static_cast<int>(unit->values[XPOS]),
+                                static_cast<int>(unit->values[YPOS]), unit->strings[UNITNAME]);
+                unit->direction = frame;
+                unit->values[VISUALDIR] = frame;
+                unit->flags[SPECIALTILING] = second;
+            }
+        }
+        if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
+        addundo(removeline(*unit));
+        delunit(id, atonce);
+        host_remove(id);
+        if (inbounds(cx, cy, 1)) emptied[static_cast<size_t>(tileid(cx, cy))] = 1;
+        g_units.deleted.insert(id);
+    }
+    if (!atonce) return;
+    g_units.units.clear();
+    for (auto& [name, list] : g_units.unitlists)
+        list.clear();
+    g_units.codeunits.clear();
+    g_units.letterunits.clear();
+    g_units.animunits.clear();
+    g_units.tiledunits.clear();
 }
 
 void handleinside(ObjectId id, int x, int y) {
@@ -630,9 +719,9 @@ std::vector<ObjectId> findtext(int x, int y) {
     return out;
 }
 
-std::vector<int> findobstacle(int x, int y) {
+SmallList<int, 8> findobstacle(int x, int y) {
     if (!inbounds(x, y, 0)) return {-1};
-    std::vector<int> out;
+    SmallList<int, 8> out;
     if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
     if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
         for (ObjectId id : cell->second) {

@@ -4,9 +4,11 @@
 
 #include "host/object.hpp"
 #include "level/orderedlist.hpp"
+#include "level/smalllist.hpp"
 #include "level/undo.hpp"
 #include "rules/features.hpp"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,6 +57,9 @@ std::pair<ObjectId, int> create(const std::string& name, int x, int y, int dir,
 ObjectId copy(ObjectId id, int x, int y);
 // Removes a unit (or marks an empty cell, id 2) for the rest of the turn, playing HAS first.
 void delete_(ObjectId id, int x = 0, int y = 0, bool total = false, bool noinside = false);
+// Removes every registered unit in registration order, as delete_ without HAS does, calling
+// `before` on each live one just before it goes.
+void deleteevery(const std::function<void(const ObjectRecord&)>& before);
 // Plays only the HAS spawning of a removal.
 void handleinside(ObjectId id, int x = 0, int y = 0);
 // Spawns what the holder HAS on its cell.
@@ -72,7 +77,7 @@ std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, i
 std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude = 0, bool fpaths = false);
 std::vector<ObjectId> findtext(int x, int y);
 // -1 for a tile or outside the room, then the live units of the cell.
-std::vector<int> findobstacle(int x, int y);
+SmallList<int, 8> findobstacle(int x, int y);
 // Tile ids of the empty cells, column by column.
 std::vector<int> findempty(const CondList& conds = {}, bool checkonly = false);
 bool isthis(const std::vector<RulePtr>& rules, const std::string& effect);

@@ -13,6 +13,9 @@ namespace {
 
 // The tables of fixed answers go whenever a rule record may have changed.
 void forgetfixed() {
+    // Counted across stores: a store made afresh never repeats an earlier one's number.
+    static unsigned changes = 0;
+    g_features.generation = ++changes;
     g_features.fixedis.clear();
     g_features.fixedrows.clear();
 }

@@ -50,6 +50,8 @@ struct FeatureState {
     // name (see PropertyAsker), kept and dropped with `fixedis`.
     std::unordered_map<std::string, std::array<unsigned char, 8>> fixedrows;
     bool settled = false;
+    // Counts the changes of the store: a table made from it is good while this stays the same.
+    unsigned generation = 0;
 };
 extern FeatureState g_features;
 

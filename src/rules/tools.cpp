@@ -199,7 +199,7 @@ bool isgone(ObjectId unitid) {
 }
 
 int simplecheck(int x, int y, bool noempty, const CheckedConds* checkc) {
-    const std::vector<int> obstacles = findobstacle(x, y);
+    const auto obstacles = findobstacle(x, y);
     for (int id : obstacles) {
         if (id == -1) return -1;
         const ObjectRecord* unit = getobject(id);

@@ -221,10 +221,11 @@ Mover moverof(ObjectId id, int x, int y, bool pulling) {
 // for a SHIFT step neither does one leaving sideways.
 bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
                 const std::string& reason) {
+    const bool sideways = !pulling && reason == "shift";
     for (const Vec2& to : pendingcells(id)) {
         if ((to.x == m.x && to.y == m.y) || (to.x == m.x + 2 * ox && to.y == m.y + 2 * oy))
             return true;
-        if (reason == "shift" && !pulling && to.x != m.x && to.y != m.y) return true;
+        if (sideways && to.x != m.x && to.y != m.y) return true;
     }
     return false;
 }
@@ -491,7 +492,7 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
     CheckResult out;
     // A PHANTOM mover meets nothing, walls and the room's edge included.
     if (!m.phantom) {
-        const std::vector<int> obstacles = findobstacle(x + step.x, y + step.y);
+        const auto obstacles = findobstacle(x + step.x, y + step.y);
         for (int id : obstacles) {
             if (id == -1) {
                 out.obs.push_back(-1);
@@ -683,10 +684,18 @@ namespace {
 
 using SeenMap = std::unordered_map<long long, size_t>;
 
+// What a record's reason asks of its attempts, read from the word once per take.
+struct ReasonKind {
+    bool move = false, chill = false, shift = false;
+    int nudgedir = -1; // the direction of a NUDGE reason
+};
+
 // The working data of one movecommand.
 struct MoveCall {
     int debug_moves = 0; // attempts of mover records
     std::vector<MoverRecord> still_moving;
+    std::vector<bool> solved; // a sweep's marks, kept from sweep to sweep
+    std::vector<ReasonKind> kinds; // a take's reasons read, kept from take to take
     int levelpush = -1, levelpull = -1;
 };
 
@@ -698,6 +707,16 @@ bool nudge(const std::string& reason, int& dir) {
             return true;
         }
     return false;
+}
+
+ReasonKind reasonkind(const std::string& reason) {
+    ReasonKind k;
+    k.move = reason == "move";
+    k.chill = reason == "chill";
+    k.shift = reason == "shift";
+    int dir = 0;
+    if (nudge(reason, dir)) k.nudgedir = dir;
+    return k;
 }
 
 Vec2 tilecell(int tile) {
@@ -713,6 +732,9 @@ class Take {
         g_movement.intake = true;
         g_movement.words = wordsinforce();
         resetpending();
+        kinds_.clear();
+        for (const MoverRecord& r : list_)
+            kinds_.push_back(reasonkind(r.reason));
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
             const int lowest = sweep(current);
@@ -735,7 +757,8 @@ class Take {
         blocked_.clear();
         for (size_t i = 0; i < list_.size(); ++i)
             if (isblocked(list_[i].state)) blocked_.push_back(i);
-        std::vector<bool> solved(list_.size(), false);
+        std::vector<bool>& solved = call_.solved;
+        solved.assign(list_.size(), false);
         int lowest = 99;
         for (size_t i = 0; i < list_.size(); ++i) {
             lowest = std::min(lowest, list_[i].state);
@@ -746,14 +769,21 @@ class Take {
                 if (current > 0) r.state = 10;
             }
         }
-        std::vector<MoverRecord> left;
+        // The records left keep their order, compacted in place.
+        size_t kept = 0;
         for (size_t i = 0; i < list_.size(); ++i) {
-            if (!solved[i])
-                left.push_back(std::move(list_[i]));
-            else if (list_[i].moves > 0)
+            if (!solved[i]) {
+                if (kept != i) {
+                    list_[kept] = std::move(list_[i]);
+                    kinds_[kept] = kinds_[i];
+                }
+                ++kept;
+            } else if (list_[i].moves > 0) {
                 call_.still_moving.push_back(list_[i]);
+            }
         }
-        list_ = std::move(left);
+        list_.resize(kept);
+        kinds_.resize(kept);
         // move() reads the sweep's steps while it applies them, so they stay queued until then.
         for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
             const MoveStep s = g_movement.movelist[k];
@@ -802,8 +832,9 @@ class Take {
 
         // Preparation.
         bool skipped = false;
-        const bool turner = r.reason == "move" || r.reason == "chill";
-        if (current_ == 0 && empty && ((r.reason == "move" && r.dir == 4) || r.reason == "chill")) {
+        const ReasonKind& kind = kinds_[i];
+        const bool turner = kind.move || kind.chill;
+        if (current_ == 0 && empty && ((kind.move && r.dir == 4) || kind.chill)) {
             r.dir = fixedrandom(0, 3);
             dir = r.dir;
             if (!cango(name, id, dir, x, y)) skipped = true;
@@ -817,13 +848,13 @@ class Take {
                 if (!can) skipped = true;
             }
         }
-        if (current_ == 0 && r.reason == "shift" && !empty) {
+        if (current_ == 0 && kind.shift && !empty) {
             updatedir(id, r.dir);
             dir = r.dir;
         }
         if (dir == 4) dir = fixedrandom(0, 3);
         const int facing = dir;
-        nudge(r.reason, dir);
+        if (kind.nudgedir >= 0) dir = kind.nudgedir;
         if (words().reverse) dir = reversecheck(id, dir, x, y).dir;
         const Vec2 o = offset(dir);
 
@@ -959,6 +990,7 @@ class Take {
     MoveCall& call_;
     int current_ = 0;
     std::vector<size_t> blocked_; // records that may hold a blocked state
+    std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
 };
 
 void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/smalllist.hpp"
 
 #include <map>
 #include <string>
@@ -23,8 +24,8 @@ struct CheckSpecial {
 // empty cell pushed or pulled, any other number the object id of a unit pushed or pulled;
 // {0} when nothing was met. `ids` names the same things (-1 a wall, 2 the empty cell).
 struct CheckResult {
-    std::vector<int> obs;
-    std::vector<int> ids;
+    SmallList<int, 4> obs;
+    SmallList<int, 4> ids;
     std::vector<CheckSpecial> specials;
 };
 

@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace rg {
 
@@ -104,6 +106,37 @@ int holding(const std::vector<FeaturePair>& rules, const ObjectRecord& unit) {
 // index entry holds for nothing and the passes need not ask each unit.
 bool inuse(const char* word) {
     return g_features.featureindex.count(word) != 0;
+}
+
+// The words the status pass asks about, looked up once for each settled store: a new unit's
+// own pass runs once per unit made, a conversion's thousands of times a turn.
+struct StatusWords {
+    bool turning = false; // RIGHT, UP, LEFT, DOWN, TURN or DETURN
+    bool back = false, floats = false, broken = false;
+};
+
+StatusWords lookupstatuswords() {
+    StatusWords w;
+    w.turning = inuse("right") || inuse("up") || inuse("left") || inuse("down") || inuse("turn") ||
+                inuse("deturn");
+    w.back = inuse("back");
+    w.floats = inuse("float");
+    w.broken = inuse("broken");
+    return w;
+}
+
+// A word filed in the index from outside the store's own calls still counts: the table is
+// also made again when the number of words filed changes.
+StatusWords statuswords() {
+    static StatusWords kept;
+    static std::optional<std::pair<unsigned, size_t>> keptfor;
+    if (!g_features.settled) return lookupstatuswords();
+    const std::pair<unsigned, size_t> now{g_features.generation, g_features.featureindex.size()};
+    if (keptfor != now) {
+        kept = lookupstatuswords();
+        keptfor = now;
+    }
+    return kept;
 }
 
 // The facing from RIGHT, UP, LEFT and DOWN: the most rules win; a tie goes to the first tied
@@ -320,7 +353,7 @@ void brokenunit(ObjectRecord& unit, bool anybroken) {
 
 // BROKEN for the given units, or for all of them when there are none given.
 void brokenpass(const std::vector<ObjectId>* ids) {
-    const bool anybroken = inuse("broken");
+    const bool anybroken = statuswords().broken;
     // Without a BROKEN rule only a unit still marked broken has anything to change, and the
     // pass writes undo lines only: the registry stays as it is while it is walked.
     if (!anybroken && !ids) {
@@ -353,10 +386,10 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     const bool play = playing();
     // Each word is looked up once for the whole pass, not once per unit.
-    const bool turning = !noturn && (inuse("right") || inuse("up") || inuse("left") ||
-                                     inuse("down") || inuse("turn") || inuse("deturn"));
-    const bool anyback = inuse("back");
-    const bool anyfloat = inuse("float");
+    const StatusWords words = statuswords();
+    const bool turning = !noturn && words.turning;
+    const bool anyback = words.back;
+    const bool anyfloat = words.floats;
     // The passes below write undo lines and queue actions only: while no unit turns, the
     // registry stays as it is and is walked as it stands.
     const bool walk = ids.empty() && !turning;

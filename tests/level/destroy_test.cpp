@@ -4,9 +4,11 @@
 #include "level/colours.hpp"
 #include "level/constants.hpp"
 #include "level/destroy.hpp"
+#include "level/dynamictiling.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
 #include "level/undo.hpp"
+#include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
@@ -245,6 +247,94 @@ TEST_F(DestroyTest, UndoBringsEveryUnitBack) {
     ASSERT_EQ(g_undo.undobuffer.size(), 2u); // the wipe's turn is kept
     EXPECT_EQ(undo(), 1);
     EXPECT_EQ(unitstates(), before);
+}
+
+// A wall block with a hole, walls sharing cells with rocks, and walls on the ring's inner
+// edge: the frames each wall shows when its undo line is written depend on which of its
+// neighbours went before it.
+const char* const WALLS = R"(sketch
+[legend]
+V = vazu
+W = wall
+R = rock
+X = wall, rock
+t = text_vazu, text_is
+y = text_you
+[grid]
+WWW.X.WW
+W.WRXWWW
+WWWWW..W
+V.t.y.XW
+)";
+
+// What a removal leaves: its undo line's name, cell, frame and game id, the order in which
+// the host removed the units, as places in the registration order, and the sizes of the
+// lists left behind.
+struct Removals {
+    std::vector<std::tuple<std::string, int, int, double, int>> lines;
+    std::vector<long> removed;
+    std::vector<std::pair<std::string, size_t>> lists;
+};
+
+TEST_F(DestroyTest, AWipeWritesTheUndoLinesOfRemovingEachUnitInTurn) {
+    // Stale frames show whether a wall was re-tiled before it went.
+    auto level = [this](bool special) {
+        play(WALLS);
+        setspecialtiling("wall", special);
+        g_tiling.specialtiling["exists"] = special;
+        for (ObjectRecord* u : g_units.units)
+            if (u->values[TILING] == 1) u->values[VISUALDIR] = 99;
+        g_undo.undobuffer.front().lines.clear();
+    };
+    auto removals = [](const std::vector<ObjectId>& ids, const std::vector<HostCall>& calls) {
+        Removals out;
+        for (const UndoLine& l : g_undo.undobuffer.front().lines)
+            if (const auto* r = undoline<UndoRemove>(l))
+                out.lines.emplace_back(r->name, r->x, r->y, r->visualdir, r->gameid);
+        for (const HostCall& c : calls)
+            if (c.fn == "host_remove")
+                out.removed.push_back(std::find(ids.begin(), ids.end(), c.num(0)) - ids.begin());
+        for (const auto& [name, list] : g_units.unitlists)
+            out.lists.emplace_back(name, list.size());
+        out.lists.emplace_back("units", g_units.units.size());
+        out.lists.emplace_back("tiled", g_units.tiledunits.size());
+        out.lists.emplace_back("code", g_units.codeunits.size());
+        out.lists.emplace_back("unit map", g_unitmap.unitmap.size());
+        for (const auto& [tid, names] : g_unitmap.unittypeshere)
+            out.lists.emplace_back(std::to_string(tid), names.size());
+        out.lists.emplace_back("game ids", g_units.bygameid.size());
+        std::sort(out.lists.begin(), out.lists.end());
+        return out;
+    };
+    auto registered = [] {
+        std::vector<ObjectId> ids;
+        for (const ObjectRecord* u : g_units.units)
+            ids.push_back(u->fixed);
+        return ids;
+    };
+    for (bool special : {false, true}) {
+        level(special);
+        std::vector<ObjectId> ids = registered();
+        const size_t mark = engine().calls.mark();
+        for (ObjectId id : ids)
+            delete_(id, 0, 0, false, true);
+        const Removals one = removals(ids, engine().calls.since(mark));
+
+        level(special);
+        ids = registered();
+        const Removals all = removals(ids, wipe("empty"));
+        EXPECT_TRUE(g_units.units.empty());
+        ASSERT_EQ(all.lines.size(), 28u) << special;
+        EXPECT_EQ(all.lines, one.lines) << special;
+        EXPECT_EQ(all.removed, one.removed) << special;
+        EXPECT_EQ(all.lists, one.lists) << special;
+        ASSERT_EQ(all.removed.size(), ids.size());
+        EXPECT_TRUE(std::is_sorted(all.removed.begin(), all.removed.end()));
+        // Some walls were re-tiled on the way, and the last ones kept their frame.
+        const auto retiled = std::count_if(all.lines.begin(), all.lines.end(),
+                                           [](const auto& l) { return std::get<3>(l) != 99; });
+        EXPECT_GT(retiled, 0) << special;
+    }
 }
 
 TEST_F(DestroyTest, SoundNames) {
