@@ -27,6 +27,7 @@
 #include "level/tools.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/buttons.hpp"
 #include "menus/confirmations.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
@@ -101,14 +102,17 @@ ObjectId unitundercursor() {
     return lastonlayer(g_editorhost.cursorx, g_editorhost.cursory, editor_layer());
 }
 
+// A tool or layer chosen by a key lights its button as a click on it would.
 void settool(int tool) {
     g_load.editor2->values[EDITORTOOL] = tool;
     g_editorhost.anchor.reset();
+    makeselection(EDITOR_TOOL_BUTTONS, tool + 1);
 }
 
 void setlayer(int layer) {
     g_load.editor->values[LAYER] = layer;
     g_editorhost.anchor.reset();
+    makeselection(EDITOR_LAYER_BUTTONS, layer + 1);
 }
 
 // The hotbar slot's thumbnail shows what the slot holds.
@@ -538,7 +542,6 @@ void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std:
 // ---- The level being edited ----------------------------------------------------------------
 
 void editor_open(const LevelSource* level, const std::string& pack, bool screen) {
-    Engine& e = engine();
     clearunits();
     host_loop("clear", 1);
     EditorHostState fresh;
@@ -552,8 +555,9 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     if (!getobject(h.preview)) h.preview = host_specialcreate("Editor_cursorpreview");
 
     ObjectRecord* gd = g_load.generaldata;
-    // Single levels are edited in the main pack's words; a pack's levels in their own pack.
-    gd->strings[WORLD] = h.pack == EDITOR_PACK ? e.options.mainpack : h.pack;
+    // The level belongs to the pack it is edited in, the single levels too: saving, testing,
+    // uploading, themes and the way back to the level list all follow that pack.
+    gd->strings[WORLD] = h.pack;
     worldinit();
     gd->values[MODE] = 5;
     const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
@@ -569,7 +573,6 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         h.ld.set("general", "name", "new level");
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
-    // The level is played in the main pack and saved in the editor's pack.
     g_load.editor->strings[E_WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;
     readsettings(h.ld);
@@ -601,6 +604,9 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         if (!brushclass().empty()) updatecursorthumbnail(brushclass(), h.preview);
     }
     playerfiles_installeditoranswers();
+    // Picking words by name frames its stamp through this step; the frame is drawn from the
+    // selection itself.
+    engine().steps.try_emplace("createselectionrect_x", [] {});
     ConfirmHandlers emptyroom;
     emptyroom.yes = [](const MenuExtra&) {
         if (g_editorhost.open && !g_editorhost.testing) editor_deleteall();
@@ -634,7 +640,7 @@ LevelMap editor_levelmap() {
 LevelSource editor_levelsource() {
     LevelSource L;
     L.file = "editor";
-    L.pack = g_editorhost.pack == EDITOR_PACK ? engine().options.mainpack : g_editorhost.pack;
+    L.pack = g_editorhost.pack;
     L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
     L.ld = withpalette(g_editorhost.ld);
     L.map = editor_levelmap();
@@ -743,7 +749,7 @@ void editor_endtest() {
     gd->values[MODE] = 5;
     g_load.editor->values[INEDITOR] = 0;
     gd->strings[LEVELNAME] = h.keptname;
-    gd->strings[WORLD] = engine().options.mainpack;
+    gd->strings[WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;
     updateroomsize(g_load.tilesize, g_keptmap.width(), g_keptmap.height());
     engine_centreroom();

@@ -1,0 +1,82 @@
+// What a level maker meets on the editing screen: the brush and hotbar after an object leaves
+// the palette, the buttons that follow the tool and layer keys, and the log kept quiet.
+#include "../app/command.hpp"
+#include "editkeys.hpp"
+#include "editor_fixture.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/run_editor.hpp"
+#include "menus/editscreen.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace rg {
+namespace {
+
+class EditorLevelMaker : public EditorTest {
+  protected:
+    static bool selected(const std::string& func) {
+        const auto b = shown(func);
+        return b && b->selected;
+    }
+    std::string savedmap() {
+        std::ifstream in(user / "Worlds/levels/1level.l");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(EditorLevelMaker, AnObjectTakenOutOfThePaletteLeavesTheBrushAndTheHotbar) {
+    playeditkeys("brush:rock,ed:remove:rock,cell:5:5,ed:place,ed:save");
+    const auto state = editorjson();
+    EXPECT_TRUE(state["brush"].is_null()) << state["brush"];
+    for (const auto& slot : state["hotbar"])
+        EXPECT_NE(slot, "rock");
+    EXPECT_TRUE(at(5, 5).empty());
+    EXPECT_EQ(savedmap().find("rock"), std::string::npos) << savedmap();
+    // The word of the object went with it, and a brush on another object stays.
+    playeditkeys("brush:flag,ed:remove:text_rock,cell:6:5,ed:place");
+    EXPECT_EQ(editorjson()["brush"]["name"], "flag");
+    EXPECT_EQ(at(6, 5).size(), 1u);
+}
+
+TEST_F(EditorLevelMaker, TheToolAndLayerButtonsFollowTheirKeys) {
+    const struct {
+        const char* keys;
+        const char* tool;
+        const char* layer;
+    } cases[] = {
+        {"ed:layer3,ed:tool_select", "tool_select", "layer3"},
+        {"ed:scrollright_tool,ed:scrollright_layer", "tool_line", "layer2"},
+        {"ed:scrollleft_tool,ed:scrollleft_layer", "tool_erase", "layer3"},
+        {"ed:tool_fill,ed:layer1", "tool_fill", "layer1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        playeditkeys("ed:tool_normal,ed:layer1," + std::string(c.keys));
+        EXPECT_TRUE(selected(c.tool));
+        EXPECT_TRUE(selected(c.layer));
+        int lit = 0;
+        for (const std::string& b : EDITOR_TOOL_BUTTONS)
+            lit += selected(b);
+        for (const std::string& b : EDITOR_LAYER_BUTTONS)
+            lit += selected(b);
+        EXPECT_EQ(lit, 2);
+    }
+}
+
+// Notices reach standard error only when RULEGRID_DEBUG asks for them.
+TEST_F(EditorLevelMaker, PickingByNameKeepsStandardErrorQuiet) {
+    const std::string run = "RULEGRID_HOME='" + user.string() + "' " + RULEGRID_BINARY +
+                            " run --edit new --keys 'ed:autopick:rock is push,cell:5:5,ed:place," +
+                            "ed:autopick,type:flag is win,cell:5:7,ed:place' 2>&1 >/dev/null";
+    const CommandResult quiet = runcommand("env -u RULEGRID_DEBUG " + run);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    const CommandResult debug = runcommand("RULEGRID_DEBUG=1 " + run);
+    EXPECT_NE(debug.out.find("picked 3 words"), std::string::npos) << debug.out;
+    EXPECT_EQ(debug.out.find("No host step"), std::string::npos) << debug.out;
+}
+
+} // namespace
+} // namespace rg
