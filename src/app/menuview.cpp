@@ -720,7 +720,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
 }
 
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
-    if (!menu_open()) return;
+    if (!menu_open() && !tutorial_running()) return;
     int w = 0, h = 0, wx = 0, wy = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_GetWindowSize(window, &wx, &wy);
