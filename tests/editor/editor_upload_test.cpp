@@ -1,6 +1,7 @@
 // A single level made in the editor goes to a real level server as it lies on disk, whatever
 // its file name, and the way back from it leads to the single levels.
 #include "../sharing/sharingfixture.hpp"
+#include "editor_fixture.hpp"
 
 #include "Editor/levelcodes.hpp"
 #include "engine/buttons.hpp"
@@ -23,13 +24,7 @@ class EditorUpload : public SharingGame {
         engine_installlevelsteps();
         menu_start();
     }
-    static bool press(const std::string& func) {
-        const auto view = engine_menuview();
-        if (!view) return false;
-        for (const MenuButtonView& b : view->buttons)
-            if (b.func == func) return engine_pressbutton(b.id);
-        return false;
-    }
+    static bool press(const std::string& func) { return pressshown(func); }
     // Opens the single level `file` (named `name`) in the editor, places a rock at x, saves.
     void makeandsave(const std::string& file, const std::string& name, int x) {
         LevelSource L;

@@ -1,6 +1,6 @@
 // The ten tutorials started from the help menu of the title menu's editor: each can be
 // finished and skipped with the keys and the mouse of play, with no level being edited.
-#include "../fixture.hpp"
+#include "editor_fixture.hpp"
 
 #include "Editor/editor_tutorial.hpp"
 #include "engine/buttons.hpp"
@@ -24,16 +24,10 @@ class TutorialFromHelp : public GameTest {
         g_load.generaldata->strings[LANG] = "en";
     }
     static std::optional<MenuButtonView> shown(const std::string& func) {
-        const auto view = engine_menuview();
-        if (!view) return std::nullopt;
-        for (const MenuButtonView& b : view->buttons)
-            if (b.func == func) return b;
-        return std::nullopt;
+        return shownbutton(func);
     }
     static void press(const std::string& func) {
-        const auto b = shown(func);
-        ASSERT_TRUE(b) << func << " on " << currentmenu();
-        ASSERT_TRUE(engine_pressbutton(b->id)) << func;
+        ASSERT_TRUE(pressshown(func)) << func << " on " << currentmenu();
     }
     static void key(const std::string& k) { playkey(RunKey{k, 1}); }
     // The help menu, reached as the player reaches it, with tutorial n started from it.
