@@ -31,6 +31,7 @@
 #include "menus/confirmations.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/levellist.hpp"
 #include "menus/levelsettings.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -288,14 +289,6 @@ bool drag() {
     updateundo_editor();
     changed();
     return true;
-}
-
-// A free level file name in the level's pack: a number followed by "level".
-std::string freelevelname() {
-    for (int n = 1;; ++n) {
-        const std::string name = std::to_string(n) + "level";
-        if (!host_findfile("Data/Worlds/" + g_editorhost.pack + "/" + name + ".ld")) return name;
-    }
 }
 
 // The turn and mirror actions hold a direction: 1 or -1, 1 or 2.
@@ -570,7 +563,7 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         h.ld = level->ld;
         if (is_safe_name(level->level)) h.level = level->level;
     } else {
-        h.ld.set("general", "name", "new level");
+        h.ld.set("general", "name", NEW_LEVEL_NAME);
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
     g_load.editor->strings[E_WORLD] = h.pack;
@@ -658,7 +651,7 @@ bool editor_save(std::string& error) {
                  "," + std::to_string(static_cast<int>(u->values[YPOS])) +
                  " is not saved: level files keep objects of the catalogue only");
         }
-    const std::string name = h.level.empty() ? freelevelname() : h.level;
+    const std::string name = h.level.empty() ? playerfiles_newlevelfile(h.pack) : h.level;
     if (!is_safe_name(h.pack)) {
         error = "the pack name \"" + h.pack + "\" cannot be a folder name";
         return false;

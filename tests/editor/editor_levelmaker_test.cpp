@@ -6,7 +6,10 @@
 
 #include "engine/engine.hpp"
 #include "engine/run_editor.hpp"
+#include "engine/run_menu.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/levellist.hpp"
+#include "menus/menu.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +24,7 @@ class EditorLevelMaker : public EditorTest {
         return b && b->selected;
     }
     std::string savedmap() {
-        std::ifstream in(user / "Worlds/levels/1level.l");
+        std::ifstream in(user / "Worlds/levels/0level.l");
         return {std::istreambuf_iterator<char>(in), {}};
     }
 };
@@ -76,6 +79,45 @@ TEST_F(EditorLevelMaker, PickingByNameKeepsStandardErrorQuiet) {
     const CommandResult debug = runcommand("RULEGRID_DEBUG=1 " + run);
     EXPECT_NE(debug.out.find("picked 3 words"), std::string::npos) << debug.out;
     EXPECT_EQ(debug.out.find("No host step"), std::string::npos) << debug.out;
+}
+
+// A new level gets its file and its name by one rule, whether the editor starts on it or the
+// level list makes it.
+class EditorNewLevel : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine_installlevelsteps();
+        editor_close();
+        menu_start();
+    }
+};
+
+TEST_F(EditorNewLevel, OneRuleNamesTheLevelsOfTheEditorAndOfTheLevelList) {
+    editor_open(nullptr);
+    EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], NEW_LEVEL_NAME);
+    std::string error;
+    ASSERT_TRUE(editor_save(error)) << error;
+    EXPECT_EQ(g_editorhost.level, "0level");
+    editor_close();
+    collapsemenu("main");
+    const struct {
+        const char* typed;
+        const char* file;
+        const char* name;
+    } cases[] = {{"", "1level", NEW_LEVEL_NAME}, {"my maze", "2level", "my maze"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(pressshown("editor"));
+        ASSERT_TRUE(pressshown("editor_start_level"));
+        ASSERT_TRUE(pressshown("newlevel"));
+        ASSERT_TRUE(menu_answer(c.typed));
+        EXPECT_EQ(g_editorhost.level, c.file);
+        EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], c.name);
+        EXPECT_EQ(g_editorhost.ld.get("general", "name"), c.name);
+        editor_close();
+        collapsemenu("main");
+    }
 }
 
 } // namespace

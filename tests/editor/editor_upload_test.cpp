@@ -104,7 +104,7 @@ TEST_F(EditorUpload, ANewLevelIsASingleLevelFromStartToTestAndBack) {
     EXPECT_EQ(g_load.generaldata->strings[WORLD], EDITOR_PACK);
     bool saved = false, mainpack = false;
     for (const MenuButtonView& b : engine_menuview()->buttons) {
-        saved = saved || b.func == "1level";
+        saved = saved || b.func == "0level";
         mainpack = mainpack || b.func == "2level";
     }
     EXPECT_TRUE(saved);
