@@ -50,8 +50,6 @@ void openmenu(const std::string& menu) {
     if (menufuncs_find(menu)) submenu(menu);
 }
 
-bool quitting = false;
-
 // A key in test play: the game's keys, Escape back to the editor; after a win any key.
 void testkey(const std::string& key) {
     if (key == "Escape" || won()) {
@@ -180,9 +178,7 @@ void editview_key(const std::string& key, bool shift, bool ctrl) {
     }
     const std::optional<EditKeyAction> a = editview_keyaction(key, shift, ctrl);
     if (!a) return;
-    if (a->action == "quit")
-        quitting = true;
-    else if (a->action == "menu")
+    if (a->action == "menu")
         openmenu(a->arg);
     else
         editor_action(a->action, a->arg);
@@ -297,7 +293,14 @@ bool EditSession::active() {
 }
 
 bool EditSession::quit() const {
-    return quitting;
+    return g_editorhost.quit;
+}
+
+bool EditSession::askquit() {
+    if (!active() || g_editorhost.quit) return false;
+    if (g_editorhost.testing) editor_endtest();
+    editor_action("quit");
+    return !g_editorhost.quit;
 }
 
 std::string EditSession::status() const {

@@ -1028,7 +1028,11 @@ bool editor_action(const std::string& action, const std::string& arg) {
     }
     if (action == "save") {
         std::string error;
-        if (editor_save(error)) return true;
+        if (editor_save(error)) {
+            // A save the level maker can see, as a failed one is.
+            timedmessage(langtext("editor_save_done"));
+            return true;
+        }
         note("the level was not saved: " + error);
         // The player sees it too, over the level.
         timedmessage(langtext("editor_save_failed"));
@@ -1036,6 +1040,15 @@ bool editor_action(const std::string& action, const std::string& arg) {
     }
     if (action == "test") {
         editor_starttest();
+        return true;
+    }
+    if (action == "quit") {
+        // Unsaved work is not lost without a question.
+        const bool unsaved = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
+        if (unsaved && menufuncs_find(UNSAVED_CONFIRMFULL))
+            submenu(UNSAVED_CONFIRMFULL, MenuExtra("quit"));
+        else
+            h.quit = true;
         return true;
     }
     if (const auto done = objectlist_action(action, arg)) return *done;

@@ -393,7 +393,13 @@ void playerfiles_installeditoranswers() {
     unsaved.yes = [](const MenuExtra&) { leavewithoutsaving("level"); };
     confirmations_sethandlers(UNSAVED_CONFIRM, unsaved);
     ConfirmHandlers unsavedfull;
-    unsavedfull.yes = [](const MenuExtra&) { leavewithoutsaving("editor_start"); };
+    unsavedfull.yes = [](const MenuExtra& extra) {
+        // Asked before quitting: the level maker quits.
+        if (extra.text() == "quit")
+            g_editorhost.quit = true;
+        else
+            leavewithoutsaving("editor_start");
+    };
     confirmations_sethandlers(UNSAVED_CONFIRMFULL, unsavedfull);
 
     ConfirmHandlers copy;

@@ -7,9 +7,11 @@
 #include "engine/engine.hpp"
 #include "engine/run_editor.hpp"
 #include "engine/run_menu.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/levellist.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,45 @@ TEST_F(EditorLevelMaker, TheToolAndLayerButtonsFollowTheirKeys) {
         for (const std::string& b : EDITOR_LAYER_BUTTONS)
             lit += selected(b);
         EXPECT_EQ(lit, 2);
+    }
+}
+
+TEST_F(EditorLevelMaker, ASaveShowsOnScreen) {
+    auto saidsaved = [] {
+        for (const auto& t : textsjson())
+            if (t["group"] == "timedmessage" && t["text"] == langtext("editor_save_done"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(saidsaved());
+    playeditkeys("brush:rock,cell:3:3,ed:place,ed:save");
+    EXPECT_TRUE(saidsaved());
+}
+
+// Quitting asks first when the level has unsaved changes; "no" keeps the editor, "yes" quits.
+TEST_F(EditorLevelMaker, QuittingWithUnsavedWorkAsksFirst) {
+    const struct {
+        const char* keys;
+        bool asked;
+        const char* answer;
+        bool quits;
+    } cases[] = {
+        {"ed:quit", false, nullptr, true},
+        {"brush:rock,cell:3:3,ed:place,ed:quit", true, "no", false},
+        {"brush:rock,cell:4:3,ed:place,ed:quit", true, "yes", true},
+        {"brush:rock,cell:5:3,ed:place,ed:save,ed:quit", false, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        editor_open(nullptr);
+        playeditkeys(c.keys);
+        EXPECT_EQ(currentmenu() == UNSAVED_CONFIRMFULL, c.asked);
+        if (c.answer) ASSERT_TRUE(press(c.answer));
+        EXPECT_EQ(g_editorhost.quit, c.quits);
+        if (!c.quits) {
+            EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
+            EXPECT_EQ(at(3, 3).size(), 1u) << "the drawing is kept";
+        }
     }
 }
 
