@@ -109,6 +109,20 @@ TEST_F(EditorLevelMaker, QuittingWithUnsavedWorkAsksFirst) {
     }
 }
 
+// The game ships palettes of its own: the level settings' palette picker offers them.
+TEST_F(EditorLevelMaker, ThePalettePickerOffersTheShippedPalettes) {
+    playeditkeys("menu:paletteload");
+    ASSERT_EQ(currentmenu(), "paletteload");
+    for (const char* name : {"default", "dusk", "ember", "pastel"}) {
+        SCOPED_TRACE(name);
+        const auto b = shown(std::string(name) + ".png,1");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->label, name);
+    }
+    ASSERT_TRUE(press("dusk.png,1"));
+    EXPECT_EQ(g_editorhost.ld.get("general", "palette"), "dusk.png");
+}
+
 // Notices reach standard error only when RULEGRID_DEBUG asks for them.
 TEST_F(EditorLevelMaker, PickingByNameKeepsStandardErrorQuiet) {
     const std::string run = "RULEGRID_HOME='" + user.string() + "' " + RULEGRID_BINARY +
