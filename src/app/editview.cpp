@@ -18,6 +18,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -193,6 +194,10 @@ std::string sdlname(SDL_Keycode k) {
     return name ? name : "";
 }
 
+// What the pointer is over, named for the status line: a hotbar slot's object, a tool button,
+// an object of the palette view. "" over anything else.
+std::string g_hover;
+
 std::string statusline() {
     if (g_editorhost.testing)
         return won() ? "Solved! Any key goes back to the editor."
@@ -201,7 +206,9 @@ std::string statusline() {
     if (menu_top() == NAME_MENU)
         return "type the text: " + g_typed + "_   (Enter takes it, Escape leaves)";
     if (menu_top() != EDITOR_SCREEN)
-        return "arrows move, enter or a click presses, Escape goes back";
+        return g_hover.empty() ? "arrows move, enter or a click presses, Escape goes back"
+                               : g_hover;
+    if (!g_hover.empty()) return g_hover;
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const int tool = editor_tool();
     const std::string toolname =
@@ -230,6 +237,31 @@ const std::string& hotbarclass(int slot) {
     static const std::string none;
     if (slot < 0 || slot >= HOTBAR_SLOTS) return none;
     return g_editorhost.hotbar[static_cast<size_t>(slot)];
+}
+
+std::string objectname(const std::string& cls) {
+    auto it = g_metadata.tileslist.find(cls);
+    return it != g_metadata.tileslist.end() && it->second.name ? *it->second.name : cls;
+}
+
+std::string hovered(double sx, double sy) {
+    if (menu_top() == EDITOR_SCREEN && !g_editorhost.testing)
+        if (const auto slot = hotbarslotat(sx, sy)) {
+            const std::string& cls = hotbarclass(*slot);
+            return cls.empty() ? "" : objectname(cls);
+        }
+    const auto view = engine_menuview();
+    if (!view) return "";
+    for (const MenuButtonView& b : view->buttons) {
+        if (std::abs(sx - b.x) > b.width / 2 || std::abs(sy - b.y) > b.height / 2) continue;
+        for (int t = 0; t < TOOL_COUNT; ++t)
+            if (b.func == TOOL_NAMES[t]) return langtext(TOOL_NAMES[t], false);
+        // A palette view's object: "index,name,view index".
+        const size_t a = b.func.find(','), c = b.func.find(',', a + 1);
+        if (menu_top() == "currobjlist" && a != std::string::npos && c != std::string::npos)
+            return b.func.substr(a + 1, c - a - 1);
+    }
+    return "";
 }
 
 // A slot's object as the level shows it: the sprite of its class (a level's own override
@@ -336,8 +368,12 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         return true;
     }
     if (ev.type == SDL_MOUSEMOTION) {
-        if (!mouse_.drawing()) return false;
         const auto [ox, oy] = outputpixel(window, renderer, ev.motion.x, ev.motion.y);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
+        g_hover = tutorial_running() ? "" : hovered(sx, sy);
+        if (!mouse_.drawing()) return false;
         const PointerState p = view.pointerat(ox, oy, true, false, false);
         mouse_.move(p.cellx, p.celly);
         return true;

@@ -8,6 +8,7 @@
 #include "engine/run_menu.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 namespace {
@@ -287,6 +288,32 @@ TEST_F(EditView, TheHotbarShowsEverySlotWithItsObjectsPicture) {
             EXPECT_EQ(object, 0) << "an empty slot";
         }
     }
+}
+
+// The pointer over a tool button or a hotbar slot names it on the status line.
+TEST_F(EditView, ThePointerNamesTheToolOrObjectUnderIt) {
+    Canvas canvas({}, 1280, 720);
+    canvas.view->draw(canvas.w, canvas.h, "");
+    EditSession session;
+    const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+    const auto over = [&](double sx, double sy) {
+        session.event(mouseevent(SDL_MOUSEMOTION, 0, static_cast<int>(p.left + sx * p.scale),
+                                 static_cast<int>(p.top + sy * p.scale)),
+                      nullptr, canvas.renderer, *canvas.view);
+        return session.status();
+    };
+    for (const char* tool : {"tool_line", "tool_fill", "tool_erase"}) {
+        const ObjectRecord* b = nullptr;
+        for (ObjectId id : host_getbutton(tool))
+            b = getobject(id);
+        ASSERT_NE(b, nullptr) << tool;
+        EXPECT_EQ(over(b->x, b->y), langtext(tool, false));
+    }
+    const double t = g_load.f_tilesize;
+    // The second hotbar slot, and the room, where the status line is the editor's own again.
+    EXPECT_EQ(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
+    EXPECT_NE(over(g_load.screenw / 2.0, g_load.screenh / 2.0).find("left click draws"),
+              std::string::npos);
 }
 
 } // namespace
