@@ -1,7 +1,9 @@
 #include "app/editview.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_tutorial.hpp"
+#include "Editor/levelcodes.hpp"
 #include "app/art.hpp"
 #include "app/menuview.hpp"
 #include "app/render.hpp"
@@ -68,6 +70,22 @@ void testkey(const std::string& key) {
     if (!command.empty()) playkey({command, 1});
 }
 
+// A letter or digit typed over the catalogue or the palette view narrows it to the objects
+// whose names hold the search text; Backspace takes the last one back.
+bool typedsearch(const std::string& key) {
+    const std::string top = menu_top();
+    if (top != "currobjlist" && top != "objlist") return false;
+    const bool back = key == "Backspace";
+    if (!back && key.size() != 1) return false;
+    if (editor_testforsearch(back ? "" : key, back ? 8 : 0) != 1) return false;
+    const std::string search = top == "currobjlist"
+                                   ? g_load.editor4->strings[SEARCHSTRING_CURROBJLIST]
+                                   : g_load.editor2->strings[SEARCHSTRING];
+    editor_objects_build(search);
+    changemenu(top);
+    return true;
+}
+
 void menukey(const std::string& key) {
     if (menu_top() == NAME_MENU) {
         if (key == "Return") {
@@ -83,6 +101,7 @@ void menukey(const std::string& key) {
         }
         return;
     }
+    if (typedsearch(key)) return;
     static const std::map<std::string, std::string> keys{
         {"Right", "right"},   {"Up", "up"},        {"Left", "left"},    {"Down", "down"},
         {"Return", "select"}, {"Space", "select"}, {"Escape", "escape"}};

@@ -648,9 +648,24 @@ std::vector<std::string> fieldsof(const std::string& func) {
     return out;
 }
 
+// The search buttons ask for the words to look for (lower case, at most 12 letters); the
+// view the answer comes back to is drawn again showing what matches.
+void asksearch(const std::string& menu) {
+    host_browser_asktext("namegiving_objectsearchstring", [menu](const std::string& text) {
+        if (currentmenu() != menu) return;
+        std::string search = lowerletters(text).substr(0, 12);
+        editor_objects_build(search);
+        changemenu(menu);
+    });
+}
+
 bool objlistpress(const std::string& func, const std::string&, ObjectId) {
     if (func == "return") {
         closemenu();
+        return true;
+    }
+    if (func == "search_edit") {
+        asksearch("objlist");
         return true;
     }
     if (func == "search_remove") {
@@ -771,6 +786,10 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
     }
     if (func == "add") {
         if (!palettefull()) submenu("objlist", 0);
+        return true;
+    }
+    if (func == "search_edit") {
+        asksearch("currobjlist");
         return true;
     }
     if (func == "search_remove") {

@@ -3,6 +3,7 @@
 // editor's keys, and test play from the window's keys.
 #include "editor/editor_fixture.hpp"
 
+#include "Editor/editor_objectlist.hpp"
 #include "app/canvas.hpp"
 #include "app/editview.hpp"
 #include "engine/run_menu.hpp"
@@ -314,6 +315,23 @@ TEST_F(EditView, ThePointerNamesTheToolOrObjectUnderIt) {
     EXPECT_EQ(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
     EXPECT_NE(over(g_load.screenw / 2.0, g_load.screenh / 2.0).find("left click draws"),
               std::string::npos);
+}
+
+// Letters typed over the catalogue narrow it; Backspace takes the last one back.
+TEST_F(EditView, LettersTypedOverTheCatalogueSearchIt) {
+    submenu("objlist");
+    const size_t all = g_editor.editor_objects.size();
+    for (const char* k : {"R", "O", "C", "K"})
+        editview_key(k, false, false);
+    EXPECT_EQ(g_load.editor2->strings[SEARCHSTRING], "rock");
+    ASSERT_FALSE(g_editor.editor_objects.empty());
+    for (const ObjListViewEntry& v : g_editor.editor_objects)
+        EXPECT_NE(catalogue_entry(v.objlistid)->name.find("rock"), std::string::npos)
+            << v.objlistid;
+    for (int i = 0; i < 4; ++i)
+        editview_key("Backspace", false, false);
+    EXPECT_EQ(g_editor.editor_objects.size(), all);
+    EXPECT_EQ(currentmenu(), "objlist");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What a level maker meets on the editing screen: the brush and hotbar after an object leaves
 // the palette, the buttons that follow the tool and layer keys, and the log kept quiet.
 #include "../app/command.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "editkeys.hpp"
 #include "editor_fixture.hpp"
 
@@ -121,6 +122,32 @@ TEST_F(EditorLevelMaker, ThePalettePickerOffersTheShippedPalettes) {
     }
     ASSERT_TRUE(press("dusk.png,1"));
     EXPECT_EQ(g_editorhost.ld.get("general", "palette"), "dusk.png");
+}
+
+// The search buttons of the palette view and the catalogue ask for a text and list what
+// matches it.
+TEST_F(EditorLevelMaker, TheSearchButtonsNarrowTheirLists) {
+    const struct {
+        const char* menu;
+        const char* typed;
+    } cases[] = {{"currobjlist", "wal"}, {"objlist", "roc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        playeditkeys(std::string("ed:menu:") + c.menu);
+        ASSERT_EQ(currentmenu(), c.menu);
+        const size_t all = g_editor.editor_objects.size();
+        ASSERT_TRUE(press("search_edit"));
+        ASSERT_TRUE(menu_answer(c.typed));
+        EXPECT_EQ(currentmenu(), c.menu);
+        ASSERT_FALSE(g_editor.editor_objects.empty());
+        EXPECT_LT(g_editor.editor_objects.size(), all);
+        for (const ObjListViewEntry& v : g_editor.editor_objects)
+            EXPECT_NE(catalogue_entry(v.objlistid)->name.find(c.typed), std::string::npos)
+                << v.objlistid;
+        ASSERT_TRUE(press("search_remove"));
+        EXPECT_EQ(g_editor.editor_objects.size(), all);
+        closemenu();
+    }
 }
 
 // Notices reach standard error only when RULEGRID_DEBUG asks for them.
