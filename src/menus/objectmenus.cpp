@@ -610,6 +610,10 @@ void returnobjectedit() {
     writeinfo(cls);
 }
 
+// Which colour the colour grid chooses: "colour" (the object's own) or "acolour" (its word's
+// within a rule), as the object editor's button that opened it.
+std::string g_colourslot = "colour";
+
 void entercolour(const std::string& name, const std::string& group) {
     const double f = tile(), cx = screenw() / 2;
     writetext(langtext("editor_object_colour_select"), 0, cx, f, name, centred());
@@ -630,8 +634,32 @@ void entercolour(const std::string& name, const std::string& group) {
         s->values[PALETTE_HEIGHT] = 5;
     }
     host_loadcolourselector(sel, path);
+    // The palette's cells, each a button of its own colour; the object's present one is lit.
+    const ObjectRecord* preview =
+        getobject(g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0);
+    const std::string present =
+        preview ? fieldtext(getactualdata(preview->className,
+                                          g_colourslot == "acolour" ? "activecolour" : "colour"))
+                : "";
+    CursorGrid grid;
+    for (int r = 0; r < 5; ++r) {
+        std::vector<std::string> funcs;
+        for (int c = 0; c < 7; ++c) {
+            const std::string cell = std::to_string(c) + "," + std::to_string(r);
+            ButtonOptions o = ingroup(group, true);
+            o.c1 = c;
+            o.c2 = r;
+            o.selected = cell == present ? 1 : 0;
+            createbutton("cell," + cell, cx + (c - 3) * 1.5 * f, 4.5 * f + r * 1.5 * f, 2, 1.2, 1.2,
+                         "", name, o);
+            funcs.push_back("cell," + cell);
+        }
+        grid.push_back(row(funcs));
+    }
     createbutton("return", cx, g_load.screenh - 2 * f, 2, 8, 1, langtext("return"), name,
                  ingroup(group));
+    grid.push_back(row({"return"}));
+    buildmenustructure(grid);
 }
 
 // ---- Presses ---------------------------------------------------------------------------------
@@ -908,6 +936,7 @@ bool objecteditpress(const std::string& func, const std::string&, ObjectId) {
         return true;
     }
     if (func == "colour" || func == "acolour") {
+        g_colourslot = func;
         submenu("object_colour");
         return true;
     }
@@ -963,7 +992,23 @@ bool colourpress(const std::string& func, const std::string&, ObjectId) {
         closemenu();
         return true;
     }
-    return false;
+    // A cell of the grid: the object takes that colour (saved with the level, as every change
+    // of the object editor), and the object editor comes back.
+    const std::vector<std::string> f = fieldsof(func);
+    const ObjectId target = edittarget();
+    const ObjectRecord* preview = getobject(target);
+    if (f.size() != 3 || f[0] != "cell" || !preview) return false;
+    const int c = parseint(f[1], -1), r = parseint(f[2], -1);
+    if (c < 0 || c > 6 || r < 0 || r > 4) return false;
+    const std::string cls = preview->className;
+    ChangeFields fields;
+    (g_colourslot == "acolour" ? fields.activecolour : fields.colour) = f[1] + "," + f[2];
+    savechange(cls, fields, target);
+    dochanges_allinstances(cls);
+    HACK_updatethumbnailcolour(cls, c, r);
+    changed();
+    closemenu();
+    return true;
 }
 
 MenuCallback drawer(void (*draw)(const std::string&, const std::string&)) {

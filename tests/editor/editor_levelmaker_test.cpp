@@ -150,6 +150,38 @@ TEST_F(EditorLevelMaker, TheSearchButtonsNarrowTheirLists) {
     }
 }
 
+// A click on a cell of the object editor's colour grid gives the object (or its word within a
+// rule) that colour, saved with the level.
+TEST_F(EditorLevelMaker, TheColourGridChoosesTheColour) {
+    const struct {
+        const char* object;
+        const char* button;
+        const char* cell;
+        const char* key;
+    } cases[] = {{"rock", "colour", "cell,2,1", "object004_colour=2,1"},
+                 {"text_rock", "acolour", "cell,5,3", "object005_activecolour=5,3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        playeditkeys("brush:rock,cell:3:3,ed:place,ed:menu:objectedit:" + std::string(c.object));
+        ASSERT_EQ(currentmenu(), "objectedit");
+        ASSERT_TRUE(press(c.button));
+        ASSERT_EQ(currentmenu(), "object_colour");
+        ASSERT_TRUE(shown(c.cell));
+        ASSERT_TRUE(press(c.cell));
+        EXPECT_EQ(currentmenu(), "objectedit");
+        closemenu();
+        playeditkeys("ed:save");
+        std::ifstream in(user / "Worlds/levels/0level.ld");
+        const std::string ld{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(ld.find(c.key), std::string::npos) << ld;
+    }
+    // The grid lights the colour the object has.
+    playeditkeys("ed:menu:objectedit:rock");
+    ASSERT_TRUE(press("colour"));
+    EXPECT_TRUE(shown("cell,2,1")->selected);
+    EXPECT_FALSE(shown("cell,0,0")->selected);
+}
+
 // Notices reach standard error only when RULEGRID_DEBUG asks for them.
 TEST_F(EditorLevelMaker, PickingByNameKeepsStandardErrorQuiet) {
     const std::string run = "RULEGRID_HOME='" + user.string() + "' " + RULEGRID_BINARY +

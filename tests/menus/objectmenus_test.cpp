@@ -288,7 +288,11 @@ TEST_F(ObjectMenus, ReturningFromASubmenuRewritesTheInfoLine) {
     EXPECT_EQ(U(static_cast<ObjectId>(g_load.editor->values[EDITTARGET])).className, cls);
     ASSERT_TRUE(engine_pressbutton(button("colour")->fixed)); // the colour chooser
     EXPECT_EQ(currentmenu(), "object_colour");
-    EXPECT_EQ(menu_gridrows(), (Rows{{"return"}}));
+    // The palette's 5 rows of 7 colour cells, then return.
+    const Rows rows = menu_gridrows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.front().size(), 7u);
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"return"}));
     const ObjectId tmp = host_create(cls);
     savechange(cls, ChangeFields{.unittype = "text"}, tmp);
     host_cleanremove(tmp);
