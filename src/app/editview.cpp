@@ -328,6 +328,48 @@ void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, 
     }
 }
 
+// The number and preview records of the editor's menus, which show values as they change:
+// the level size's counters and preview frame, the map's clear limit and a path's
+// requirement, and an entrance's symbol (its number).
+void drawvalues(SDL_Renderer* renderer, Art& art, int w, int h) {
+    const ScreenPlace place = menu_screenplace(w, h);
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    const auto at = [&](double x, double y) {
+        return std::pair{static_cast<int>(place.left + x * place.scale),
+                         static_cast<int>(place.top + y * place.scale)};
+    };
+    const auto number = [&](double value, double x, double y) {
+        int tw = 0, th = 0;
+        const Rgb ink = palettergb({0, 3});
+        SDL_Texture* tex = art.text(std::to_string(static_cast<long long>(value)), ink,
+                                    std::max(10, static_cast<int>(t * 0.8 * place.scale)), tw, th);
+        if (!tex) return;
+        const auto [px, py] = at(x, y);
+        const SDL_Rect to{px - tw / 2, py - th / 2, tw, th};
+        SDL_RenderCopy(renderer, tex, nullptr, &to);
+    };
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible) continue;
+        if (r->className == "Editor_counter") {
+            number(r->values[COUNTER_VALUE], r->x, r->y);
+        } else if (r->className == "Editor_number") {
+            number(r->values[TYPE], r->x, r->y);
+        } else if (r->className == "Editor_levelnum") {
+            number(r->values[LEVELNUMBER], r->x, r->y);
+        } else if (r->className == "Editor_levelsizeframe") {
+            const int fw = static_cast<int>(r->scaleX * t * place.scale);
+            const int fh = static_cast<int>(r->scaleY * t * place.scale);
+            const auto [px, py] = at(r->x, r->y);
+            const Rgb edge = palettergb({0, 2});
+            SDL_SetRenderDrawColor(renderer, edge.r, edge.g, edge.b, 255);
+            const SDL_Rect frame{px - fw / 2, py - fh / 2, fw, fh};
+            SDL_RenderDrawRect(renderer, &frame);
+        }
+    }
+}
+
 // Window pixels to output pixels (they differ on high-density screens).
 std::pair<int, int> outputpixel(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
     int w = 0, h = 0, wx = 0, wy = 0;
@@ -360,6 +402,7 @@ std::string EditSession::status() const {
 
 void EditSession::draw(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) const {
     drawoverlay(renderer, art, view, w, h);
+    drawvalues(renderer, art, w, h);
 }
 
 bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* renderer,

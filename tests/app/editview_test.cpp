@@ -334,5 +334,34 @@ TEST_F(EditView, LettersTypedOverTheCatalogueSearchIt) {
     EXPECT_EQ(currentmenu(), "objlist");
 }
 
+// The level size's counters are drawn with their values, and change as the buttons do.
+TEST_F(EditView, TheLevelSizeCountersShowTheirValues) {
+    submenu("editorsettingsmenu");
+    ASSERT_TRUE(press("levelsize"));
+    const ObjectRecord* width = nullptr;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = getobject(id);
+            r && r->className == "Editor_counter" && r->strings[COUNTER_ID] == "levelw")
+            width = r;
+    ASSERT_NE(width, nullptr);
+    const auto inked = [&] {
+        Canvas canvas({}, 1280, 720);
+        canvas.view->draw(canvas.w, canvas.h, "");
+        EditSession session;
+        session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
+        SDL_RenderFlush(canvas.renderer);
+        const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+        const int x = static_cast<int>(p.left + width->x * p.scale);
+        const int y = static_cast<int>(p.top + width->y * p.scale);
+        return countcolour(canvas.surface, x - 20, y - 12, 40, 24, palettergb({0, 3}));
+    };
+    const int before = inked();
+    EXPECT_GT(before, 0);
+    const double value = width->values[COUNTER_VALUE];
+    ASSERT_TRUE(press("w+"));
+    EXPECT_EQ(width->values[COUNTER_VALUE], value + 1);
+    EXPECT_NE(inked(), before);
+}
+
 } // namespace
 } // namespace rg
