@@ -29,6 +29,13 @@ class EditView : public EditorTest {
         return out;
     }
     static int undogroups() { return static_cast<int>(g_editorundo.undobuffer_editor.size()) - 1; }
+    // The window's picture of the editor: the level and menus, then the editor's own drawing.
+    static void drawwindow(Canvas& canvas) {
+        canvas.view->draw(canvas.w, canvas.h, "");
+        EditSession session;
+        session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
+        SDL_RenderFlush(canvas.renderer);
+    }
     EditMouse mouse;
 };
 
@@ -255,10 +262,7 @@ TEST_F(EditView, TheHotbarShowsEverySlotWithItsObjectsPicture) {
     ASSERT_TRUE(thumb && thumb->display.colour);
     const Rgb rock = palettergb(*thumb->display.colour);
     Canvas canvas({}, 1280, 720);
-    canvas.view->draw(canvas.w, canvas.h, "");
-    EditSession session;
-    session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
-    SDL_RenderFlush(canvas.renderer);
+    drawwindow(canvas);
     const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
     const double t = g_load.f_tilesize;
     const int side = static_cast<int>(t * p.scale);
@@ -346,10 +350,7 @@ TEST_F(EditView, TheLevelSizeCountersShowTheirValues) {
     ASSERT_NE(width, nullptr);
     const auto inked = [&] {
         Canvas canvas({}, 1280, 720);
-        canvas.view->draw(canvas.w, canvas.h, "");
-        EditSession session;
-        session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
-        SDL_RenderFlush(canvas.renderer);
+        drawwindow(canvas);
         const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
         const int x = static_cast<int>(p.left + width->x * p.scale);
         const int y = static_cast<int>(p.top + width->y * p.scale);
