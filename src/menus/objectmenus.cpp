@@ -88,6 +88,28 @@ ButtonOptions iconbutton(const std::string& group, const std::string& icon,
     return o;
 }
 
+std::vector<std::string> fieldsof(const std::string& func);
+
+// The palette view's button of the object on the brush is lit, so a pick shows.
+void markbrush() {
+    const std::string brush = g_load.editor_selector ? g_load.editor_selector->strings[NAME] : "";
+    std::vector<std::string> funcs;
+    int choice = 0;
+    for (ObjectId id : host_getbuttongroup(PALETTE_GROUP)) {
+        const ObjectRecord* r = getobject(id);
+        if (!r || r->className != "Editor_objlistbutton") continue;
+        const std::string& func = r->strings[BUTTONFUNC];
+        const auto f = fieldsof(func);
+        const int index = f.size() == 3 ? parseint(f[0], 0) : 0;
+        if (index < 1 || index > static_cast<int>(g_editor.editor_currobjlist.size())) continue;
+        funcs.push_back(func);
+        if (!brush.empty() &&
+            g_editor.editor_currobjlist[static_cast<size_t>(index - 1)].object == brush)
+            choice = static_cast<int>(funcs.size());
+    }
+    makeselection(funcs, choice);
+}
+
 TextStyle centred() {
     TextStyle s;
     s.centred = true;
@@ -425,6 +447,7 @@ void enterpalette(const std::string& name, const std::string& group) {
         g_load.editor4->strings[EDITOR_CURROBJTARGET] = "";
     }
     buildmenustructure(grid);
+    markbrush();
 }
 
 // Points the paired buttons at the side the swap state shows.
@@ -855,6 +878,7 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
             g_load.editor_selector->values[XPOS] = p.x;
             g_load.editor_selector->values[YPOS] = p.y;
         }
+        markbrush();
         return true;
     }
     return false;

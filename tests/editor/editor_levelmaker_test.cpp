@@ -182,6 +182,16 @@ TEST_F(EditorLevelMaker, TheColourGridChoosesTheColour) {
     EXPECT_FALSE(shown("cell,0,0")->selected);
 }
 
+// A pick in the palette view lights the object picked, and only it.
+TEST_F(EditorLevelMaker, APickInThePaletteViewIsLit) {
+    playeditkeys("brush:text_is,ed:menu:currobjlist");
+    EXPECT_TRUE(shown("1,text_is,1")->selected);
+    ASSERT_TRUE(press("2,tovi,2"));
+    EXPECT_EQ(editorjson()["brush"]["name"], "tovi");
+    EXPECT_TRUE(shown("2,tovi,2")->selected);
+    EXPECT_FALSE(shown("1,text_is,1")->selected);
+}
+
 // Notices reach standard error only when RULEGRID_DEBUG asks for them.
 TEST_F(EditorLevelMaker, PickingByNameKeepsStandardErrorQuiet) {
     const std::string run = "RULEGRID_HOME='" + user.string() + "' " + RULEGRID_BINARY +
