@@ -434,7 +434,9 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer, &width, &height);
         const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
-        g_hover = tutorial_running() ? "" : hovered(sx, sy);
+        // The names under the pointer are the editor's tips, shown unless they are off.
+        const bool tips = !(g_load.editor4 && g_load.editor4->values[EDITOR_DISABLETIPS] == 1);
+        g_hover = tutorial_running() || !tips ? "" : hovered(sx, sy);
         if (!mouse_.drawing()) return false;
         const PointerState p = view.pointerat(ox, oy, true, false, false);
         mouse_.move(p.cellx, p.celly);

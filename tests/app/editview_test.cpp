@@ -319,6 +319,10 @@ TEST_F(EditView, ThePointerNamesTheToolOrObjectUnderIt) {
     EXPECT_EQ(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
     EXPECT_NE(over(g_load.screenw / 2.0, g_load.screenh / 2.0).find("left click draws"),
               std::string::npos);
+    // With the editor's tips off the slot is not named.
+    g_load.editor4->values[EDITOR_DISABLETIPS] = 1;
+    EXPECT_NE(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
+    g_load.editor4->values[EDITOR_DISABLETIPS] = 0;
 }
 
 // Letters typed over the catalogue narrow it; Backspace takes the last one back.

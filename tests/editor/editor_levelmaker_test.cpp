@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/run_editor.hpp"
 #include "engine/run_menu.hpp"
+#include "host/host.hpp"
 #include "menus/confirmations.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/levellist.hpp"
@@ -242,6 +243,45 @@ TEST_F(EditorNewLevel, OneRuleNamesTheLevelsOfTheEditorAndOfTheLevelList) {
         editor_close();
         collapsemenu("main");
     }
+}
+
+// The editor settings' toggles: each press flips its setting, lights its button while it is
+// on, and keeps it with the settings; "no sliding menus" puts the next menu in place at once.
+TEST_F(EditorNewLevel, TheEditorTogglesDoWhatTheySayAndAreKept) {
+    ASSERT_TRUE(pressshown("editor"));
+    ASSERT_TRUE(pressshown("editor_start_settings"));
+    const struct {
+        const char* func;
+        const char* key;
+        double* value;
+    } cases[] = {
+        {"editor_settings_tips", "notips", &g_load.editor4->values[EDITOR_DISABLETIPS]},
+        {"editor_settings_slide", "noslide", &g_load.editor4->values[EDITOR_DISABLESLIDE]},
+        {"editor_settings_music", "music", &g_load.generaldata5->values[EDITOR_MUSICTYPE]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.func);
+        EXPECT_EQ(*c.value, 0);
+        EXPECT_FALSE(shownbutton(c.func)->selected);
+        ASSERT_TRUE(pressshown(c.func));
+        EXPECT_EQ(*c.value, 1);
+        EXPECT_EQ(host_read("settings", "editor", c.key), "1");
+        EXPECT_EQ(currentmenu(), "editor_start_settings");
+    }
+    // Drawn again, the buttons show the settings as they are.
+    changemenu("editor_start_settings");
+    for (const auto& c : cases)
+        EXPECT_TRUE(shownbutton(c.func)->selected) << c.func;
+    ASSERT_TRUE(pressshown("editor_settings_help"));
+    EXPECT_EQ(g_load.editor2->values[MENU_XOFFSET], 0);
+    EXPECT_EQ(g_load.editor2->values[MENU_YOFFSET], 0);
+    // Read back as the editor's menus open.
+    for (const auto& c : cases)
+        *c.value = 0;
+    collapsemenu("main");
+    ASSERT_TRUE(pressshown("editor"));
+    for (const auto& c : cases)
+        EXPECT_EQ(*c.value, 1) << c.func;
 }
 
 } // namespace
