@@ -301,6 +301,7 @@ void playerfiles_dropdelete() {
     g_pending.reset();
 }
 
+// uncalled: the pending deletion, read by tests and tools
 std::string playerfiles_pendingdelete() {
     return g_pending ? g_pending->pack + "/" + g_pending->level : "";
 }
