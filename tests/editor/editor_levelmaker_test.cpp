@@ -102,7 +102,9 @@ TEST_F(EditorLevelMaker, QuittingWithUnsavedWorkAsksFirst) {
         editor_open(nullptr);
         playeditkeys(c.keys);
         EXPECT_EQ(currentmenu() == UNSAVED_CONFIRMFULL, c.asked);
-        if (c.answer) ASSERT_TRUE(press(c.answer));
+        if (c.answer) {
+            ASSERT_TRUE(press(c.answer));
+        }
         EXPECT_EQ(g_editorhost.quit, c.quits);
         if (!c.quits) {
             EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
