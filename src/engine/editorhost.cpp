@@ -734,6 +734,10 @@ void editor_endtest() {
     if (!h.testing) return;
     clearunits();
     host_loop("clear", 1);
+    // Play kept the level's file in memory; the file itself is the one the level maker's
+    // level stores to again (an upload's code goes into it).
+    engine().memoryfiles.erase("Data/Worlds/" + h.pack + "/" +
+                               (h.level.empty() ? "newlevel" : h.level) + ".ld");
     // Leaving play put every class back to its definition; the editor's overrides return.
     g_changes = g_keptchanges;
     for (const auto& [cls, rec] : g_changes.changes)

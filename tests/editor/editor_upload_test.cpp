@@ -40,6 +40,9 @@ class EditorUpload : public SharingGame {
         ASSERT_TRUE(editor_action("place", ""));
         std::string error;
         ASSERT_TRUE(editor_save(error)) << error;
+        // Tested before it is uploaded, as a level maker does.
+        ASSERT_TRUE(editor_action("test", ""));
+        ASSERT_TRUE(editor_action("return", ""));
     }
     // The editor menu's upload, answered yes, as the level maker does it.
     std::string upload() {
