@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace rg {
@@ -340,6 +341,8 @@ void enterpalette(const std::string& name, const std::string& group) {
             const auto [px, py] = pixel(c, r);
             host_currobjlist_back(px, py, 1);
         }
+    // The objects are rows of the cursor's grid too, so the arrow keys walk them.
+    std::map<int, std::map<int, std::string>> cursorcells;
     if (n > 0) {
         const auto [px, py] = pixel(1, 1);
         host_setobjlisttopleft(px, py);
@@ -362,6 +365,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             const ObjectId b = createbutton_objlist(
                 func, bx, by, {.col = 3, .row = 2, .group = group, .style = 2});
             host_setbuttongrid(b, cell.x - 1, cell.y - 1, p.object);
+            cursorcells[cell.y][cell.x] = func;
             palettethumbnail(b, p.object, i - 1);
             if (++fx > columns) {
                 fx = 1;
@@ -369,6 +373,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             }
         }
     }
+
     if (build != "n") {
         const char* dirs[4][2] = {{"dir_right", "r_arrow"},
                                   {"dir_up", "u_arrow"},
@@ -440,6 +445,12 @@ void enterpalette(const std::string& name, const std::string& group) {
         grid.push_back(row({"brush_level"}));
         grid.push_back(row({"brush_path", "brush_pathsetup"}));
         grid.push_back(row({"brush_special"}));
+    }
+    for (const auto& [y, cells] : cursorcells) {
+        CursorRow objects;
+        for (const auto& [x, func] : cells)
+            objects.cells.emplace_back(func, "");
+        grid.push_back(objects);
     }
     clampcursor(grid);
     if (g_load.editor4 && !g_load.editor4->strings[EDITOR_CURROBJTARGET].empty()) {

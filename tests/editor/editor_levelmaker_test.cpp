@@ -193,6 +193,9 @@ TEST_F(EditorLevelMaker, APickInThePaletteViewIsLit) {
     EXPECT_EQ(editorjson()["brush"]["name"], "tovi");
     EXPECT_TRUE(shown("2,tovi,2")->selected);
     EXPECT_FALSE(shown("1,text_is,1")->selected);
+    // The arrow keys walk the objects too: down from the top row, one to the right, select.
+    playeditkeys("brush:text_is,down,right,select");
+    EXPECT_EQ(editorjson()["brush"]["name"], "tovi");
 }
 
 // Notices reach standard error only when RULEGRID_DEBUG asks for them.

@@ -215,8 +215,10 @@ TEST_F(ObjectMenus, EditionNAndExtendedMode) {
     EXPECT_TRUE(disabled("brush_level"));
     EXPECT_TRUE(selected("brush_path"));
     const Rows rows = menu_gridrows();
-    ASSERT_EQ(rows.size(), 5u);
+    // The top row, the four brush rows, then the palette's objects.
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[3], (std::vector<std::string>{"brush_path", "brush_pathsetup"}));
+    EXPECT_EQ(rows[5].size(), 2u); // the rock and its word
 }
 
 TEST_F(ObjectMenus, TagFilterTogglesEveryTagButSpecial) {
