@@ -266,6 +266,7 @@ void copytile(ObjectId selector, ObjectId unitid) {
     sel->values[ACTUALY] = def->tile.y;
 }
 
+// uncalled: the host's own call when it loads a tile set; our window draws from the catalogue
 std::vector<ObjectId> loadtileset() {
     std::vector<ObjectId> out;
     for (const auto& [cls, def] : g_metadata.tileslist) {
@@ -289,6 +290,8 @@ std::vector<ObjectId> loadtileset() {
     return out;
 }
 
+// uncalled: the host's own call after it loads a tile set; our window keeps the unit map in step
+// itself
 void editor_setunitmap() {
     g_unitmap.unitmap.clear();
     g_unitmap.unittypeshere.clear();

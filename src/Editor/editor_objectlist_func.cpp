@@ -375,6 +375,8 @@ void changeobjectgridpos(int index, int x, int y) {
     changeobjectgridpos_at(index, x, y, true);
 }
 
+// uncalled: the host's call for an entry dragged in the palette grid; our palette view has no
+// dragging
 void changeobjectgridpos_tempid(int viewindex, int x, int y) {
     const auto& view = g_editor.editor_objects;
     if (viewindex < 1 || viewindex > static_cast<int>(view.size())) return;

@@ -169,6 +169,7 @@ void editor_moveall(int dir, bool undoing) {
     }
 }
 
+// uncalled: a host tool for turning every unit at once; no key or button of ours offers it
 void editor_massdir() {
     for (int x = 1; x < g_load.roomsizex - 1; ++x)
         for (int y = 1; y < g_load.roomsizey - 1; ++y)
@@ -176,6 +177,7 @@ void editor_massdir() {
                 host_massdir(editor_layer(), x, y);
 }
 
+// uncalled: a host tool for deleting one unit by id; our eraser goes through placetile_table
 void editordelete(ObjectId id) {
     delunit(id);
     host_cleanremove(id);

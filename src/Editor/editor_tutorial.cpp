@@ -432,6 +432,8 @@ TutoPosition tutomenu_position(const std::string& tutoname, const std::string& t
     return out;
 }
 
+// uncalled: maps a help button to its tutorial for tools and tests; the help menu starts tutorials
+// by name
 std::string tutorial_forbutton(const std::string& func) {
     const std::string prefix = "editor_tutorial";
     if (func.rfind(prefix, 0) != 0) return "";

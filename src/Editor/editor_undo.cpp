@@ -85,6 +85,8 @@ void setundo_editor() {
     g_editorundo.undobuffer_editor.emplace_back();
 }
 
+// uncalled: the host's reset of the editor's undo with its button; ours resets through
+// setundo_editor
 void resetundo_editor() {
     setundo_editor();
     host_disablebutton("undo", 1);

@@ -244,6 +244,8 @@ std::pair<int, int> spritelist_layout(ObjectId unitid, int id) {
     return {c, r};
 }
 
+// uncalled: places the map's icon buttons for a host that draws them; our icon lists come from the
+// menus
 std::pair<int, int> iconlist(ObjectId unitid, int id) {
     ObjectRecord* unit = getobject(unitid);
     const double f = uitile();
@@ -272,6 +274,7 @@ std::pair<int, int> iconlist(ObjectId unitid, int id) {
 
 // ---- Text and list operations --------------------------------------------------------------
 
+// uncalled: a layout entry point only the host calls; our window lays the level list out itself
 void buttonposition(ObjectId unitid, int id) {
     ObjectRecord* unit = getobject(unitid);
     if (!unit) return;
@@ -282,12 +285,14 @@ void buttonposition(ObjectId unitid, int id) {
                 id, 1.5);
 }
 
+// uncalled: the host's drawing of a typed name; our window draws the text entry itself
 void writename(const std::string& name) {
     host_letterclear("nametext");
     writetext(name, 0, g_load.screenw / 2.0, 2.5 * leveltile(), "nametext", true, std::nullopt,
               true, std::nullopt, 0, 0, false, true);
 }
 
+// uncalled: a layout entry point only the host calls; our window writes names through writetext
 void levelname_old(const std::string& name, double ox, double oy) {
     const double f = uitile();
     writetext(name, -1, g_load.screenw / 2.0 + ox * f, 1.5 * f + oy * f, "leveltext", true,

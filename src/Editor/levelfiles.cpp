@@ -154,6 +154,7 @@ std::string difficultyrow(int filled) {
     return row;
 }
 
+// uncalled: the host's subtitle from a difficulty number; no screen of ours sets a difficulty
 void createdifftext() {
     if (!g_load.editor2 || !g_load.editor3) return;
     g_load.editor2->strings[SUBTITLE] = "";
@@ -255,6 +256,8 @@ ConversionSteps defaultconversionsteps() {
             }};
 }
 
+// uncalled: the host's conversion of an old level opened in the editor; we ship no old levels to
+// open
 void convertoldlevel(const ConversionSteps& steps) {
     // 1. Collect the units with their names, cells, layers and facings.
     std::vector<Placement> placements;

@@ -1,7 +1,9 @@
 #include "app/editview.hpp"
 
 #include "Editor/editor.hpp"
+#include "Editor/editor_objectlist.hpp"
 #include "Editor/editor_tutorial.hpp"
+#include "Editor/levelcodes.hpp"
 #include "app/art.hpp"
 #include "app/menuview.hpp"
 #include "app/render.hpp"
@@ -18,6 +20,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -50,8 +53,6 @@ void openmenu(const std::string& menu) {
     if (menufuncs_find(menu)) submenu(menu);
 }
 
-bool quitting = false;
-
 // A key in test play: the game's keys, Escape back to the editor; after a win any key.
 void testkey(const std::string& key) {
     if (key == "Escape" || won()) {
@@ -69,6 +70,22 @@ void testkey(const std::string& key) {
     if (!command.empty()) playkey({command, 1});
 }
 
+// A letter or digit typed over the catalogue or the palette view narrows it to the objects
+// whose names hold the search text; Backspace takes the last one back.
+bool typedsearch(const std::string& key) {
+    const std::string top = menu_top();
+    if (top != "currobjlist" && top != "objlist") return false;
+    const bool back = key == "Backspace";
+    if (!back && key.size() != 1) return false;
+    if (editor_testforsearch(back ? "" : key, back ? 8 : 0) != 1) return false;
+    const std::string search = top == "currobjlist"
+                                   ? g_load.editor4->strings[SEARCHSTRING_CURROBJLIST]
+                                   : g_load.editor2->strings[SEARCHSTRING];
+    editor_objects_build(search);
+    changemenu(top);
+    return true;
+}
+
 void menukey(const std::string& key) {
     if (menu_top() == NAME_MENU) {
         if (key == "Return") {
@@ -84,6 +101,7 @@ void menukey(const std::string& key) {
         }
         return;
     }
+    if (typedsearch(key)) return;
     static const std::map<std::string, std::string> keys{
         {"Right", "right"},   {"Up", "up"},        {"Left", "left"},    {"Down", "down"},
         {"Return", "select"}, {"Space", "select"}, {"Escape", "escape"}};
@@ -180,9 +198,7 @@ void editview_key(const std::string& key, bool shift, bool ctrl) {
     }
     const std::optional<EditKeyAction> a = editview_keyaction(key, shift, ctrl);
     if (!a) return;
-    if (a->action == "quit")
-        quitting = true;
-    else if (a->action == "menu")
+    if (a->action == "menu")
         openmenu(a->arg);
     else
         editor_action(a->action, a->arg);
@@ -197,6 +213,10 @@ std::string sdlname(SDL_Keycode k) {
     return name ? name : "";
 }
 
+// What the pointer is over, named for the status line: a hotbar slot's object, a tool button,
+// an object of the palette view. "" over anything else.
+std::string g_hover;
+
 std::string statusline() {
     if (g_editorhost.testing)
         return won() ? "Solved! Any key goes back to the editor."
@@ -205,7 +225,9 @@ std::string statusline() {
     if (menu_top() == NAME_MENU)
         return "type the text: " + g_typed + "_   (Enter takes it, Escape leaves)";
     if (menu_top() != EDITOR_SCREEN)
-        return "arrows move, enter or a click presses, Escape goes back";
+        return g_hover.empty() ? "arrows move, enter or a click presses, Escape goes back"
+                               : g_hover;
+    if (!g_hover.empty()) return g_hover;
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const int tool = editor_tool();
     const std::string toolname =
@@ -234,6 +256,31 @@ const std::string& hotbarclass(int slot) {
     static const std::string none;
     if (slot < 0 || slot >= HOTBAR_SLOTS) return none;
     return g_editorhost.hotbar[static_cast<size_t>(slot)];
+}
+
+std::string objectname(const std::string& cls) {
+    auto it = g_metadata.tileslist.find(cls);
+    return it != g_metadata.tileslist.end() && it->second.name ? *it->second.name : cls;
+}
+
+std::string hovered(double sx, double sy) {
+    if (menu_top() == EDITOR_SCREEN && !g_editorhost.testing)
+        if (const auto slot = hotbarslotat(sx, sy)) {
+            const std::string& cls = hotbarclass(*slot);
+            return cls.empty() ? "" : objectname(cls);
+        }
+    const auto view = engine_menuview();
+    if (!view) return "";
+    for (const MenuButtonView& b : view->buttons) {
+        if (std::abs(sx - b.x) > b.width / 2 || std::abs(sy - b.y) > b.height / 2) continue;
+        for (int t = 0; t < TOOL_COUNT; ++t)
+            if (b.func == TOOL_NAMES[t]) return langtext(TOOL_NAMES[t], false);
+        // A palette view's object: "index,name,view index".
+        const size_t a = b.func.find(','), c = b.func.find(',', a + 1);
+        if (menu_top() == "currobjlist" && a != std::string::npos && c != std::string::npos)
+            return b.func.substr(a + 1, c - a - 1);
+    }
+    return "";
 }
 
 // A slot's object as the level shows it: the sprite of its class (a level's own override
@@ -281,6 +328,48 @@ void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, 
     }
 }
 
+// The number and preview records of the editor's menus, which show values as they change:
+// the level size's counters and preview frame, the map's clear limit and a path's
+// requirement, and an entrance's symbol (its number).
+void drawvalues(SDL_Renderer* renderer, Art& art, int w, int h) {
+    const ScreenPlace place = menu_screenplace(w, h);
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    const auto at = [&](double x, double y) {
+        return std::pair{static_cast<int>(place.left + x * place.scale),
+                         static_cast<int>(place.top + y * place.scale)};
+    };
+    const auto number = [&](double value, double x, double y) {
+        int tw = 0, th = 0;
+        const Rgb ink = palettergb({0, 3});
+        SDL_Texture* tex = art.text(std::to_string(static_cast<long long>(value)), ink,
+                                    std::max(10, static_cast<int>(t * 0.8 * place.scale)), tw, th);
+        if (!tex) return;
+        const auto [px, py] = at(x, y);
+        const SDL_Rect to{px - tw / 2, py - th / 2, tw, th};
+        SDL_RenderCopy(renderer, tex, nullptr, &to);
+    };
+    Engine& e = engine();
+    for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
+        const ObjectRecord* r = e.objects.get(id);
+        if (!r || !r->visible) continue;
+        if (r->className == "Editor_counter") {
+            number(r->values[COUNTER_VALUE], r->x, r->y);
+        } else if (r->className == "Editor_number") {
+            number(r->values[TYPE], r->x, r->y);
+        } else if (r->className == "Editor_levelnum") {
+            number(r->values[LEVELNUMBER], r->x, r->y);
+        } else if (r->className == "Editor_levelsizeframe") {
+            const int fw = static_cast<int>(r->scaleX * t * place.scale);
+            const int fh = static_cast<int>(r->scaleY * t * place.scale);
+            const auto [px, py] = at(r->x, r->y);
+            const Rgb edge = palettergb({0, 2});
+            SDL_SetRenderDrawColor(renderer, edge.r, edge.g, edge.b, 255);
+            const SDL_Rect frame{px - fw / 2, py - fh / 2, fw, fh};
+            SDL_RenderDrawRect(renderer, &frame);
+        }
+    }
+}
+
 // Window pixels to output pixels (they differ on high-density screens).
 std::pair<int, int> outputpixel(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
     int w = 0, h = 0, wx = 0, wy = 0;
@@ -297,7 +386,14 @@ bool EditSession::active() {
 }
 
 bool EditSession::quit() const {
-    return quitting;
+    return g_editorhost.quit;
+}
+
+bool EditSession::askquit() {
+    if (!active() || g_editorhost.quit) return false;
+    if (g_editorhost.testing) editor_endtest();
+    editor_action("quit");
+    return !g_editorhost.quit;
 }
 
 std::string EditSession::status() const {
@@ -306,6 +402,7 @@ std::string EditSession::status() const {
 
 void EditSession::draw(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) const {
     drawoverlay(renderer, art, view, w, h);
+    drawvalues(renderer, art, w, h);
 }
 
 bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* renderer,
@@ -333,8 +430,14 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
         return true;
     }
     if (ev.type == SDL_MOUSEMOTION) {
-        if (!mouse_.drawing()) return false;
         const auto [ox, oy] = outputpixel(window, renderer, ev.motion.x, ev.motion.y);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        const auto [sx, sy] = menu_windowtoscreen(ox, oy, width, height);
+        // The names under the pointer are the editor's tips, shown unless they are off.
+        const bool tips = !(g_load.editor4 && g_load.editor4->values[EDITOR_DISABLETIPS] == 1);
+        g_hover = tutorial_running() || !tips ? "" : hovered(sx, sy);
+        if (!mouse_.drawing()) return false;
         const PointerState p = view.pointerat(ox, oy, true, false, false);
         mouse_.move(p.cellx, p.celly);
         return true;

@@ -56,8 +56,11 @@ class EditSession {
                const Renderer& view);
     std::string status() const;
     void draw(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, int h) const;
-    // The player closed the editor with its quit key.
+    // The player closed the editor with its quit key (after a question when work was unsaved).
     bool quit() const;
+    // The window is being closed: true when the editor asked first about unsaved work, and
+    // the window stays until the answer.
+    bool askquit();
 
   private:
     EditMouse mouse_;

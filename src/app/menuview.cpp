@@ -122,6 +122,54 @@ void tickglyph(SDL_Renderer* r, float cx, float cy, float h, float w, Rgb ink) {
     stroke(r, cx - h * 0.15f, cy + h * 0.5f, cx + h * 0.65f, cy - h * 0.55f, w, ink);
 }
 
+// An editor tool's glyph in a square of half side h about (cx, cy); false for a name that
+// is no tool.
+bool drawtool(SDL_Renderer* r, const std::string& name, float cx, float cy, float h, float w,
+              Rgb ink) {
+    const float a = h * 0.6f;
+    SDL_SetRenderDrawColor(r, ink.r, ink.g, ink.b, 255);
+    auto square = [&](float side) {
+        stroke(r, cx - side, cy - side, cx + side, cy - side, w, ink);
+        stroke(r, cx + side, cy - side, cx + side, cy + side, w, ink);
+        stroke(r, cx + side, cy + side, cx - side, cy + side, w, ink);
+        stroke(r, cx - side, cy + side, cx - side, cy - side, w, ink);
+    };
+    if (name == "t_pen") {
+        // A pencil: its body down to the left, its point a dot.
+        stroke(r, cx + a, cy - a, cx - a * 0.5f, cy + a * 0.5f, w * 2.5f, ink);
+        disc(r, cx - a * 0.8f, cy + a * 0.8f, w, ink);
+    } else if (name == "t_line") {
+        stroke(r, cx - a, cy + a, cx + a, cy - a, w, ink);
+        disc(r, cx - a, cy + a, w * 1.5f, ink);
+        disc(r, cx + a, cy - a, w * 1.5f, ink);
+    } else if (name == "t_rect") {
+        square(a);
+    } else if (name == "t_frect") {
+        const SDL_FRect box{cx - a, cy - a, 2 * a, 2 * a};
+        SDL_RenderFillRectF(r, &box);
+    } else if (name == "t_select") {
+        // The corners of a marked rectangle.
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sy : {-1.0f, 1.0f}) {
+                stroke(r, cx + sx * a, cy + sy * a, cx + sx * a * 0.4f, cy + sy * a, w, ink);
+                stroke(r, cx + sx * a, cy + sy * a, cx + sx * a, cy + sy * a * 0.4f, w, ink);
+            }
+    } else if (name == "t_fill") {
+        // A square running over with a drop.
+        square(a * 0.7f);
+        const SDL_FRect inside{cx - a * 0.7f, cy, a * 1.4f, a * 0.7f};
+        SDL_RenderFillRectF(r, &inside);
+        disc(r, cx + a, cy - a * 0.6f, w * 1.8f, ink);
+    } else if (name == "t_erase") {
+        // An eraser lying aslant, its rubbed end outlined.
+        stroke(r, cx - a * 0.2f, cy + a * 0.6f, cx + a * 0.8f, cy - a * 0.4f, h * 0.5f, ink);
+        stroke(r, cx - a, cy + a * 0.9f, cx + a, cy + a * 0.9f, w, ink);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The icon of a `bicons` name drawn in a square of side s output pixels about (cx, cy): a
 // small glyph of our own for each kind of icon, the name's first letters for the rest.
 void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, float cy, float s,
@@ -214,6 +262,8 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
     } else if (has("search")) {
         disc(r, cx - h * 0.15f, cy - h * 0.15f, h * 0.45f, ink);
         stroke(r, cx + h * 0.15f, cy + h * 0.15f, cx + h * 0.65f, cy + h * 0.65f, w * 2, ink);
+    } else if (name.rfind("t_", 0) == 0 && drawtool(r, name, cx, cy, h, w, ink)) {
+        // The editor's tools, each drawn as what it does.
     } else if (name == "o_add") {
         stroke(r, cx - h * 0.6f, cy, cx + h * 0.6f, cy, w * 1.5f, ink);
         stroke(r, cx, cy - h * 0.6f, cx, cy + h * 0.6f, w * 1.5f, ink);
@@ -720,7 +770,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
 }
 
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
-    if (!menu_open()) return;
+    if (!menu_open() && !tutorial_running()) return;
     int w = 0, h = 0, wx = 0, wy = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_GetWindowSize(window, &wx, &wy);

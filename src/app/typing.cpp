@@ -42,6 +42,12 @@ bool TypedAnswer::event(const SDL_Event& ev) {
         text_.clear();
         return false;
     }
+    // The question shows as soon as it is asked: the release of the click or key that asked
+    // it is the first event after it.
+    if (!shown_) {
+        show();
+        shown_ = true;
+    }
     if (ev.type == SDL_TEXTINPUT) {
         text_ += ev.text.text;
     } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {

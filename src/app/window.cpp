@@ -221,7 +221,8 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
         SDL_Event ev;
         while (!quit && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) {
-                quit = true;
+                // Unsaved work in the editor is asked about first.
+                if (!editing.askquit()) quit = true;
             } else if (typing.event(ev)) {
                 continue;
             } else if (editing.event(ev, w.window, w.renderer, view)) {

@@ -27,9 +27,11 @@
 #include "level/tools.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/buttons.hpp"
 #include "menus/confirmations.hpp"
 #include "menus/editor_menudata.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/levellist.hpp"
 #include "menus/levelsettings.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -101,14 +103,17 @@ ObjectId unitundercursor() {
     return lastonlayer(g_editorhost.cursorx, g_editorhost.cursory, editor_layer());
 }
 
+// A tool or layer chosen by a key lights its button as a click on it would.
 void settool(int tool) {
     g_load.editor2->values[EDITORTOOL] = tool;
     g_editorhost.anchor.reset();
+    makeselection(EDITOR_TOOL_BUTTONS, tool + 1);
 }
 
 void setlayer(int layer) {
     g_load.editor->values[LAYER] = layer;
     g_editorhost.anchor.reset();
+    makeselection(EDITOR_LAYER_BUTTONS, layer + 1);
 }
 
 // The hotbar slot's thumbnail shows what the slot holds.
@@ -284,14 +289,6 @@ bool drag() {
     updateundo_editor();
     changed();
     return true;
-}
-
-// A free level file name in the level's pack: a number followed by "level".
-std::string freelevelname() {
-    for (int n = 1;; ++n) {
-        const std::string name = std::to_string(n) + "level";
-        if (!host_findfile("Data/Worlds/" + g_editorhost.pack + "/" + name + ".ld")) return name;
-    }
 }
 
 // The turn and mirror actions hold a direction: 1 or -1, 1 or 2.
@@ -538,7 +535,6 @@ void host_thumbnail_loadimage(ObjectId thumbnail, int zero, int slot, const std:
 // ---- The level being edited ----------------------------------------------------------------
 
 void editor_open(const LevelSource* level, const std::string& pack, bool screen) {
-    Engine& e = engine();
     clearunits();
     host_loop("clear", 1);
     EditorHostState fresh;
@@ -552,8 +548,9 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
     if (!getobject(h.preview)) h.preview = host_specialcreate("Editor_cursorpreview");
 
     ObjectRecord* gd = g_load.generaldata;
-    // Single levels are edited in the main pack's words; a pack's levels in their own pack.
-    gd->strings[WORLD] = h.pack == EDITOR_PACK ? e.options.mainpack : h.pack;
+    // The level belongs to the pack it is edited in, the single levels too: saving, testing,
+    // uploading, themes and the way back to the level list all follow that pack.
+    gd->strings[WORLD] = h.pack;
     worldinit();
     gd->values[MODE] = 5;
     const int w = level ? level->map.width : NEW_LEVEL_WIDTH;
@@ -566,10 +563,9 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         h.ld = level->ld;
         if (is_safe_name(level->level)) h.level = level->level;
     } else {
-        h.ld.set("general", "name", "new level");
+        h.ld.set("general", "name", NEW_LEVEL_NAME);
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
-    // The level is played in the main pack and saved in the editor's pack.
     g_load.editor->strings[E_WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;
     readsettings(h.ld);
@@ -601,6 +597,9 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         if (!brushclass().empty()) updatecursorthumbnail(brushclass(), h.preview);
     }
     playerfiles_installeditoranswers();
+    // Picking words by name frames its stamp through this step; the frame is drawn from the
+    // selection itself.
+    engine().steps.try_emplace("createselectionrect_x", [] {});
     ConfirmHandlers emptyroom;
     emptyroom.yes = [](const MenuExtra&) {
         if (g_editorhost.open && !g_editorhost.testing) editor_deleteall();
@@ -634,7 +633,7 @@ LevelMap editor_levelmap() {
 LevelSource editor_levelsource() {
     LevelSource L;
     L.file = "editor";
-    L.pack = g_editorhost.pack == EDITOR_PACK ? engine().options.mainpack : g_editorhost.pack;
+    L.pack = g_editorhost.pack;
     L.level = g_editorhost.level.empty() ? "newlevel" : g_editorhost.level;
     L.ld = withpalette(g_editorhost.ld);
     L.map = editor_levelmap();
@@ -652,7 +651,7 @@ bool editor_save(std::string& error) {
                  "," + std::to_string(static_cast<int>(u->values[YPOS])) +
                  " is not saved: level files keep objects of the catalogue only");
         }
-    const std::string name = h.level.empty() ? freelevelname() : h.level;
+    const std::string name = h.level.empty() ? playerfiles_newlevelfile(h.pack) : h.level;
     if (!is_safe_name(h.pack)) {
         error = "the pack name \"" + h.pack + "\" cannot be a folder name";
         return false;
@@ -735,6 +734,10 @@ void editor_endtest() {
     if (!h.testing) return;
     clearunits();
     host_loop("clear", 1);
+    // Play kept the level's file in memory; the file itself is the one the level maker's
+    // level stores to again (an upload's code goes into it).
+    engine().memoryfiles.erase("Data/Worlds/" + h.pack + "/" +
+                               (h.level.empty() ? "newlevel" : h.level) + ".ld");
     // Leaving play put every class back to its definition; the editor's overrides return.
     g_changes = g_keptchanges;
     for (const auto& [cls, rec] : g_changes.changes)
@@ -743,7 +746,7 @@ void editor_endtest() {
     gd->values[MODE] = 5;
     g_load.editor->values[INEDITOR] = 0;
     gd->strings[LEVELNAME] = h.keptname;
-    gd->strings[WORLD] = engine().options.mainpack;
+    gd->strings[WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;
     updateroomsize(g_load.tilesize, g_keptmap.width(), g_keptmap.height());
     engine_centreroom();
@@ -1029,7 +1032,11 @@ bool editor_action(const std::string& action, const std::string& arg) {
     }
     if (action == "save") {
         std::string error;
-        if (editor_save(error)) return true;
+        if (editor_save(error)) {
+            // A save the level maker can see, as a failed one is.
+            timedmessage(langtext("editor_save_done"));
+            return true;
+        }
         note("the level was not saved: " + error);
         // The player sees it too, over the level.
         timedmessage(langtext("editor_save_failed"));
@@ -1037,6 +1044,15 @@ bool editor_action(const std::string& action, const std::string& arg) {
     }
     if (action == "test") {
         editor_starttest();
+        return true;
+    }
+    if (action == "quit") {
+        // Unsaved work is not lost without a question.
+        const bool unsaved = g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
+        if (unsaved && menufuncs_find(UNSAVED_CONFIRMFULL))
+            submenu(UNSAVED_CONFIRMFULL, MenuExtra("quit"));
+        else
+            h.quit = true;
         return true;
     }
     if (const auto done = objectlist_action(action, arg)) return *done;

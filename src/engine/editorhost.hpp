@@ -52,6 +52,8 @@ struct EditorHostState {
     bool testing = false;
     std::vector<EditorUnitCopy> kept;
     std::string keptname; // the level's name as the editor had it
+    // The level maker quits the editor: nothing was unsaved, or they said to leave it.
+    bool quit = false;
 };
 extern EditorHostState g_editorhost;
 

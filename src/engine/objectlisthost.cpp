@@ -8,6 +8,7 @@
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
+#include "level/load.hpp"
 
 namespace rg {
 
@@ -72,6 +73,11 @@ void host_removequickbar(const std::string& cls) {
             g_editorhost.hotbar[static_cast<size_t>(slot)].clear();
             showslot(slot);
         }
+    // An object out of the palette can no longer be placed: the brush lets go of it too.
+    if (ObjectRecord* brush = g_load.editor_selector; brush && brush->strings[NAME] == cls) {
+        brush->strings[NAME] = "";
+        updatecursorthumbnail("", g_editorhost.preview);
+    }
 }
 
 void host_thumbnail_updatecolour(const std::string& cls, int col, int row) {

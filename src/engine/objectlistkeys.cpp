@@ -160,7 +160,7 @@ bool colour(const std::string& arg, bool active) {
 
 bool autopick(const std::string& words) {
     const auto [classes, count] = editor_autopick(words);
-    note("picked " + std::to_string(count) + " words: " + classes);
+    host_print("editor: picked " + std::to_string(count) + " words: " + classes);
     // Words that name no word of the catalogue leave no stamp.
     if (count == 0 || g_editor.selectionrect.w <= 0) return false;
     // The stamp is held by the selection tool: the next press puts the words down.

@@ -64,18 +64,6 @@ bool writeatomic(const std::string& gamepath, const std::string& content, std::s
     return true;
 }
 
-// The numbered level file for a new level of the pack: the pack's own counters and files
-// decide, as for every other new level.
-std::string newlevelfile(const std::string& pack) {
-    ObjectRecord* gd = g_load.generaldata;
-    const std::string before = gd ? gd->strings[WORLD] : "";
-    if (gd) gd->strings[WORLD] = pack;
-    host_setfile("world", packfile(pack));
-    const long long n = findfreelevelslot();
-    if (gd) gd->strings[WORLD] = before;
-    return std::to_string(n) + "level";
-}
-
 // The pack's level counter moves past a level made in it, so its number is never handed out
 // again even once the level is deleted.
 bool bumpcounter(const std::string& pack, const std::string& level, std::string& error) {
@@ -149,6 +137,18 @@ std::optional<PaletteColour> colourof(const std::string& text) {
 }
 
 } // namespace
+
+// The numbered level file for a new level of the pack: the pack's own counters and files
+// decide, as for every other new level.
+std::string playerfiles_newlevelfile(const std::string& pack) {
+    ObjectRecord* gd = g_load.generaldata;
+    const std::string before = gd ? gd->strings[WORLD] : "";
+    if (gd) gd->strings[WORLD] = pack;
+    host_setfile("world", packfile(pack));
+    const long long n = findfreelevelslot();
+    if (gd) gd->strings[WORLD] = before;
+    return std::to_string(n) + "level";
+}
 
 namespace {
 
@@ -228,7 +228,7 @@ std::optional<std::string> playerfiles_newlevel(const std::string& pack, const s
         error = "the pack \"" + pack + "\" is not in the player's folder";
         return std::nullopt;
     }
-    const std::string level = newlevelfile(pack);
+    const std::string level = playerfiles_newlevelfile(pack);
     StoreDocument ld;
     ld.set("general", "name", playerfiles_typedname(typed, 3));
     ld.set("general", "leveltype", "0");
@@ -251,7 +251,7 @@ std::optional<std::string> playerfiles_savenew(const std::string& pack, StoreDoc
     ld.set("general", "name", cleanname(name, 2, std::string::npos));
     // A new level is a level of its own: an online code belongs to the level uploaded.
     ld.erase("general", "levelcode");
-    const std::string level = newlevelfile(pack);
+    const std::string level = playerfiles_newlevelfile(pack);
     if (!playerfiles_writelevel(pack, level, ld, map, error)) return std::nullopt;
     if (!bumpcounter(pack, level, error)) return std::nullopt;
     return level;
@@ -301,6 +301,7 @@ void playerfiles_dropdelete() {
     g_pending.reset();
 }
 
+// uncalled: the pending deletion, read by tests and tools
 std::string playerfiles_pendingdelete() {
     return g_pending ? g_pending->pack + "/" + g_pending->level : "";
 }
@@ -393,7 +394,13 @@ void playerfiles_installeditoranswers() {
     unsaved.yes = [](const MenuExtra&) { leavewithoutsaving("level"); };
     confirmations_sethandlers(UNSAVED_CONFIRM, unsaved);
     ConfirmHandlers unsavedfull;
-    unsavedfull.yes = [](const MenuExtra&) { leavewithoutsaving("editor_start"); };
+    unsavedfull.yes = [](const MenuExtra& extra) {
+        // Asked before quitting: the level maker quits.
+        if (extra.text() == "quit")
+            g_editorhost.quit = true;
+        else
+            leavewithoutsaving("editor_start");
+    };
     confirmations_sethandlers(UNSAVED_CONFIRMFULL, unsavedfull);
 
     ConfirmHandlers copy;

@@ -25,6 +25,9 @@ inline constexpr size_t PLAYER_NAME_MAX = 24;
 // A typed pack or level name as it is kept: cleaned for the text entry `context` (1 a new
 // pack, 2 a renamed level, 3 a new level), "EMPTY" when nothing or too much is left.
 std::string playerfiles_typedname(const std::string& typed, int context);
+// The numbered level file ("4level") a new level of the pack gets: the pack's own level counter
+// and files decide.
+std::string playerfiles_newlevelfile(const std::string& pack);
 
 // Whether a file or folder of the player's folder may be written or removed: a game path
 // whose every part is a safe name, resolving inside the player's folder with no link on the

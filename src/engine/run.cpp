@@ -5,6 +5,7 @@
 #include "engine/cutscenes.hpp"
 #include "engine/engine.hpp"
 #include "engine/progress.hpp"
+#include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
 #include "level/debug.hpp"
 #include "level/load.hpp"
@@ -232,6 +233,7 @@ void playkey(const RunKey& key) {
         return;
     }
     if (cutscene_takeskey(key.key)) return;
+    if (tutorialhost_takeskey(key.key)) return; // a tutorial's slides, whatever lies beneath
     if (menu_playkey(key)) return; // the menus' keys, and every key while a menu is open
     if (key.key == "select") {
         progress_select();

@@ -26,6 +26,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -340,6 +341,9 @@ int run_edit(const std::vector<std::string>& args) {
     if (path && *path == "new") path.reset();
     EngineOptions options;
     options.record_calls = false;
+    // As for every command: the developer notices reach standard error only when asked for.
+    const char* debug = std::getenv("RULEGRID_DEBUG");
+    options.debug_notices = debug && *debug && std::string(debug) != "0";
     // Only an editor save writes to the player folder; test play keeps stores in memory.
     options.write_user_files = false;
     engine_reset(options);

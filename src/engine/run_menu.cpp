@@ -1,5 +1,6 @@
 #include "engine/run_menu.hpp"
 
+#include "Editor/editor_tutorial.hpp"
 #include "Editor/levelcodes.hpp"
 #include "engine/buttons.hpp"
 #include "engine/engine.hpp"
@@ -433,7 +434,8 @@ std::vector<std::vector<std::string>> menu_gridrows() {
 }
 
 void menu_click(double x, double y) {
-    if (menu_open()) engine_pressat(x, y);
+    // A tutorial's slides take clicks also where they stand over no menu.
+    if (menu_open() || tutorial_running()) engine_pressat(x, y);
 }
 
 ScreenPlace menu_screenplace(int w, int h) {

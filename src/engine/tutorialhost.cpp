@@ -368,16 +368,47 @@ bool tutorialhost_start(const std::string& id) {
     return true;
 }
 
-bool tutorialhost_windowkey(const std::string& key) {
-    if (!tutorial_running()) return false;
-    if (key == "Return" || key == "Space") {
-        tutorialhost_presscursor();
+namespace {
+
+// The keys a running tutorial answers, by their run names: select presses the slide's button
+// under the cursor, escape skips the rest of the tutorial, the directions move the cursor.
+// False for any other key.
+bool tutorialkey(const std::string& key) {
+    if (key == "select") {
+        if (!tutorialhost_presscursor()) host_alert("editor: no slide button under the cursor");
+        return true;
+    }
+    if (key == "escape" || key == "pause") {
+        tutorial_end();
         return true;
     }
     static const std::pair<const char*, std::array<int, 2>> moves[] = {
-        {"Right", {1, 0}}, {"Left", {-1, 0}}, {"Up", {0, -1}}, {"Down", {0, 1}}};
+        {"right", {1, 0}}, {"left", {-1, 0}}, {"up", {0, -1}}, {"down", {0, 1}}};
     for (const auto& [name, d] : moves)
-        if (key == name) tutorialhost_movecursor(d[0], d[1]);
+        if (key == name) {
+            tutorialhost_movecursor(d[0], d[1]);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool tutorialhost_windowkey(const std::string& key) {
+    if (!tutorial_running()) return false;
+    static const std::pair<const char*, const char*> names[] = {
+        {"Return", "select"}, {"Space", "select"}, {"Escape", "escape"}, {"Right", "right"},
+        {"Left", "left"},     {"Up", "up"},        {"Down", "down"}};
+    for (const auto& [window, run] : names)
+        if (key == window) tutorialkey(run);
+    return true;
+}
+
+bool tutorialhost_takeskey(const std::string& key) {
+    if (!tutorial_running()) return false;
+    // A click reaches the slide's buttons as the menus' clicks do.
+    if (key.rfind("click:", 0) == 0) return false;
+    tutorialkey(key);
     return true;
 }
 
@@ -388,19 +419,9 @@ bool tutorialhost_editkey(const std::string& key) {
         return true;
     }
     if (!tutorial_running()) return false;
-    if (key == "select") {
-        if (!tutorialhost_presscursor()) host_alert("editor: no slide button under the cursor");
-        return true;
-    }
-    static const std::pair<const char*, std::array<int, 2>> moves[] = {
-        {"right", {1, 0}}, {"left", {-1, 0}}, {"up", {0, -1}}, {"down", {0, 1}}};
-    for (const auto& [name, d] : moves)
-        if (key == name) {
-            tutorialhost_movecursor(d[0], d[1]);
-            return true;
-        }
+    if (tutorialkey(key)) return true;
     host_alert("editor: \"" + key + "\" does nothing while the tutorial " + tutorial_current() +
-               " runs; select presses the slide's button");
+               " runs; select presses the slide's button, escape skips the tutorial");
     return true;
 }
 

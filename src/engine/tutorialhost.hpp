@@ -36,14 +36,18 @@ void tutorialhost_movecursor(int dx, int dy);
 // with a log line during test play, while one runs or for a name that is none.
 bool tutorialhost_start(const std::string& id);
 // A key of the window while a tutorial runs: Return and Space press the slide's button under
-// the cursor, the arrows move it, and every other key is taken without effect. False while
-// no tutorial runs.
+// the cursor, the arrows move it, Escape skips the rest of the tutorial, and every other key
+// is taken without effect. False while no tutorial runs.
 bool tutorialhost_windowkey(const std::string& key);
+// A key of play or the menus (select, escape, the directions) while a tutorial runs, whatever
+// menu stands beneath its slides: taken as the window's keys are. False while none runs and
+// for a click, which presses the slide's buttons as a menu's.
+bool tutorialhost_takeskey(const std::string& key);
 
 // A key of `rulegrid run --edit`: "ed:tutorial:NAME" starts a tutorial; while one runs
-// "select" presses the slide's button under the cursor, the arrows move the cursor and every
-// other key is refused (the editor's own buttons do not respond). False for a key it leaves
-// to the editor.
+// "select" presses the slide's button under the cursor, the arrows move the cursor, "escape"
+// skips the rest of the tutorial and every other key is refused (the editor's own buttons do not
+// respond). False for a key it leaves to the editor.
 bool tutorialhost_editkey(const std::string& key);
 
 // The running tutorial's part of the JSON state, nullopt while none runs.

@@ -36,8 +36,24 @@ std::string edition() {
 
 // The extended mode is a stored setting: the editor's record takes it from the store, so
 // the settings toggle, the hotkey list and the catalogue show what was kept.
+// The toggles kept with the editor's settings, by their key of the "editor" section.
+struct KeptToggle {
+    const char* key;
+    ObjectRecord* LoadState::*record;
+    int slot;
+};
+const KeptToggle KEPT_TOGGLES[] = {
+    {"notips", &LoadState::editor4, EDITOR_DISABLETIPS},
+    {"noslide", &LoadState::editor4, EDITOR_DISABLESLIDE},
+    {"music", &LoadState::generaldata5, EDITOR_MUSICTYPE},
+};
+
 void loadextendedmode() {
     if (g_load.editor2) g_load.editor2->values[EXTENDEDMODE] = editor_extendedmode() ? 1 : 0;
+    for (const KeptToggle& k : KEPT_TOGGLES)
+        if (ObjectRecord* r = g_load.*(k.record))
+            r->values[k.slot] =
+                parsenumber(host_read("settings", "editor", k.key)).value_or(0) == 1 ? 1 : 0;
 }
 
 void start_enter(const std::string&, const std::string& name, const std::string& group,
@@ -327,6 +343,9 @@ bool settingspress(const std::string& func, const std::string&, ObjectId button)
         // The extended mode is kept with the editor's settings.
         if (func == "editor_settings_mod")
             host_store("settings", "editor", "mode", v == 1 ? "1" : "0");
+        for (const KeptToggle& k : KEPT_TOGGLES)
+            if (toggle->record == k.record && toggle->slot == k.slot)
+                host_store("settings", "editor", k.key, v == 1 ? "1" : "0");
         updatebuttoncolour(button, v == 1 ? "1" : "0");
         return true;
     }

@@ -521,6 +521,7 @@ bool menupress(const std::string& func, const std::string&, ObjectId) {
 
 } // namespace
 
+// uncalled: the bottom row as drawn, read by tests and tools
 std::vector<std::string> editscreen_bottomrow() {
     std::vector<std::string> out;
     if (edition_n()) return out;

@@ -175,12 +175,13 @@ void flip(int slot) {
 }
 
 // Asks for a text of a kind; the cleaned answer goes to `use`, then the list is drawn again.
+// An empty answer is `blank` where one is given.
 void ask(const std::string& title, int context, size_t limit,
-         std::function<void(const std::string&)> use) {
-    host_browser_asktext(title, [context, limit, use](const std::string& text) {
+         std::function<void(const std::string&)> use, const std::string& blank = "") {
+    host_browser_asktext(title, [context, limit, use, blank](const std::string& text) {
         // An answer that comes after the list was left is dropped.
         if (currentmenu() != LEVEL_MENU) return;
-        use(typedtext(text, context, limit));
+        use(text.empty() && !blank.empty() ? blank : typedtext(text, context, limit));
         redraw();
     });
 }
@@ -268,8 +269,10 @@ bool levelpress(const std::string& func, const std::string&, ObjectId) {
     }
     if (func == "newlevel") {
         // On "n" the button is disabled at the level limit, so no press reaches here then.
-        ask("namegiving_newlevelname", NEWLEVELNAME, NAME_LIMIT,
-            [](const std::string& name) { host_browser_newlevel(name); });
+        // A level given no name is called as every new level of the editor is.
+        ask(
+            "namegiving_newlevelname", NEWLEVELNAME, NAME_LIMIT,
+            [](const std::string& name) { host_browser_newlevel(name); }, NEW_LEVEL_NAME);
         return true;
     }
     if (func == "setauthor") {

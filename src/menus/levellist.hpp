@@ -17,6 +17,8 @@ inline constexpr const char* LEVEL_MENU = "level";
 inline constexpr const char* LEVEL_GROUP = "LevelButton";
 // The single levels: a folder of levels that is never a pack.
 inline constexpr const char* SINGLE_LEVELS = "levels";
+// The name of a new level that was given none.
+inline constexpr const char* NEW_LEVEL_NAME = "new level";
 // The function id of the pack chooser's "make a new world".
 inline constexpr const char* NEW_WORLD = "newworld";
 // The function id of the pack chooser's "delete a pack": it switches the chooser to deleting,

@@ -752,10 +752,6 @@ std::vector<PackLevel> levelselect_levels() {
     return out;
 }
 
-bool addlevel_colourtarget() {
-    return g_clearcolour;
-}
-
 bool addlevel_setcolour(int col, int row) {
     ObjectRecord* e = entrance();
     if (!e || col < 0 || col > 6 || row < 0 || row > 4) return false;

@@ -49,9 +49,6 @@ struct PackLevel {
 // is 1, else by the number of their file. The level being edited is left out.
 std::vector<PackLevel> levelselect_levels();
 
-// Which colour of the entrance the colour selector sets: false the colour, true the
-// cleared colour ("setcolour" and "setclearcolour" choose).
-bool addlevel_colourtarget();
 // A colour chosen on the selector: written into the entrance EDITTARGET as the chosen kind of
 // colour, and the entrance shown in it. False when the colour lies outside the 7 x 5
 // palette or no entrance is set up.

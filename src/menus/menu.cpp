@@ -47,8 +47,10 @@ void applyentryflags(const MenuEntry& entry) {
 }
 
 void applyslide(const std::pair<double, double>& slide) {
-    setvalue(g_load.editor2, MENU_XOFFSET, slide.first * g_load.screenw);
-    setvalue(g_load.editor2, MENU_YOFFSET, slide.second * g_load.screenh);
+    // The editor's setting "no sliding menus" puts every menu in place at once.
+    const bool still = g_load.editor4 && g_load.editor4->values[EDITOR_DISABLESLIDE] == 1;
+    setvalue(g_load.editor2, MENU_XOFFSET, still ? 0 : slide.first * g_load.screenw);
+    setvalue(g_load.editor2, MENU_YOFFSET, still ? 0 : slide.second * g_load.screenh);
 }
 
 void showgroup(const std::string& group, int visible) {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace rg {
@@ -86,6 +87,28 @@ ButtonOptions iconbutton(const std::string& group, const std::string& icon,
     o.disabled = disabled;
     o.nocheckmark = true;
     return o;
+}
+
+std::vector<std::string> fieldsof(const std::string& func);
+
+// The palette view's button of the object on the brush is lit, so a pick shows.
+void markbrush() {
+    const std::string brush = g_load.editor_selector ? g_load.editor_selector->strings[NAME] : "";
+    std::vector<std::string> funcs;
+    int choice = 0;
+    for (ObjectId id : host_getbuttongroup(PALETTE_GROUP)) {
+        const ObjectRecord* r = getobject(id);
+        if (!r || r->className != "Editor_objlistbutton") continue;
+        const std::string& func = r->strings[BUTTONFUNC];
+        const auto f = fieldsof(func);
+        const int index = f.size() == 3 ? parseint(f[0], 0) : 0;
+        if (index < 1 || index > static_cast<int>(g_editor.editor_currobjlist.size())) continue;
+        funcs.push_back(func);
+        if (!brush.empty() &&
+            g_editor.editor_currobjlist[static_cast<size_t>(index - 1)].object == brush)
+            choice = static_cast<int>(funcs.size());
+    }
+    makeselection(funcs, choice);
 }
 
 TextStyle centred() {
@@ -318,6 +341,8 @@ void enterpalette(const std::string& name, const std::string& group) {
             const auto [px, py] = pixel(c, r);
             host_currobjlist_back(px, py, 1);
         }
+    // The objects are rows of the cursor's grid too, so the arrow keys walk them.
+    std::map<int, std::map<int, std::string>> cursorcells;
     if (n > 0) {
         const auto [px, py] = pixel(1, 1);
         host_setobjlisttopleft(px, py);
@@ -340,6 +365,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             const ObjectId b = createbutton_objlist(
                 func, bx, by, {.col = 3, .row = 2, .group = group, .style = 2});
             host_setbuttongrid(b, cell.x - 1, cell.y - 1, p.object);
+            cursorcells[cell.y][cell.x] = func;
             palettethumbnail(b, p.object, i - 1);
             if (++fx > columns) {
                 fx = 1;
@@ -347,6 +373,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             }
         }
     }
+
     if (build != "n") {
         const char* dirs[4][2] = {{"dir_right", "r_arrow"},
                                   {"dir_up", "u_arrow"},
@@ -419,12 +446,19 @@ void enterpalette(const std::string& name, const std::string& group) {
         grid.push_back(row({"brush_path", "brush_pathsetup"}));
         grid.push_back(row({"brush_special"}));
     }
+    for (const auto& [y, cells] : cursorcells) {
+        CursorRow objects;
+        for (const auto& [x, func] : cells)
+            objects.cells.emplace_back(func, "");
+        grid.push_back(objects);
+    }
     clampcursor(grid);
     if (g_load.editor4 && !g_load.editor4->strings[EDITOR_CURROBJTARGET].empty()) {
         host_positioncurrobjselector(g_load.editor4->strings[EDITOR_CURROBJTARGET]);
         g_load.editor4->strings[EDITOR_CURROBJTARGET] = "";
     }
     buildmenustructure(grid);
+    markbrush();
 }
 
 // Points the paired buttons at the side the swap state shows.
@@ -610,6 +644,10 @@ void returnobjectedit() {
     writeinfo(cls);
 }
 
+// Which colour the colour grid chooses: "colour" (the object's own) or "acolour" (its word's
+// within a rule), as the object editor's button that opened it.
+std::string g_colourslot = "colour";
+
 void entercolour(const std::string& name, const std::string& group) {
     const double f = tile(), cx = screenw() / 2;
     writetext(langtext("editor_object_colour_select"), 0, cx, f, name, centred());
@@ -630,8 +668,32 @@ void entercolour(const std::string& name, const std::string& group) {
         s->values[PALETTE_HEIGHT] = 5;
     }
     host_loadcolourselector(sel, path);
+    // The palette's cells, each a button of its own colour; the object's present one is lit.
+    const ObjectRecord* preview =
+        getobject(g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0);
+    const std::string present =
+        preview ? fieldtext(getactualdata(preview->className,
+                                          g_colourslot == "acolour" ? "activecolour" : "colour"))
+                : "";
+    CursorGrid grid;
+    for (int r = 0; r < 5; ++r) {
+        std::vector<std::string> funcs;
+        for (int c = 0; c < 7; ++c) {
+            const std::string cell = std::to_string(c) + "," + std::to_string(r);
+            ButtonOptions o = ingroup(group, true);
+            o.c1 = c;
+            o.c2 = r;
+            o.selected = cell == present ? 1 : 0;
+            createbutton("cell," + cell, cx + (c - 3) * 1.5 * f, 4.5 * f + r * 1.5 * f, 2, 1.2, 1.2,
+                         "", name, o);
+            funcs.push_back("cell," + cell);
+        }
+        grid.push_back(row(funcs));
+    }
     createbutton("return", cx, g_load.screenh - 2 * f, 2, 8, 1, langtext("return"), name,
                  ingroup(group));
+    grid.push_back(row({"return"}));
+    buildmenustructure(grid);
 }
 
 // ---- Presses ---------------------------------------------------------------------------------
@@ -648,9 +710,24 @@ std::vector<std::string> fieldsof(const std::string& func) {
     return out;
 }
 
+// The search buttons ask for the words to look for (lower case, at most 12 letters); the
+// view the answer comes back to is drawn again showing what matches.
+void asksearch(const std::string& menu) {
+    host_browser_asktext("namegiving_objectsearchstring", [menu](const std::string& text) {
+        if (currentmenu() != menu) return;
+        std::string search = lowerletters(text).substr(0, 12);
+        editor_objects_build(search);
+        changemenu(menu);
+    });
+}
+
 bool objlistpress(const std::string& func, const std::string&, ObjectId) {
     if (func == "return") {
         closemenu();
+        return true;
+    }
+    if (func == "search_edit") {
+        asksearch("objlist");
         return true;
     }
     if (func == "search_remove") {
@@ -773,6 +850,10 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
         if (!palettefull()) submenu("objlist", 0);
         return true;
     }
+    if (func == "search_edit") {
+        asksearch("currobjlist");
+        return true;
+    }
     if (func == "search_remove") {
         editor_objects_build("");
         changemenu("currobjlist");
@@ -808,6 +889,7 @@ bool palettepress(const std::string& func, const std::string&, ObjectId) {
             g_load.editor_selector->values[XPOS] = p.x;
             g_load.editor_selector->values[YPOS] = p.y;
         }
+        markbrush();
         return true;
     }
     return false;
@@ -889,6 +971,7 @@ bool objecteditpress(const std::string& func, const std::string&, ObjectId) {
         return true;
     }
     if (func == "colour" || func == "acolour") {
+        g_colourslot = func;
         submenu("object_colour");
         return true;
     }
@@ -944,7 +1027,23 @@ bool colourpress(const std::string& func, const std::string&, ObjectId) {
         closemenu();
         return true;
     }
-    return false;
+    // A cell of the grid: the object takes that colour (saved with the level, as every change
+    // of the object editor), and the object editor comes back.
+    const std::vector<std::string> f = fieldsof(func);
+    const ObjectId target = edittarget();
+    const ObjectRecord* preview = getobject(target);
+    if (f.size() != 3 || f[0] != "cell" || !preview) return false;
+    const int c = parseint(f[1], -1), r = parseint(f[2], -1);
+    if (c < 0 || c > 6 || r < 0 || r > 4) return false;
+    const std::string cls = preview->className;
+    ChangeFields fields;
+    (g_colourslot == "acolour" ? fields.activecolour : fields.colour) = f[1] + "," + f[2];
+    savechange(cls, fields, target);
+    dochanges_allinstances(cls);
+    HACK_updatethumbnailcolour(cls, c, r);
+    changed();
+    closemenu();
+    return true;
 }
 
 MenuCallback drawer(void (*draw)(const std::string&, const std::string&)) {

@@ -52,7 +52,7 @@ TEST_F(EditorRun, BuildSavePlayAndWin) {
     EXPECT_EQ(j["editor"]["undo_groups"], 8);
     ASSERT_EQ(j["saved"].size(), 2u);
     const std::string ld = j["saved"][0];
-    EXPECT_EQ(ld, (dir / "home/Worlds/levels/1level.ld").string());
+    EXPECT_EQ(ld, (dir / "home/Worlds/levels/0level.ld").string());
     ASSERT_TRUE(fs::exists(ld));
     ASSERT_TRUE(fs::exists(j["saved"][1].get<std::string>()));
 

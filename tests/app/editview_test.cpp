@@ -3,11 +3,13 @@
 // editor's keys, and test play from the window's keys.
 #include "editor/editor_fixture.hpp"
 
+#include "Editor/editor_objectlist.hpp"
 #include "app/canvas.hpp"
 #include "app/editview.hpp"
 #include "engine/run_menu.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
+#include "menus/text.hpp"
 
 namespace rg {
 namespace {
@@ -27,6 +29,13 @@ class EditView : public EditorTest {
         return out;
     }
     static int undogroups() { return static_cast<int>(g_editorundo.undobuffer_editor.size()) - 1; }
+    // The window's picture of the editor: the level and menus, then the editor's own drawing.
+    static void drawwindow(Canvas& canvas) {
+        canvas.view->draw(canvas.w, canvas.h, "");
+        EditSession session;
+        session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
+        SDL_RenderFlush(canvas.renderer);
+    }
     EditMouse mouse;
 };
 
@@ -253,10 +262,7 @@ TEST_F(EditView, TheHotbarShowsEverySlotWithItsObjectsPicture) {
     ASSERT_TRUE(thumb && thumb->display.colour);
     const Rgb rock = palettergb(*thumb->display.colour);
     Canvas canvas({}, 1280, 720);
-    canvas.view->draw(canvas.w, canvas.h, "");
-    EditSession session;
-    session.draw(canvas.renderer, *canvas.art, *canvas.view, canvas.w, canvas.h);
-    SDL_RenderFlush(canvas.renderer);
+    drawwindow(canvas);
     const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
     const double t = g_load.f_tilesize;
     const int side = static_cast<int>(t * p.scale);
@@ -287,6 +293,79 @@ TEST_F(EditView, TheHotbarShowsEverySlotWithItsObjectsPicture) {
             EXPECT_EQ(object, 0) << "an empty slot";
         }
     }
+}
+
+// The pointer over a tool button or a hotbar slot names it on the status line.
+TEST_F(EditView, ThePointerNamesTheToolOrObjectUnderIt) {
+    Canvas canvas({}, 1280, 720);
+    canvas.view->draw(canvas.w, canvas.h, "");
+    EditSession session;
+    const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+    const auto over = [&](double sx, double sy) {
+        session.event(mouseevent(SDL_MOUSEMOTION, 0, static_cast<int>(p.left + sx * p.scale),
+                                 static_cast<int>(p.top + sy * p.scale)),
+                      nullptr, canvas.renderer, *canvas.view);
+        return session.status();
+    };
+    for (const char* tool : {"tool_line", "tool_fill", "tool_erase"}) {
+        const ObjectRecord* b = nullptr;
+        for (ObjectId id : host_getbutton(tool))
+            b = getobject(id);
+        ASSERT_NE(b, nullptr) << tool;
+        EXPECT_EQ(over(b->x, b->y), langtext(tool, false));
+    }
+    const double t = g_load.f_tilesize;
+    // The second hotbar slot, and the room, where the status line is the editor's own again.
+    EXPECT_EQ(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
+    EXPECT_NE(over(g_load.screenw / 2.0, g_load.screenh / 2.0).find("left click draws"),
+              std::string::npos);
+    // With the editor's tips off the slot is not named.
+    g_load.editor4->values[EDITOR_DISABLETIPS] = 1;
+    EXPECT_NE(over(g_load.screenw - t * (0.75 + 8 * 1.25), 0.75 * t), "tovi");
+    g_load.editor4->values[EDITOR_DISABLETIPS] = 0;
+}
+
+// Letters typed over the catalogue narrow it; Backspace takes the last one back.
+TEST_F(EditView, LettersTypedOverTheCatalogueSearchIt) {
+    submenu("objlist");
+    const size_t all = g_editor.editor_objects.size();
+    for (const char* k : {"R", "O", "C", "K"})
+        editview_key(k, false, false);
+    EXPECT_EQ(g_load.editor2->strings[SEARCHSTRING], "rock");
+    ASSERT_FALSE(g_editor.editor_objects.empty());
+    for (const ObjListViewEntry& v : g_editor.editor_objects)
+        EXPECT_NE(catalogue_entry(v.objlistid)->name.find("rock"), std::string::npos)
+            << v.objlistid;
+    for (int i = 0; i < 4; ++i)
+        editview_key("Backspace", false, false);
+    EXPECT_EQ(g_editor.editor_objects.size(), all);
+    EXPECT_EQ(currentmenu(), "objlist");
+}
+
+// The level size's counters are drawn with their values, and change as the buttons do.
+TEST_F(EditView, TheLevelSizeCountersShowTheirValues) {
+    submenu("editorsettingsmenu");
+    ASSERT_TRUE(press("levelsize"));
+    const ObjectRecord* width = nullptr;
+    for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+        if (const ObjectRecord* r = getobject(id);
+            r && r->className == "Editor_counter" && r->strings[COUNTER_ID] == "levelw")
+            width = r;
+    ASSERT_NE(width, nullptr);
+    const auto inked = [&] {
+        Canvas canvas({}, 1280, 720);
+        drawwindow(canvas);
+        const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+        const int x = static_cast<int>(p.left + width->x * p.scale);
+        const int y = static_cast<int>(p.top + width->y * p.scale);
+        return countcolour(canvas.surface, x - 20, y - 12, 40, 24, palettergb({0, 3}));
+    };
+    const int before = inked();
+    EXPECT_GT(before, 0);
+    const double value = width->values[COUNTER_VALUE];
+    ASSERT_TRUE(press("w+"));
+    EXPECT_EQ(width->values[COUNTER_VALUE], value + 1);
+    EXPECT_NE(inked(), before);
 }
 
 } // namespace

@@ -53,5 +53,25 @@ TEST_F(Typing, NothingIsTakenWhileNoQuestionWaits) {
     EXPECT_EQ(typing.text(), "");
 }
 
+// The level list's "new level" is clicked: the release of the click shows the question at
+// once, and the release is not taken from the window.
+TEST_F(Typing, TheQuestionShowsOnTheEventAfterItIsAsked) {
+    auto shown = [] {
+        for (const auto& t : textsjson())
+            if (t["group"] == "typedanswer") return true;
+        return false;
+    };
+    g_menuhost.textentry = [](const std::string&) {};
+    TypedAnswer typing;
+    EXPECT_FALSE(shown());
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    EXPECT_FALSE(typing.event(up));
+    EXPECT_TRUE(shown());
+    g_menuhost.textentry = nullptr;
+    EXPECT_FALSE(typing.event(up));
+    EXPECT_FALSE(shown());
+}
+
 } // namespace
 } // namespace rg

@@ -104,8 +104,9 @@ TEST_F(EditorBrush, HotbarThumbnails) {
     EXPECT_TRUE(U(thumb).visible);
     EXPECT_EQ(U(thumb).display.sprite, "Data/Sprites/text_vazu_0_1.png");
     EXPECT_EQ(U(thumb).display.colour, (PaletteColour{0, 3})); // a text's active colour
-    hotbar_updatethumbnail(C("rock"), thumb, 3); // its sprite lies in the pack's folder
-    EXPECT_EQ(U(thumb).display.sprite, "Data/Worlds/demo/Sprites/rock_0_1.png");
+    // Its sprite lies in the folder of the pack edited: the single levels'.
+    hotbar_updatethumbnail(C("rock"), thumb, 3);
+    EXPECT_EQ(U(thumb).display.sprite, "Data/Worlds/levels/Sprites/rock_0_1.png");
     const auto rock = g_metadata.tileslist.at(C("rock")).colour;
     ASSERT_TRUE(rock);
     EXPECT_EQ(U(thumb).display.colour, *rock);

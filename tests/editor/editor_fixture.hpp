@@ -21,6 +21,19 @@
 
 namespace rg {
 
+// The top menu's shown button of a function id, and a press of it.
+inline std::optional<MenuButtonView> shownbutton(const std::string& func) {
+    const auto view = engine_menuview();
+    if (!view) return std::nullopt;
+    for (const MenuButtonView& b : view->buttons)
+        if (b.func == func) return b;
+    return std::nullopt;
+}
+inline bool pressshown(const std::string& func) {
+    const auto b = shownbutton(func);
+    return b && engine_pressbutton(b->id);
+}
+
 class EditorTest : public GameTest {
   protected:
     void SetUp() override {
@@ -34,16 +47,9 @@ class EditorTest : public GameTest {
     static TileCell tile(int z, int x, int y) { return g_load.map->get(z, x, y); }
     // The top menu's shown button of a function id, and a press of it.
     static std::optional<MenuButtonView> shown(const std::string& func) {
-        const auto view = engine_menuview();
-        if (!view) return std::nullopt;
-        for (const MenuButtonView& b : view->buttons)
-            if (b.func == func) return b;
-        return std::nullopt;
+        return shownbutton(func);
     }
-    static bool press(const std::string& func) {
-        const auto b = shown(func);
-        return b && engine_pressbutton(b->id);
-    }
+    static bool press(const std::string& func) { return pressshown(func); }
     static const EditorUndoGroup& opengroup() { return g_editorundo.undobuffer_editor.front(); }
     // The kinds of the open group's entries, in order.
     static std::vector<std::string> openkinds() {

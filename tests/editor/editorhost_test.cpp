@@ -154,7 +154,7 @@ TEST_F(EditorHost, ASaveAfterAnUploadKeepsTheLevelsCode) {
     ASSERT_TRUE(storelevelcode(g_load.generaldata->strings[CURRLEVEL], "ABCD-1234"));
     keys("cell:4:4,ed:place,ed:save");
     std::string error;
-    const auto level = readlevel((user / "Worlds/levels/1level.ld").string(), error);
+    const auto level = readlevel((user / "Worlds/levels/0level.ld").string(), error);
     ASSERT_TRUE(level) << error;
     EXPECT_EQ(level->ld.get("general", "levelcode"), "ABCD-1234");
     EXPECT_EQ(level->map.objects.size(), 2u);
@@ -163,8 +163,8 @@ TEST_F(EditorHost, ASaveAfterAnUploadKeepsTheLevelsCode) {
 TEST_F(EditorHost, SaveWritesTheFormatsTheLevelReaderReads) {
     keys(std::string(WINNABLE) + ",ed:layer2,brush:rock:up,cell:9:9,ed:place,ed:save");
     ASSERT_EQ(g_editorhost.saved.size(), 2u);
-    EXPECT_EQ(g_editorhost.saved[0], (user / "Worlds/levels/1level.ld").string());
-    EXPECT_EQ(editorjson()["levelfile"], "1level");
+    EXPECT_EQ(g_editorhost.saved[0], (user / "Worlds/levels/0level.ld").string());
+    EXPECT_EQ(editorjson()["levelfile"], "0level");
     EXPECT_EQ(editorjson()["unsaved"], false);
     std::string error;
     auto level = readlevel(g_editorhost.saved[0], error);
@@ -181,7 +181,7 @@ TEST_F(EditorHost, SaveWritesTheFormatsTheLevelReaderReads) {
     EXPECT_EQ(grid(), before);
     keys("ed:save");
     EXPECT_EQ(userfiles(),
-              (std::vector<std::string>{"Worlds/levels/1level.l", "Worlds/levels/1level.ld"}));
+              (std::vector<std::string>{"Worlds/levels/0level.l", "Worlds/levels/0level.ld"}));
 }
 
 TEST_F(EditorHost, ALevelOpenedFromAFileKeepsItsNameAndSections) {
@@ -214,16 +214,16 @@ TEST_F(EditorHost, AFailedSaveLeavesThePreviousFilesWhole) {
     keys("ed:save");
     EXPECT_TRUE(g_editorhost.saved.empty());
     EXPECT_TRUE(logged("the level was not saved"));
-    EXPECT_EQ(read((user / "Worlds/levels/1level.ld").string()), ld);
-    EXPECT_EQ(read((user / "Worlds/levels/1level.l").string()), map);
+    EXPECT_EQ(read((user / "Worlds/levels/0level.ld").string()), ld);
+    EXPECT_EQ(read((user / "Worlds/levels/0level.l").string()), map);
     EXPECT_EQ(editorjson()["unsaved"], true);
     // The level file cannot be replaced (a folder stands in its place): the map written
     // first is put back.
-    std::filesystem::remove(user / "Worlds/levels/1level.ld");
-    std::filesystem::create_directories(user / "Worlds/levels/1level.ld/x");
+    std::filesystem::remove(user / "Worlds/levels/0level.ld");
+    std::filesystem::create_directories(user / "Worlds/levels/0level.ld/x");
     keys("ed:save");
     EXPECT_TRUE(g_editorhost.saved.empty());
-    EXPECT_EQ(read((user / "Worlds/levels/1level.l").string()), map);
+    EXPECT_EQ(read((user / "Worlds/levels/0level.l").string()), map);
 }
 
 TEST_F(EditorHost, ASaveIntoAFolderThatCannotBeMadeSaysSo) {

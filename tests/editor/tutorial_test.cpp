@@ -786,6 +786,25 @@ TEST_F(Tutorial, EveryPointerPointsAtAButtonOnScreen) {
                      ::testing::PrintToString(excused).c_str());
 }
 
+// Escape skips a tutorial started over the level being edited, in the window and headless,
+// and the level maker's editor comes back.
+TEST_F(Tutorial, EscapeSkipsATutorialBackToTheEditor) {
+    editsomething();
+    const EditorSnapshot before = snapshot();
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        tutorial_load("slide1", "tutorial3");
+        press();
+        ASSERT_TRUE(tutorial_running());
+        if (window)
+            EXPECT_TRUE(tutorialhost_windowkey("Escape"));
+        else
+            EXPECT_TRUE(tutorialhost_editkey("escape"));
+        EXPECT_FALSE(tutorial_running());
+        EXPECT_TRUE(snapshot() == before);
+    }
+}
+
 } // namespace
 
 } // namespace rg

@@ -182,7 +182,7 @@ TEST_F(EditorMenus, TheEditorSettingsPerEdition) {
 // The toggles show their slots and flip them; the extended mode is also stored, so the
 // front door's pack button follows it.
 TEST_F(EditorMenus, TheEditorTogglesFlipTheirSlots) {
-    g_load.editor4->values[EDITOR_DISABLESLIDE] = 1;
+    host_store("settings", "editor", "noslide", "1"); // kept from an earlier run
     changemenu(EDITOR_START);
     submenu(EDITOR_START_SETTINGS);
     EXPECT_TRUE(selected("editor_settings_slide"));

@@ -215,8 +215,10 @@ TEST_F(ObjectMenus, EditionNAndExtendedMode) {
     EXPECT_TRUE(disabled("brush_level"));
     EXPECT_TRUE(selected("brush_path"));
     const Rows rows = menu_gridrows();
-    ASSERT_EQ(rows.size(), 5u);
+    // The top row, the four brush rows, then the palette's objects.
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[3], (std::vector<std::string>{"brush_path", "brush_pathsetup"}));
+    EXPECT_EQ(rows[5].size(), 2u); // the rock and its word
 }
 
 TEST_F(ObjectMenus, TagFilterTogglesEveryTagButSpecial) {
@@ -288,7 +290,11 @@ TEST_F(ObjectMenus, ReturningFromASubmenuRewritesTheInfoLine) {
     EXPECT_EQ(U(static_cast<ObjectId>(g_load.editor->values[EDITTARGET])).className, cls);
     ASSERT_TRUE(engine_pressbutton(button("colour")->fixed)); // the colour chooser
     EXPECT_EQ(currentmenu(), "object_colour");
-    EXPECT_EQ(menu_gridrows(), (Rows{{"return"}}));
+    // The palette's 5 rows of 7 colour cells, then return.
+    const Rows rows = menu_gridrows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.front().size(), 7u);
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"return"}));
     const ObjectId tmp = host_create(cls);
     savechange(cls, ChangeFields{.unittype = "text"}, tmp);
     host_cleanremove(tmp);

@@ -150,8 +150,10 @@ TEST_F(ResourceLists, FileListsPageByTwentyTwo) {
     EXPECT_EQ(rows()[1], std::vector<std::string>{"own2.ogg,1"});
 
     open("paletteload", "PaletteLoad", "palettelist");
-    EXPECT_EQ(rows(), (Rows{{"return"}}));
-    EXPECT_EQ(texts("paletteload").size(), 2u); // the heading and the none text
+    // The game's own palettes, two to a row.
+    EXPECT_EQ(rows(),
+              (Rows{{"return"}, {"default.png,1", "dusk.png,1"}, {"ember.png,1", "pastel.png,1"}}));
+    EXPECT_EQ(texts("paletteload").size(), 1u); // the heading, no "none" text
     int previews = 0;
     for (ObjectId id : host_getbuttongroup("PaletteLoad"))
         if (const ObjectRecord* p = getobject(id); p->className == "Editor_colourselector") {
