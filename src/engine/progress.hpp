@@ -22,6 +22,7 @@ struct ProgressState {
     int slot = 0;
     bool conversionleave = false; // a LEVEL IS X left the level; the map is shown next frame
     int bonus = 0;                // bonuses of the level being played, undo included
+    int frames = 0;               // frames of play not yet counted as a whole second
 };
 extern ProgressState g_progress;
 
