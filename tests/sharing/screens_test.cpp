@@ -237,6 +237,61 @@ TEST_F(SharingScreens, SavingAFetchedLevelStopsAtTheLevelLimitOnEditionN) {
     EXPECT_EQ(rows(), (Rows{{"get_play"}, {"get_levellist"}, {"editor_levellist"}, {"return"}}));
 }
 
+// The level's own texts show as the author typed them on every screen that shows them: a
+// "$" in them is a character, not a colour code.
+TEST_F(SharingScreens, TheLevelsOwnTextsShowAsTyped) {
+    makelevel("mine", "walk", test::firstlevel());
+    g_load.generaldata->strings[LEVELNAME] = "Cost $5 #yes";
+    g_load.editor2->strings[AUTHOR] = "@me $0,3";
+    g_load.editor2->strings[SUBTITLE] = "Sub $1,3 #x";
+    const MenuExtra info(std::vector<std::string>{"Cost $5 #yes", "@me $0,3", "Sub $1,3 #x"});
+    const struct {
+        const char* menu;
+        MenuExtra extra;
+    } screens[] = {
+        {"playlevels_get_success", info}, {"playlevels_get_play", info}, {"uploadlevel", {}}};
+    for (const auto& c : screens) {
+        submenu(c.menu, c.extra);
+        for (const char* typed : {"Cost $5 #yes", "@me $0,3", "Sub $1,3 #x"})
+            EXPECT_TRUE(shows(typed)) << c.menu << ": " << typed;
+        closemenu();
+    }
+}
+
+// The upload's result shows the code in capitals as the service gave it, and says that it
+// was copied only once it was.
+TEST_F(SharingScreens, TheUploadResultSaysCopiedOnlyAfterTheCopy) {
+    makelevel("mine", "walk", test::firstlevel());
+    const auto exact = [](const std::string& part) {
+        for (const ShownText& t : engine_shown_texts())
+            if (t.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    submenu("upload_done", uploadresultextra({"too_many_requests", false, false}));
+    EXPECT_FALSE(shows("clipboard")) << "a failure has nothing to copy";
+    closemenu();
+    submenu("upload_done", uploadresultextra({"ABCD-1234", true, false}));
+    EXPECT_TRUE(exact("ABCD-1234"));
+    EXPECT_FALSE(shows("clipboard"));
+    press("copy");
+    EXPECT_EQ(sharing_copied(), "ABCD-1234");
+    EXPECT_EQ(top(), "upload_done");
+    EXPECT_TRUE(shows("clipboard"));
+    EXPECT_TRUE(exact("ABCD-1234"));
+    EXPECT_EQ(cursorfunc(), "copy");
+    press("return");
+    EXPECT_EQ(top(), "main");
+    // The code history shows its codes in capitals too, beside the level's name as typed.
+    storesetting("get_u", "total", "1");
+    storesetting("get_u", "0code", "WXYZ-9876");
+    storesetting("get_u", "0name", "Cost $5");
+    submenu("playlevels_getlist");
+    const ObjectRecord* entry = button("1b,WXYZ-9876");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->strings[BUTTONTEXT], "Cost $5, WXYZ-9876");
+    EXPECT_TRUE(entry->flags[BUTTON_USECUSTOMFONT]) << "drawn in the font that keeps capitals";
+}
+
 TEST_F(SharingScreens, ReportScreensAskWithTheCursorOnNoAndTellTheOutcome) {
     submenu("reportlevel_confirm");
     EXPECT_EQ(rows(), (Rows{{"yes"}, {"no"}}));
