@@ -181,7 +181,7 @@ void editview_key(const std::string& key, bool shift, bool ctrl) {
     const std::optional<EditKeyAction> a = editview_keyaction(key, shift, ctrl);
     if (!a) return;
     if (a->action == "quit")
-        quitting = true;
+        quitting = menuview_quitkey();
     else if (a->action == "menu")
         openmenu(a->arg);
     else
@@ -199,19 +199,17 @@ std::string sdlname(SDL_Keycode k) {
 
 std::string statusline() {
     if (g_editorhost.testing)
-        return won() ? "Solved! Any key goes back to the editor."
-                     : "testing: arrows move, space waits, z undo, r restart, Escape back to the "
-                       "editor";
+        return langtext(won() ? "window_editor_solved" : "window_editor_testing");
     if (menu_top() == NAME_MENU)
-        return "type the text: " + g_typed + "_   (Enter takes it, Escape leaves)";
-    if (menu_top() != EDITOR_SCREEN)
-        return "arrows move, enter or a click presses, Escape goes back";
+        return langtext("window_editor_type") + " " + g_typed + "_   " +
+               langtext("window_editor_typekeys");
+    if (menu_top() != EDITOR_SCREEN) return langtext("window_editor_menukeys");
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const int tool = editor_tool();
     const std::string toolname =
         tool >= 0 && tool < TOOL_COUNT ? langtext(TOOL_NAMES[tool], false) : "";
-    return name + "  -  " + toolname + ", layer " + std::to_string(editor_layer() + 1) +
-           "  -  left click draws, right click erases, H keys, Escape menu";
+    return name + "  -  " + toolname + ", " + langtext("window_editor_layer") + " " +
+           std::to_string(editor_layer() + 1) + "  -  " + langtext("window_editor_keys");
 }
 
 // The screen's x of a hotbar slot.

@@ -14,9 +14,12 @@
 #include "level/load.hpp"
 #include "level/stores.hpp"
 #include "menus/buttons.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/controls.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/menu.hpp"
 #include "menus/menudata.hpp"
+#include "menus/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -719,6 +722,22 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     drawtexts(renderer, art, place, w);
 }
 
+bool menuview_quitkey() {
+    if (!menu_open()) return true;
+    const std::string top = menu_top();
+    if (top == QUIT_CONFIRM || top == QUIT_CONFIRM_UNSAVED || !menufuncs_find(QUIT_CONFIRM))
+        return true;
+    const bool unsaved = engine_editing() && g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
+    // The editor's own quit key quits a level that has nothing to lose.
+    if (top == EDITOR_SCREEN && !unsaved) return true;
+    ConfirmHandlers quit;
+    quit.yes = [](const MenuExtra&) { g_menuhost.quit = true; };
+    confirmations_sethandlers(QUIT_CONFIRM, quit);
+    confirmations_sethandlers(QUIT_CONFIRM_UNSAVED, quit);
+    submenu(unsaved ? QUIT_CONFIRM_UNSAVED : QUIT_CONFIRM);
+    return false;
+}
+
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
     if (!menu_open()) return;
     int w = 0, h = 0, wx = 0, wy = 0;
@@ -902,7 +921,7 @@ Screen composemenu(int cols, int lines) {
     const std::vector<std::string> body = menulines(cols);
     for (size_t i = 0; i < body.size() && static_cast<int>(i) < lines - 1; ++i)
         screen.put(static_cast<int>(i), 0, body[i]);
-    screen.put(lines - 1, 0, "arrows move, enter presses, Escape goes back, q quits");
+    screen.put(lines - 1, 0, langtext("terminal_keys_menu"));
     return screen;
 }
 

@@ -25,6 +25,11 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
 // A left click at window coordinates (x, y): presses the button of the top menu there.
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);
 
+// The quit key: true when the game is to quit now. In play it quits at once; in a menu, and
+// in the editor with changes not saved, it asks first and gives false (the answer yes sets
+// the menu host's quit); a second quit key while asked quits.
+bool menuview_quitkey();
+
 // The top menu as the terminal shows it: its name, then one line per row of the cursor grid
 // with each button's label, "[ ]" around the cursor's, "(off)" after a disabled one and "*"
 // before a selected one; while a tutorial runs, the slide's buttons in its rows, then its
