@@ -8,6 +8,7 @@
 #include "engine/letters.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/sharing.hpp"
 #include "engine/sharingflow.hpp"
 #include "fixture.hpp"
@@ -472,6 +473,49 @@ TEST_F(SharingScreens, UploadFetchPlayWinReportAndSave) {
     press("returnmain");
     EXPECT_EQ(top(), "main");
     EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
+}
+
+// A single level whose file holds a level code plays as that online level from the single
+// levels list, whatever its file is called: its title shows the code, the pause menu offers
+// its report, and its win is marked. A level without a code is no online level then, even
+// right after one.
+TEST_F(SharingScreens, ASingleLevelWithACodePlaysAsItsOnlineLevel) {
+    startserver();
+    sharing_setserver(server.url());
+    const std::string code = serverupload(test::firstlevel());
+    ASSERT_TRUE(islevelcode(code)) << code;
+    test::LevelFiles withcode = test::firstlevel(), plain = test::firstlevel();
+    withcode.ld.replace(withcode.ld.find("[general]\n"), 10, "[general]\nlevelcode=" + code + "\n");
+    for (const auto& [id, L] : {std::pair{"mine", withcode}, std::pair{"plain", plain}}) {
+        writeuserfile(std::string("Worlds/levels/") + id + ".ld", L.ld);
+        writeuserfile(std::string("Worlds/levels/") + id + ".l", L.map);
+    }
+    const auto pause = [&] {
+        key("escape");
+        EXPECT_EQ(top(), "pause");
+    };
+    std::string error;
+    ASSERT_TRUE(packs_playsingle("mine", error)) << error;
+    EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], code);
+    pause();
+    EXPECT_FALSE(disabled("report"));
+    EXPECT_TRUE(shows("(" + code + ")"));
+    key("escape");
+    const auto wins = parsekeys(test::FIRSTLEVEL_WIN, error);
+    ASSERT_TRUE(wins);
+    for (const RunKey& k : *wins) {
+        playkey(k);
+        engine_advance(1);
+    }
+    settle();
+    EXPECT_EQ(onlinemarkkinds(code), (std::vector<int>{0}));
+    engine_advance(240); // the win shows, then the list is back
+    EXPECT_EQ(top(), "playlevels_single");
+
+    ASSERT_TRUE(packs_playsingle("plain", error)) << error;
+    EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], "");
+    pause();
+    EXPECT_TRUE(disabled("report"));
 }
 
 TEST_F(SharingScreens, FeaturedPagesWithMarksArrowsAndThumbnails) {
