@@ -203,10 +203,13 @@ CursorGrids settingsgrids() {
         return r.cells.front().func == "controls" || r.cells.front().func == "fullscreen";
     });
     out.grids["n"] = n;
+    // The icon line holds the five icon buttons as they stand; "shake" has a row of its own
+    // below it, as it is drawn, so that keys reach "language" and "hand" too.
     out.grids["m"] = rows({{"music"},
                            {"sound"},
                            {"delay"},
-                           {"grid", "wobble", "particles", "shake"},
+                           {"grid", "wobble", "particles", "language", "hand"},
+                           {"shake"},
                            {"contrast"},
                            {"restartask"},
                            {"return"}},

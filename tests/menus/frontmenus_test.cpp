@@ -161,7 +161,8 @@ TEST_F(FrontMenus, TitleMenuTextsByLanguage) {
         host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1");
         changemenu("main");
         double top = g_load.screenh;
-        for (const auto& b : menujson()["buttons"])
+        const nlohmann::json shown = menujson();
+        for (const auto& b : shown["buttons"])
             top = std::min(top, b["y"].get<double>());
         bool named = false;
         for (const auto& t : textsjson())
