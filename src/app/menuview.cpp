@@ -490,6 +490,29 @@ void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
              cap.y + cap.h / 2);
 }
 
+// An icon of the editor's gamepad legend: the input as a key cap, its hint on its side.
+void drawlegendicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                    const LegendIcon& icon) {
+    const std::string input = icon.input.empty() ? "-" : icon.input;
+    const double w = std::max(24.0, 9.0 * static_cast<double>(input.size()) + 10);
+    const SDL_Rect cap = place.rect(icon.x, icon.y, w, 22);
+    fill(renderer, cap, palettergb({0, 4}));
+    frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
+    drawline(renderer, art, input, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
+             cap.y + cap.h / 2);
+    if (icon.hint.empty()) return;
+    const int px = place.px(13), gap = place.px(4);
+    const int tw = art.textwidth(icon.hint, px);
+    int x = cap.x + cap.w + gap, y = cap.y + cap.h / 2;
+    if (icon.side == 1 || icon.side == 3) {
+        x = cap.x + cap.w / 2 - tw / 2;
+        y = icon.side == 1 ? cap.y - px : cap.y + cap.h + px;
+    } else if (icon.side == 2) {
+        x = cap.x - gap - tw;
+    }
+    drawline(renderer, art, icon.hint, palettergb({0, 3}), px, x, y, false);
+}
+
 // A slider: its bar, the part up to its value filled, the knob at the value and the number
 // beside it.
 void drawslider(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b) {
@@ -711,6 +734,11 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             if (const std::string group = menugroup(view->stack.back()); !group.empty())
                 for (const ObjectRecord* icon : controlicons(group))
                     drawcontrolicon(renderer, art, place, *icon);
+        // The editor's gamepad legend, which the editing screen makes hidden for the host to
+        // show.
+        if (!view->stack.empty())
+            for (const LegendIcon& icon : editorlegend(menugroup(view->stack.back())))
+                drawlegendicon(renderer, art, place, icon);
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : shown)

@@ -277,6 +277,33 @@ TEST_F(ControlIconsWithPad, EditorLegendCollectsTheActionsOfAButton) {
     EXPECT_TRUE(alerted("b found a third option?"));
 }
 
+// The legend the host shows for a group: each icon's input and hint, the hint a language
+// text or the one the face button's actions gave; other groups' icons are not its own.
+TEST_F(ControlIconsWithPad, TheLegendShowsEachIconsInputAndHint) {
+    writeuserfile("Languages/lang_en.txt", "[texts]\nlegend_place=Place\nlegend_swap=Swap\n"
+                                           "buttons_editor_quickmenu=Quick menu\n");
+    bind("gamepad_editor", "quickmenu", "b9");
+    EditorLegendOptions quick;
+    quick.text = "buttons_editor_quickmenu";
+    quick.textdir = 3;
+    controlicon_editor("gamepad_editor", "quickmenu", 10, 20, "EditorButton", quick);
+    EditorLegendOptions face;
+    face.text = "legend";
+    face.bybuttonname = true;
+    controlicon_editor("gamepad_editor", "b", 30, 40, "EditorButton", face);
+    controlicon_editor("gamepad_editor", "nothing", 50, 60, "EditorButton", face); // no action
+    controlicon_editor("gamepad_editor", "quickmenu", 0, 0, "OtherGroup", quick);
+    const std::vector<LegendIcon> legend = editorlegend("EditorButton");
+    ASSERT_EQ(legend.size(), 3u);
+    EXPECT_EQ(legend[0].hint, "Quick menu");
+    EXPECT_EQ(legend[0].side, 3);
+    EXPECT_EQ(legend[0].input, shown(host_getbuttongroup("OtherGroup").front()).input);
+    EXPECT_EQ(legend[0].x, 10);
+    EXPECT_EQ(legend[1].hint, "Place");
+    EXPECT_EQ(legend[2].hint, "");
+    EXPECT_EQ(legend[2].y, 60);
+}
+
 // An action's legend icon pictures its binding; an input with no picture shows "b-1".
 TEST_F(ControlIcons, EditorLegendPicturesTheBinding) {
     struct Case {
