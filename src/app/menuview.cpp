@@ -478,28 +478,29 @@ std::vector<const ObjectRecord*> controlicons(const std::string& group) {
     return out;
 }
 
-// A control icon as a key cap with the binding's name on it.
-void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
-                     const ObjectRecord& icon) {
-    const std::string text = iconbinding(icon);
+// A key cap about (x, y) of the screen with a text on it; its place in the output.
+SDL_Rect keycap(SDL_Renderer* renderer, Art& art, const MenuPlace& place, double x, double y,
+                const std::string& text) {
     const double w = std::max(24.0, 9.0 * static_cast<double>(text.size()) + 10);
-    const SDL_Rect cap = place.rect(icon.x, icon.y, w, 22);
+    const SDL_Rect cap = place.rect(x, y, w, 22);
     fill(renderer, cap, palettergb({0, 1}));
     frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
     drawline(renderer, art, text, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
              cap.y + cap.h / 2);
+    return cap;
+}
+
+// A control icon as a key cap with the binding's name on it.
+void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                     const ObjectRecord& icon) {
+    keycap(renderer, art, place, icon.x, icon.y, iconbinding(icon));
 }
 
 // An icon of the editor's gamepad legend: the input as a key cap, its hint on its side.
 void drawlegendicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
                     const LegendIcon& icon) {
-    const std::string input = icon.input.empty() ? "-" : icon.input;
-    const double w = std::max(24.0, 9.0 * static_cast<double>(input.size()) + 10);
-    const SDL_Rect cap = place.rect(icon.x, icon.y, w, 22);
-    fill(renderer, cap, palettergb({0, 4}));
-    frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
-    drawline(renderer, art, input, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
-             cap.y + cap.h / 2);
+    const SDL_Rect cap =
+        keycap(renderer, art, place, icon.x, icon.y, icon.input.empty() ? "-" : icon.input);
     if (icon.hint.empty()) return;
     const int px = place.px(13), gap = place.px(4);
     const int tw = art.textwidth(icon.hint, px);
