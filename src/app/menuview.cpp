@@ -583,20 +583,46 @@ void drawobjectpicture(SDL_Renderer* renderer, Art& art, const ObjectPicture& pi
     SDL_RenderCopy(renderer, tex, nullptr, &to);
 }
 
+double luminance(Rgb c) {
+    const auto channel = [](Uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrastratio(Rgb a, Rgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb readablebody(Rgb colour) {
+    const Rgb white = palettergb({0, 3});
+    const auto darker = [](Uint8 v) { return static_cast<Uint8>(v * 9 / 10); };
+    for (int step = 0; step < 30 && contrastratio(colour, white) < 4.5; ++step)
+        colour = {darker(colour.r), darker(colour.g), darker(colour.b)};
+    return colour;
+}
+
 // The body, its frame, the disabled and selected looks, and the label when no letters draw
-// it.
+// it. The frame is the button's own colour around a body dark enough for the white label,
+// and stands a little inside the button's place so that neighbours keep a gap.
 void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b,
                 bool labelled, bool labelbelow, const ObjectPicture* object) {
     const ObjectRecord* r = getobject(b.id);
     if (!r) return;
-    const SDL_Rect outer = place.rect(b.x, b.y, b.width, b.height);
+    const SDL_Rect outer =
+        place.rect(b.x, b.y, std::max(0.0, b.width - 3), std::max(0.0, b.height - 3));
     // The body is 8 pixels smaller than the nominal size; the frame fills the rest.
     const SDL_Rect body =
         place.rect(b.x, b.y, std::max(0.0, b.width - 8), std::max(0.0, b.height - 8));
     Rgb colour = palettergb(r->display.colour.value_or(PaletteColour{3, 2}));
     if (b.disabled) colour = dimmed(dimmed(colour));
-    fill(renderer, outer, dimmed(colour));
-    fill(renderer, body, colour);
+    const auto lighter = [](Uint8 v) { return static_cast<Uint8>(v + (255 - v) * 2 / 5); };
+    const Rgb edge =
+        b.disabled ? dimmed(colour) : Rgb{lighter(colour.r), lighter(colour.g), lighter(colour.b)};
+    fill(renderer, outer, edge);
+    fill(renderer, body, readablebody(colour));
     if (b.selected) frame(renderer, body, palettergb({0, 3}), std::max(1, place.px(1.5)));
     if (b.icon) {
         const std::string name = biconname(*b.icon);
@@ -632,10 +658,11 @@ void drawcursor(SDL_Renderer* renderer, const MenuPlace& place, const MenuButton
           palettergb({2, 4}), std::max(2, place.px(2)));
 }
 
-// A paused level is shaded behind its menus.
-void shade(SDL_Renderer* renderer, int w, int h) {
+// A paused level is shaded behind its menus; deeper behind a menu opened over the pause
+// menu, so that its own lines read on their own.
+void shade(SDL_Renderer* renderer, int w, int h, Uint8 alpha) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
     const SDL_Rect all{0, 0, w, h};
     SDL_RenderFillRect(renderer, &all);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -667,7 +694,12 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
         const Rgb ink = palettergb(t.r->display.colour.value_or(PaletteColour{0, 3}));
         const std::string& text = t.r->strings[1];
         if (t.centred) {
-            drawline(renderer, art, text, ink, full, t.at.x, t.at.y, true);
+            // The large letters (titles, credits) fill their larger cells.
+            const bool large = t.r->className == LETTER_CLASS && t.r->values[LETTER_CREDITS] != 0;
+            // The touch edition's letters stand in cells twice as high.
+            const int letterpx = currentedition() == "m" ? place.px(24) : full;
+            drawline(renderer, art, text, ink, large ? place.px(30) : letterpx, t.at.x, t.at.y,
+                     true);
             continue;
         }
         // A left-aligned line (a column of a list) ends before the next text of its row and
@@ -688,6 +720,14 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
 
 } // namespace
 
+double menuview_contrast(Rgb a, Rgb b) {
+    return contrastratio(a, b);
+}
+
+Rgb menuview_buttonbody(Rgb colour) {
+    return readablebody(colour);
+}
+
 bool menuview_owns(const ObjectRecord& r) {
     // While a menu is open its view draws every text, above the buttons.
     return engine_ismenuclass(r.className) || r.className == LETTER_CLASS ||
@@ -702,7 +742,8 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
         view->stack.back() != EDITOR_SCREEN &&
         std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
-    if (view && (menu_paused() || menu_backdrop() || overediting)) shade(renderer, w, h);
+    if (view && (menu_paused() || menu_backdrop() || overediting))
+        shade(renderer, w, h, view->stack.size() > 2 || overediting ? 225 : 160);
     if (view) {
         // Buttons whose label is drawn by letters of their own.
         std::set<double> owners;

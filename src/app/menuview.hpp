@@ -18,6 +18,12 @@ namespace rg {
 // renderer's sprite drawing.
 bool menuview_owns(const ObjectRecord& r);
 
+// The contrast ratio of two colours as the web's accessibility rules measure it (1 to 21).
+double menuview_contrast(Rgb a, Rgb b);
+// A button's body for its palette colour: the colour itself, darkened until the white label
+// reads on it at a contrast of at least 4.5.
+Rgb menuview_buttonbody(Rgb colour);
+
 // Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
