@@ -478,11 +478,16 @@ std::vector<const ObjectRecord*> controlicons(const std::string& group) {
     return out;
 }
 
+// The place in the output of a key cap about (x, y) of the screen with a text on it.
+SDL_Rect keycaprect(const MenuPlace& place, double x, double y, const std::string& text) {
+    const double w = std::max(24.0, 9.0 * static_cast<double>(text.size()) + 10);
+    return place.rect(x, y, w, 22);
+}
+
 // A key cap about (x, y) of the screen with a text on it; its place in the output.
 SDL_Rect keycap(SDL_Renderer* renderer, Art& art, const MenuPlace& place, double x, double y,
                 const std::string& text) {
-    const double w = std::max(24.0, 9.0 * static_cast<double>(text.size()) + 10);
-    const SDL_Rect cap = place.rect(x, y, w, 22);
+    const SDL_Rect cap = keycaprect(place, x, y, text);
     fill(renderer, cap, palettergb({0, 1}));
     frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
     drawline(renderer, art, text, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
@@ -496,22 +501,27 @@ void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
     keycap(renderer, art, place, icon.x, icon.y, iconbinding(icon));
 }
 
-// An icon of the editor's gamepad legend: the input as a key cap, its hint on its side.
+std::string legendinput(const LegendIcon& icon) {
+    return icon.input.empty() ? "-" : icon.input;
+}
+
+SDL_Rect legendcap(const MenuPlace& place, const LegendIcon& icon) {
+    return keycaprect(place, icon.x, icon.y, legendinput(icon));
+}
+
+// An icon of the editor's gamepad legend: the input as a key cap, its hint on its side, or on
+// the opposite side where its own side would cover a button, another cap or hint, or run off
+// the screen (`taken` holds what is drawn so far, the placed hint is added).
 void drawlegendicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
-                    const LegendIcon& icon) {
-    const SDL_Rect cap =
-        keycap(renderer, art, place, icon.x, icon.y, icon.input.empty() ? "-" : icon.input);
+                    const LegendIcon& icon, const SDL_Rect& screen, std::vector<SDL_Rect>& taken) {
+    const SDL_Rect cap = keycap(renderer, art, place, icon.x, icon.y, legendinput(icon));
     if (icon.hint.empty()) return;
     const int px = place.px(13), gap = place.px(4);
     const int tw = art.textwidth(icon.hint, px);
-    int x = cap.x + cap.w + gap, y = cap.y + cap.h / 2;
-    if (icon.side == 1 || icon.side == 3) {
-        x = cap.x + cap.w / 2 - tw / 2;
-        y = icon.side == 1 ? cap.y - px : cap.y + cap.h + px;
-    } else if (icon.side == 2) {
-        x = cap.x - gap - tw;
-    }
-    drawline(renderer, art, icon.hint, palettergb({0, 3}), px, x, y, false);
+    const int side = menuview_hintside(cap, tw, px, gap, icon.side, screen, taken);
+    const SDL_Rect at = menuview_hintrect(cap, tw, px, gap, side);
+    taken.push_back(at);
+    drawline(renderer, art, icon.hint, palettergb({0, 3}), px, at.x, at.y + at.h / 2, false);
 }
 
 // A slider: its bar, the part up to its value filled, the knob at the value and the number
@@ -728,6 +738,31 @@ Rgb menuview_buttonbody(Rgb colour) {
     return readablebody(colour);
 }
 
+SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side) {
+    const int h = px * 6 / 5;
+    if (side == 1 || side == 3) {
+        const int y = side == 1 ? cap.y - px : cap.y + cap.h + px;
+        return {cap.x + cap.w / 2 - textw / 2, y - h / 2, textw, h};
+    }
+    const int x = side == 2 ? cap.x - gap - textw : cap.x + cap.w + gap;
+    return {x, cap.y + cap.h / 2 - h / 2, textw, h};
+}
+
+int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
+                      const SDL_Rect& screen, const std::vector<SDL_Rect>& taken) {
+    const auto free = [&](int s) {
+        const SDL_Rect at = menuview_hintrect(cap, textw, px, gap, s);
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&at, &screen, &inside) || inside.w != at.w || inside.h != at.h)
+            return false;
+        for (const SDL_Rect& t : taken)
+            if (SDL_HasIntersection(&at, &t) && !SDL_RectEquals(&t, &cap)) return false;
+        return true;
+    };
+    const int opposite = side == 1 ? 3 : side == 3 ? 1 : side == 2 ? 0 : 2;
+    return !free(side) && free(opposite) ? opposite : side;
+}
+
 bool menuview_owns(const ObjectRecord& r) {
     // While a menu is open its view draws every text, above the buttons.
     return engine_ismenuclass(r.className) || r.className == LETTER_CLASS ||
@@ -778,9 +813,18 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                     drawcontrolicon(renderer, art, place, *icon);
         // The editor's gamepad legend, which the editing screen makes hidden for the host to
         // show.
-        if (!view->stack.empty())
-            for (const LegendIcon& icon : editorlegend(menugroup(view->stack.back())))
-                drawlegendicon(renderer, art, place, icon);
+        if (!view->stack.empty()) {
+            const std::vector<LegendIcon> legend = editorlegend(menugroup(view->stack.back()));
+            // Hints keep clear of the buttons and of every cap of the legend.
+            std::vector<SDL_Rect> taken;
+            for (const MenuButtonView& b : shown)
+                taken.push_back(place.rect(b.x, b.y, b.width, b.height));
+            for (const LegendIcon& icon : legend)
+                taken.push_back(legendcap(place, icon));
+            const SDL_Rect screen{0, 0, w, h};
+            for (const LegendIcon& icon : legend)
+                drawlegendicon(renderer, art, place, icon, screen, taken);
+        }
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : shown)

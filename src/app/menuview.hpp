@@ -24,6 +24,14 @@ double menuview_contrast(Rgb a, Rgb b);
 // reads on it at a contrast of at least 4.5.
 Rgb menuview_buttonbody(Rgb colour);
 
+// Where a hint of the editor's gamepad legend, `textw` wide in type of `px` pixels, stands
+// beside its key cap: above it (side 1), below (3), left of it (2) or right (0).
+SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side);
+// The side a hint stands on: its own, or the opposite one where its own would cover one of
+// `taken` (the cap itself aside) or leave `screen`, and the opposite would not.
+int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
+                      const SDL_Rect& screen, const std::vector<SDL_Rect>& taken);
+
 // Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);

@@ -190,8 +190,10 @@ ObjectId controlicon_editor(const std::string& group, const std::string& name, d
     r->strings[ICON_SELECTIONTEXT] = options.alttext2;
 
     std::string binding = host_read("settings", group, name);
-    const bool pad = profiled();
-    if (options.bybuttonname && pad) {
+    // A face button goes by its pad name even with no pad profile found, so that the legend
+    // names its actions rather than an unbound raw input.
+    const bool pad = profiled() || options.bybuttonname;
+    if (options.bybuttonname) {
         std::string match = name;
         const bool n = edition() == "n";
         if (n && match == "x")

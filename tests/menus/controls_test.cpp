@@ -325,5 +325,30 @@ TEST_F(ControlIcons, EditorLegendPicturesTheBinding) {
     }
 }
 
+// With no pad profile found (a window with no pad yet) a face button still shows its own
+// name and the hints of the actions bound to it, not an unbound input and the hints' prefix.
+TEST_F(ControlIcons, FaceButtonsOfTheLegendNeedNoPadProfile) {
+    writeuserfile("Languages/lang_en.txt", "[texts]\nlegend_place=Place\nlegend_swap=Swap\n"
+                                           "legend_undo=Undo\nlegend_emptytile=Empty\n");
+    struct Case {
+        const char* edition;
+        const char* button;
+        const char* hint;
+    } cases[] = {{"", "b", "Place"}, {"", "x", "Undo"}, {"n", "x", "Place"}, {"n", "b", "Undo"}};
+    for (const Case& c : cases) {
+        setedition(c.edition);
+        const std::string group = std::string("Legend") + c.edition + c.button;
+        EditorLegendOptions o;
+        o.text = "legend";
+        o.bybuttonname = true;
+        controlicon_editor("gamepad_editor", c.button, 5, 6, group, o);
+        const std::vector<LegendIcon> legend = editorlegend(group);
+        ASSERT_EQ(legend.size(), 1u) << c.edition << " " << c.button;
+        EXPECT_EQ(legend[0].input, c.button) << c.edition;
+        EXPECT_EQ(legend[0].hint, c.hint) << c.edition << " " << c.button;
+    }
+    setedition("");
+}
+
 } // namespace
 } // namespace rg

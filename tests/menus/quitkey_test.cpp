@@ -52,7 +52,9 @@ TEST_F(QuitKey, AMenuAsksFirstAndPlayQuitsAtOnce) {
             findmenupos(c.answer);
             playkey({"select", 1});
             quits = g_menuhost.quit;
-            if (!quits) EXPECT_EQ(currentmenu(), asked) << c.where << ": no goes back";
+            if (!quits) {
+                EXPECT_EQ(currentmenu(), asked) << c.where << ": no goes back";
+            }
         } else {
             quits = menuview_quitkey();
         }
