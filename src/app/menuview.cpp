@@ -678,13 +678,16 @@ void shade(SDL_Renderer* renderer, int w, int h, Uint8 alpha) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 }
 
-// The menus' texts: letter sprites one character each, host-font texts one line each.
-void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
-    struct Placed {
-        const ObjectRecord* r;
-        SDL_Rect at;
-        bool centred;
-    };
+// A menu text where it stands in the output, and whether it is centred on that place.
+struct PlacedText {
+    const ObjectRecord* r;
+    SDL_Rect at;
+    bool centred;
+};
+
+// The visible texts of the menus.
+std::vector<PlacedText> placedtexts(const MenuPlace& place) {
+    using Placed = PlacedText;
     std::vector<Placed> texts;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
@@ -699,6 +702,32 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
         const bool centred = r->className == LETTER_CLASS || r->values[FONTTEXT_CENTRED] == 1;
         texts.push_back({r, place.rect(x, y, 0, 0), centred});
     }
+    return texts;
+}
+
+// The parts of a menu over a level that its panel takes in: its buttons (a slider with its
+// number) and its texts.
+std::vector<SDL_Rect> menuparts(Art& art, const MenuPlace& place,
+                                const std::vector<MenuButtonView>& buttons,
+                                const std::vector<PlacedText>& texts) {
+    std::vector<SDL_Rect> parts;
+    for (const MenuButtonView& b : buttons) {
+        SDL_Rect r = place.rect(b.x, b.y, b.width, b.height);
+        if (b.value) r.w += place.px(b.height + 40);
+        parts.push_back(r);
+    }
+    const int px = place.px(16);
+    for (const PlacedText& t : texts) {
+        const int w = art.textwidth(t.r->strings[1], px);
+        parts.push_back({t.centred ? t.at.x - w / 2 : t.at.x, t.at.y - px, w, 2 * px});
+    }
+    return parts;
+}
+
+// The menus' texts: letter sprites one character each, host-font texts one line each.
+void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
+    using Placed = PlacedText;
+    const std::vector<Placed> texts = placedtexts(place);
     const int full = place.px(16);
     for (const Placed& t : texts) {
         const Rgb ink = palettergb(t.r->display.colour.value_or(PaletteColour{0, 3}));
@@ -748,6 +777,19 @@ SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int 
     return {x, cap.y + cap.h / 2 - h / 2, textw, h};
 }
 
+SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin) {
+    SDL_Rect all{0, 0, 0, 0};
+    for (const SDL_Rect& r : parts) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (all.w == 0)
+            all = r;
+        else
+            SDL_UnionRect(&all, &r, &all);
+    }
+    if (all.w == 0) return all;
+    return {all.x - margin, all.y - margin, all.w + 2 * margin, all.h + 2 * margin};
+}
+
 int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
                       const SDL_Rect& screen, const std::vector<SDL_Rect>& taken) {
     const auto free = [&](int s) {
@@ -777,8 +819,21 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
         view->stack.back() != EDITOR_SCREEN &&
         std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
-    if (view && (menu_paused() || menu_backdrop() || overediting))
+    if (view && (menu_paused() || menu_backdrop() || overediting)) {
         shade(renderer, w, h, view->stack.size() > 2 || overediting ? 225 : 160);
+        // The menu itself stands on a dark panel, so the room never shows between its lines.
+        std::vector<MenuButtonView> shownnow = view->buttons;
+        for (MenuButtonView& b : shownnow) {
+            const ObjectRecord* r = getobject(b.id);
+            std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
+        }
+        const SDL_Rect panel =
+            menuview_panel(menuparts(art, place, shownnow, placedtexts(place)), place.px(12));
+        if (panel.w > 0) {
+            fill(renderer, panel, palettergb({0, 4}));
+            frame(renderer, panel, palettergb({0, 1}), std::max(1, place.px(1.5)));
+        }
+    }
     if (view) {
         // Buttons whose label is drawn by letters of their own.
         std::set<double> owners;

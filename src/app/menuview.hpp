@@ -32,6 +32,10 @@ SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int 
 int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
                       const SDL_Rect& screen, const std::vector<SDL_Rect>& taken);
 
+// The dark panel a menu over a level stands on: around all its parts (empty ones aside), a
+// margin left; an empty rectangle when there are none.
+SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin);
+
 // Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);

@@ -58,5 +58,27 @@ TEST(MenuLook, LegendHintsKeepClearOfButtonsCapsAndTheEdge) {
             << c.what;
 }
 
+// A menu over a level stands on one panel around all its buttons and texts, so no room shows
+// between its lines; parts of no size take no room.
+TEST(MenuLook, APanelTakesInEveryPartOfTheMenu) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Rect> parts;
+        SDL_Rect expected;
+    } cases[] = {
+        {"nothing", {}, {0, 0, 0, 0}},
+        {"one button", {{100, 50, 200, 20}}, {90, 40, 220, 40}},
+        {"a column and a text beside it",
+         {{100, 50, 200, 20}, {100, 80, 200, 20}, {20, 60, 40, 30}},
+         {10, 40, 300, 70}},
+        {"an empty text ignored", {{100, 50, 200, 20}, {0, 0, 0, 32}}, {90, 40, 220, 40}},
+    };
+    for (const Case& c : cases) {
+        const SDL_Rect got = menuview_panel(c.parts, 10);
+        EXPECT_TRUE(SDL_RectEquals(&got, &c.expected))
+            << c.what << ": " << got.x << "," << got.y << " " << got.w << "x" << got.h;
+    }
+}
+
 } // namespace
 } // namespace rg
