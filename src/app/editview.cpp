@@ -219,21 +219,19 @@ std::string g_hover;
 
 std::string statusline() {
     if (g_editorhost.testing)
-        return won() ? "Solved! Any key goes back to the editor."
-                     : "testing: arrows move, space waits, z undo, r restart, Escape back to the "
-                       "editor";
+        return langtext(won() ? "window_editor_solved" : "window_editor_testing");
     if (menu_top() == NAME_MENU)
-        return "type the text: " + g_typed + "_   (Enter takes it, Escape leaves)";
+        return langtext("window_editor_type") + " " + g_typed + "_   " +
+               langtext("window_editor_typekeys");
     if (menu_top() != EDITOR_SCREEN)
-        return g_hover.empty() ? "arrows move, enter or a click presses, Escape goes back"
-                               : g_hover;
+        return g_hover.empty() ? langtext("window_editor_menukeys") : g_hover;
     if (!g_hover.empty()) return g_hover;
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const int tool = editor_tool();
     const std::string toolname =
         tool >= 0 && tool < TOOL_COUNT ? langtext(TOOL_NAMES[tool], false) : "";
-    return name + "  -  " + toolname + ", layer " + std::to_string(editor_layer() + 1) +
-           "  -  left click draws, right click erases, H keys, Escape menu";
+    return name + "  -  " + toolname + ", " + langtext("window_editor_layer") + " " +
+           std::to_string(editor_layer() + 1) + "  -  " + langtext("window_editor_keys");
 }
 
 // The screen's x of a hotbar slot.

@@ -14,9 +14,12 @@
 #include "level/load.hpp"
 #include "level/stores.hpp"
 #include "menus/buttons.hpp"
+#include "menus/confirmations.hpp"
 #include "menus/controls.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/menu.hpp"
 #include "menus/menudata.hpp"
+#include "menus/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -525,16 +528,50 @@ std::vector<const ObjectRecord*> controlicons(const std::string& group) {
     return out;
 }
 
-// A control icon as a key cap with the binding's name on it.
-void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
-                     const ObjectRecord& icon) {
-    const std::string text = iconbinding(icon);
+// The place in the output of a key cap about (x, y) of the screen with a text on it.
+SDL_Rect keycaprect(const MenuPlace& place, double x, double y, const std::string& text) {
     const double w = std::max(24.0, 9.0 * static_cast<double>(text.size()) + 10);
-    const SDL_Rect cap = place.rect(icon.x, icon.y, w, 22);
+    return place.rect(x, y, w, 22);
+}
+
+// A key cap about (x, y) of the screen with a text on it; its place in the output.
+SDL_Rect keycap(SDL_Renderer* renderer, Art& art, const MenuPlace& place, double x, double y,
+                const std::string& text) {
+    const SDL_Rect cap = keycaprect(place, x, y, text);
     fill(renderer, cap, palettergb({0, 1}));
     frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
     drawline(renderer, art, text, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
              cap.y + cap.h / 2);
+    return cap;
+}
+
+// A control icon as a key cap with the binding's name on it.
+void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                     const ObjectRecord& icon) {
+    keycap(renderer, art, place, icon.x, icon.y, iconbinding(icon));
+}
+
+std::string legendinput(const LegendIcon& icon) {
+    return icon.input.empty() ? "-" : icon.input;
+}
+
+SDL_Rect legendcap(const MenuPlace& place, const LegendIcon& icon) {
+    return keycaprect(place, icon.x, icon.y, legendinput(icon));
+}
+
+// An icon of the editor's gamepad legend: the input as a key cap, its hint on its side, or on
+// the opposite side where its own side would cover a button, another cap or hint, or run off
+// the screen (`taken` holds what is drawn so far, the placed hint is added).
+void drawlegendicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                    const LegendIcon& icon, const SDL_Rect& screen, std::vector<SDL_Rect>& taken) {
+    const SDL_Rect cap = keycap(renderer, art, place, icon.x, icon.y, legendinput(icon));
+    if (icon.hint.empty()) return;
+    const int px = place.px(13), gap = place.px(4);
+    const int tw = art.textwidth(icon.hint, px);
+    const int side = menuview_hintside(cap, tw, px, gap, icon.side, screen, taken);
+    const SDL_Rect at = menuview_hintrect(cap, tw, px, gap, side);
+    taken.push_back(at);
+    drawline(renderer, art, icon.hint, palettergb({0, 3}), px, at.x, at.y + at.h / 2, false);
 }
 
 // A slider: its bar, the part up to its value filled, the knob at the value and the number
@@ -606,20 +643,46 @@ void drawobjectpicture(SDL_Renderer* renderer, Art& art, const ObjectPicture& pi
     SDL_RenderCopy(renderer, tex, nullptr, &to);
 }
 
+double luminance(Rgb c) {
+    const auto channel = [](Uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrastratio(Rgb a, Rgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb readablebody(Rgb colour) {
+    const Rgb white = palettergb({0, 3});
+    const auto darker = [](Uint8 v) { return static_cast<Uint8>(v * 9 / 10); };
+    for (int step = 0; step < 30 && contrastratio(colour, white) < 4.5; ++step)
+        colour = {darker(colour.r), darker(colour.g), darker(colour.b)};
+    return colour;
+}
+
 // The body, its frame, the disabled and selected looks, and the label when no letters draw
-// it.
+// it. The frame is the button's own colour around a body dark enough for the white label,
+// and stands a little inside the button's place so that neighbours keep a gap.
 void drawbutton(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const MenuButtonView& b,
                 bool labelled, bool labelbelow, const ObjectPicture* object) {
     const ObjectRecord* r = getobject(b.id);
     if (!r) return;
-    const SDL_Rect outer = place.rect(b.x, b.y, b.width, b.height);
+    const SDL_Rect outer =
+        place.rect(b.x, b.y, std::max(0.0, b.width - 3), std::max(0.0, b.height - 3));
     // The body is 8 pixels smaller than the nominal size; the frame fills the rest.
     const SDL_Rect body =
         place.rect(b.x, b.y, std::max(0.0, b.width - 8), std::max(0.0, b.height - 8));
     Rgb colour = palettergb(r->display.colour.value_or(PaletteColour{3, 2}));
     if (b.disabled) colour = dimmed(dimmed(colour));
-    fill(renderer, outer, dimmed(colour));
-    fill(renderer, body, colour);
+    const auto lighter = [](Uint8 v) { return static_cast<Uint8>(v + (255 - v) * 2 / 5); };
+    const Rgb edge =
+        b.disabled ? dimmed(colour) : Rgb{lighter(colour.r), lighter(colour.g), lighter(colour.b)};
+    fill(renderer, outer, edge);
+    fill(renderer, body, readablebody(colour));
     if (b.selected) frame(renderer, body, palettergb({0, 3}), std::max(1, place.px(1.5)));
     if (b.icon) {
         const std::string name = biconname(*b.icon);
@@ -655,22 +718,26 @@ void drawcursor(SDL_Renderer* renderer, const MenuPlace& place, const MenuButton
           palettergb({2, 4}), std::max(2, place.px(2)));
 }
 
-// A paused level is shaded behind its menus.
-void shade(SDL_Renderer* renderer, int w, int h) {
+// A paused level is shaded behind its menus; deeper behind a menu opened over the pause
+// menu, so that its own lines read on their own.
+void shade(SDL_Renderer* renderer, int w, int h, Uint8 alpha) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha);
     const SDL_Rect all{0, 0, w, h};
     SDL_RenderFillRect(renderer, &all);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 }
 
-// The menus' texts: letter sprites one character each, host-font texts one line each.
-void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
-    struct Placed {
-        const ObjectRecord* r;
-        SDL_Rect at;
-        bool centred;
-    };
+// A menu text where it stands in the output, and whether it is centred on that place.
+struct PlacedText {
+    const ObjectRecord* r;
+    SDL_Rect at;
+    bool centred;
+};
+
+// The visible texts of the menus.
+std::vector<PlacedText> placedtexts(const MenuPlace& place) {
+    using Placed = PlacedText;
     std::vector<Placed> texts;
     Engine& e = engine();
     for (ObjectId id : e.objects.ids(ObjectKind::Special)) {
@@ -685,12 +752,43 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
         const bool centred = r->className == LETTER_CLASS || r->values[FONTTEXT_CENTRED] == 1;
         texts.push_back({r, place.rect(x, y, 0, 0), centred});
     }
+    return texts;
+}
+
+// The parts of a menu over a level that its panel takes in: its buttons (a slider with its
+// number) and its texts.
+std::vector<SDL_Rect> menuparts(Art& art, const MenuPlace& place,
+                                const std::vector<MenuButtonView>& buttons,
+                                const std::vector<PlacedText>& texts) {
+    std::vector<SDL_Rect> parts;
+    for (const MenuButtonView& b : buttons) {
+        SDL_Rect r = place.rect(b.x, b.y, b.width, b.height);
+        if (b.value) r.w += place.px(b.height + 40);
+        parts.push_back(r);
+    }
+    const int px = place.px(16);
+    for (const PlacedText& t : texts) {
+        const int w = art.textwidth(t.r->strings[1], px);
+        parts.push_back({t.centred ? t.at.x - w / 2 : t.at.x, t.at.y - px, w, 2 * px});
+    }
+    return parts;
+}
+
+// The menus' texts: letter sprites one character each, host-font texts one line each.
+void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int outputw) {
+    using Placed = PlacedText;
+    const std::vector<Placed> texts = placedtexts(place);
     const int full = place.px(16);
     for (const Placed& t : texts) {
         const Rgb ink = palettergb(t.r->display.colour.value_or(PaletteColour{0, 3}));
         const std::string& text = t.r->strings[1];
         if (t.centred) {
-            drawline(renderer, art, text, ink, full, t.at.x, t.at.y, true);
+            // The large letters (titles, credits) fill their larger cells.
+            const bool large = t.r->className == LETTER_CLASS && t.r->values[LETTER_CREDITS] != 0;
+            // The touch edition's letters stand in cells twice as high.
+            const int letterpx = currentedition() == "m" ? place.px(24) : full;
+            drawline(renderer, art, text, ink, large ? place.px(30) : letterpx, t.at.x, t.at.y,
+                     true);
             continue;
         }
         // A left-aligned line (a column of a list) ends before the next text of its row and
@@ -711,6 +809,52 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
 
 } // namespace
 
+double menuview_contrast(Rgb a, Rgb b) {
+    return contrastratio(a, b);
+}
+
+Rgb menuview_buttonbody(Rgb colour) {
+    return readablebody(colour);
+}
+
+SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side) {
+    const int h = px * 6 / 5;
+    if (side == 1 || side == 3) {
+        const int y = side == 1 ? cap.y - px : cap.y + cap.h + px;
+        return {cap.x + cap.w / 2 - textw / 2, y - h / 2, textw, h};
+    }
+    const int x = side == 2 ? cap.x - gap - textw : cap.x + cap.w + gap;
+    return {x, cap.y + cap.h / 2 - h / 2, textw, h};
+}
+
+SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin) {
+    SDL_Rect all{0, 0, 0, 0};
+    for (const SDL_Rect& r : parts) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (all.w == 0)
+            all = r;
+        else
+            SDL_UnionRect(&all, &r, &all);
+    }
+    if (all.w == 0) return all;
+    return {all.x - margin, all.y - margin, all.w + 2 * margin, all.h + 2 * margin};
+}
+
+int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
+                      const SDL_Rect& screen, const std::vector<SDL_Rect>& taken) {
+    const auto free = [&](int s) {
+        const SDL_Rect at = menuview_hintrect(cap, textw, px, gap, s);
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&at, &screen, &inside) || inside.w != at.w || inside.h != at.h)
+            return false;
+        for (const SDL_Rect& t : taken)
+            if (SDL_HasIntersection(&at, &t) && !SDL_RectEquals(&t, &cap)) return false;
+        return true;
+    };
+    const int opposite = side == 1 ? 3 : side == 3 ? 1 : side == 2 ? 0 : 2;
+    return !free(side) && free(opposite) ? opposite : side;
+}
+
 bool menuview_owns(const ObjectRecord& r) {
     // While a menu is open its view draws every text, above the buttons.
     return engine_ismenuclass(r.className) || r.className == LETTER_CLASS ||
@@ -725,7 +869,21 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
         view->stack.back() != EDITOR_SCREEN &&
         std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
-    if (view && (menu_paused() || menu_backdrop() || overediting)) shade(renderer, w, h);
+    if (view && (menu_paused() || menu_backdrop() || overediting)) {
+        shade(renderer, w, h, view->stack.size() > 2 || overediting ? 225 : 160);
+        // The menu itself stands on a dark panel, so the room never shows between its lines.
+        std::vector<MenuButtonView> shownnow = view->buttons;
+        for (MenuButtonView& b : shownnow) {
+            const ObjectRecord* r = getobject(b.id);
+            std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
+        }
+        const SDL_Rect panel =
+            menuview_panel(menuparts(art, place, shownnow, placedtexts(place)), place.px(12));
+        if (panel.w > 0) {
+            fill(renderer, panel, palettergb({0, 4}));
+            frame(renderer, panel, palettergb({0, 1}), std::max(1, place.px(1.5)));
+        }
+    }
     if (view) {
         // Buttons whose label is drawn by letters of their own.
         std::set<double> owners;
@@ -758,6 +916,20 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
             if (const std::string group = menugroup(view->stack.back()); !group.empty())
                 for (const ObjectRecord* icon : controlicons(group))
                     drawcontrolicon(renderer, art, place, *icon);
+        // The editor's gamepad legend, which the editing screen makes hidden for the host to
+        // show.
+        if (!view->stack.empty()) {
+            const std::vector<LegendIcon> legend = editorlegend(menugroup(view->stack.back()));
+            // Hints keep clear of the buttons and of every cap of the legend.
+            std::vector<SDL_Rect> taken;
+            for (const MenuButtonView& b : shown)
+                taken.push_back(place.rect(b.x, b.y, b.width, b.height));
+            for (const LegendIcon& icon : legend)
+                taken.push_back(legendcap(place, icon));
+            const SDL_Rect screen{0, 0, w, h};
+            for (const LegendIcon& icon : legend)
+                drawlegendicon(renderer, art, place, icon, screen, taken);
+        }
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : shown)
@@ -767,6 +939,22 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                 }
     }
     drawtexts(renderer, art, place, w);
+}
+
+bool menuview_quitkey() {
+    if (!menu_open()) return true;
+    const std::string top = menu_top();
+    if (top == QUIT_CONFIRM || top == QUIT_CONFIRM_UNSAVED || !menufuncs_find(QUIT_CONFIRM))
+        return true;
+    const bool unsaved = engine_editing() && g_load.editor3 && g_load.editor3->values[UNSAVED] == 1;
+    // The editor's own quit key quits a level that has nothing to lose.
+    if (top == EDITOR_SCREEN && !unsaved) return true;
+    ConfirmHandlers quit;
+    quit.yes = [](const MenuExtra&) { g_menuhost.quit = true; };
+    confirmations_sethandlers(QUIT_CONFIRM, quit);
+    confirmations_sethandlers(QUIT_CONFIRM_UNSAVED, quit);
+    submenu(unsaved ? QUIT_CONFIRM_UNSAVED : QUIT_CONFIRM);
+    return false;
 }
 
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
@@ -952,7 +1140,7 @@ Screen composemenu(int cols, int lines) {
     const std::vector<std::string> body = menulines(cols);
     for (size_t i = 0; i < body.size() && static_cast<int>(i) < lines - 1; ++i)
         screen.put(static_cast<int>(i), 0, body[i]);
-    screen.put(lines - 1, 0, "arrows move, enter presses, Escape goes back, q quits");
+    screen.put(lines - 1, 0, langtext("terminal_keys_menu"));
     return screen;
 }
 

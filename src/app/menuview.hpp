@@ -18,12 +18,35 @@ namespace rg {
 // renderer's sprite drawing.
 bool menuview_owns(const ObjectRecord& r);
 
+// The contrast ratio of two colours as the web's accessibility rules measure it (1 to 21).
+double menuview_contrast(Rgb a, Rgb b);
+// A button's body for its palette colour: the colour itself, darkened until the white label
+// reads on it at a contrast of at least 4.5.
+Rgb menuview_buttonbody(Rgb colour);
+
+// Where a hint of the editor's gamepad legend, `textw` wide in type of `px` pixels, stands
+// beside its key cap: above it (side 1), below (3), left of it (2) or right (0).
+SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side);
+// The side a hint stands on: its own, or the opposite one where its own would cover one of
+// `taken` (the cap itself aside) or leave `screen`, and the opposite would not.
+int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
+                      const SDL_Rect& screen, const std::vector<SDL_Rect>& taken);
+
+// The dark panel a menu over a level stands on: around all its parts (empty ones aside), a
+// margin left; an empty rectangle when there are none.
+SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin);
+
 // Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
 
 // A left click at window coordinates (x, y): presses the button of the top menu there.
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);
+
+// The quit key: true when the game is to quit now. In play it quits at once; in a menu, and
+// in the editor with changes not saved, it asks first and gives false (the answer yes sets
+// the menu host's quit); a second quit key while asked quits.
+bool menuview_quitkey();
 
 // The top menu as the terminal shows it: its name, then one line per row of the cursor grid
 // with each button's label, "[ ]" around the cursor's, "(off)" after a disabled one and "*"

@@ -1,6 +1,7 @@
 // Terminal play with ncurses: paints the picture composed in screen.cpp and feeds the keys
 // to the game.
 #include "app/app.hpp"
+#include "app/menuview.hpp"
 #include "app/screen.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
@@ -176,8 +177,8 @@ int playterminal(const std::vector<LevelSource>& levels) {
             if (!menu_paused()) clock.tick(); // a paused level's time stands still
             if (ch == ERR || ch == KEY_RESIZE) continue;
             const std::string key = keyname(ch);
-            if (key == "quit") break;
-            if (!key.empty() && !progress_pending()) play(view, key);
+            if (key == "quit" && menuview_quitkey()) break;
+            if (!key.empty() && key != "quit" && !progress_pending()) play(view, key);
             if (g_menuhost.quit) break;
             continue;
         }
@@ -192,6 +193,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
         if (ch == ERR || ch == KEY_RESIZE) continue;
         const std::string key = keyname(ch);
         if (key == "quit") {
+            if (!menuview_quitkey()) continue; // a menu asks first
             if (!won()) playkey({key, 1});
             break;
         }
@@ -204,6 +206,7 @@ int playterminal(const std::vector<LevelSource>& levels) {
             continue;
         }
         if (!key.empty()) play(view, key);
+        if (g_menuhost.quit) break;
     }
     endwin();
     delscreen(term);

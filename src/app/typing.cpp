@@ -2,6 +2,7 @@
 
 #include "engine/browserhost.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/sharingflow.hpp"
 #include "host/host.hpp"
 #include "level/load.hpp"
 #include "menus/editscreen.hpp"
@@ -28,7 +29,10 @@ bool printable(SDL_Keycode k) {
 void TypedAnswer::show() const {
     host_letterclear(TYPED_GROUP);
     const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-    const double cx = g_load.screenw / 2.0, y = g_load.screenh - 3 * t;
+    // The code entry's screen shows its own question in the middle: the code goes under it.
+    const double cx = g_load.screenw / 2.0;
+    const double y =
+        menu_top() == CODE_ENTRY_MENU ? g_load.screenh / 2.0 - 0.5 * t : g_load.screenh - 3 * t;
     const std::string question = browserhost_question();
     if (!question.empty()) writetext(langtext(question), -1, cx, y - t, TYPED_GROUP, true, 3);
     // The letters are the player's own: no colour or text codes are read in them.

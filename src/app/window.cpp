@@ -15,6 +15,7 @@
 #include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "engine/sharing.hpp"
+#include "menus/text.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -96,22 +97,19 @@ void play(TerminalView& messages, const std::string& key) {
 // across it, what the game waits on (as the terminal words it).
 Overlay overlay(TerminalView& messages, bool last, bool pack) {
     Overlay o;
-    o.status =
-        menu_open()
-            ? "arrows move, enter or a click presses, Escape goes back, q quits"
-            : levelname() +
-                  "  -  arrows/WASD move, space waits, enter enters, z undo, r restart, q quit";
+    // The window's own lines are texts of the language files, as the menus' are.
+    o.status = menu_open() ? langtext("window_keys_menu")
+                           : levelname() + "  -  " + langtext("window_keys_play");
     messages.prompt = menu_open() ? ""
                       : pack      ? packs_winline()
                       : !won()    ? ""
-                      : last      ? "Solved! That was the last level: q quits, z undoes."
-                                  : "Solved! Any key goes on to the next level, z undoes.";
+                                  : langtext(last ? "window_solved_last" : "window_solved_next");
     // A menu stands in front of the room and shows what it needs of it itself (the pause
     // menu lists the rules).
     if (menu_open()) return o;
     o.message = statusmessage(messages);
     o.rules = shownrules();
-    o.rules.insert(o.rules.begin(), "Rules:");
+    o.rules.insert(o.rules.begin(), langtext("rules_colon"));
     return o;
 }
 
@@ -234,7 +232,7 @@ int playwindow(const std::vector<LevelSource>& levels, std::string& nodisplay) {
             } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
                 const std::string key = keyname(ev.key.keysym.sym);
                 if (key == "quit") {
-                    quit = true;
+                    quit = menuview_quitkey();
                 } else if (pack && progress_pending()) {
                     // Keys wait while a win sequence or a map animation plays.
                 } else if (waiting && key != "undo") {

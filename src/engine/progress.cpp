@@ -250,6 +250,19 @@ void enterlevelstep() {
     progress_switchlevel();
 }
 
+// The pack's time played: whole seconds of unpaused play, kept in the slot as they pass so
+// that a game closed at any moment keeps them.
+void counttime() {
+    if (g_load.generaldata2 && g_load.generaldata2->values[INPAUSEMENU] != 0) return;
+    if (++g_progress.frames < FRAMES_PER_SECOND) return;
+    g_progress.frames = 0;
+    // The menus read other slots' files through the same store; the time goes to this one.
+    const std::string file = slotfile(g_progress.slot);
+    if (auto b = engine().bindings.find("save"); b == engine().bindings.end() || b->second != file)
+        host_setfile("save", file);
+    addcount(g_progress.pack, "time");
+}
+
 } // namespace
 
 std::string slotfile(int slot) {
@@ -463,6 +476,7 @@ bool newpendinggate() {
 
 void progress_frame() {
     if (!g_progress.active || !gd()) return;
+    counttime();
     if (g_progress.conversionleave) {
         g_progress.conversionleave = false;
         progress_switchlevel();

@@ -22,6 +22,7 @@ struct ProgressState {
     int slot = 0;
     bool conversionleave = false; // a LEVEL IS X left the level; the map is shown next frame
     int bonus = 0;                // bonuses of the level being played, undo included
+    int frames = 0;               // frames of play not yet counted as a whole second
     // The level just won while its map is built: the unlock animation opens its surroundings.
     std::string wonlevel;
 };

@@ -5,6 +5,7 @@
 #include "engine/level.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/sharing.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
@@ -421,7 +422,9 @@ bool packs_playsingle(const std::string& id, std::string& error) {
     // Played from the custom level list: the pause menu offers the way back to it.
     if (g_load.editor) g_load.editor->values[INEDITOR] = 3;
     if (gd()) gd()->strings[LEVELNUMBER_NAME] = "";
+    const std::string code = level->ld.get("general", "levelcode");
     engine_playlevel(*level);
+    sharing_playsonline(code);
     return true;
 }
 

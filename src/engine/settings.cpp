@@ -6,6 +6,7 @@
 #include "level/stores.hpp"
 #include "level/values.hpp"
 #include "menus/controls.hpp"
+#include "menus/editor_menudata.hpp"
 #include "menus/settingsmenus.hpp"
 
 #include <algorithm>
@@ -87,6 +88,9 @@ bool rawinputname(const std::string& v) {
     const auto n = wholenumber(v.substr(1));
     return n && *n >= 0 && *n <= 24 && std::to_string(*n) == v.substr(1);
 }
+
+// The slot name entry's longest name, in characters.
+constexpr size_t SLOTNAME_LENGTH = 16;
 
 // Code points of a UTF-8 text (continuation bytes are not counted).
 size_t characters(const std::string& s) {
@@ -257,7 +261,8 @@ bool settings_valid(const std::string& section, const std::string& key, const st
     if (section == "editor")
         return value == "0" || value == "1" || (key == "firsttime" && value.empty());
     // Slot names: as the name entry allows them, at most 16 characters and no control ones.
-    return characters(value) <= 16 && std::none_of(value.begin(), value.end(), [](char c) {
+    return characters(value) <= SLOTNAME_LENGTH &&
+           std::none_of(value.begin(), value.end(), [](char c) {
                const auto u = static_cast<unsigned char>(c);
                return u < 0x20 || u == 0x7f;
            });
@@ -311,6 +316,10 @@ void settings_load() {
         for (const std::string& key : checkedkeys(section)) {
             const bool has = doc.has(section, key);
             const std::string def = settings_default(section, key);
+            // A slot name typed past the entry's length keeps its first 16 characters.
+            if (has && std::string(section) == "slotnames" &&
+                characters(doc.get(section, key)) > SLOTNAME_LENGTH)
+                doc.set(section, key, edmenu::firstchars(doc.get(section, key), SLOTNAME_LENGTH));
             if (has && !settings_valid(section, key, doc.get(section, key))) {
                 host_alert(std::string("Setting ") + section + "/" + key +
                            " is out of range; the default holds");

@@ -835,6 +835,16 @@ bool sharing_playsaved(const std::string& code) {
     return true;
 }
 
+void sharing_playsonline(const std::string& code) {
+    if (!g_load.generaldata4) return;
+    if (islevelcode(code)) {
+        watchplay(state(), code);
+        return;
+    }
+    g_load.generaldata4->strings[LEVEL_DATABASEID] = "";
+    state().playing.clear();
+}
+
 void sharing_bindsave() {
     bindsettings();
     const auto slot = parsenumber(host_read("settings", "savegame", "slot"));

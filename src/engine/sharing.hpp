@@ -161,6 +161,10 @@ std::string sharing_levelcode(const std::string& level);
 // Plays a saved online level of the pack "levels" (a level file named by its code), its code
 // as the current level's online code; false when it is not there or does not read.
 bool sharing_playsaved(const std::string& code);
+// The level just built plays as the online level of its file's code when that is a level
+// code (its report offered, its first win sent and marked); any other code makes it no
+// online level, so a code played before does not stay with it.
+void sharing_playsonline(const std::string& code);
 
 // Called with every result sharing_frame takes up, on the game's thread, instead of keeping
 // it for sharing_takeresults (the sharing screens answer results as they come). An empty

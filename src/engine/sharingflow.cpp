@@ -228,8 +228,13 @@ bool sharingpress(const std::string& func, const std::string& group, ObjectId) {
         const MenuExtra* extra = nullptr;
         for (const auto& [name, e] : g_menu.extras)
             if (name == top) extra = &e;
-        const UploadResult r = extra ? readuploadresult(*extra) : UploadResult{};
-        if (r.success) sharing_copy(r.code);
+        UploadResult r = extra ? readuploadresult(*extra) : UploadResult{};
+        if (r.success) {
+            sharing_copy(r.code);
+            // Shown again to say so; the code is in the level file already.
+            r.copied = r.skipstore = true;
+            changemenu("upload_done", uploadresultextra(r));
+        }
         return true;
     }
     if (func == "return" &&

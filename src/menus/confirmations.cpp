@@ -33,6 +33,8 @@ const Question QUESTIONS[] = {
     {DELETEALL_CONFIRM, "DeleteAllConfirm", "editor_deleteall_confirm"},
     {DELETEWORLD_CONFIRM, "DeleteWorldConfirm", "editor_deleteworld_confirm"},
     {REMOVEOBJECT_CONFIRM, "RemoveObjectConfirm", "editor_removeobject_confirm"},
+    {QUIT_CONFIRM, "QuitConfirm", "quit_confirm"},
+    {QUIT_CONFIRM_UNSAVED, "QuitConfirmUnsaved", "quit_confirm_unsaved"},
 };
 
 double tile() {

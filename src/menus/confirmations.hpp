@@ -23,6 +23,9 @@ inline constexpr const char* DELETEALL_CONFIRM = "deleteallconfirm";
 inline constexpr const char* DELETEWORLD_CONFIRM = "deleteworldconfirm";
 // Removing a palette object takes its placed units with it: asked first.
 inline constexpr const char* REMOVEOBJECT_CONFIRM = "removeobjectconfirm";
+// Quitting the game from a menu, and from the editor with changes not saved.
+inline constexpr const char* QUIT_CONFIRM = "quitconfirm";
+inline constexpr const char* QUIT_CONFIRM_UNSAVED = "quitconfirm_unsaved";
 
 // The host's side of a question: `asked` runs when the question is shown, `yes` and `no`
 // when it is answered (Escape answers "no"); each gets the extra the question was entered

@@ -190,8 +190,10 @@ ObjectId controlicon_editor(const std::string& group, const std::string& name, d
     r->strings[ICON_SELECTIONTEXT] = options.alttext2;
 
     std::string binding = host_read("settings", group, name);
-    const bool pad = profiled();
-    if (options.bybuttonname && pad) {
+    // A face button goes by its pad name even with no pad profile found, so that the legend
+    // names its actions rather than an unbound raw input.
+    const bool pad = profiled() || options.bybuttonname;
+    if (options.bybuttonname) {
         std::string match = name;
         const bool n = edition() == "n";
         if (n && match == "x")
@@ -199,6 +201,8 @@ ObjectId controlicon_editor(const std::string& group, const std::string& name, d
         else if (n && match == "b")
             match = "x";
         int found = 0;
+        // The prefix is no hint: a button bound to nothing has none.
+        r->strings[ICON_TEXT] = "";
         for (const std::string& action : sectionlist(group)) {
             const std::string b = host_read("settings", group, action);
             const std::string pname = host_gamepadprofilename_string(b);
@@ -232,6 +236,21 @@ ObjectId controlicon_editor(const std::string& group, const std::string& name, d
     r->values[ICON_LEGEND] = 1;
     r->values[ICON_TEXTDIR] = options.textdir;
     return id;
+}
+
+std::vector<LegendIcon> editorlegend(const std::string& buttonid) {
+    std::vector<LegendIcon> out;
+    for (ObjectId id : host_getbuttongroup(buttonid)) {
+        const ObjectRecord* r = getobject(id);
+        if (!r || r->className != "ControlIcon" || r->values[ICON_LEGEND] != 1) continue;
+        // A hint is a language id, or by button name the text its actions gave.
+        const std::string& text = r->strings[ICON_TEXT];
+        std::string hint = text.empty() ? "" : langtext(text, true, true);
+        if (hint.empty()) hint = text;
+        out.push_back({r->strings[BUTTONFUNC], hint, static_cast<int>(r->values[ICON_TEXTDIR]),
+                       r->values[ICON_X], r->values[ICON_Y]});
+    }
+    return out;
 }
 
 void setupcontrolicon(ObjectId icon, const std::string& code) {

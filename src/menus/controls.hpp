@@ -47,6 +47,16 @@ struct EditorLegendOptions {
 ObjectId controlicon_editor(const std::string& group, const std::string& name, double x, double y,
                             const std::string& buttonid, const EditorLegendOptions& options = {});
 
+// The editor's gamepad legend as the host shows it, for the icons of a button group: each
+// icon's input, its hint (a language text, or the hint its face button's actions gave it)
+// and the side the hint stands on.
+struct LegendIcon {
+    std::string input, hint;
+    int side = 0;
+    double x = 0, y = 0;
+};
+std::vector<LegendIcon> editorlegend(const std::string& buttonid);
+
 // Sets an icon's picture from a control code, the text after "@" in a text, such as
 // "gamepad_editor_scrollright_hotbar".
 void setupcontrolicon(ObjectId icon, const std::string& code);

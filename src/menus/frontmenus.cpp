@@ -136,6 +136,13 @@ void main_buttons_m(const std::string& menu, const std::string& group, CursorGri
 void main_texts(const std::string& menu) {
     const double t = tile();
     const double bottom = g_load.screenh;
+    // The game's name above the buttons, in the large letters.
+    const bool continues = !main_continuepack(host_read("settings", "savegame", "world"),
+                                              host_read("settings", "savegame", "slot"))
+                                .empty();
+    const double titley = g_load.screenh / 2.0 - (edition() == "m" ? 2 : continues ? 5 : 4) * t;
+    writetext(langtext("main_title"), -1, centrex(), titley, menu, true, std::nullopt, true,
+              PaletteColour{2, 4}, 2);
     const std::string lang = g_load.generaldata ? g_load.generaldata->strings[LANG] : "";
     if (!lang.empty() && lang != "en")
         writetext(langtext("intro_madeby"), -1, centrex(), bottom - 0.8 * t, menu, true);
@@ -178,8 +185,9 @@ void pause_title(const std::string& menu) {
     if (!id.empty() && id != "_NONE_" && id != " " && !map && edition() != "m") prefix = id + ": ";
     std::string suffix;
     if (!onlinecode().empty() && gd->strings[WORLD] == "levels") suffix = "(" + onlinecode() + ")";
+    // Placed on the screen, not the room: centred at the top whatever the room's offset.
     displaylevelname(gd->strings[LEVELNAME], gd->strings[CURRLEVEL], 2, menu, centrex(),
-                     std::nullopt, false, prefix, suffix);
+                     std::nullopt, true, prefix, suffix);
 }
 
 ReturnContext returncontext() {

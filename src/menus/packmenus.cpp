@@ -33,16 +33,18 @@ void centredline(const std::string& text, double y, const std::string& menu) {
 
 // The pack icon ("icon.png" in the pack folder) at the left end of its button, when it is
 // there: a thumbnail of the menu's group that names its image.
-void packthumbnail(const std::string& folder, double x, double y, const std::string& group) {
+// The pack's icon at (x, y); false when the pack has none.
+bool packthumbnail(const std::string& folder, double x, double y, const std::string& group) {
     const std::string image = "Data/Worlds/" + folder + "/icon.png";
-    if (!host_findfile(image)) return;
+    if (!host_findfile(image)) return false;
     ObjectRecord* r = getobject(host_specialcreate("Editor_thumbnail_pack"));
-    if (!r) return;
+    if (!r) return false;
     r->strings[BUTTONID] = group;
     r->strings[BUTTONFUNC] = image;
     r->x = x;
     r->y = y;
     r->layer = 2;
+    return true;
 }
 
 // The cursor row of a page's buttons, one or two ids per row.
@@ -371,7 +373,9 @@ void drawpackbutton(const std::string& menu, const std::string& group, const std
     const CreatedButton b = createbutton(packbuttonid(position, folder), x, y, 2, layout.width,
                                          layout.height, "", menu, o);
     if (ObjectRecord* r = getobject(b.id)) r->strings[BUTTONNAME] = folder;
-    const double left = x - layout.width * t / 2 + 3.2 * t;
+    // The lines stand right of the pack's icon, or from the button's edge when it has none.
+    const bool icon = packthumbnail(folder, x - layout.width * t / 2 + 1.6 * t, y, group);
+    const double left = x - layout.width * t / 2 + (icon ? 3.2 : 0.8) * t;
     const bool official = packofficial(file) && !layout.authorforofficial;
     const double gap = official ? 0.75 * t : t;
     const std::string author = file.author.empty() ? langtext("noauthor") : file.author;
@@ -381,7 +385,6 @@ void drawpackbutton(const std::string& menu, const std::string& group, const std
     const std::string progress = totals.time > 0 ? progressline(totals, true, customfont_on())
                                                  : langtext("customlevels_pack_emptysave");
     plainline(progress, left, y + gap, menu);
-    packthumbnail(folder, x - layout.width * t / 2 + 1.6 * t, y, group);
     const double right = x + layout.width * t / 2 - 0.8 * t;
     const bool collected = packcollected(totals, file);
     if (!layout.packicons) {

@@ -160,7 +160,8 @@ void drawsettings(const std::string& menu, const std::string& group) {
     writetext(langtext("settings_zoom"), 0, cx - 15.5 * f, y, menu);
     for (int i = 0; i < 3; ++i) {
         const std::string func = "zoom" + std::to_string(i + 1);
-        createbutton(func, cx + (i - 1) * 8 * f, y, 2, 7, 1, langtext(func), menu, plain);
+        // Three to the column's width, so that the row stands in line with the buttons above.
+        createbutton(func, cx + (i - 1) * 6.2 * f, y, 2, 5.6, 1, langtext(func), menu, plain);
     }
     const int zoom = static_cast<int>(storednumber("zoom", 0));
     makeselection({"zoom1", "zoom2", "zoom3"}, zoom == 1 ? 1 : zoom == 2 ? 3 : 2);
@@ -203,10 +204,13 @@ CursorGrids settingsgrids() {
         return r.cells.front().func == "controls" || r.cells.front().func == "fullscreen";
     });
     out.grids["n"] = n;
+    // The icon line holds the five icon buttons as they stand; "shake" has a row of its own
+    // below it, as it is drawn, so that keys reach "language" and "hand" too.
     out.grids["m"] = rows({{"music"},
                            {"sound"},
                            {"delay"},
-                           {"grid", "wobble", "particles", "shake"},
+                           {"grid", "wobble", "particles", "language", "hand"},
+                           {"shake"},
                            {"contrast"},
                            {"restartask"},
                            {"return"}},

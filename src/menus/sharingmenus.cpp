@@ -229,8 +229,9 @@ void playlevels_getlist(const std::string&, const std::string& menu, const std::
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string func = std::to_string(i + 1) + tag + "," + list[i].code;
             ButtonOptions o = ingroup(group);
+            o.forcecustom = true; // the host font keeps the code's capitals
             createbutton(func, x, 6.5 * t + static_cast<double>(i + 1) * t, 2, 16, 1,
-                         list[i].name + ", " + list[i].code, menu, o);
+                         literaltext(list[i].name) + ", " + list[i].code, menu, o);
             funcs.push_back(func);
         }
         return funcs;
@@ -280,7 +281,7 @@ double levelinfo(const std::string& menu, const MenuExtra& extra, double y) {
     const char* labels[] = {"editor_upload_name", "editor_upload_author", "editor_upload_subtitle"};
     for (size_t i = 0; i < 3; ++i) {
         const std::string value = info && i < info->size() ? (*info)[i] : "";
-        line(langtext(labels[i]) + " $0,3" + value, y, menu, true);
+        line(langtext(labels[i]) + " $0,3" + literaltext(value), y, menu, true);
         y += tile();
     }
     return y;

@@ -51,9 +51,9 @@ void uploadlevel_enter(const std::string&, const std::string& menu, const std::s
     const std::string name = g_load.generaldata ? g_load.generaldata->strings[LEVELNAME] : "";
     const std::string author = g_load.editor2 ? g_load.editor2->strings[AUTHOR] : "";
     const std::string subtitle = g_load.editor2 ? g_load.editor2->strings[SUBTITLE] : "";
-    line(langtext("editor_upload_name") + " $0,3" + name, y, menu, true);
-    line(langtext("editor_upload_author") + " $0,3" + author, y += t, menu, true);
-    line(langtext("editor_upload_subtitle") + " $0,3" + subtitle, y += t, menu, true);
+    line(langtext("editor_upload_name") + " $0,3" + literaltext(name), y, menu, true);
+    line(langtext("editor_upload_author") + " $0,3" + literaltext(author), y += t, menu, true);
+    line(langtext("editor_upload_subtitle") + " $0,3" + literaltext(subtitle), y += t, menu, true);
     line(langtext("editor_upload_confirm"), y += 2 * t, menu, false);
     line(langtext("editor_upload_confirm_note"), y += t, menu, false, PaletteColour{0, 2});
     createbutton("yes", sharescreen_centrex(), y += 2.5 * t, 2, 16, 1, langtext("yes"), menu,
@@ -76,18 +76,23 @@ void upload_done_enter(const std::string&, const std::string& menu, const std::s
     double y = sharescreen_centrey() - 3.5 * t;
     if (r.success) {
         line(langtext("editor_upload_done"), y, menu, false);
-        line(r.code, y += 2 * t, menu, true);
+        // In the host font, which keeps the code's capitals as the service gave them.
+        writetext(literaltext(r.code), 0, sharescreen_centrex(), y += 2 * t, menu, true,
+                  std::nullopt, true, std::nullopt, 0, 0, true, true);
         if (!r.skipstore && g_load.generaldata)
             storelevelcode(g_load.generaldata->strings[CURRLEVEL], r.code);
     } else {
         line(langtext("editor_upload_failed"), y, menu, false);
-        line(r.code, y += 2 * t, menu, true);
+        line(literaltext(r.code), y += 2 * t, menu, true);
     }
     std::vector<std::string> rows;
     if (currentedition() != "n") {
         createbutton("copy", sharescreen_centrex(), y += 2 * t, 2, 16, 1,
                      langtext("editor_upload_copy"), menu, wide(group, 3, 2, !r.success));
-        line(langtext("editor_upload_copyhint"), y += t, menu, false, PaletteColour{0, 2});
+        // Said once the code has been copied, never before.
+        if (r.success && r.copied)
+            line(langtext("editor_upload_copyhint"), y + t, menu, false, PaletteColour{0, 2});
+        y += t;
         rows.push_back("copy");
     }
     createbutton("return", sharescreen_centrex(), y += 2 * t, 2, 16, 1, langtext("return"), menu,
@@ -105,12 +110,13 @@ UploadResult readuploadresult(const MenuExtra& extra) {
     r.code = (*list)[0];
     r.success = list->size() > 1 && truefield((*list)[1]);
     r.skipstore = list->size() > 2 && truefield((*list)[2]);
+    r.copied = list->size() > 3 && truefield((*list)[3]);
     return r;
 }
 
 MenuExtra uploadresultextra(const UploadResult& r) {
-    return MenuExtra(
-        std::vector<std::string>{r.code, r.success ? "1" : "0", r.skipstore ? "1" : "0"});
+    return MenuExtra(std::vector<std::string>{r.code, r.success ? "1" : "0",
+                                              r.skipstore ? "1" : "0", r.copied ? "1" : "0"});
 }
 
 void uploadmenus_install(MenuData& data) {

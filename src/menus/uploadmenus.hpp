@@ -15,12 +15,14 @@ inline constexpr const char* UPLOADDO_GROUP = "UploadDo";
 inline constexpr const char* UPLOADDONE_GROUP = "UploadDone";
 
 // The result record the host opens "upload_done" with: the code (on failure the text to
-// show), success, and whether to keep the code out of the level file. A missing or empty
-// record reads as code "", failure; a field reads as true when it is "1" or "true".
+// show), success, whether to keep the code out of the level file, and whether the code has
+// been copied for the player. A missing or empty record reads as code "", failure; a field
+// reads as true when it is "1" or "true".
 struct UploadResult {
     std::string code;
     bool success = false;
     bool skipstore = false;
+    bool copied = false;
 };
 UploadResult readuploadresult(const MenuExtra& extra);
 MenuExtra uploadresultextra(const UploadResult& result);

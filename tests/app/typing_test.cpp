@@ -3,8 +3,12 @@
 // nothing is taken while no question waits.
 #include "app/typing.hpp"
 
+#include "engine/letters.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/sharingflow.hpp"
 #include "fixture.hpp"
+#include "level/load.hpp"
+#include "menus/menu.hpp"
 
 #include <string>
 #include <vector>
@@ -51,6 +55,25 @@ TEST_F(Typing, NothingIsTakenWhileNoQuestionWaits) {
     EXPECT_FALSE(typing.event(keydown(SDLK_a)));
     EXPECT_FALSE(typing.event(keydown(SDLK_RETURN)));
     EXPECT_EQ(typing.text(), "");
+}
+
+// The code entry's screen asks its own question in the middle: the code being typed stands
+// right under it, not at the foot of the screen.
+TEST_F(Typing, TheTypedCodeStandsUnderItsQuestion) {
+    menu_install();
+    menu_start();
+    submenu(CODE_ENTRY_MENU);
+    ASSERT_TRUE(g_menuhost.textentry);
+    TypedAnswer typing;
+    EXPECT_TRUE(typing.event(textinput("ABCD")));
+    std::optional<double> question, typed;
+    for (const ShownText& t : engine_shown_texts()) {
+        if (t.group == CODE_ENTRY_MENU && !question) question = t.y;
+        if (t.group == "typedanswer") typed = t.y;
+    }
+    ASSERT_TRUE(question && typed);
+    EXPECT_GT(*typed, *question);
+    EXPECT_LE(*typed - *question, 2 * g_load.f_tilesize);
 }
 
 // The level list's "new level" is clicked: the release of the click shows the question at

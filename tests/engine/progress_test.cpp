@@ -250,6 +250,30 @@ TEST_F(ProgressTest, ASecondRunResumesFromTheSavedTree) {
     EXPECT_EQ(current(), "a");
 }
 
+// The pack's time played is whole seconds of unpaused play, kept in the slot at once and
+// added to at the next run; another slot counts its own.
+TEST_F(ProgressTest, TimePlayedCountsWholeSecondsOfUnpausedPlay) {
+    startpack();
+    engine_advance(2 * FRAMES_PER_SECOND + FRAMES_PER_SECOND / 2);
+    EXPECT_EQ(save("tpack", "time"), "2");
+    g_load.generaldata2->values[INPAUSEMENU] = 1;
+    engine_advance(3 * FRAMES_PER_SECOND);
+    EXPECT_EQ(save("tpack", "time"), "2") << "a paused game's time stands still";
+    g_load.generaldata2->values[INPAUSEMENU] = 0;
+    engine_advance(FRAMES_PER_SECOND / 2);
+    EXPECT_EQ(save("tpack", "time"), "3") << "the half seconds before the pause count";
+    EXPECT_NE(readfile(slotpath()).find("time=3"), std::string::npos);
+
+    start();
+    startpack();
+    engine_advance(FRAMES_PER_SECOND);
+    EXPECT_EQ(save("tpack", "time"), "4");
+    start();
+    startpack(1);
+    engine_advance(FRAMES_PER_SECOND);
+    EXPECT_EQ(save("tpack", "time"), "1");
+}
+
 // Damaged files are kept whole beside the slot; another pack's progress stays in the file;
 // a saved position that names no level of the pack is not followed. Each says so in one line,
 // and the pack still starts.

@@ -277,6 +277,33 @@ TEST_F(ControlIconsWithPad, EditorLegendCollectsTheActionsOfAButton) {
     EXPECT_TRUE(alerted("b found a third option?"));
 }
 
+// The legend the host shows for a group: each icon's input and hint, the hint a language
+// text or the one the face button's actions gave; other groups' icons are not its own.
+TEST_F(ControlIconsWithPad, TheLegendShowsEachIconsInputAndHint) {
+    writeuserfile("Languages/lang_en.txt", "[texts]\nlegend_place=Place\nlegend_swap=Swap\n"
+                                           "buttons_editor_quickmenu=Quick menu\n");
+    bind("gamepad_editor", "quickmenu", "b9");
+    EditorLegendOptions quick;
+    quick.text = "buttons_editor_quickmenu";
+    quick.textdir = 3;
+    controlicon_editor("gamepad_editor", "quickmenu", 10, 20, "EditorButton", quick);
+    EditorLegendOptions face;
+    face.text = "legend";
+    face.bybuttonname = true;
+    controlicon_editor("gamepad_editor", "b", 30, 40, "EditorButton", face);
+    controlicon_editor("gamepad_editor", "nothing", 50, 60, "EditorButton", face); // no action
+    controlicon_editor("gamepad_editor", "quickmenu", 0, 0, "OtherGroup", quick);
+    const std::vector<LegendIcon> legend = editorlegend("EditorButton");
+    ASSERT_EQ(legend.size(), 3u);
+    EXPECT_EQ(legend[0].hint, "Quick menu");
+    EXPECT_EQ(legend[0].side, 3);
+    EXPECT_EQ(legend[0].input, shown(host_getbuttongroup("OtherGroup").front()).input);
+    EXPECT_EQ(legend[0].x, 10);
+    EXPECT_EQ(legend[1].hint, "Place");
+    EXPECT_EQ(legend[2].hint, "");
+    EXPECT_EQ(legend[2].y, 60);
+}
+
 // An action's legend icon pictures its binding; an input with no picture shows "b-1".
 TEST_F(ControlIcons, EditorLegendPicturesTheBinding) {
     struct Case {
@@ -296,6 +323,31 @@ TEST_F(ControlIcons, EditorLegendPicturesTheBinding) {
         EXPECT_EQ(shown(id).frame, c.frame) << c.binding;
         EXPECT_EQ(shown(id).input, c.input) << c.binding;
     }
+}
+
+// With no pad profile found (a window with no pad yet) a face button still shows its own
+// name and the hints of the actions bound to it, not an unbound input and the hints' prefix.
+TEST_F(ControlIcons, FaceButtonsOfTheLegendNeedNoPadProfile) {
+    writeuserfile("Languages/lang_en.txt", "[texts]\nlegend_place=Place\nlegend_swap=Swap\n"
+                                           "legend_undo=Undo\nlegend_emptytile=Empty\n");
+    struct Case {
+        const char* edition;
+        const char* button;
+        const char* hint;
+    } cases[] = {{"", "b", "Place"}, {"", "x", "Undo"}, {"n", "x", "Place"}, {"n", "b", "Undo"}};
+    for (const Case& c : cases) {
+        setedition(c.edition);
+        const std::string group = std::string("Legend") + c.edition + c.button;
+        EditorLegendOptions o;
+        o.text = "legend";
+        o.bybuttonname = true;
+        controlicon_editor("gamepad_editor", c.button, 5, 6, group, o);
+        const std::vector<LegendIcon> legend = editorlegend(group);
+        ASSERT_EQ(legend.size(), 1u) << c.edition << " " << c.button;
+        EXPECT_EQ(legend[0].input, c.button) << c.edition;
+        EXPECT_EQ(legend[0].hint, c.hint) << c.edition << " " << c.button;
+    }
+    setedition("");
 }
 
 } // namespace

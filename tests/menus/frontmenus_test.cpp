@@ -155,6 +155,23 @@ TEST_F(FrontMenus, TitleMenuTextsByLanguage) {
     g_load.generaldata->strings[LANG] = "xx";
     changemenu("main");
     EXPECT_TRUE(hastext(langtext("intro_madeby")));
+    // The game's name stands above the buttons on every edition.
+    for (const char* edition : {"", "n", "m"}) {
+        menu_setedition(edition);
+        host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1");
+        changemenu("main");
+        double top = g_load.screenh;
+        const nlohmann::json shown = menujson();
+        for (const auto& b : shown["buttons"])
+            top = std::min(top, b["y"].get<double>());
+        bool named = false;
+        for (const auto& t : textsjson())
+            if (t["group"] == "main" && t["text"] == "rulegrid") {
+                named = true;
+                EXPECT_LT(t["y"].get<double>(), top) << edition;
+            }
+        EXPECT_TRUE(named) << edition;
+    }
 }
 
 TEST_F(FrontMenus, CursorMovesOverTheGridAndSelectPresses) {
@@ -209,6 +226,18 @@ TEST_F(FrontMenus, PauseMenuShowsTitleAndRules) {
     }
     EXPECT_TRUE(title);
     EXPECT_TRUE(rule);
+    // The title stands centred at the top of the screen, wherever the room is.
+    ASSERT_GT(g_load.Xoffset, 0) << "a small room stands off the screen's left edge";
+    bool placed = false;
+    for (const auto& t : textsjson()) {
+        const std::string text = t["text"];
+        if (t["group"] != "pause" || lowerletters(text).find("tiny") == std::string::npos) continue;
+        const double middle = t["x"].get<double>() + (static_cast<double>(text.size()) - 1) * 5;
+        EXPECT_NEAR(middle, g_load.screenw / 2.0, 10) << text;
+        EXPECT_LT(t["y"].get<double>(), 2 * g_load.f_tilesize) << text;
+        placed = true;
+    }
+    EXPECT_TRUE(placed);
 }
 
 TEST_F(FrontMenus, PauseMenuByPlayContext) {

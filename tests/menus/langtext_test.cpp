@@ -1,10 +1,16 @@
 // Language texts with their fallbacks, and word wrap.
 #include "textfixture.hpp"
 
+#include "Editor/editor_tutorial.hpp"
+#include "editor/editor_fixture.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/storefile.hpp"
+#include "menus/menu.hpp"
 #include "menus/utf_decoder.hpp"
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace rg {
 namespace {
@@ -150,8 +156,8 @@ TEST_F(LangTest, TheShippedLanguagesHaveTheMenuTexts) {
         }
     g_load.generaldata->strings[LANG] = "de";
     EXPECT_EQ(langtext("return"), "Zurück");
-    // What German lacks comes from English.
-    EXPECT_EQ(langtext("editor_start_title"), "Level editor");
+    // The editor's texts are German too.
+    EXPECT_EQ(langtext("editor_start_title"), "Level-Editor");
     host_setfile("lang", langfile("de"));
     EXPECT_EQ(host_read("lang", "general", "name"), "Deutsch");
     EXPECT_EQ(host_read("lang", "general", "customfont"), "0");
@@ -171,6 +177,107 @@ TEST_F(LangTest, TheShippedLanguagesHaveTheMenuTexts) {
             EXPECT_FALSE(decode(line.substr(eq + 1), true).invalid) << lang << ": " << line;
         }
     }
+}
+
+// The custom levels' and the editor's buttons say what they open: the code history is
+// "level codes" as its screen's title says, and the way to the featured list names it.
+TEST_F(LangTest, SharingButtonsAreLabelledByWhatTheyOpen) {
+    std::filesystem::remove_all(user / "Languages");
+    for (const char* lang : {"en", "de"}) {
+        g_load.generaldata->strings[LANG] = lang;
+        EXPECT_EQ(langtext("customlevels_play_getlist"), langtext("customlevels_getlist")) << lang;
+        EXPECT_EQ(langtext("editor_start_getlist"), langtext("customlevels_getlist")) << lang;
+        EXPECT_NE(langtext("customlevels_play_get").find(langtext("playlevels_get_featured")),
+                  std::string::npos)
+            << lang;
+    }
+}
+
+// The shipped language files as documents.
+StoreDocument shippedlanguage(const std::string& lang) {
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Languages/lang_" + lang + ".txt");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return StoreDocument::parse(text);
+}
+
+// German is a whole translation: every English text has its German one.
+TEST(ShippedLanguages, GermanHasEveryEnglishText) {
+    const StoreDocument en = shippedlanguage("en"), de = shippedlanguage("de");
+    ASSERT_GT(en.keys("texts").size(), 800u);
+    for (const std::string& id : en.keys("texts"))
+        EXPECT_FALSE(de.get("texts", id).empty()) << id;
+    for (const std::string& id : de.keys("texts"))
+        EXPECT_FALSE(en.get("texts", id).empty()) << "German only: " << id;
+}
+
+// Every text id that the menus, the editor's screens and the tutorials ask for, on every
+// edition and in both languages, is in both shipped language files.
+class EveryAskedText : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        menu_install();
+        langtext_watch([this](const std::string& id) { asked.insert(id); });
+    }
+    void TearDown() override {
+        langtext_watch(nullptr);
+        EditorTest::TearDown();
+    }
+    void expectinbothfiles(size_t least) {
+        langtext_watch(nullptr);
+        ASSERT_GT(asked.size(), least);
+        // Names with a text of their own only when a translation gives them one: a pack, a
+        // piece of music, a palette or a theme is shown by its own name otherwise. The
+        // credits are read up to the first line missing.
+        const StoreDocument en = shippedlanguage("en");
+        std::erase_if(asked, [&](const std::string& id) {
+            for (const char* optional : {"world_", "music_", "palettes_", "themes_"})
+                if (id.rfind(optional, 0) == 0) return true;
+            return id.rfind("credits_", 0) == 0 && !en.has("texts", id);
+        });
+        // A level without particles asks for "particles_" and shows "particles_none".
+        asked.erase("particles_");
+        for (const char* lang : {"en", "de"}) {
+            const StoreDocument file = shippedlanguage(lang);
+            for (const std::string& id : asked)
+                EXPECT_FALSE(file.get("texts", id).empty()) << lang << ": " << id;
+        }
+    }
+    std::set<std::string> asked;
+};
+
+TEST_F(EveryAskedText, ByEveryMenuAndEditorScreen) {
+    std::vector<std::string> menus;
+    for (const auto& [name, entry] : menudata().menufuncs)
+        menus.push_back(name);
+    for (const char* lang : {"en", "de"})
+        for (const char* edition : {"", "n", "m"}) {
+            g_load.generaldata->strings[LANG] = lang;
+            menu_setedition(edition);
+            editor_open(nullptr);
+            for (const std::string& menu : menus) {
+                submenu(menu);
+                closemenu();
+            }
+        }
+    expectinbothfiles(300);
+}
+
+TEST_F(EveryAskedText, ByEveryTutorialSlide) {
+    tutorial_registry();
+    ASSERT_GE(g_tutorial.tutodata.size(), 10u);
+    // The slides pick their texts by the edition: "n" has its own, the others the keyboard's.
+    for (const char* edition : {"", "n"}) {
+        menu_setedition(edition);
+        for (const auto& [id, tutorial] : g_tutorial.tutodata) {
+            editor_open(nullptr);
+            tutorial_load("slide1", id);
+            for (int guard = 0; tutorial_running() && guard < 40; ++guard)
+                tutorial_nextslide();
+            if (tutorial_running()) tutorial_end();
+        }
+    }
+    expectinbothfiles(150);
 }
 
 class WrapTest : public TextTest {};

@@ -72,20 +72,24 @@ TEST_F(SettingsStore, WrittenAndReadBack) {
 
 // Each value out of range takes its key's default; the values beside it stay.
 TEST_F(SettingsStore, OutOfRangeValuesTakeTheirDefaults) {
-    writeuserfile(
-        "settings.txt",
-        "[settings]\nmusic=150\nsound=40\ndelay=abc\nzoom=2\n"
-        "grid=1\nwobble=2\nshake=1.0\n"
-        "[keyboard]\nundo=99999\nundo2=8\nup=W\nidle2=\n"
-        "[gamepad]\nmove=b99\nidle=3\n"
-        "[gamepad_editor]\nplace=b25\nrotate=a7-\n"
-        "[savegame]\nworld=demo\nslot=5\n"
-        "[editor]\nmode=7\n"
-        "[slotnames]\n0=a name of twenty ch\n1=mine\n2=caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9!\n"
-        "[get_d]\n0code=ABCD-EFGH\n");
+    std::string accents; // 18 characters of two bytes each
+    for (int i = 0; i < 18; ++i)
+        accents += "\xC3\xA9";
+    writeuserfile("settings.txt", "[settings]\nmusic=150\nsound=40\ndelay=abc\nzoom=2\n"
+                                  "grid=1\nwobble=2\nshake=1.0\n"
+                                  "[keyboard]\nundo=99999\nundo2=8\nup=W\nidle2=\n"
+                                  "[gamepad]\nmove=b99\nidle=3\n"
+                                  "[gamepad_editor]\nplace=b25\nrotate=a7-\n"
+                                  "[savegame]\nworld=demo\nslot=5\n"
+                                  "[editor]\nmode=7\n"
+                                  "[slotnames]\n0=a name of twenty ch\n1=mine\n2=" +
+                                      accents +
+                                      "\n"
+                                      "[get_d]\n0code=ABCD-EFGH\n");
     restart();
     struct Case {
-        const char *section, *key, *value;
+        const char *section, *key;
+        std::string value;
     } cases[] = {
         {"settings", "music", "100"},
         {"settings", "sound", "40"},
@@ -105,9 +109,10 @@ TEST_F(SettingsStore, OutOfRangeValuesTakeTheirDefaults) {
         {"savegame", "world", "demo"},
         {"savegame", "slot", ""},
         {"editor", "mode", "0"},
-        {"slotnames", "0", ""},
+        // A name longer than the entry allows keeps its first 16 characters, never half of one.
+        {"slotnames", "0", "a name of twenty"},
         {"slotnames", "1", "mine"},
-        {"slotnames", "2", "caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9!"},
+        {"slotnames", "2", accents.substr(0, 32)},
         {"get_d", "0code", "ABCD-EFGH"},
     };
     for (const Case& c : cases)

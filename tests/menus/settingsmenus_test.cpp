@@ -74,7 +74,7 @@ TEST_F(SettingsMenus, EachEditionShowsItsOwnSettings) {
         {"m",
          {"grid", "hand", "language", "restartask"},
          {"blinking", "zoom1", "controls"},
-         7,
+         8,
          false},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,10 @@ TEST_F(SettingsMenus, EachEditionShowsItsOwnSettings) {
     EXPECT_EQ(menu_position("settings", 0, 4, "n").func, "grid");
     EXPECT_EQ(menu_position("settings", 0, 4, "").func, "controls");
     EXPECT_EQ(menu_position("settings", 0, 0, "m").xoffset, -340);
-    EXPECT_EQ(menu_position("settings", 3, 3, "m").func, "shake");
+    // The icon line holds its five icons; screen shake has its own row below it.
+    EXPECT_EQ(menu_position("settings", 3, 3, "m").func, "language");
+    EXPECT_EQ(menu_position("settings", 4, 3, "m").func, "hand");
+    EXPECT_EQ(menu_position("settings", 0, 4, "m").func, "shake");
 }
 
 // The stored values are drawn: toggles selected when on, the zoom's button (0 the middle

@@ -8,6 +8,7 @@
 #include "engine/letters.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/sharing.hpp"
 #include "engine/sharingflow.hpp"
 #include "fixture.hpp"
@@ -237,6 +238,61 @@ TEST_F(SharingScreens, SavingAFetchedLevelStopsAtTheLevelLimitOnEditionN) {
     EXPECT_EQ(rows(), (Rows{{"get_play"}, {"get_levellist"}, {"editor_levellist"}, {"return"}}));
 }
 
+// The level's own texts show as the author typed them on every screen that shows them: a
+// "$" in them is a character, not a colour code.
+TEST_F(SharingScreens, TheLevelsOwnTextsShowAsTyped) {
+    makelevel("mine", "walk", test::firstlevel());
+    g_load.generaldata->strings[LEVELNAME] = "Cost $5 #yes";
+    g_load.editor2->strings[AUTHOR] = "@me $0,3";
+    g_load.editor2->strings[SUBTITLE] = "Sub $1,3 #x";
+    const MenuExtra info(std::vector<std::string>{"Cost $5 #yes", "@me $0,3", "Sub $1,3 #x"});
+    const struct {
+        const char* menu;
+        MenuExtra extra;
+    } screens[] = {
+        {"playlevels_get_success", info}, {"playlevels_get_play", info}, {"uploadlevel", {}}};
+    for (const auto& c : screens) {
+        submenu(c.menu, c.extra);
+        for (const char* typed : {"Cost $5 #yes", "@me $0,3", "Sub $1,3 #x"})
+            EXPECT_TRUE(shows(typed)) << c.menu << ": " << typed;
+        closemenu();
+    }
+}
+
+// The upload's result shows the code in capitals as the service gave it, and says that it
+// was copied only once it was.
+TEST_F(SharingScreens, TheUploadResultSaysCopiedOnlyAfterTheCopy) {
+    makelevel("mine", "walk", test::firstlevel());
+    const auto exact = [](const std::string& part) {
+        for (const ShownText& t : engine_shown_texts())
+            if (t.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    submenu("upload_done", uploadresultextra({"too_many_requests", false, false}));
+    EXPECT_FALSE(shows("clipboard")) << "a failure has nothing to copy";
+    closemenu();
+    submenu("upload_done", uploadresultextra({"ABCD-1234", true, false}));
+    EXPECT_TRUE(exact("ABCD-1234"));
+    EXPECT_FALSE(shows("clipboard"));
+    press("copy");
+    EXPECT_EQ(sharing_copied(), "ABCD-1234");
+    EXPECT_EQ(top(), "upload_done");
+    EXPECT_TRUE(shows("clipboard"));
+    EXPECT_TRUE(exact("ABCD-1234"));
+    EXPECT_EQ(cursorfunc(), "copy");
+    press("return");
+    EXPECT_EQ(top(), "main");
+    // The code history shows its codes in capitals too, beside the level's name as typed.
+    storesetting("get_u", "total", "1");
+    storesetting("get_u", "0code", "WXYZ-9876");
+    storesetting("get_u", "0name", "Cost $5");
+    submenu("playlevels_getlist");
+    const ObjectRecord* entry = button("1b,WXYZ-9876");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->strings[BUTTONTEXT], "Cost $5, WXYZ-9876");
+    EXPECT_TRUE(entry->flags[BUTTON_USECUSTOMFONT]) << "drawn in the font that keeps capitals";
+}
+
 TEST_F(SharingScreens, ReportScreensAskWithTheCursorOnNoAndTellTheOutcome) {
     submenu("reportlevel_confirm");
     EXPECT_EQ(rows(), (Rows{{"yes"}, {"no"}}));
@@ -417,6 +473,49 @@ TEST_F(SharingScreens, UploadFetchPlayWinReportAndSave) {
     press("returnmain");
     EXPECT_EQ(top(), "main");
     EXPECT_EQ(g_load.editor->values[INEDITOR], 0);
+}
+
+// A single level whose file holds a level code plays as that online level from the single
+// levels list, whatever its file is called: its title shows the code, the pause menu offers
+// its report, and its win is marked. A level without a code is no online level then, even
+// right after one.
+TEST_F(SharingScreens, ASingleLevelWithACodePlaysAsItsOnlineLevel) {
+    startserver();
+    sharing_setserver(server.url());
+    const std::string code = serverupload(test::firstlevel());
+    ASSERT_TRUE(islevelcode(code)) << code;
+    test::LevelFiles withcode = test::firstlevel(), plain = test::firstlevel();
+    withcode.ld.replace(withcode.ld.find("[general]\n"), 10, "[general]\nlevelcode=" + code + "\n");
+    for (const auto& [id, L] : {std::pair{"mine", withcode}, std::pair{"plain", plain}}) {
+        writeuserfile(std::string("Worlds/levels/") + id + ".ld", L.ld);
+        writeuserfile(std::string("Worlds/levels/") + id + ".l", L.map);
+    }
+    const auto pause = [&] {
+        key("escape");
+        EXPECT_EQ(top(), "pause");
+    };
+    std::string error;
+    ASSERT_TRUE(packs_playsingle("mine", error)) << error;
+    EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], code);
+    pause();
+    EXPECT_FALSE(disabled("report"));
+    EXPECT_TRUE(shows("(" + code + ")"));
+    key("escape");
+    const auto wins = parsekeys(test::FIRSTLEVEL_WIN, error);
+    ASSERT_TRUE(wins);
+    for (const RunKey& k : *wins) {
+        playkey(k);
+        engine_advance(1);
+    }
+    settle();
+    EXPECT_EQ(onlinemarkkinds(code), (std::vector<int>{0}));
+    engine_advance(240); // the win shows, then the list is back
+    EXPECT_EQ(top(), "playlevels_single");
+
+    ASSERT_TRUE(packs_playsingle("plain", error)) << error;
+    EXPECT_EQ(g_load.generaldata4->strings[LEVEL_DATABASEID], "");
+    pause();
+    EXPECT_TRUE(disabled("report"));
 }
 
 TEST_F(SharingScreens, FeaturedPagesWithMarksArrowsAndThumbnails) {
