@@ -495,10 +495,9 @@ bool packs_winpending() {
 }
 
 std::string packs_winline() {
-    if (g_singlewin > 0) return "Solved! Back to the list of levels...";
+    if (g_singlewin > 0) return langtext("window_solved_list");
     if (!g_progress.active || !gd() || gd()->values[WINTIMER] <= 0) return "";
-    return g_map.leveltree.size() >= 2 ? "Solved! Back to the map..."
-                                       : "Solved! Back to the menu...";
+    return langtext(g_map.leveltree.size() >= 2 ? "window_solved_map" : "window_solved_menu");
 }
 
 } // namespace rg
