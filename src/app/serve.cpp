@@ -4,6 +4,7 @@
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/sharing.hpp"
+#include "level/jsonread.hpp"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -408,7 +409,7 @@ std::optional<std::string> pathcode(const httplib::Request& req, httplib::Respon
 
 // A request body that is one JSON object, or nullopt after refusing it.
 std::optional<Json> jsonbody(const httplib::Request& req, httplib::Response& res) {
-    Json j = Json::parse(req.body, nullptr, false);
+    Json j = parsejson(req.body);
     if (j.is_discarded() || !j.is_object()) {
         refuse(res, 400, "bad_request", "the body is not a JSON object");
         return std::nullopt;
