@@ -1,5 +1,7 @@
 #include "app/serve.hpp"
 
+#include "app/httpfront.hpp"
+
 #include "Editor/levelcodes.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <regex>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <thread>
@@ -63,8 +66,7 @@ std::optional<std::string> randomcode() {
         for (unsigned char b : buf)
             if (b < 252 && code.size() < 8) code.push_back(CODE_ALPHABET[b % 36]);
     }
-    code.insert(4, "-");
-    return code;
+    return code.substr(0, 4) + "-" + code.substr(4);
 }
 
 // ---- The database ----------------------------------------------------------------------------
@@ -457,32 +459,39 @@ void upload(LevelStore& store, RateLimit& uploads, const httplib::Request& req,
     answer(res, 201, {{"code", *code}});
 }
 
-void install(httplib::Server& svr, LevelStore& store, RateLimit& requests, RateLimit& uploads) {
+// One route: a method and a path pattern.
+struct Route {
+    std::string method;
+    std::regex path;
+    std::function<void(const httplib::Request&, httplib::Response&)> handle;
+};
+
+std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
     const std::string api = SHARE_API;
-    svr.set_pre_routing_handler([&requests](const httplib::Request& req, httplib::Response& res) {
-        if (requests.allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, 429, "too_many_requests", "too many requests, try again later");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    svr.Get(api, [&store](const httplib::Request&, httplib::Response& res) {
+    std::vector<Route> out;
+    const auto add = [&](const char* method, const std::string& path, auto handle) {
+        out.push_back({method, std::regex(path), handle});
+    };
+    add("GET", api, [&store](const httplib::Request&, httplib::Response& res) {
         answer(res, 200,
                {{"server", "rulegrid"}, {"protocol", SHARE_PROTOCOL}, {"levels", store.levels()}});
     });
-    svr.Post(api + "/levels",
-             [&store, &uploads](const httplib::Request& req, httplib::Response& res) {
-                 upload(store, uploads, req, res);
-             });
-    svr.Get(api + "/levels/([^/]+)", [&store](const httplib::Request& req, httplib::Response& res) {
-        const auto code = pathcode(req, res);
-        if (!code) return;
-        const auto L = store.get(*code);
-        if (!L) return refuse(res, 404, "unknown_code", "no level has this code");
-        Json j = levelentry(*L);
-        j["ld"] = L->ld;
-        j["map"] = L->map;
-        answer(res, 200, j);
-    });
-    svr.Get(api + "/featured", [&store](const httplib::Request& req, httplib::Response& res) {
+    add("POST", api + "/levels",
+        [&store, &uploads](const httplib::Request& req, httplib::Response& res) {
+            upload(store, uploads, req, res);
+        });
+    add("GET", api + "/levels/([^/]+)",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            const auto L = store.get(*code);
+            if (!L) return refuse(res, 404, "unknown_code", "no level has this code");
+            Json j = levelentry(*L);
+            j["ld"] = L->ld;
+            j["map"] = L->map;
+            answer(res, 200, j);
+        });
+    add("GET", api + "/featured", [&store](const httplib::Request& req, httplib::Response& res) {
         int page = 0;
         if (req.has_param("page")) {
             const std::string v = req.get_param_value("page");
@@ -496,41 +505,60 @@ void install(httplib::Server& svr, LevelStore& store, RateLimit& requests, RateL
             list.push_back(levelentry(L));
         answer(res, 200, {{"page", page}, {"pages", pages}, {"levels", list}});
     });
-    svr.Post(api + "/levels/([^/]+)/win",
-             [&store](const httplib::Request& req, httplib::Response& res) {
-                 const auto code = pathcode(req, res);
-                 if (!code) return;
-                 const auto wins = store.win(*code, req.remote_addr);
-                 if (!wins) return refuse(res, 404, "unknown_code", "no level has this code");
-                 answer(res, 200, {{"code", *code}, {"wins", *wins}});
-             });
-    svr.Post(api + "/levels/([^/]+)/report",
-             [&store](const httplib::Request& req, httplib::Response& res) {
-                 const auto code = pathcode(req, res);
-                 if (!code) return;
-                 std::string reason;
-                 if (!req.body.empty()) {
-                     const auto body = jsonbody(req, res);
-                     if (!body) return;
-                     if (const auto r = body->find("reason"); r != body->end()) {
-                         if (!r->is_string() ||
-                             r->get_ref<const std::string&>().size() > SHARE_MAX_TEXT_BYTES)
-                             return refuse(res, 400, "bad_request", "a reason is a short text");
-                         reason = r->get<std::string>();
-                     }
-                 }
-                 const auto reports = store.report(*code, req.remote_addr, reason);
-                 if (!reports) return refuse(res, 404, "unknown_code", "no level has this code");
-                 answer(res, 200, {{"code", *code}, {"reports", *reports}});
-             });
-    // Whatever else is asked gets a JSON answer too, so a client never guesses.
-    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* id = res.status == 404   ? "not_found"
-                         : res.status == 413 ? "too_large"
-                                             : "bad_request";
-        refuse(res, res.status, id, "the server cannot answer this request");
-    });
+    add("POST", api + "/levels/([^/]+)/win",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            const auto wins = store.win(*code, req.remote_addr);
+            if (!wins) return refuse(res, 404, "unknown_code", "no level has this code");
+            answer(res, 200, {{"code", *code}, {"wins", *wins}});
+        });
+    add("POST", api + "/levels/([^/]+)/report",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            std::string reason;
+            if (!req.body.empty()) {
+                const auto body = jsonbody(req, res);
+                if (!body) return;
+                if (const auto r = body->find("reason"); r != body->end()) {
+                    if (!r->is_string() ||
+                        r->get_ref<const std::string&>().size() > SHARE_MAX_TEXT_BYTES)
+                        return refuse(res, 400, "bad_request", "a reason is a short text");
+                    reason = r->get<std::string>();
+                }
+            }
+            const auto reports = store.report(*code, req.remote_addr, reason);
+            if (!reports) return refuse(res, 404, "unknown_code", "no level has this code");
+            answer(res, 200, {{"code", *code}, {"reports", *reports}});
+        });
+    return out;
+}
+
+// Answers a whole request: the address's request limit first, then its route; whatever else
+// is asked gets a JSON answer too, so a client never guesses.
+void dispatch(const std::vector<Route>& table, RateLimit& requests, httplib::Request& req,
+              httplib::Response& res) {
+    if (!requests.allow(req.remote_addr))
+        return refuse(res, 429, "too_many_requests", "too many requests, try again later");
+    for (const Route& r : table) {
+        if (r.method != req.method || !std::regex_match(req.path, req.matches, r.path)) continue;
+        return r.handle(req, res);
+    }
+    refuse(res, 404, "not_found", "the server cannot answer this request");
+}
+
+// The answer to a request the front refuses before any route sees it; the connection closes.
+std::string refusal(int status) {
+    const char* id = status == 408   ? "timeout"
+                     : status == 413 ? "too_large"
+                     : status == 414 ? "uri_too_long"
+                     : status == 431 ? "headers_too_large"
+                     : status == 429 ? "too_many_requests"
+                     : status == 503 ? "busy"
+                                     : "bad_request";
+    const Json body = {{"error", id}, {"message", "the server cannot answer this request"}};
+    return httpanswer(status, "application/json", body.dump(), false);
 }
 
 bool number(const std::string& text, double& out) {
@@ -625,28 +653,17 @@ int serve(const std::vector<std::string>& args) {
     sigaddset(&stopsignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopsignals, nullptr);
 
-    httplib::Server svr;
-    // A port already in use is refused rather than shared with another server.
-    svr.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    svr.set_payload_max_length(SHARE_MAX_REQUEST_BYTES);
-    svr.set_read_timeout(5, 0);
-    svr.set_write_timeout(5, 0);
-    svr.set_keep_alive_timeout(5);
-    svr.set_keep_alive_max_count(100);
     RateLimit requests(o.rate, o.rate * 2);
     RateLimit uploads(o.uploadrate / 60.0, std::max(1.0, o.uploadrate / 2));
-    install(svr, store, requests, uploads);
-
-    int port = o.port;
-    if (port == 0) {
-        port = svr.bind_to_any_port(o.listen);
-        if (port <= 0) return fail("cannot listen on " + o.listen);
-    } else if (!svr.bind_to_port(o.listen, port)) {
-        return fail("cannot listen on " + o.listen + ":" + std::to_string(port));
-    }
+    const std::vector<Route> table = routes(store, uploads);
+    HttpLimits limits;
+    limits.body_bytes = SHARE_MAX_REQUEST_BYTES;
+    HttpFront front(
+        limits,
+        [&](httplib::Request& req, httplib::Response& res) { dispatch(table, requests, req, res); },
+        refusal);
+    int port = 0;
+    if (!front.listen(o.listen, o.port, port, error)) return fail(error);
     std::printf("%d\n", port);
     std::fflush(stdout);
     std::fprintf(stderr, "rulegrid serve: listening on %s:%d, levels in %s\n", o.listen.c_str(),
@@ -661,9 +678,9 @@ int serve(const std::vector<std::string>& args) {
             sig = sigtimedwait(&stopsignals, &info, &wait);
             if (sig == SIGINT || sig == SIGTERM) break;
         }
-        svr.stop();
+        front.stop();
     });
-    const bool ok = svr.listen_after_bind();
+    const bool ok = front.run();
     listening = false;
     stopper.join();
     return ok ? 0 : 1;
