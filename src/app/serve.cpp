@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -234,34 +235,46 @@ class LevelStore {
             }
             if (rc == SQLITE_DONE && commit()) return code;
             rollback();
-            if (rc != SQLITE_CONSTRAINT) return std::nullopt; // not a taken code
+            if (rc != SQLITE_CONSTRAINT) { // not a taken code
+                logfailure("an upload");
+                return std::nullopt;
+            }
         }
         return std::nullopt;
     }
 
-    std::optional<StoredLevel> get(const std::string& code) {
+    // nullopt for an unknown code; `failed` when the database could not say.
+    std::optional<StoredLevel> get(const std::string& code, bool& failed) {
         std::lock_guard lock(mutex_);
         Run r(st(GET));
         r.text(1, code);
-        if (r.step() != SQLITE_ROW) return std::nullopt;
+        const int rc = r.step();
+        failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        if (failed) logfailure("a fetch");
+        if (rc != SQLITE_ROW) return std::nullopt;
         return StoredLevel{r.column(0), r.column(1), r.column(2), r.column(3), r.column(4),
                            r.column(5), r.column(6), r.column(7), r.integer(8)};
     }
 
     // The featured levels of a page, newest featured first, and the number of pages.
-    std::pair<std::vector<StoredLevel>, int> featured(int page) {
+    std::pair<std::vector<StoredLevel>, int> featured(int page, bool& failed) {
         std::lock_guard lock(mutex_);
         long long total = 0;
+        failed = false;
         {
             Run r(st(FEATURED_COUNT));
-            if (r.step() == SQLITE_ROW) total = r.integer(0);
+            if (r.step() == SQLITE_ROW)
+                total = r.integer(0);
+            else
+                failed = true;
         }
         const int pages =
             static_cast<int>((total + SHARE_FEATURED_PAGE_SIZE - 1) / SHARE_FEATURED_PAGE_SIZE);
         std::vector<StoredLevel> out;
         Run r(st(FEATURED_PAGE));
         r.number(1, SHARE_FEATURED_PAGE_SIZE).number(2, 1LL * page * SHARE_FEATURED_PAGE_SIZE);
-        while (r.step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = r.step()) == SQLITE_ROW) {
             StoredLevel L;
             L.code = r.column(0);
             L.name = r.column(1);
@@ -272,32 +285,56 @@ class LevelStore {
             L.wins = r.integer(6);
             out.push_back(std::move(L));
         }
+        if (rc != SQLITE_DONE) failed = true;
+        if (failed) logfailure("a featured page");
         return {out, pages};
     }
 
     // A win or a report of a client: counted once per client address. The new count, or
-    // nullopt for an unknown code.
-    std::optional<long long> win(const std::string& code, const std::string& client) {
+    // nullopt for an unknown code; `failed` when the database could not say or keep it.
+    std::optional<long long> win(const std::string& code, const std::string& client, bool& failed) {
         std::lock_guard lock(mutex_);
-        if (!exists(code)) return std::nullopt;
+        if (!exists(code, failed)) return std::nullopt;
         {
             Run r(st(ADD_WIN));
-            if (r.text(1, code).text(2, client).step() != SQLITE_DONE) return std::nullopt;
+            failed = r.text(1, code).text(2, client).step() != SQLITE_DONE;
         }
-        return count(COUNT_WINS, code);
+        return counted(COUNT_WINS, code, failed, "a win");
     }
 
     std::optional<long long> report(const std::string& code, const std::string& client,
-                                    const std::string& reason) {
+                                    const std::string& reason, bool& failed) {
         std::lock_guard lock(mutex_);
-        if (!exists(code)) return std::nullopt;
+        if (!exists(code, failed)) return std::nullopt;
         {
             Run r(st(ADD_REPORT));
-            if (r.text(1, code).text(2, client).text(3, reason).number(4, now()).step() !=
-                SQLITE_DONE)
-                return std::nullopt;
+            failed = r.text(1, code).text(2, client).text(3, reason).number(4, now()).step() !=
+                     SQLITE_DONE;
         }
-        return count(COUNT_REPORTS, code);
+        return counted(COUNT_REPORTS, code, failed, "a report");
+    }
+
+    // What a quick integrity check finds: "ok", or its first finding; and whether the file
+    // can be written.
+    std::string check() {
+        std::lock_guard lock(mutex_);
+        std::string found = "ok";
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) {
+            found = sqlite3_errmsg(db_);
+        } else {
+            const int rc = sqlite3_step(q);
+            if (rc == SQLITE_ROW)
+                found = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            else
+                found = sqlite3_errmsg(db_);
+        }
+        sqlite3_finalize(q);
+        // One line, however much it found.
+        std::replace(found.begin(), found.end(), '\n', ' ');
+        if (found.size() > 300) found = found.substr(0, 300) + "...";
+        if (sqlite3_db_readonly(db_, "main") == 1) found += "; the file is read-only";
+        return found;
     }
 
     bool feature(const std::string& code, const std::string& tagline) {
@@ -338,13 +375,27 @@ class LevelStore {
     bool begin() { return Run(st(BEGIN)).step() == SQLITE_DONE; }
     bool commit() { return Run(st(COMMIT)).step() == SQLITE_DONE; }
     void rollback() { Run(st(ROLLBACK)).step(); }
-    bool exists(const std::string& code) {
+    bool exists(const std::string& code, bool& failed) {
         Run r(st(EXISTS));
-        return r.text(1, code).step() == SQLITE_ROW;
+        const int rc = r.text(1, code).step();
+        failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        if (failed) logfailure("a lookup");
+        return rc == SQLITE_ROW;
     }
-    long long count(Index i, const std::string& code) {
-        Run r(st(i));
-        return r.text(1, code).step() == SQLITE_ROW ? r.integer(0) : 0;
+    // The count after a write; nullopt with `failed` when the write or the count failed.
+    std::optional<long long> counted(Index i, const std::string& code, bool& failed,
+                                     const char* what) {
+        if (!failed) {
+            Run r(st(i));
+            if (r.text(1, code).step() == SQLITE_ROW) return r.integer(0);
+            failed = true;
+        }
+        logfailure(what);
+        return std::nullopt;
+    }
+    // One line for whoever looks after the server; no client address and no level content.
+    void logfailure(const char* what) {
+        std::fprintf(stderr, "rulegrid serve: storage: %s failed: %s\n", what, sqlite3_errmsg(db_));
     }
 
     sqlite3* db_ = nullptr;
@@ -419,6 +470,10 @@ std::optional<Json> jsonbody(const httplib::Request& req, httplib::Response& res
     return j;
 }
 
+void storagefailure(httplib::Response& res) {
+    refuse(res, 500, "storage", "the server's storage failed; try again later");
+}
+
 Json levelentry(const StoredLevel& L) {
     Json j = {{"code", L.code},         {"name", L.name},       {"author", L.author},
               {"subtitle", L.subtitle}, {"tagline", L.tagline}, {"wins", L.wins}};
@@ -455,7 +510,7 @@ void upload(LevelStore& store, RateLimit& uploads, const httplib::Request& req,
     if (!info) return refuse(res, error == "too_large" ? 413 : 422, error, why);
     const auto code = store.add(*info, ld->get_ref<const std::string&>(),
                                 map->get_ref<const std::string&>(), thumbnail);
-    if (!code) return refuse(res, 500, "storage", "the level could not be stored");
+    if (!code) return storagefailure(res);
     answer(res, 201, {{"code", *code}});
 }
 
@@ -484,7 +539,9 @@ std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
         [&store](const httplib::Request& req, httplib::Response& res) {
             const auto code = pathcode(req, res);
             if (!code) return;
-            const auto L = store.get(*code);
+            bool failed = false;
+            const auto L = store.get(*code, failed);
+            if (failed) return storagefailure(res);
             if (!L) return refuse(res, 404, "unknown_code", "no level has this code");
             Json j = levelentry(*L);
             j["ld"] = L->ld;
@@ -499,7 +556,9 @@ std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
             if (ec != std::errc{} || end != v.data() + v.size() || page < 0 || page > 1000000)
                 return refuse(res, 400, "bad_request", "a page is a number from 0");
         }
-        auto [levels, pages] = store.featured(page);
+        bool failed = false;
+        auto [levels, pages] = store.featured(page, failed);
+        if (failed) return storagefailure(res);
         Json list = Json::array();
         for (const StoredLevel& L : levels)
             list.push_back(levelentry(L));
@@ -509,7 +568,9 @@ std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
         [&store](const httplib::Request& req, httplib::Response& res) {
             const auto code = pathcode(req, res);
             if (!code) return;
-            const auto wins = store.win(*code, req.remote_addr);
+            bool failed = false;
+            const auto wins = store.win(*code, req.remote_addr, failed);
+            if (failed) return storagefailure(res);
             if (!wins) return refuse(res, 404, "unknown_code", "no level has this code");
             answer(res, 200, {{"code", *code}, {"wins", *wins}});
         });
@@ -528,7 +589,9 @@ std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
                     reason = r->get<std::string>();
                 }
             }
-            const auto reports = store.report(*code, req.remote_addr, reason);
+            bool failed = false;
+            const auto reports = store.report(*code, req.remote_addr, reason, failed);
+            if (failed) return storagefailure(res);
             if (!reports) return refuse(res, 404, "unknown_code", "no level has this code");
             answer(res, 200, {{"code", *code}, {"reports", *reports}});
         });
@@ -615,6 +678,9 @@ std::string defaultdb() {
 int featurelevel(LevelStore& store, const ServeOptions& o) {
     if (!islevelcode(*o.feature)) return fail("\"" + *o.feature + "\" is not a level code");
     if (o.tagline.size() > SHARE_MAX_TEXT_BYTES) return fail("the tagline is too long");
+    // The same rule as an uploaded level's texts: no control characters.
+    for (const unsigned char ch : o.tagline)
+        if (ch < 0x20 || ch == 0x7f) return fail("the tagline holds a control character");
     if (!store.feature(*o.feature, o.tagline)) {
         std::fprintf(stderr, "rulegrid serve: no level has the code %s\n", o.feature->c_str());
         return 1;
@@ -644,6 +710,11 @@ int serve(const std::vector<std::string>& args) {
     std::string error;
     if (!store.open(o.db, error)) return fail(error);
     if (o.feature) return featurelevel(store, o);
+    // A damaged or read-only file is said at once, not found out by the players.
+    const std::string found = store.check();
+    if (found != "ok")
+        std::fprintf(stderr, "rulegrid serve: %s: the integrity check found: %s\n", o.db.c_str(),
+                     found.c_str());
 
     // SIGINT and SIGTERM stop the server from a thread of its own; every thread the server
     // starts inherits the blocked signals.

@@ -217,3 +217,50 @@ TEST_F(LevelServerAttack, KeptOpenConnectionsAnswerWithoutDelay) {
 
 } // namespace
 } // namespace rg
+
+namespace rg {
+namespace {
+
+// A database with pages overwritten: the levels the server can no longer read answer
+// `500 storage`, never "no such level", and the others are still served.
+TEST_F(LevelServerAttack, DamagedStorageAnswersStorageNotUnknownCode) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < 150; ++i) {
+        const test::LevelFiles L = test::numberedlevel(std::to_string(i));
+        const ShareResult up = share_upload(c, L.ld, L.map, "");
+        ASSERT_TRUE(up.ok) << up.error;
+        codes.push_back(up.code);
+    }
+    server.stop();
+    const fs::path db = dir / "levels.db";
+    const auto size = fs::file_size(db);
+    ASSERT_GT(size, 40u * 4096);
+    {
+        std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+        std::string junk(4096, '\0');
+        for (size_t i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<char>((i * 131 + 7) % 251);
+        for (size_t page = 2; page * 4096 < size; page += 2) {
+            f.seekp(static_cast<std::streamoff>(page * 4096));
+            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+    }
+    ASSERT_TRUE(server.start(db.string(), {"--rate", "0", "--upload-rate", "0"}));
+    c.server = server.url();
+    int storage = 0;
+    for (const std::string& code : codes) {
+        const ShareResult got = share_fetch(c, code);
+        EXPECT_NE(got.error, "unknown_code") << code;
+        if (!got.ok) {
+            EXPECT_EQ(got.error, "storage") << code;
+            ++storage;
+        }
+    }
+    EXPECT_GT(storage, 0);
+    // A featured page names the failure too.
+    ShareResult page = share_featured(c, 0);
+    EXPECT_TRUE(page.ok || page.error == "storage") << page.error;
+}
+
+} // namespace
+} // namespace rg
