@@ -449,6 +449,10 @@ struct HttpFront::Impl {
                 return;
             }
             c.in.append(buf, static_cast<size_t>(n));
+            // A client that sends its headers and its body in two writes waits for this
+            // side's acknowledgement before the second: it goes at once, not delayed.
+            int yes = 1;
+            ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &yes, sizeof yes);
             // Never more than one request within its limits is held for a connection
             // (chunk lines included).
             if (c.in.size() > limits.header_bytes + limits.body_bytes * 4) return refuse(id, 413);
