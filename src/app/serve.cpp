@@ -8,6 +8,8 @@
 #include "engine/sharing.hpp"
 #include "level/jsonread.hpp"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -470,6 +472,25 @@ std::optional<Json> jsonbody(const httplib::Request& req, httplib::Response& res
     return j;
 }
 
+// A PNG decoded whole, every chunk's check included, to the size its header gives: a header
+// alone or a damaged image is never stored and shown to others.
+bool decodes(const std::string& png) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    if (!rw) return false;
+    SDL_Surface* image = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!image) return false;
+    const auto be32 = [&](size_t at) {
+        return static_cast<int>((static_cast<unsigned char>(png[at]) << 24) |
+                                (static_cast<unsigned char>(png[at + 1]) << 16) |
+                                (static_cast<unsigned char>(png[at + 2]) << 8) |
+                                static_cast<unsigned char>(png[at + 3]));
+    };
+    const bool ok = image->w == be32(16) && image->h == be32(20);
+    SDL_FreeSurface(image);
+    return ok;
+}
+
 void storagefailure(httplib::Response& res) {
     refuse(res, 500, "storage", "the server's storage failed; try again later");
 }
@@ -500,7 +521,7 @@ void upload(LevelStore& store, RateLimit& uploads, const httplib::Request& req,
         if (!png) return refuse(res, 400, "bad_request", "the thumbnail is not base64");
         if (png->size() > SHARE_MAX_THUMBNAIL_BYTES)
             return refuse(res, 413, "thumbnail_too_large", "the thumbnail is too big");
-        if (!isthumbnail(*png))
+        if (!isthumbnail(*png) || !decodes(*png))
             return refuse(res, 422, "bad_thumbnail", "the thumbnail is not a PNG of its size");
         thumbnail = std::move(*png);
     }
