@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -245,6 +246,38 @@ std::vector<std::string> StoreDocument::keys(const std::string& section) const {
         for (const auto& e : s->entries)
             out.push_back(e.first);
     return out;
+}
+
+std::vector<size_t> store_unreadlines(const std::string& text) {
+    std::vector<size_t> out;
+    bool insection = false;
+    size_t pos = 0, number = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (is_section_line(line)) {
+            insection = true;
+            if (line.find('\0') == std::string::npos) continue;
+        } else if (insection && find_separator(line) != std::string::npos &&
+                   line.find('\0') == std::string::npos) {
+            continue;
+        }
+        out.push_back(number);
+    }
+    return out;
+}
+
+std::string damaged_copyname(const std::string& file) {
+    std::error_code ec;
+    std::string name = file + ".damaged";
+    for (int i = 1; std::filesystem::exists(name, ec) && i < 1000; ++i)
+        name = file + ".damaged" + std::to_string(i);
+    return name;
 }
 
 namespace {

@@ -46,6 +46,13 @@ class StoreDocument {
     std::unordered_map<std::string, size_t> sectionindex_; // name -> position in sections_
 };
 
+// The lines of a store text that hold something and read as neither a section nor a key of
+// one (1-based), a NUL anywhere counting as the line it is on: what a write would drop.
+std::vector<size_t> store_unreadlines(const std::string& text);
+
+// A free name beside a damaged file to keep a copy under: FILE.damaged, FILE.damaged1, ...
+std::string damaged_copyname(const std::string& file);
+
 // Writes through a temporary file of its own, created beside the target (never one that is
 // already there, so a planted link is not followed), synced, renamed over the target, and
 // then syncs the folder. A reader sees the old file or the new one whole, never a mix, and of
