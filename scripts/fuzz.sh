@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the file-reader fuzzers with clang's libFuzzer under AddressSanitizer and runs each
-# for ${FUZZ_SECONDS:-60} seconds from its seed corpus. Any crash, hang or leak fails.
+# Builds the file-reader fuzzers with clang's libFuzzer under AddressSanitizer and runs them
+# for ${FUZZ_SECONDS:-60} seconds each on average (the whole run takes three times that) from
+# their seed corpora, with inputs up to 64 KiB. Any crash, leak, or an input that takes more
+# than two seconds (a reader slower than linear) fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${BUILD_DIR:-build-fuzz}
@@ -10,17 +12,20 @@ declare -A sources=(
   [store]="src/engine/storefile.cpp"
   [map]="src/engine/mapfile.cpp"
   [sketch]="src/engine/sketch.cpp src/engine/mapfile.cpp"
+  [json]="src/level/jsonread.cpp"
 )
-for name in store map sketch; do
+names=(store map sketch json)
+seconds=$(( ${FUZZ_SECONDS:-60} * 3 / ${#names[@]} ))
+for name in "${names[@]}"; do
   # shellcheck disable=SC2086
   clang++ "${flags[@]}" "fuzz/fuzz_$name.cpp" ${sources[$name]} -o "$out/fuzz_$name"
 done
-for name in store map sketch; do
+for name in "${names[@]}"; do
   work="$out/corpus_$name"
   rm -rf "$work"
   cp -r "fuzz/corpus/$name" "$work"
-  echo "fuzzing the $name reader for ${FUZZ_SECONDS:-60} s"
-  if ! "$out/fuzz_$name" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 \
+  echo "fuzzing the $name reader for $seconds s"
+  if ! "$out/fuzz_$name" -max_total_time="$seconds" -timeout=2 -max_len=65536 -rss_limit_mb=2048 \
     -print_final_stats=1 "$work" >"$out/$name.log" 2>&1; then
     cat "$out/$name.log"
     exit 1

@@ -5,6 +5,7 @@
 #include "level/colours.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
+#include "level/jsonread.hpp"
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_set>
 
 namespace rg {
 
@@ -167,7 +169,7 @@ std::optional<ParsedEntries> parseentries(const std::string& text) {
         }
         return true;
     };
-    json doc = json::parse(text, cb, false);
+    json doc = parsejson(text, cb);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto it = doc.find("entries");
     if (it == doc.end() || !it->is_array()) return std::nullopt;
@@ -181,10 +183,12 @@ std::optional<ParsedEntries> parseentries(const std::string& text) {
     return out;
 }
 
-bool nametaken(const std::string& name) {
+// The names the catalogue holds, gathered once so that a long catalogue loads in linear time.
+std::unordered_set<std::string> takennames() {
+    std::unordered_set<std::string> names;
     for (const auto& [key, e] : g_editor.editor_objlist)
-        if (e.name == name) return true;
-    return false;
+        names.insert(e.name);
+    return names;
 }
 
 FieldValue colourvalue(const std::optional<PaletteColour>& c) {
@@ -247,11 +251,12 @@ bool loadeditorcatalogue_text(const std::string& text) {
     g_editor.editor_objlist_order.clear();
     g_editor.editor_objlist_reference.clear();
     int key = 1;
+    std::unordered_set<std::string> taken;
     for (size_t i = 0; i < parsed->entries.size(); ++i) {
         const std::string where = "entry " + std::to_string(i + 1);
         auto e = readentry(parsed->entries[i], where, parsed->duplicated[i]);
         if (!e) continue;
-        if (nametaken(e->name)) {
+        if (!taken.insert(e->name).second) {
             host_alert("Catalogue: " + where + " (" + e->name + ") repeats a name; left out");
             continue;
         }
@@ -279,11 +284,12 @@ int addcatalogueentries_text(const std::string& text) {
         return 0;
     }
     int added = 0;
+    std::unordered_set<std::string> taken = takennames();
     for (size_t i = 0; i < parsed->entries.size(); ++i) {
         const std::string where = "pack entry " + std::to_string(i + 1);
         auto e = readentry(parsed->entries[i], where, parsed->duplicated[i]);
         if (!e) continue;
-        if (nametaken(e->name) || wholenumber(e->name)) {
+        if (wholenumber(e->name) || !taken.insert(e->name).second) {
             host_alert("Catalogue: " + where + " (" + e->name +
                        ") names an entry the catalogue has; left out");
             continue;
@@ -299,16 +305,18 @@ int addcatalogueentries_text(const std::string& text) {
 
 int loadpackcatalogue(const std::string& pack) {
     EditorState& e = g_editor;
+    std::unordered_set<std::string> gone;
     for (const std::string& key : e.packentries) {
         auto it = e.editor_objlist.find(key);
         if (it == e.editor_objlist.end()) continue;
         const std::string name = it->second.name;
         e.editor_objlist.erase(it);
-        std::erase(e.editor_objlist_order, name);
+        gone.insert(name);
         if (auto ref = e.editor_objlist_reference.find(name);
             ref != e.editor_objlist_reference.end() && ref->second == key)
             e.editor_objlist_reference.erase(ref);
     }
+    std::erase_if(e.editor_objlist_order, [&](const std::string& n) { return gone.contains(n); });
     e.packentries.clear();
     // The pack's name becomes part of a path only when it is a plain name.
     if (!is_safe_name(pack)) return 0;

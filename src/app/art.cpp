@@ -1,5 +1,7 @@
 #include "app/art.hpp"
 
+#include "level/jsonread.hpp"
+
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
@@ -391,8 +393,9 @@ void Art::error(const std::string& line) {
 }
 
 void Art::loadcatalogue(const std::string& path) {
-    std::ifstream in(path);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    nlohmann::json j = parsejson(text);
     if (!in || j.is_discarded() || !j.is_object()) {
         error(path + ": cannot read the object catalogue; objects are drawn from their names");
         return;

@@ -1,14 +1,20 @@
 #include "app/serve.hpp"
 
+#include "app/httpfront.hpp"
+
 #include "Editor/levelcodes.hpp"
 #include "engine/boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/sharing.hpp"
+#include "level/jsonread.hpp"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <regex>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <thread>
@@ -62,8 +69,7 @@ std::optional<std::string> randomcode() {
         for (unsigned char b : buf)
             if (b < 252 && code.size() < 8) code.push_back(CODE_ALPHABET[b % 36]);
     }
-    code.insert(4, "-");
-    return code;
+    return code.substr(0, 4) + "-" + code.substr(4);
 }
 
 // ---- The database ----------------------------------------------------------------------------
@@ -231,34 +237,46 @@ class LevelStore {
             }
             if (rc == SQLITE_DONE && commit()) return code;
             rollback();
-            if (rc != SQLITE_CONSTRAINT) return std::nullopt; // not a taken code
+            if (rc != SQLITE_CONSTRAINT) { // not a taken code
+                logfailure("an upload");
+                return std::nullopt;
+            }
         }
         return std::nullopt;
     }
 
-    std::optional<StoredLevel> get(const std::string& code) {
+    // nullopt for an unknown code; `failed` when the database could not say.
+    std::optional<StoredLevel> get(const std::string& code, bool& failed) {
         std::lock_guard lock(mutex_);
         Run r(st(GET));
         r.text(1, code);
-        if (r.step() != SQLITE_ROW) return std::nullopt;
+        const int rc = r.step();
+        failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        if (failed) logfailure("a fetch");
+        if (rc != SQLITE_ROW) return std::nullopt;
         return StoredLevel{r.column(0), r.column(1), r.column(2), r.column(3), r.column(4),
                            r.column(5), r.column(6), r.column(7), r.integer(8)};
     }
 
     // The featured levels of a page, newest featured first, and the number of pages.
-    std::pair<std::vector<StoredLevel>, int> featured(int page) {
+    std::pair<std::vector<StoredLevel>, int> featured(int page, bool& failed) {
         std::lock_guard lock(mutex_);
         long long total = 0;
+        failed = false;
         {
             Run r(st(FEATURED_COUNT));
-            if (r.step() == SQLITE_ROW) total = r.integer(0);
+            if (r.step() == SQLITE_ROW)
+                total = r.integer(0);
+            else
+                failed = true;
         }
         const int pages =
             static_cast<int>((total + SHARE_FEATURED_PAGE_SIZE - 1) / SHARE_FEATURED_PAGE_SIZE);
         std::vector<StoredLevel> out;
         Run r(st(FEATURED_PAGE));
         r.number(1, SHARE_FEATURED_PAGE_SIZE).number(2, 1LL * page * SHARE_FEATURED_PAGE_SIZE);
-        while (r.step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = r.step()) == SQLITE_ROW) {
             StoredLevel L;
             L.code = r.column(0);
             L.name = r.column(1);
@@ -269,32 +287,56 @@ class LevelStore {
             L.wins = r.integer(6);
             out.push_back(std::move(L));
         }
+        if (rc != SQLITE_DONE) failed = true;
+        if (failed) logfailure("a featured page");
         return {out, pages};
     }
 
     // A win or a report of a client: counted once per client address. The new count, or
-    // nullopt for an unknown code.
-    std::optional<long long> win(const std::string& code, const std::string& client) {
+    // nullopt for an unknown code; `failed` when the database could not say or keep it.
+    std::optional<long long> win(const std::string& code, const std::string& client, bool& failed) {
         std::lock_guard lock(mutex_);
-        if (!exists(code)) return std::nullopt;
+        if (!exists(code, failed)) return std::nullopt;
         {
             Run r(st(ADD_WIN));
-            if (r.text(1, code).text(2, client).step() != SQLITE_DONE) return std::nullopt;
+            failed = r.text(1, code).text(2, client).step() != SQLITE_DONE;
         }
-        return count(COUNT_WINS, code);
+        return counted(COUNT_WINS, code, failed, "a win");
     }
 
     std::optional<long long> report(const std::string& code, const std::string& client,
-                                    const std::string& reason) {
+                                    const std::string& reason, bool& failed) {
         std::lock_guard lock(mutex_);
-        if (!exists(code)) return std::nullopt;
+        if (!exists(code, failed)) return std::nullopt;
         {
             Run r(st(ADD_REPORT));
-            if (r.text(1, code).text(2, client).text(3, reason).number(4, now()).step() !=
-                SQLITE_DONE)
-                return std::nullopt;
+            failed = r.text(1, code).text(2, client).text(3, reason).number(4, now()).step() !=
+                     SQLITE_DONE;
         }
-        return count(COUNT_REPORTS, code);
+        return counted(COUNT_REPORTS, code, failed, "a report");
+    }
+
+    // What a quick integrity check finds: "ok", or its first finding; and whether the file
+    // can be written.
+    std::string check() {
+        std::lock_guard lock(mutex_);
+        std::string found = "ok";
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) {
+            found = sqlite3_errmsg(db_);
+        } else {
+            const int rc = sqlite3_step(q);
+            if (rc == SQLITE_ROW)
+                found = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            else
+                found = sqlite3_errmsg(db_);
+        }
+        sqlite3_finalize(q);
+        // One line, however much it found.
+        std::replace(found.begin(), found.end(), '\n', ' ');
+        if (found.size() > 300) found = found.substr(0, 300) + "...";
+        if (sqlite3_db_readonly(db_, "main") == 1) found += "; the file is read-only";
+        return found;
     }
 
     bool feature(const std::string& code, const std::string& tagline) {
@@ -335,13 +377,27 @@ class LevelStore {
     bool begin() { return Run(st(BEGIN)).step() == SQLITE_DONE; }
     bool commit() { return Run(st(COMMIT)).step() == SQLITE_DONE; }
     void rollback() { Run(st(ROLLBACK)).step(); }
-    bool exists(const std::string& code) {
+    bool exists(const std::string& code, bool& failed) {
         Run r(st(EXISTS));
-        return r.text(1, code).step() == SQLITE_ROW;
+        const int rc = r.text(1, code).step();
+        failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        if (failed) logfailure("a lookup");
+        return rc == SQLITE_ROW;
     }
-    long long count(Index i, const std::string& code) {
-        Run r(st(i));
-        return r.text(1, code).step() == SQLITE_ROW ? r.integer(0) : 0;
+    // The count after a write; nullopt with `failed` when the write or the count failed.
+    std::optional<long long> counted(Index i, const std::string& code, bool& failed,
+                                     const char* what) {
+        if (!failed) {
+            Run r(st(i));
+            if (r.text(1, code).step() == SQLITE_ROW) return r.integer(0);
+            failed = true;
+        }
+        logfailure(what);
+        return std::nullopt;
+    }
+    // One line for whoever looks after the server; no client address and no level content.
+    void logfailure(const char* what) {
+        std::fprintf(stderr, "rulegrid serve: storage: %s failed: %s\n", what, sqlite3_errmsg(db_));
     }
 
     sqlite3* db_ = nullptr;
@@ -408,12 +464,35 @@ std::optional<std::string> pathcode(const httplib::Request& req, httplib::Respon
 
 // A request body that is one JSON object, or nullopt after refusing it.
 std::optional<Json> jsonbody(const httplib::Request& req, httplib::Response& res) {
-    Json j = Json::parse(req.body, nullptr, false);
+    Json j = parsejson(req.body);
     if (j.is_discarded() || !j.is_object()) {
         refuse(res, 400, "bad_request", "the body is not a JSON object");
         return std::nullopt;
     }
     return j;
+}
+
+// A PNG decoded whole, every chunk's check included, to the size its header gives: a header
+// alone or a damaged image is never stored and shown to others.
+bool decodes(const std::string& png) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    if (!rw) return false;
+    SDL_Surface* image = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!image) return false;
+    const auto be32 = [&](size_t at) {
+        return static_cast<int>((static_cast<unsigned char>(png[at]) << 24) |
+                                (static_cast<unsigned char>(png[at + 1]) << 16) |
+                                (static_cast<unsigned char>(png[at + 2]) << 8) |
+                                static_cast<unsigned char>(png[at + 3]));
+    };
+    const bool ok = image->w == be32(16) && image->h == be32(20);
+    SDL_FreeSurface(image);
+    return ok;
+}
+
+void storagefailure(httplib::Response& res) {
+    refuse(res, 500, "storage", "the server's storage failed; try again later");
 }
 
 Json levelentry(const StoredLevel& L) {
@@ -442,7 +521,7 @@ void upload(LevelStore& store, RateLimit& uploads, const httplib::Request& req,
         if (!png) return refuse(res, 400, "bad_request", "the thumbnail is not base64");
         if (png->size() > SHARE_MAX_THUMBNAIL_BYTES)
             return refuse(res, 413, "thumbnail_too_large", "the thumbnail is too big");
-        if (!isthumbnail(*png))
+        if (!isthumbnail(*png) || !decodes(*png))
             return refuse(res, 422, "bad_thumbnail", "the thumbnail is not a PNG of its size");
         thumbnail = std::move(*png);
     }
@@ -452,36 +531,45 @@ void upload(LevelStore& store, RateLimit& uploads, const httplib::Request& req,
     if (!info) return refuse(res, error == "too_large" ? 413 : 422, error, why);
     const auto code = store.add(*info, ld->get_ref<const std::string&>(),
                                 map->get_ref<const std::string&>(), thumbnail);
-    if (!code) return refuse(res, 500, "storage", "the level could not be stored");
+    if (!code) return storagefailure(res);
     answer(res, 201, {{"code", *code}});
 }
 
-void install(httplib::Server& svr, LevelStore& store, RateLimit& requests, RateLimit& uploads) {
+// One route: a method and a path pattern.
+struct Route {
+    std::string method;
+    std::regex path;
+    std::function<void(const httplib::Request&, httplib::Response&)> handle;
+};
+
+std::vector<Route> routes(LevelStore& store, RateLimit& uploads) {
     const std::string api = SHARE_API;
-    svr.set_pre_routing_handler([&requests](const httplib::Request& req, httplib::Response& res) {
-        if (requests.allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, 429, "too_many_requests", "too many requests, try again later");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    svr.Get(api, [&store](const httplib::Request&, httplib::Response& res) {
+    std::vector<Route> out;
+    const auto add = [&](const char* method, const std::string& path, auto handle) {
+        out.push_back({method, std::regex(path), handle});
+    };
+    add("GET", api, [&store](const httplib::Request&, httplib::Response& res) {
         answer(res, 200,
                {{"server", "rulegrid"}, {"protocol", SHARE_PROTOCOL}, {"levels", store.levels()}});
     });
-    svr.Post(api + "/levels",
-             [&store, &uploads](const httplib::Request& req, httplib::Response& res) {
-                 upload(store, uploads, req, res);
-             });
-    svr.Get(api + "/levels/([^/]+)", [&store](const httplib::Request& req, httplib::Response& res) {
-        const auto code = pathcode(req, res);
-        if (!code) return;
-        const auto L = store.get(*code);
-        if (!L) return refuse(res, 404, "unknown_code", "no level has this code");
-        Json j = levelentry(*L);
-        j["ld"] = L->ld;
-        j["map"] = L->map;
-        answer(res, 200, j);
-    });
-    svr.Get(api + "/featured", [&store](const httplib::Request& req, httplib::Response& res) {
+    add("POST", api + "/levels",
+        [&store, &uploads](const httplib::Request& req, httplib::Response& res) {
+            upload(store, uploads, req, res);
+        });
+    add("GET", api + "/levels/([^/]+)",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            bool failed = false;
+            const auto L = store.get(*code, failed);
+            if (failed) return storagefailure(res);
+            if (!L) return refuse(res, 404, "unknown_code", "no level has this code");
+            Json j = levelentry(*L);
+            j["ld"] = L->ld;
+            j["map"] = L->map;
+            answer(res, 200, j);
+        });
+    add("GET", api + "/featured", [&store](const httplib::Request& req, httplib::Response& res) {
         int page = 0;
         if (req.has_param("page")) {
             const std::string v = req.get_param_value("page");
@@ -489,47 +577,72 @@ void install(httplib::Server& svr, LevelStore& store, RateLimit& requests, RateL
             if (ec != std::errc{} || end != v.data() + v.size() || page < 0 || page > 1000000)
                 return refuse(res, 400, "bad_request", "a page is a number from 0");
         }
-        auto [levels, pages] = store.featured(page);
+        bool failed = false;
+        auto [levels, pages] = store.featured(page, failed);
+        if (failed) return storagefailure(res);
         Json list = Json::array();
         for (const StoredLevel& L : levels)
             list.push_back(levelentry(L));
         answer(res, 200, {{"page", page}, {"pages", pages}, {"levels", list}});
     });
-    svr.Post(api + "/levels/([^/]+)/win",
-             [&store](const httplib::Request& req, httplib::Response& res) {
-                 const auto code = pathcode(req, res);
-                 if (!code) return;
-                 const auto wins = store.win(*code, req.remote_addr);
-                 if (!wins) return refuse(res, 404, "unknown_code", "no level has this code");
-                 answer(res, 200, {{"code", *code}, {"wins", *wins}});
-             });
-    svr.Post(api + "/levels/([^/]+)/report",
-             [&store](const httplib::Request& req, httplib::Response& res) {
-                 const auto code = pathcode(req, res);
-                 if (!code) return;
-                 std::string reason;
-                 if (!req.body.empty()) {
-                     const auto body = jsonbody(req, res);
-                     if (!body) return;
-                     if (const auto r = body->find("reason"); r != body->end()) {
-                         if (!r->is_string() ||
-                             r->get_ref<const std::string&>().size() > SHARE_MAX_TEXT_BYTES)
-                             return refuse(res, 400, "bad_request", "a reason is a short text");
-                         reason = r->get<std::string>();
-                     }
-                 }
-                 const auto reports = store.report(*code, req.remote_addr, reason);
-                 if (!reports) return refuse(res, 404, "unknown_code", "no level has this code");
-                 answer(res, 200, {{"code", *code}, {"reports", *reports}});
-             });
-    // Whatever else is asked gets a JSON answer too, so a client never guesses.
-    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* id = res.status == 404   ? "not_found"
-                         : res.status == 413 ? "too_large"
-                                             : "bad_request";
-        refuse(res, res.status, id, "the server cannot answer this request");
-    });
+    add("POST", api + "/levels/([^/]+)/win",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            bool failed = false;
+            const auto wins = store.win(*code, req.remote_addr, failed);
+            if (failed) return storagefailure(res);
+            if (!wins) return refuse(res, 404, "unknown_code", "no level has this code");
+            answer(res, 200, {{"code", *code}, {"wins", *wins}});
+        });
+    add("POST", api + "/levels/([^/]+)/report",
+        [&store](const httplib::Request& req, httplib::Response& res) {
+            const auto code = pathcode(req, res);
+            if (!code) return;
+            std::string reason;
+            if (!req.body.empty()) {
+                const auto body = jsonbody(req, res);
+                if (!body) return;
+                if (const auto r = body->find("reason"); r != body->end()) {
+                    if (!r->is_string() ||
+                        r->get_ref<const std::string&>().size() > SHARE_MAX_TEXT_BYTES)
+                        return refuse(res, 400, "bad_request", "a reason is a short text");
+                    reason = r->get<std::string>();
+                }
+            }
+            bool failed = false;
+            const auto reports = store.report(*code, req.remote_addr, reason, failed);
+            if (failed) return storagefailure(res);
+            if (!reports) return refuse(res, 404, "unknown_code", "no level has this code");
+            answer(res, 200, {{"code", *code}, {"reports", *reports}});
+        });
+    return out;
+}
+
+// Answers a whole request: the address's request limit first, then its route; whatever else
+// is asked gets a JSON answer too, so a client never guesses.
+void dispatch(const std::vector<Route>& table, RateLimit& requests, httplib::Request& req,
+              httplib::Response& res) {
+    if (!requests.allow(req.remote_addr))
+        return refuse(res, 429, "too_many_requests", "too many requests, try again later");
+    for (const Route& r : table) {
+        if (r.method != req.method || !std::regex_match(req.path, req.matches, r.path)) continue;
+        return r.handle(req, res);
+    }
+    refuse(res, 404, "not_found", "the server cannot answer this request");
+}
+
+// The answer to a request the front refuses before any route sees it; the connection closes.
+std::string refusal(int status) {
+    const char* id = status == 408   ? "timeout"
+                     : status == 413 ? "too_large"
+                     : status == 414 ? "uri_too_long"
+                     : status == 431 ? "headers_too_large"
+                     : status == 429 ? "too_many_requests"
+                     : status == 503 ? "busy"
+                                     : "bad_request";
+    const Json body = {{"error", id}, {"message", "the server cannot answer this request"}};
+    return httpanswer(status, "application/json", body.dump(), false);
 }
 
 bool number(const std::string& text, double& out) {
@@ -586,6 +699,9 @@ std::string defaultdb() {
 int featurelevel(LevelStore& store, const ServeOptions& o) {
     if (!islevelcode(*o.feature)) return fail("\"" + *o.feature + "\" is not a level code");
     if (o.tagline.size() > SHARE_MAX_TEXT_BYTES) return fail("the tagline is too long");
+    // The same rule as an uploaded level's texts: no control characters.
+    for (const unsigned char ch : o.tagline)
+        if (ch < 0x20 || ch == 0x7f) return fail("the tagline holds a control character");
     if (!store.feature(*o.feature, o.tagline)) {
         std::fprintf(stderr, "rulegrid serve: no level has the code %s\n", o.feature->c_str());
         return 1;
@@ -615,6 +731,11 @@ int serve(const std::vector<std::string>& args) {
     std::string error;
     if (!store.open(o.db, error)) return fail(error);
     if (o.feature) return featurelevel(store, o);
+    // A damaged or read-only file is said at once, not found out by the players.
+    const std::string found = store.check();
+    if (found != "ok")
+        std::fprintf(stderr, "rulegrid serve: %s: the integrity check found: %s\n", o.db.c_str(),
+                     found.c_str());
 
     // SIGINT and SIGTERM stop the server from a thread of its own; every thread the server
     // starts inherits the blocked signals.
@@ -624,28 +745,17 @@ int serve(const std::vector<std::string>& args) {
     sigaddset(&stopsignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopsignals, nullptr);
 
-    httplib::Server svr;
-    // A port already in use is refused rather than shared with another server.
-    svr.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    svr.set_payload_max_length(SHARE_MAX_REQUEST_BYTES);
-    svr.set_read_timeout(5, 0);
-    svr.set_write_timeout(5, 0);
-    svr.set_keep_alive_timeout(5);
-    svr.set_keep_alive_max_count(100);
     RateLimit requests(o.rate, o.rate * 2);
     RateLimit uploads(o.uploadrate / 60.0, std::max(1.0, o.uploadrate / 2));
-    install(svr, store, requests, uploads);
-
-    int port = o.port;
-    if (port == 0) {
-        port = svr.bind_to_any_port(o.listen);
-        if (port <= 0) return fail("cannot listen on " + o.listen);
-    } else if (!svr.bind_to_port(o.listen, port)) {
-        return fail("cannot listen on " + o.listen + ":" + std::to_string(port));
-    }
+    const std::vector<Route> table = routes(store, uploads);
+    HttpLimits limits;
+    limits.body_bytes = SHARE_MAX_REQUEST_BYTES;
+    HttpFront front(
+        limits,
+        [&](httplib::Request& req, httplib::Response& res) { dispatch(table, requests, req, res); },
+        refusal);
+    int port = 0;
+    if (!front.listen(o.listen, o.port, port, error)) return fail(error);
     std::printf("%d\n", port);
     std::fflush(stdout);
     std::fprintf(stderr, "rulegrid serve: listening on %s:%d, levels in %s\n", o.listen.c_str(),
@@ -660,9 +770,9 @@ int serve(const std::vector<std::string>& args) {
             sig = sigtimedwait(&stopsignals, &info, &wait);
             if (sig == SIGINT || sig == SIGTERM) break;
         }
-        svr.stop();
+        front.stop();
     });
-    const bool ok = svr.listen_after_bind();
+    const bool ok = front.run();
     listening = false;
     stopper.join();
     return ok ? 0 : 1;

@@ -72,15 +72,6 @@ bool wellformed(const std::string& text) {
     return n == contentlines(text);
 }
 
-// A free name beside the damaged file to keep it under.
-std::string asidename(const std::string& file) {
-    std::error_code ec;
-    std::string name = file + ".damaged";
-    for (int i = 1; std::filesystem::exists(name, ec) && i < 1000; ++i)
-        name = file + ".damaged" + std::to_string(i);
-    return name;
-}
-
 // Binds the save store to the slot's file. A damaged file is moved aside whole (or, when it
 // cannot be moved, the slot is played in memory) so no write replaces it with less.
 void bindslot(int slot, const std::string& pack) {
@@ -91,7 +82,7 @@ void bindslot(int slot, const std::string& pack) {
     const ReadStatus st = file ? read_file(*file, text, error) : ReadStatus::Missing;
     const bool damaged = st == ReadStatus::Refused || (st == ReadStatus::Ok && !wellformed(text));
     if (damaged && file) {
-        const std::string aside = asidename(*file);
+        const std::string aside = damaged_copyname(*file);
         std::error_code ec;
         std::filesystem::rename(*file, aside, ec);
         if (ec) {

@@ -1,6 +1,7 @@
 #include "engine/settings.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/storefile.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
 #include "level/stores.hpp"
@@ -291,6 +292,25 @@ bool settings_write(const StoreDocument& doc) {
     return true;
 }
 
+namespace {
+
+// A settings file with lines that do not read (a crash, another program, random bytes) is
+// copied aside whole before the first write drops them, and said in one line; what does read
+// (the bindings, the server) is kept.
+void keepdamaged(const std::string& file, const std::string& text) {
+    const std::vector<size_t> bad = store_unreadlines(text);
+    if (bad.empty()) return;
+    const std::string copy = damaged_copyname(file);
+    std::error_code ec;
+    std::filesystem::copy_file(file, copy, ec);
+    host_alert("Settings file " + file + " has " + std::to_string(bad.size()) +
+               " lines that do not read (the first: line " + std::to_string(bad.front()) + "); " +
+               (ec ? std::string("no copy could be kept") : "a copy is kept as " + copy) +
+               " and what reads is used");
+}
+
+} // namespace
+
 void settings_load() {
     Engine& e = engine();
     const std::string path = settingsfilepath();
@@ -308,7 +328,10 @@ void settings_load() {
             host_alert(error + "; the settings' defaults are used");
             return;
         }
-        if (st == ReadStatus::Ok) doc = StoreDocument::parse(text);
+        if (st == ReadStatus::Ok) {
+            doc = StoreDocument::parse(text);
+            keepdamaged(*file, text);
+        }
     }
     e.documents[path] = doc;
     const StoreDocument before = doc;

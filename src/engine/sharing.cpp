@@ -9,6 +9,7 @@
 #include "host/names.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
+#include "level/jsonread.hpp"
 #include "level/load.hpp"
 #include "level/stores.hpp"
 
@@ -275,7 +276,7 @@ Answer call(const ShareConnection& c, const std::string& method, const std::stri
         return a;
     }
     a.status = res.status;
-    a.body = Json::parse(text, nullptr, false);
+    a.body = parsejson(text);
     if (a.body.is_discarded() || !a.body.is_object()) {
         a.error = "bad_answer";
         return a;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -149,7 +150,10 @@ StoreDocument StoreDocument::parse(const std::string& text) {
         if (is_section_line(line)) {
             current = unescape(line, 1, line.size() - 1);
             insection = true;
-            if (!doc.find(current)) doc.sections_.push_back({current, {}});
+            if (!doc.find(current)) {
+                doc.sectionindex_.emplace(current, doc.sections_.size());
+                doc.sections_.push_back({current, {}, {}});
+            }
             continue;
         }
         size_t sep = find_separator(line);
@@ -170,53 +174,63 @@ std::string StoreDocument::serialize() const {
 }
 
 StoreDocument::Section* StoreDocument::find(const std::string& name) {
-    for (auto& s : sections_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = sectionindex_.find(name);
+    return it == sectionindex_.end() ? nullptr : &sections_[it->second];
 }
 
 const StoreDocument::Section* StoreDocument::find(const std::string& name) const {
-    for (const auto& s : sections_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = sectionindex_.find(name);
+    return it == sectionindex_.end() ? nullptr : &sections_[it->second];
 }
 
 std::string StoreDocument::get(const std::string& section, const std::string& key) const {
     if (const Section* s = find(section))
-        for (const auto& [k, v] : s->entries)
-            if (k == key) return v;
+        if (const auto it = s->index.find(key); it != s->index.end())
+            return s->entries[it->second].second;
     return "";
 }
 
 bool StoreDocument::has(const std::string& section, const std::string& key) const {
-    if (const Section* s = find(section))
-        for (const auto& e : s->entries)
-            if (e.first == key) return true;
-    return false;
+    const Section* s = find(section);
+    return s && s->index.contains(key);
 }
 
 void StoreDocument::set(const std::string& section, const std::string& key,
                         const std::string& value) {
     Section* s = find(section);
     if (!s) {
-        sections_.push_back({section, {}});
+        sectionindex_.emplace(section, sections_.size());
+        sections_.push_back({section, {}, {}});
         s = &sections_.back();
     }
-    for (auto& e : s->entries)
-        if (e.first == key) {
-            e.second = value;
-            return;
-        }
+    const auto [it, fresh] = s->index.try_emplace(key, s->entries.size());
+    if (!fresh) {
+        s->entries[it->second].second = value;
+        return;
+    }
     s->entries.emplace_back(key, value);
 }
 
 void StoreDocument::erase(const std::string& section, const std::string& key) {
-    if (Section* s = find(section))
-        std::erase_if(s->entries, [&](const auto& e) { return e.first == key; });
+    Section* s = find(section);
+    if (!s) return;
+    const auto it = s->index.find(key);
+    if (it == s->index.end()) return;
+    const size_t at = it->second;
+    s->index.erase(it);
+    s->entries.erase(s->entries.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [k, pos] : s->index)
+        if (pos > at) --pos;
 }
 
 void StoreDocument::erasesection(const std::string& section) {
-    std::erase_if(sections_, [&](const Section& s) { return s.name == section; });
+    const auto it = sectionindex_.find(section);
+    if (it == sectionindex_.end()) return;
+    const size_t at = it->second;
+    sectionindex_.erase(it);
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [name, pos] : sectionindex_)
+        if (pos > at) --pos;
 }
 
 std::vector<std::string> StoreDocument::sections() const {
@@ -232,6 +246,38 @@ std::vector<std::string> StoreDocument::keys(const std::string& section) const {
         for (const auto& e : s->entries)
             out.push_back(e.first);
     return out;
+}
+
+std::vector<size_t> store_unreadlines(const std::string& text) {
+    std::vector<size_t> out;
+    bool insection = false;
+    size_t pos = 0, number = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (is_section_line(line)) {
+            insection = true;
+            if (line.find('\0') == std::string::npos) continue;
+        } else if (insection && find_separator(line) != std::string::npos &&
+                   line.find('\0') == std::string::npos) {
+            continue;
+        }
+        out.push_back(number);
+    }
+    return out;
+}
+
+std::string damaged_copyname(const std::string& file) {
+    std::error_code ec;
+    std::string name = file + ".damaged";
+    for (int i = 1; std::filesystem::exists(name, ec) && i < 1000; ++i)
+        name = file + ".damaged" + std::to_string(i);
+    return name;
 }
 
 namespace {

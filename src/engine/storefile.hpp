@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,14 +33,25 @@ class StoreDocument {
     std::vector<std::string> keys(const std::string& section) const;
 
   private:
+    // Entries keep the file's order; the indexes find a key or a section without a search,
+    // so that reading a file is linear in its size.
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
+        std::unordered_map<std::string, size_t> index; // key -> position in entries
     };
     Section* find(const std::string& name);
     const Section* find(const std::string& name) const;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionindex_; // name -> position in sections_
 };
+
+// The lines of a store text that hold something and read as neither a section nor a key of
+// one (1-based), a NUL anywhere counting as the line it is on: what a write would drop.
+std::vector<size_t> store_unreadlines(const std::string& text);
+
+// A free name beside a damaged file to keep a copy under: FILE.damaged, FILE.damaged1, ...
+std::string damaged_copyname(const std::string& file);
 
 // Writes through a temporary file of its own, created beside the target (never one that is
 // already there, so a planted link is not followed), synced, renamed over the target, and

@@ -2,6 +2,7 @@
 
 #include "host/host.hpp"
 #include "level/constants.hpp"
+#include "level/jsonread.hpp"
 
 #include <cmath>
 #include <limits>
@@ -196,9 +197,10 @@ void check_tiles(const std::map<std::string, ObjectDefinition>& list) {
 } // namespace
 
 bool loadtileslist(const std::string& json_text) {
-    json doc = json::parse(json_text, nullptr, false);
+    std::string why = "not a JSON object";
+    json doc = parsejson(json_text, nullptr, &why);
     if (doc.is_discarded() || !doc.is_object()) {
-        host_alert("Object catalogue: not a JSON object; nothing loaded");
+        host_alert("Object catalogue: " + why + "; nothing loaded");
         return false;
     }
     std::map<std::string, ObjectDefinition> list;

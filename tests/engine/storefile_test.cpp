@@ -1,3 +1,4 @@
+#include "../growth.hpp"
 #include "engine/engine.hpp"
 #include "engine/storefile.hpp"
 
@@ -95,6 +96,52 @@ TEST(StoreDocument, DamagedTextReadsAsMissingKeys) {
     EXPECT_EQ(junk.get("general", "name"), "");
     EXPECT_EQ(junk.get("", "k"), "v");
     EXPECT_EQ(StoreDocument::parse("").sections().size(), 0u);
+}
+
+// A file of many short keys (a hostile upload, a long save) reads in time linear in its size,
+// keeping the keys in file order and a repeated key's last value at its first place.
+TEST(StoreDocument, ManyKeysReadInLinearTimeAndKeepTheirOrder) {
+    const auto text = [](int n) {
+        std::string t = "[a]\n";
+        for (int i = 0; i < n; ++i)
+            t += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        return t + "k0=again\n[b]\nx=1\n[a]\nlast=1\n";
+    };
+    const StoreDocument doc = StoreDocument::parse(text(1000));
+    const auto keys = doc.keys("a");
+    ASSERT_EQ(keys.size(), 1001u);
+    EXPECT_EQ(keys.front(), "k0");
+    EXPECT_EQ(keys[999], "k999");
+    EXPECT_EQ(keys.back(), "last");
+    EXPECT_EQ(doc.get("a", "k0"), "again");
+    EXPECT_EQ(doc.get("a", "k500"), "500");
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"a", "b"}));
+
+    std::vector<std::string> texts(2);
+    const double g = test::growth(
+        [&](int n) {
+            std::string& t = texts[n > 4000];
+            if (t.empty()) t = text(n);
+            const StoreDocument d = StoreDocument::parse(t);
+            EXPECT_EQ(d.get("a", "k1"), "1");
+        },
+        4000, 8);
+    EXPECT_LT(g, 24) << "8 times the keys cost " << g << " times the time";
+}
+
+// Erasing keeps the order and the lookups of what stays.
+TEST(StoreDocument, EraseKeepsOrderAndLookups) {
+    StoreDocument d = StoreDocument::parse("[s]\na=1\nb=2\nc=3\n[t]\nx=1\n[u]\ny=2\n");
+    d.erase("s", "b");
+    d.erasesection("t");
+    EXPECT_EQ(d.keys("s"), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(d.get("s", "c"), "3");
+    EXPECT_FALSE(d.has("s", "b"));
+    EXPECT_EQ(d.sections(), (std::vector<std::string>{"s", "u"}));
+    EXPECT_EQ(d.get("u", "y"), "2");
+    d.set("s", "b", "4");
+    d.set("t", "z", "5");
+    EXPECT_EQ(d.serialize(), "[s]\na=1\nc=3\nb=4\n[u]\ny=2\n[t]\nz=5\n");
 }
 
 TEST_F(StoreTest, ReadsWritesAndMissingKeys) {

@@ -2,10 +2,13 @@
 // as a player would start it, its port read from the first line it prints.
 #pragma once
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -98,15 +101,30 @@ inline LevelFiles numberedlevel(const std::string& tag) {
     return L;
 }
 
-// The smallest thing the server takes for a PNG thumbnail: the signature and a header.
+// A real PNG of this size (the server decodes a thumbnail whole), with bytes after its end
+// to make it longer or tell two apart.
 inline std::string tinypng(unsigned w = 8, unsigned h = 8, size_t padding = 0) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+    static std::atomic<int> made{0};
+    const std::string path =
+        std::filesystem::temp_directory_path() /
+        ("rulegrid_tinypng_" + std::to_string(getpid()) + "_" + std::to_string(made++) + ".png");
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    std::string png = readtext(path);
+    std::filesystem::remove(path);
+    return png + std::string(padding, 'x');
+}
+
+// The signature and a header and nothing else: what a header check alone would take.
+inline std::string headeronlypng(unsigned w = 8, unsigned h = 8) {
     std::string png = "\x89PNG\r\n\x1a\n";
     png += std::string("\0\0\0\x0d", 4) + "IHDR";
     for (unsigned v : {w, h})
         for (int s = 24; s >= 0; s -= 8)
             png.push_back(static_cast<char>((v >> s) & 0xff));
     png += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
-    png += std::string(padding, 'x');
     return png;
 }
 

@@ -104,6 +104,8 @@ TEST_F(LevelServer, RefusedUploadsSayWhyAndStoreNothing) {
         return j.dump();
     };
     const std::string b64png = base64encode(test::tinypng());
+    std::string badcrc = test::tinypng();
+    badcrc[29] = static_cast<char>(badcrc[29] ^ 0x55); // the header's check
     const std::vector<Case> cases = {
         {"not JSON", "{\"ld\": \"[general]", 400, "bad_request"},
         {"no map", Json{{"ld", good.ld}}.dump(), 400, "bad_request"},
@@ -134,6 +136,9 @@ TEST_F(LevelServer, RefusedUploadsSayWhyAndStoreNothing) {
          422, "bad_thumbnail"},
         {"thumbnail too wide", body(good, base64encode(test::tinypng(5000, 8))), 422,
          "bad_thumbnail"},
+        {"thumbnail of a header alone", body(good, base64encode(test::headeronlypng())), 422,
+         "bad_thumbnail"},
+        {"thumbnail with a bad check", body(good, base64encode(badcrc)), 422, "bad_thumbnail"},
         {"thumbnail not base64", body(good, "@@@" + b64png), 400, "bad_request"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,30 @@
+// How the cost of a piece of work grows with its size, measured in the same run: the best of
+// a few runs at n and at factor * n. Linear work gives about `factor`, quadratic factor^2, so a
+// test compares against the linear case and never against a fixed time.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace rg::test {
+
+inline double besttime(const std::function<void()>& work, int runs = 3) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// time(work(factor * n)) / time(work(n)).
+inline double growth(const std::function<void(int)>& work, int n, int factor) {
+    const double small = besttime([&] { work(n); });
+    const double large = besttime([&] { work(n * factor); });
+    return large / std::max(small, 1e-9);
+}
+
+} // namespace rg::test
