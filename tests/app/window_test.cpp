@@ -155,6 +155,47 @@ TEST_F(Window, LevelEntrancesShowTheirSymbolUnlessHidden) {
     EXPECT_EQ(draw(0, 0).second, 0); // hidden
 }
 
+TEST_F(Window, AClearedEntranceHasItsOwnColourAndItsNumberReadsOverTheCursor) {
+    ObjectRecord* flag = unit("flag");
+    ObjectRecord* cursor = unit("vazu");
+    ASSERT_TRUE(flag && cursor);
+    flag->strings[U_LEVELFILE] = "2level";
+    flag->strings[COLOUR] = "2,2";
+    flag->strings[CLEARCOLOUR] = "5,3";
+    flag->values[VISUALLEVEL] = 1;
+    const Rgb open = palettergb({2, 2}), cleared = palettergb({5, 3});
+    ASSERT_NE(open, cleared);
+    const auto [x, y] = cellof(*flag);
+    auto draw = [&](int state, int style) {
+        flag->values[COMPLETED] = state;
+        flag->values[VISUALSTYLE] = style;
+        Canvas canvas;
+        canvas.frames();
+        return std::make_tuple(canvas.cellpixels(x, y), canvas.incell(x, y, open),
+                               canvas.incell(x, y, cleared));
+    };
+    // Open (2) and cleared (3) are told apart by colour alone.
+    const auto [openpx, openopen, opencleared] = draw(2, -2);
+    const auto [clearpx, clearopen, clearcleared] = draw(3, -2);
+    EXPECT_GT(openopen, 0);
+    EXPECT_EQ(opencleared, 0);
+    EXPECT_GT(clearcleared, 0);
+    EXPECT_EQ(clearopen, 0);
+    // The cursor stands on the entrance, drawn above it; the number is drawn above both.
+    cursor->values[XPOS] = flag->values[XPOS];
+    cursor->values[YPOS] = flag->values[YPOS];
+    cursor->layer = flag->layer + 5;
+    ASSERT_EQ(cellof(*cursor), cellof(*flag));
+    for (int state : {2, 3}) {
+        const std::vector<Uint32> bare = std::get<0>(draw(state, -2));
+        const std::vector<Uint32> numbered = std::get<0>(draw(state, 0));
+        size_t differ = 0;
+        for (size_t i = 0; i < bare.size(); ++i)
+            differ += bare[i] != numbered[i];
+        EXPECT_GT(differ, bare.size() / 50) << "state " << state;
+    }
+}
+
 TEST_F(Window, WithoutTheFontWordsArePlainTilesAndTheFileIsNamed) {
     ArtOptions options;
     options.font = (user / "missing.ttf").string();
