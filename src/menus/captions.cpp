@@ -47,6 +47,7 @@ WriteResult displaylevelname(const std::optional<std::string>& name, const std::
                      false, true);
 }
 
+// uncalled: the game opens on its main menu, with no start-up credit screen.
 void introlangtext() {
     const double tile = g_load.f_tilesize;
     const double x = g_load.screenw / 2.0, h = g_load.screenh / 2.0;
