@@ -11,6 +11,7 @@
 #include "menus/menudata.hpp"
 #include "menus/screenparts.hpp"
 #include "menus/text.hpp"
+#include "worldmap/leveltree.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -172,6 +173,8 @@ bool languagepress(const std::string& func, const std::string&, ObjectId) {
             host_store("settings", "settings", "language", l.code);
             if (g_load.generaldata) g_load.generaldata->strings[LANG] = l.code;
             host_setfile("lang", langfile(l.code));
+            // The level caption and the tree's display ids are texts of the old language.
+            refreshleveltree();
             rebuildmenu();
             return true;
         }

@@ -143,11 +143,13 @@ std::string changelevel(const std::string& newlevel, std::optional<int> lnum, in
     return old;
 }
 
+// uncalled: pack play returns a won level to the map it came from; no custom return target yet.
 std::string handlecustomparent(const std::string& levelid) {
     if (g_map.leveltree.size() > 1) uplevel();
     return changelevel(levelid, 0, 0);
 }
 
+// uncalled: our host never keeps only the tree's top; a fresh start empties it (resetleveltree).
 void collapseleveltree() {
     if (!g_load.generaldata) return;
     auto& tree = g_map.leveltree;
@@ -172,6 +174,7 @@ void resetleveltree() {
     gdstring(LEVELNUMBER_NAME) = "";
 }
 
+// uncalled: a resumed game restores its tree through storeleveltree.
 void rebuildleveltree(const std::vector<std::string>& tree,
                       const std::vector<std::string>& tree_id) {
     g_map.leveltree = tree;

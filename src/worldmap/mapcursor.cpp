@@ -255,6 +255,7 @@ void mapcursor_enter(ObjectId varsid) {
     openchoicemenu(std::move(choices));
 }
 
+// uncalled: cursors are placed by mapcursor_levelstart and only ever move by keys after.
 void mapcursor_hardset(ObjectId entrance) {
     const ObjectRecord* e = getobject(entrance);
     if (!e) return;
@@ -278,12 +279,14 @@ void mapcursor_displayname() {
     }
 }
 
+// uncalled: our host lets the idle key through on a map whatever the cursors stand on.
 bool idleblockcheck() {
     for (ObjectRecord* cursor : mapcursors())
         if (const ObjectRecord* stop = referenced(*cursor); stop && isentrance(*stop)) return true;
     return false;
 }
 
+// uncalled: the select key goes to mapcursor_enter, which finds the cursors itself.
 int cursorcheck() {
     return g_features.featureindex.count("select") && !mapcursors().empty() ? 1 : 0;
 }
@@ -294,11 +297,13 @@ void mapcursor_tofront() {
         if (cursor->strings[UNITTYPE] != "text") host_bringtofront(cursor->fixed);
 }
 
+// uncalled: our host has no moment that hides the map cursors.
 void hidecursor() {
     for (ObjectRecord* cursor : mapcursors())
         cursor->visible = false;
 }
 
+// uncalled: a cursor's own moves keep CURSOR_ONLEVEL; the host never forces it.
 void mapcursor_setonlevel(double value) {
     for (ObjectRecord* cursor : mapcursors())
         cursor->values[CURSOR_ONLEVEL] = value;

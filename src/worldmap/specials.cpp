@@ -196,6 +196,7 @@ bool gateindicatorcheck(int x, int y) {
     return false;
 }
 
+// uncalled: icon captions are written once with the room; a language switch leaves them.
 void rewritecontrolicontext(ObjectId icon) {
     const ObjectRecord* r = getobject(icon);
     if (!r) return;
@@ -204,6 +205,7 @@ void rewritecontrolicontext(ObjectId icon) {
     writecaption(r->strings[BUTTONNAME], x, y);
 }
 
+// uncalled: END's own step tells the host end_single and credits 1 itself.
 void customending_win() {
     host_end_single();
     host_credits(1);

@@ -56,6 +56,21 @@ class Window : public SketchTest {
                 static_cast<int>((at->second - v.yoffset) / v.tilesize)};
     }
     static Rgb colourof(const ObjectRecord& r) { return palettergb(*r.display.colour); }
+    // The picture with a level entrance in the state and numbering style.
+    static std::unique_ptr<Canvas> drawentrance(ObjectRecord& e, int state, int style) {
+        e.values[COMPLETED] = state;
+        e.values[VISUALSTYLE] = style;
+        auto canvas = std::make_unique<Canvas>();
+        canvas->frames();
+        return canvas;
+    }
+    // Pixels that two pictures of one cell do not share.
+    static size_t differ(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
 };
 
 // An empty cell of the demo level (13 x 9: words on row 2, the vazu and the flag on row 5).
@@ -134,25 +149,51 @@ TEST_F(Window, LevelEntrancesShowTheirSymbolUnlessHidden) {
     flag->values[VISUALLEVEL] = 8;
     const auto [x, y] = cellof(*flag);
     auto draw = [&](int state, int style) {
-        flag->values[COMPLETED] = state;
-        flag->values[VISUALSTYLE] = style;
-        Canvas canvas;
-        canvas.frames();
-        return std::make_pair(canvas.cellpixels(x, y), canvas.incell(x, y, colourof(*flag)));
+        const auto canvas = drawentrance(*flag, state, style);
+        return std::make_pair(canvas->cellpixels(x, y), canvas->incell(x, y, colourof(*flag)));
     };
     const auto [bare, bareflag] = draw(2, -2);
     const std::vector<Uint32> numbered = draw(2, 0).first, dotted = draw(2, 2).first;
-    auto differ = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
-        size_t n = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            n += a[i] != b[i];
-        return n;
-    };
     EXPECT_GT(bareflag, 0);
     EXPECT_GT(differ(bare, numbered), bare.size() / 50);
     EXPECT_GT(differ(bare, dotted), bare.size() / 50);
     EXPECT_GT(differ(numbered, dotted), 0u);
     EXPECT_EQ(draw(0, 0).second, 0); // hidden
+}
+
+TEST_F(Window, AClearedEntranceHasItsOwnColourAndItsNumberReadsOverTheCursor) {
+    ObjectRecord* flag = unit("flag");
+    ObjectRecord* cursor = unit("vazu");
+    ASSERT_TRUE(flag && cursor);
+    flag->strings[U_LEVELFILE] = "2level";
+    flag->strings[COLOUR] = "2,2";
+    flag->strings[CLEARCOLOUR] = "5,3";
+    flag->values[VISUALLEVEL] = 1;
+    const Rgb open = palettergb({2, 2}), cleared = palettergb({5, 3});
+    ASSERT_NE(open, cleared);
+    const auto [x, y] = cellof(*flag);
+    auto draw = [&](int state, int style) {
+        const auto canvas = drawentrance(*flag, state, style);
+        return std::make_tuple(canvas->cellpixels(x, y), canvas->incell(x, y, open),
+                               canvas->incell(x, y, cleared));
+    };
+    // Open (2) and cleared (3) are told apart by colour alone.
+    const auto [openpx, openopen, opencleared] = draw(2, -2);
+    const auto [clearpx, clearopen, clearcleared] = draw(3, -2);
+    EXPECT_GT(openopen, 0);
+    EXPECT_EQ(opencleared, 0);
+    EXPECT_GT(clearcleared, 0);
+    EXPECT_EQ(clearopen, 0);
+    // The cursor stands on the entrance, drawn above it; the number is drawn above both.
+    cursor->values[XPOS] = flag->values[XPOS];
+    cursor->values[YPOS] = flag->values[YPOS];
+    cursor->layer = flag->layer + 5;
+    ASSERT_EQ(cellof(*cursor), cellof(*flag));
+    for (int state : {2, 3}) {
+        const std::vector<Uint32> bare = std::get<0>(draw(state, -2));
+        const std::vector<Uint32> numbered = std::get<0>(draw(state, 0));
+        EXPECT_GT(differ(bare, numbered), bare.size() / 50) << "state " << state;
+    }
 }
 
 TEST_F(Window, WithoutTheFontWordsArePlainTilesAndTheFileIsNamed) {

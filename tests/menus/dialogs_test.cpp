@@ -4,6 +4,7 @@
 #include "engine/run.hpp"
 #include "menus/dialogs.hpp"
 #include "packscreens.hpp"
+#include "worldmap/leveltree.hpp"
 #include "worldmap/map.hpp"
 
 namespace rg {
@@ -61,6 +62,19 @@ TEST_F(Dialogs, AChosenLanguageIsKeptAndTheMenusAreDrawnInIt) {
     EXPECT_TRUE(shows(LANGUAGES_MENU, langtext("lang_setup")));
     press("return");
     EXPECT_EQ(top(), "settings");
+}
+
+TEST_F(Dialogs, AChosenLanguageRewritesTheLevelCaption) {
+    writeuserfile("Languages/lang_de.txt", "[general]\nname=Deutsch\n[texts]\nlevel=Stufe\n");
+    writeuserfile("Languages/lang_en.txt", "[general]\nname=English\n[texts]\nlevel=Level\n");
+    rebuildleveltree({"map", "3level"}, {"", "3"});
+    ASSERT_EQ(g_load.generaldata->strings[LEVELNUMBER_NAME], "Level 3");
+    g_map.latestleveldetails = {3, 0};
+    press("settings");
+    press("language");
+    press("lang_de");
+    EXPECT_EQ(g_load.generaldata->strings[LEVELNUMBER_NAME], "Stufe 3");
+    EXPECT_EQ(g_map.leveltree, (Strings{"map", "3level"}));
 }
 
 TEST_F(Dialogs, LevelChoiceIdsAndTexts) {
