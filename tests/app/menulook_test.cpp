@@ -90,7 +90,7 @@ TEST(MenuLook, ProgressGlyphsAreDrawnAsMarks) {
     t.time = 3720;
     t.prizes = 4;
     t.clears = 2;
-    const Parts expected = {{"1:02", -1}, {g.time, 6},  {"  4", -1},
+    const Parts expected = {{"1:02", -1}, {g.time, 6}, {"  4", -1},
                             {g.prize, 1}, {"  2", -1}, {g.clear, 0}};
     EXPECT_EQ(menuview_markparts(progressline(t, false, false)), expected);
     EXPECT_EQ(menuview_markparts("slot 1"), (Parts{{"slot 1", -1}}));
