@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -76,12 +77,61 @@ void frame(SDL_Renderer* r, SDL_Rect at, Rgb c, int thickness) {
 }
 
 // A line of text centred on a point of the output, or starting there when not centred.
+void drawmarkglyph(SDL_Renderer* renderer, int kind, float cx, float cy, float s);
+
+// The progress line's glyphs of time played, prizes and clears, which the window's font has
+// not: each stands for a small mark drawn as the completion marks are.
+struct InlineMark {
+    std::string_view text;
+    int kind;
+};
+constexpr int CLOCK_MARK = 6;
+constexpr InlineMark INLINE_MARKS[] = {
+    {"\xC2\xA3", CLOCK_MARK}, {"\xF0\x9F\xA4\xA3", 1}, {"\xC2\xA4", 0}};
+
+// A line cut into its plain parts and its marks (kind -1 for a plain part).
+std::vector<std::pair<std::string, int>> markparts(const std::string& text) {
+    std::vector<std::pair<std::string, int>> parts;
+    std::string plain;
+    for (size_t i = 0; i < text.size();) {
+        const InlineMark* found = nullptr;
+        for (const InlineMark& m : INLINE_MARKS)
+            if (text.compare(i, m.text.size(), m.text) == 0) found = &m;
+        if (!found) {
+            plain += text[i++];
+            continue;
+        }
+        if (!plain.empty()) parts.emplace_back(std::move(plain), -1);
+        plain.clear();
+        parts.emplace_back(std::string(found->text), found->kind);
+        i += found->text.size();
+    }
+    if (!plain.empty()) parts.emplace_back(std::move(plain), -1);
+    return parts;
+}
+
 void drawline(SDL_Renderer* renderer, Art& art, const std::string& text, Rgb ink, int px, int cx,
               int cy, bool centred = true) {
-    int w = 0, h = 0;
-    if (SDL_Texture* tex = art.text(text, ink, std::max(8, px), w, h)) {
-        const SDL_Rect to{centred ? cx - w / 2 : cx, cy - h / 2, w, h};
-        SDL_RenderCopy(renderer, tex, nullptr, &to);
+    const std::vector<std::pair<std::string, int>> parts = markparts(text);
+    const int size = std::max(8, px);
+    int total = 0;
+    for (const auto& [part, kind] : parts)
+        total += kind < 0 ? art.textwidth(part, size) : size;
+    int x = centred ? cx - total / 2 : cx;
+    for (const auto& [part, kind] : parts) {
+        if (kind >= 0) {
+            // A little smaller than the type, so that it keeps clear of a letter beside it.
+            drawmarkglyph(renderer, kind, static_cast<float>(x) + size / 2.0f,
+                          static_cast<float>(cy), size * 0.7f);
+            x += size;
+            continue;
+        }
+        int w = 0, h = 0;
+        if (SDL_Texture* tex = art.text(part, ink, size, w, h)) {
+            const SDL_Rect to{x, cy - h / 2, w, h};
+            SDL_RenderCopy(renderer, tex, nullptr, &to);
+        }
+        x += w;
     }
 }
 
@@ -393,20 +443,26 @@ void starglyph(SDL_Renderer* r, float cx, float cy, float radius, Rgb ink) {
     }
 }
 
-// A completion mark, a small glyph of its kind on a dark disc s output pixels across: a tick
+// A completion mark, a small glyph of its kind on a dark disc s output pixels across (the
+// glyphs drawn by drawmarkglyph, which the progress lines' marks share): a tick
 // for a won level or a reached END of a pack, a bonus orb, two turning arrows for a
 // converted level, a flag for a level's END, a double tick for ALL IS DONE, a star for a
 // fully collected pack; a pack's own mark shows its image.
 void drawmark(SDL_Renderer* renderer, Art& art, const ObjectRecord& mark, float cx, float cy,
               float s) {
     const int kind = static_cast<int>(mark.values[ICON_DIRECTION]);
-    const float h = s / 2, w = std::max(1.5f, s / 8);
+    const float h = s / 2;
     if (kind == -1) {
         const int side = static_cast<int>(s);
         const SDL_Rect box{static_cast<int>(cx - h), static_cast<int>(cy - h), side, side};
         drawpicture(renderer, gamepicture(art, mark.strings[BUTTONFUNC]), box, {255, 255, 255});
         return;
     }
+    drawmarkglyph(renderer, kind, cx, cy, s);
+}
+
+void drawmarkglyph(SDL_Renderer* renderer, int kind, float cx, float cy, float s) {
+    const float h = s / 2, w = std::max(1.5f, s / 8);
     disc(renderer, cx, cy, h, palettergb({0, 4}));
     const float g = h * 0.8f;
     switch (kind) {
@@ -438,6 +494,15 @@ void drawmark(SDL_Renderer* renderer, Art& art, const ObjectRecord& mark, float 
     case 5:
         starglyph(renderer, cx, cy, g, palettergb({2, 4}));
         break;
+    case CLOCK_MARK: {
+        // Time played: a clock face with its two hands.
+        const Rgb ink = palettergb({0, 3});
+        disc(renderer, cx, cy, g, ink);
+        disc(renderer, cx, cy, g - w, palettergb({0, 4}));
+        stroke(renderer, cx, cy, cx, cy - g * 0.7f, w, ink);
+        stroke(renderer, cx, cy, cx + g * 0.5f, cy, w, ink);
+        break;
+    }
     default:
         disc(renderer, cx, cy, g * 0.3f, palettergb({0, 2}));
         break;
@@ -815,6 +880,10 @@ double menuview_contrast(Rgb a, Rgb b) {
 
 Rgb menuview_buttonbody(Rgb colour) {
     return readablebody(colour);
+}
+
+std::vector<std::pair<std::string, int>> menuview_markparts(const std::string& text) {
+    return markparts(text);
 }
 
 SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side) {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -23,6 +24,11 @@ double menuview_contrast(Rgb a, Rgb b);
 // A button's body for its palette colour: the colour itself, darkened until the white label
 // reads on it at a contrast of at least 4.5.
 Rgb menuview_buttonbody(Rgb colour);
+
+// A line of a menu cut into its plain parts (kind -1) and the progress marks the window
+// draws in place of the glyphs of time played (kind 6, a clock), prizes (1, an orb) and
+// clears (0, a tick).
+std::vector<std::pair<std::string, int>> menuview_markparts(const std::string& text);
 
 // Where a hint of the editor's gamepad legend, `textw` wide in type of `px` pixels, stands
 // beside its key cap: above it (side 1), below (3), left of it (2) or right (0).

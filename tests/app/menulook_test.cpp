@@ -1,6 +1,7 @@
 // The menus' look in the window: every button's label reads on its body, whatever palette
 // colour the button has.
 #include "app/menuview.hpp"
+#include "menus/packfile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,23 @@ TEST(MenuLook, APanelTakesInEveryPartOfTheMenu) {
         EXPECT_TRUE(SDL_RectEquals(&got, &c.expected))
             << c.what << ": " << got.x << "," << got.y << " " << got.w << "x" << got.h;
     }
+}
+
+// The progress line's glyphs, which the window's font has not, come out as marks: a clock for
+// time played, an orb for prizes, a tick for clears; the rest stays text.
+TEST(MenuLook, ProgressGlyphsAreDrawnAsMarks) {
+    using Parts = std::vector<std::pair<std::string, int>>;
+    const ProgressGlyphs g = progressglyphs(false);
+    PackTotals t;
+    t.time = 3720;
+    t.prizes = 4;
+    t.clears = 2;
+    const Parts expected = {{"1:02", -1}, {g.time, 6}, {"  4", -1},
+                            {g.prize, 1}, {"  2", -1}, {g.clear, 0}};
+    EXPECT_EQ(menuview_markparts(progressline(t, false, false)), expected);
+    EXPECT_EQ(menuview_markparts("slot 1"), (Parts{{"slot 1", -1}}));
+    EXPECT_EQ(menuview_markparts(""), Parts{});
+    EXPECT_EQ(menuview_markparts(g.clear + g.clear), (Parts{{g.clear, 0}, {g.clear, 0}}));
 }
 
 } // namespace
