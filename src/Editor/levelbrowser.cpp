@@ -299,6 +299,7 @@ void levelname_old(const std::string& name, double ox, double oy) {
               std::nullopt, true, std::nullopt, 0, 0, false, true);
 }
 
+// uncalled: a layout entry point only the host calls; our lists are built by createlevellist
 void createlist(int id, const std::string& name, const std::string& folder,
                 const std::string& menuname, const std::string& buttontype) {
     ButtonOptions o;

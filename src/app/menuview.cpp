@@ -874,14 +874,17 @@ void drawtexts(SDL_Renderer* renderer, Art& art, const MenuPlace& place, int out
 
 } // namespace
 
+// uncalled: the look tests measure the window's colours through this
 double menuview_contrast(Rgb a, Rgb b) {
     return contrastratio(a, b);
 }
 
+// uncalled: the look tests read the darkened button body through this
 Rgb menuview_buttonbody(Rgb colour) {
     return readablebody(colour);
 }
 
+// uncalled: the look tests read how a line splits into text and marks through this
 std::vector<std::pair<std::string, int>> menuview_markparts(const std::string& text) {
     return markparts(text);
 }

@@ -143,6 +143,7 @@ void mapshow_reset() {
     g_show = {};
 }
 
+// uncalled: the tests read the sign shown; the front ends draw it from the shown texts
 const std::string& mapshow_sign() {
     return g_show.sign;
 }

@@ -257,29 +257,6 @@ std::optional<std::string> playerfiles_savenew(const std::string& pack, StoreDoc
     return level;
 }
 
-std::optional<std::string> playerfiles_copylevel(const std::string& pack, const std::string& level,
-                                                 const std::string& copyname, std::string& error) {
-    if (!is_safe_name(pack) || !is_safe_name(level)) {
-        error = "\"" + pack + "/" + level + "\" names no level";
-        return std::nullopt;
-    }
-    const std::string base = packfolder(pack) + level;
-    const auto ldfile = resolve_game_path(base + ".ld", false);
-    const auto lfile = resolve_game_path(base + ".l", false);
-    std::string ldtext, maptext;
-    if (!ldfile || !lfile || !read_file(*ldfile, ldtext) || !read_file(*lfile, maptext)) {
-        error = "the level " + level + " of " + pack + " cannot be read";
-        return std::nullopt;
-    }
-    ParseError perr;
-    const auto map = parsemap(maptext, perr);
-    if (!map) {
-        error = *lfile + ":" + std::to_string(perr.line) + ": " + perr.message;
-        return std::nullopt;
-    }
-    return playerfiles_savenew(pack, StoreDocument::parse(ldtext), *map, copyname, error);
-}
-
 bool playerfiles_askdelete(const std::string& pack, const std::string& level, std::string& error) {
     g_pending.reset();
     if (!is_safe_name(pack) || !is_safe_name(level))

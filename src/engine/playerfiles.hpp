@@ -50,9 +50,6 @@ bool playerfiles_writelevel(const std::string& pack, const std::string& level,
 std::optional<std::string> playerfiles_savenew(const std::string& pack, StoreDocument ld,
                                                const LevelMap& map, const std::string& name,
                                                std::string& error);
-// Copies a level of a pack to a new numbered level named `copyname`; returns its file name.
-std::optional<std::string> playerfiles_copylevel(const std::string& pack, const std::string& level,
-                                                 const std::string& copyname, std::string& error);
 
 // Deleting takes two steps: the request names the level (and is refused at once for a level
 // that cannot be deleted), the confirmation deletes what was requested. A confirmation with no

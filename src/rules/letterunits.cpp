@@ -502,6 +502,7 @@ void formlettermap() {
         fileword(w);
 }
 
+// uncalled: reads one run on its own; the rebuild reads runs in place, and the tests compare the two
 std::vector<LetterWord>& formletterunits(int x, int y, const LetterMap& lettermap, int dir,
                                          std::vector<LetterWord>& database_,
                                          const LetterDictionary* dictionary) {

@@ -80,28 +80,6 @@ TEST_F(PlayerFiles, NewPacksAndLevelsAreNumberedAndNamedAsTyped) {
     EXPECT_FALSE(fs::exists(user / "Worlds/demo"));
 }
 
-TEST_F(PlayerFiles, ACopyIsANewLevelWithTheCopysNameAndNoCode) {
-    writeuserfile("Worlds/cp/world_data.txt", "[general]\nname=Copies\n");
-    writeuserfile("Worlds/cp/0level.ld", "[general]\nname=Level 9\nlevelcode=ABCD-EFGH\n");
-    writeuserfile("Worlds/cp/0level.l", "rulegrid map 1\nsize 5 5\n");
-    std::string error;
-    const auto copy = playerfiles_copylevel("cp", "0level", getlevelcopyname("Level 9"), error);
-    ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(*copy, "1level");
-    const StoreDocument ld = store(pack("cp") / "1level.ld");
-    EXPECT_EQ(ld.get("general", "name"), "Level 10");
-    EXPECT_FALSE(ld.has("general", "levelcode"));
-    EXPECT_TRUE(fs::is_regular_file(pack("cp") / "1level.l"));
-    // The original is untouched.
-    EXPECT_EQ(store(pack("cp") / "0level.ld").get("general", "levelcode"), "ABCD-EFGH");
-    EXPECT_FALSE(playerfiles_copylevel("cp", "9level", "x", error));
-    // A copy of a name at the typed limit keeps its longer name.
-    const std::string longname(24, 'n');
-    const auto again = playerfiles_copylevel("cp", "0level", getlevelcopyname(longname), error);
-    ASSERT_TRUE(again) << error;
-    EXPECT_EQ(store(pack("cp") / (*again + ".ld")).get("general", "name"), longname + " 2");
-}
-
 TEST_F(PlayerFiles, DeletingNeedsTheRequestAndItsConfirmation) {
     writeuserfile("Worlds/levels/3level.ld", "[general]\nname=Mine\n");
     writeuserfile("Worlds/levels/3level.l", "rulegrid map 1\nsize 5 5\n");
