@@ -146,7 +146,9 @@ TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
         const std::string keys = c.keys.empty() ? "escape" : c.keys + ",escape";
         const nlohmann::json paused = state(c.args, keys);
         ASSERT_EQ(stack(paused), (std::vector<std::string>{"ingame", "pause"}));
-        if (*c.where) EXPECT_EQ(paused["current"], c.where);
+        if (*c.where) {
+            EXPECT_EQ(paused["current"], c.where);
+        }
         const nlohmann::json* resume = button(paused, "resume");
         ASSERT_NE(resume, nullptr);
         EXPECT_TRUE(state(c.args, keys + "," + click(*resume))["menu"].is_null());
