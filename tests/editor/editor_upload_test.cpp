@@ -106,7 +106,9 @@ TEST_F(EditorUpload, ANewLevelIsASingleLevelFromStartToTestAndBack) {
     EXPECT_EQ(currentmenu(), "level");
     EXPECT_EQ(g_load.generaldata->strings[WORLD], EDITOR_PACK);
     bool saved = false, mainpack = false;
-    for (const MenuButtonView& b : engine_menuview()->buttons) {
+    const std::optional<MenuView> list = engine_menuview();
+    ASSERT_TRUE(list);
+    for (const MenuButtonView& b : list->buttons) {
         saved = saved || b.func == "0level";
         mainpack = mainpack || b.func == "2level";
     }
