@@ -362,6 +362,9 @@ void host_setfile(const std::string& store, const std::string& path) {
         write_log(error);
         return;
     }
+    // A damaged file is named once, when it is first read, not on every binding.
+    if (read == ReadStatus::Ok && !e.documents.count(path))
+        if (auto note = store_damagenote(*file, text)) write_log(*note);
     e.documents[path] = read == ReadStatus::Ok ? StoreDocument::parse(text) : StoreDocument{};
 }
 

@@ -8,6 +8,7 @@
 #include "engine/run_packs.hpp"
 #include "engine/sketch.hpp"
 #include "engine/sound.hpp"
+#include "engine/storefile.hpp"
 #include "engine/visuals.hpp"
 #include "level/changes.hpp"
 #include "level/clears.hpp"
@@ -381,6 +382,7 @@ std::optional<LevelSource> readlevelsource(const std::string& file, const std::s
         return std::nullopt;
     }
     L.ld = StoreDocument::parse(text);
+    if (auto note = store_damagenote(file, text)) host_alert(*note);
     // A map line must name an object by its tile, as a sketch must by its name: one that
     // names none would be dropped when the level is built.
     std::set<std::pair<int, int>> tiles;

@@ -272,6 +272,14 @@ std::vector<size_t> store_unreadlines(const std::string& text) {
     return out;
 }
 
+std::optional<std::string> store_damagenote(const std::string& file, const std::string& text) {
+    const std::vector<size_t> bad = store_unreadlines(text);
+    if (bad.empty()) return std::nullopt;
+    return file + " has " + std::to_string(bad.size()) +
+           " lines that do not read (the first: line " + std::to_string(bad.front()) +
+           "); what reads of it is used";
+}
+
 std::string damaged_copyname(const std::string& file) {
     std::error_code ec;
     std::string name = file + ".damaged";

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,10 @@ class StoreDocument {
 // The lines of a store text that hold something and read as neither a section nor a key of
 // one (1-based), a NUL anywhere counting as the line it is on: what a write would drop.
 std::vector<size_t> store_unreadlines(const std::string& text);
+
+// One line naming a store file with lines that do not read (random bytes, a NUL, a file cut
+// short inside a line), or nothing for a whole file: what reads of it is still used.
+std::optional<std::string> store_damagenote(const std::string& file, const std::string& text);
 
 // A free name beside a damaged file to keep a copy under: FILE.damaged, FILE.damaged1, ...
 std::string damaged_copyname(const std::string& file);

@@ -553,9 +553,11 @@ bool editscreen_confirmtext(const std::string& typed) {
     const NameGivingEntry e = namegivingtitle(target);
     const Filters f = readfilters(e.filters);
     std::string text = sanitizetext(typed, target);
+    // A name is one line of text: a TAB or other control character never goes into it.
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     if (f.lower) text = lowerletters(text);
-    if (f.maxlen > 0 && edmenu::characters(text) > f.maxlen)
-        text = edmenu::firstchars(text, f.maxlen);
+    // The limit is in bytes, as the level file keeps it, cut between characters.
+    if (f.maxlen > 0) text = cuttext(text, f.maxlen);
     if (edmenu::characters(text) < f.minlen) {
         host_alert("The text entry wants at least " + std::to_string(f.minlen) +
                    " characters; nothing was changed");

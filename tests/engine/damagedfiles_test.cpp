@@ -2,8 +2,10 @@
 // rest is copied aside before a write could drop it, and one line says so.
 #include "../fixture.hpp"
 
+#include "engine/level.hpp"
 #include "engine/settings.hpp"
 #include "engine/storefile.hpp"
+#include "host/host.hpp"
 
 namespace rg {
 namespace {
@@ -57,6 +59,56 @@ TEST_F(DamagedSettings, ACopyIsKeptAndWhatReadsIsUsed) {
     writeuserfile("settings.txt", "[keyboard]\nright=75\n");
     restart();
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// A damaged level, language or pack file plays or loads with what reads of it, and one line
+// names the file; a whole file says nothing.
+TEST_F(DamagedSettings, ADamagedLevelLanguageOrPackFileIsNamedInOneLine) {
+    std::string junk;
+    for (int i = 0; i < 3000; ++i)
+        junk.push_back(static_cast<char>((i * 197 + 11) % 256));
+    std::ifstream in(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/10level.ld", std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(whole.empty());
+    std::ifstream min(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/10level.l", std::ios::binary);
+    const std::string map(std::istreambuf_iterator<char>(min), {});
+    struct Case {
+        std::string file, text;
+        bool named;
+    };
+    const std::vector<Case> cases{
+        {"Worlds/hurt/1level.ld", junk, true},
+        {"Worlds/hurt/2level.ld", whole.substr(0, whole.find('\n', 20) + 4), true},
+        {"Worlds/hurt/3level.ld", "[general]\nname=a" + std::string(1, '\0') + "b\n", true},
+        {"Worlds/hurt/4level.ld", whole, false},
+        {"Worlds/hurt/world_data.txt", junk, true},
+        {"Worlds/hurt/Languages/lang_xx.txt", "[texts]\nyes=ja\n" + junk, true},
+        {"Worlds/hurt/Languages/lang_yy.txt", "[texts]\nyes=ja\n", false},
+    };
+    for (const Case& c : cases) {
+        writeuserfile(c.file, c.text);
+        const std::string full = (user / c.file).string();
+        engine().log.clear();
+        if (c.file.ends_with(".ld")) {
+            writeuserfile(c.file.substr(0, c.file.size() - 1), map);
+            std::string error;
+            EXPECT_TRUE(readlevel(full, error)) << c.file << ": " << error;
+        } else {
+            host_setfile("probe", "Data/" + c.file);
+            host_setfile("probe", "Data/" + c.file);
+        }
+        const auto& log = engine().log;
+        const auto named = std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.find(c.file) != std::string::npos;
+        });
+        EXPECT_EQ(named, c.named ? 1 : 0) << c.file << (log.empty() ? "" : ": " + log.back());
+    }
 }
 
 } // namespace

@@ -504,6 +504,38 @@ TEST_F(EditorMenus, TheTextEntryNamesTheLevelItsAuthorAndSubtitle) {
     EXPECT_EQ(g_load.editor2->strings[SUBTITLE], "Short");
 }
 
+// Control characters never reach a typed name, and the cut is at the entry's byte limit (the
+// level name's 24, the author's 16), between characters: a 2-byte letter is never halved.
+TEST_F(EditorMenus, TheTextEntryDropsControlCharactersAndCutsBytesBetweenCharacters) {
+    std::string e40, e12, e8;
+    for (int i = 0; i < 40; ++i)
+        e40 += "\xc3\xa9";
+    for (int i = 0; i < 12; ++i)
+        e12 += "\xc3\xa9";
+    for (int i = 0; i < 8; ++i)
+        e8 += "\xc3\xa9";
+    struct Case {
+        const char* button;
+        std::string typed, kept;
+    };
+    const std::vector<Case> cases{
+        {"rename", "a\tb", "ab"}, {"rename", "line\none\r\x7f\x01", "lineone"},
+        {"rename", e40, e12},     {"rename", "x" + e40, "x" + e12.substr(0, 22)},
+        {"author", e40, e8},      {"author", "\t" + std::string(30, 'z'), std::string(16, 'z')},
+    };
+    submenu(LEVEL_SETTINGS);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(press(c.button)) << c.button;
+        ASSERT_EQ(currentmenu(), NAME_MENU);
+        EXPECT_TRUE(editscreen_confirmtext(c.typed)) << c.typed;
+        const std::string& got = std::string(c.button) == "rename"
+                                     ? g_load.generaldata->strings[LEVELNAME]
+                                     : g_load.editor2->strings[AUTHOR];
+        EXPECT_EQ(got, c.kept) << c.button << " " << c.typed;
+        EXPECT_LE(got.size(), std::string(c.button) == "rename" ? 24u : 16u);
+    }
+}
+
 // ---- The level settings ----------------------------------------------------------------------
 
 TEST_F(EditorMenus, SettingsValuesAreCutAndFallBack) {
