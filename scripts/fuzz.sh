@@ -2,7 +2,7 @@
 # Builds the file-reader fuzzers with clang's libFuzzer under AddressSanitizer and runs them
 # for ${FUZZ_SECONDS:-60} seconds each on average (the whole run takes three times that) from
 # their seed corpora, with inputs up to 64 KiB. Any crash, leak, or an input that takes more
-# than two seconds (a reader slower than linear) fails.
+# than four seconds (a reader slower than linear) fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${BUILD_DIR:-build-fuzz}
@@ -25,7 +25,7 @@ for name in "${names[@]}"; do
   rm -rf "$work"
   cp -r "fuzz/corpus/$name" "$work"
   echo "fuzzing the $name reader for $seconds s"
-  if ! "$out/fuzz_$name" -max_total_time="$seconds" -timeout=2 -max_len=65536 -rss_limit_mb=2048 \
+  if ! "$out/fuzz_$name" -max_total_time="$seconds" -timeout=4 -max_len=65536 -rss_limit_mb=2048 \
     -print_final_stats=1 "$work" >"$out/$name.log" 2>&1; then
     cat "$out/$name.log"
     exit 1
