@@ -9,6 +9,15 @@
 
 namespace rg::test {
 
+// Under the sanitizers every allocation's bookkeeping grows with the heap, so linear work
+// measures a little worse than linear there; their builds widen a bound by this much (still
+// well below what quadratic work gives).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double sanitizerslack = 2.5;
+#else
+inline constexpr double sanitizerslack = 1.0;
+#endif
+
 inline double besttime(const std::function<void()>& work, int runs = 3) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {

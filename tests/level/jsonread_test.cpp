@@ -87,7 +87,7 @@ TEST_F(CatalogueJson, APackCatalogueOfManyEntriesLoadsInLinearTime) {
         },
         1500, 8);
     EXPECT_FALSE(catalogue_entry("gizmo1"));
-    EXPECT_LT(g, 24) << "8 times the entries cost " << g << " times the time";
+    EXPECT_LT(g, 24 * test::sanitizerslack) << "8 times the entries cost " << g << " times the time";
 }
 
 } // namespace
