@@ -193,7 +193,25 @@ void finishrootwin(const std::string& level) {
     packs_backtomenu();
 }
 
-// The win sequence has played: the level is left for its map, which shows the unlock.
+// Where a won level's win leads instead of its map: the level of the pack its maker set as
+// its return target in the editor ("" for its map). A target that is no level of the pack
+// is said once in the log and the map is used.
+std::string returntarget(const std::string& level, const std::string& mapname) {
+    const LevelSource* current = engine_currentlevel();
+    const std::string target = current ? current->ld.get("general", "customparent") : "";
+    // "<win>" is the editor's "level after a win": where a win leads anyway, the map.
+    if (target.empty() || target == "<win>" || target == mapname || target == level) return "";
+    std::string error;
+    if (!packlevel(target, error)) {
+        logline("The return target of " + level + " is no level of the pack (" + error +
+                "); its map is used");
+        return "";
+    }
+    return target;
+}
+
+// The win sequence has played: the level is left for its map, which shows the unlock, or
+// for the return target its maker set.
 void finishwin() {
     ObjectRecord* g = gd();
     g->values[WINTIMER] = 0;
@@ -208,11 +226,16 @@ void finishwin() {
         return;
     }
     const bool cleared = storewin(level, *map, g_progress.bonus);
-    uplevel();
+    const std::string target = returntarget(level, mapname);
+    if (target.empty())
+        uplevel();
+    else
+        handlecustomparent(target); // the target takes the map's place in the tree
     g_progress.wonlevel = level;
     const bool built = progress_switchlevel();
     g_progress.wonlevel.clear();
-    if (!built) return;
+    // The won level's unlock plays on its own map; the target opens as it stands.
+    if (!built || !target.empty()) return;
     ObjectRecord* g2 = g_load.generaldata2;
     g2->values[UNLOCK] = 2;
     g2->values[UNLOCKTIMER] = 0;
@@ -434,6 +457,7 @@ void progress_noticewin(size_t eventmark) {
 }
 
 void progress_endturn(size_t eventmark) {
+    packs_testendturn(eventmark);
     if (!hasevent(eventmark, "levelconversion")) return;
     if (g_load.editor && g_load.editor->values[INEDITOR] != 0) return;
     if (g_progress.active) {

@@ -10,8 +10,10 @@
 #include "engine/level.hpp"
 #include "engine/objectlistkeys.hpp"
 #include "engine/playerfiles.hpp"
+#include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "engine/run_menu.hpp"
+#include "engine/run_packs.hpp"
 #include "engine/sharing.hpp"
 #include "engine/tutorialhost.hpp"
 #include "level/constants.hpp"
@@ -364,6 +366,10 @@ int run_edit(const std::vector<std::string>& args) {
     for (const EditKey& k : keys) {
         playeditkey(k);
         engine_advance(frames);
+        // Test play that reached its end goes back to the editor, as the window's frames
+        // would take it there.
+        for (int i = 0; i < WIN_FRAMES && packs_testending(); ++i)
+            engine_frame();
         sharing_wait(std::chrono::seconds(15));
     }
     if (json) {

@@ -1,6 +1,7 @@
 #include "engine/run_packs.hpp"
 
 #include "Editor/levelcodes.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "engine/progress.hpp"
@@ -336,6 +337,11 @@ bool deletepress(const std::string& func, const std::string& group, ObjectId) {
 // pack's does, then play goes back to the list.
 int g_singlewin = 0;
 
+// Frames since test play in the editor reached its end, 0 while it has not: an END (the end
+// without credits) shows as long as a win, a LEVEL IS X leaves the level on the next frame;
+// then the level maker is back in the editor.
+int g_testend = 0;
+
 bool hasevent(size_t mark, const std::string& name) {
     const auto& ev = engine().events;
     return std::find(ev.begin() + static_cast<long>(std::min(mark, ev.size())), ev.end(), name) !=
@@ -472,6 +478,14 @@ void packs_returntolist() {
         }
 }
 
+void packs_testendturn(size_t eventmark) {
+    if (!g_editorhost.testing || g_testend != 0) return;
+    if (hasevent(eventmark, "end_single"))
+        g_testend = 1;
+    else if (hasevent(eventmark, "levelconversion"))
+        g_testend = WIN_FRAMES - 1;
+}
+
 void packs_endturn(size_t eventmark) {
     if (g_progress.active || !gd() || gd()->strings[WORLD] != SINGLE_LEVELS) return;
     if (!g_load.editor || g_load.editor->values[INEDITOR] != 3) return;
@@ -481,6 +495,15 @@ void packs_endturn(size_t eventmark) {
 }
 
 void packs_frame() {
+    if (g_testend > 0) {
+        if (!g_editorhost.testing)
+            g_testend = 0; // left some other way meanwhile
+        else if (++g_testend >= WIN_FRAMES) {
+            g_testend = 0;
+            engine().events.clear();
+            editor_endtest();
+        }
+    }
     if (g_singlewin == 0) return;
     // Play left some other way meanwhile: nothing to go back from.
     if (!engine_currentlevel() || !g_load.editor || g_load.editor->values[INEDITOR] != 3) {
@@ -488,6 +511,10 @@ void packs_frame() {
         return;
     }
     if (++g_singlewin >= WIN_FRAMES) packs_returntolist();
+}
+
+bool packs_testending() {
+    return g_testend > 0;
 }
 
 bool packs_winpending() {

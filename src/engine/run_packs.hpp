@@ -36,10 +36,17 @@ void packs_returntolist();
 // The root of a pack's level tree left (a pack whose first level is a plain level, won):
 // play ends and the menus the pack was started from open again, on the pack.
 void packs_backtomenu();
+// The very end of a turn (the level's conversions are in): test play in the editor that
+// reached its end goes back to the editor once that has shown (packs_frame counts its
+// frames).
+void packs_testendturn(size_t eventmark);
 // End of a turn: a single custom level won is marked won in the slot, and once the win has
 // shown (packs_frame counts its frames) play goes back to the list, on the level's page.
 void packs_endturn(size_t eventmark);
 void packs_frame();
+// Whether test play in the editor has reached its end (an END, a LEVEL IS X) and goes back
+// to the editor within a win's frames.
+bool packs_testending();
 // Whether a single custom level's win is being shown (keys wait meanwhile).
 bool packs_winpending();
 // The line said across the room while a win in pack play or of a single custom level shows,

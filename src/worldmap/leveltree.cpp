@@ -143,7 +143,6 @@ std::string changelevel(const std::string& newlevel, std::optional<int> lnum, in
     return old;
 }
 
-// uncalled: pack play returns a won level to the map it came from; no custom return target yet.
 std::string handlecustomparent(const std::string& levelid) {
     if (g_map.leveltree.size() > 1) uplevel();
     return changelevel(levelid, 0, 0);

@@ -115,4 +115,42 @@ TEST_F(MapPackRun, APackMadeInTheEditorIsPlayedFromItsMap) {
     EXPECT_EQ(j["save"][pack]["1level"], "2");
 }
 
+// Test play through `rulegrid run --edit`: a level that ends (LEVEL IS END, EMPTY IS YOU with
+// EMPTY IS END) or turns into an object goes back to the editor with its level as it was,
+// stores nothing and says nothing on standard error; a level that only waits stays in play.
+TEST_F(MapPackRun, TestPlayThatEndsGoesBackToTheEditor) {
+    const std::string legend =
+        "sketch\n[legend]\nV = vazu\nR = rock\nv = text_vazu\nn = text_empty\ni = text_is\n"
+        "y = text_you\nl = text_level\ne = text_end\nr = text_rock\n[grid]\n";
+    struct Case {
+        const char* what;
+        const char* grid;
+        const char* keys;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"level is end", ".viy..\n......\n.li.eV\n", "left", true},
+        {"empty is you and end", ".niy..\n......\n.nie.R\n", "idle", true},
+        {"level is rock", ".viy..\n......\n.li.rV\n", "left", true},
+        {"nothing formed", ".viy..\n......\n.li.eV\n", "up", false},
+    };
+    fs::create_directories(dir / "levels");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path level = dir / "levels" / "end.ld";
+        std::ofstream(level) << legend << c.grid;
+        const nlohmann::json before = run("run --edit '" + level.string() + "'");
+        const nlohmann::json j =
+            run("run --edit '" + level.string() + "' --keys ed:test," + c.keys);
+        EXPECT_EQ(j["editor"]["testing"], !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(j["menu"]["stack"], nlohmann::json::array({"editor"})) << j["menu"];
+            EXPECT_EQ(j["units"], before["units"]);
+            EXPECT_EQ(j["events"], nlohmann::json::array());
+        }
+        EXPECT_EQ(err(), "");
+        EXPECT_TRUE(fs::is_empty(dir / "home"));
+    }
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 // own.
 #include "engine/cutscenes.hpp"
 #include "engine/display.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/frames.hpp"
 #include "engine/letters.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
+#include "engine/run_menu.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/storefile.hpp"
 #include "fixture.hpp"
@@ -14,9 +16,12 @@
 #include "level/load.hpp"
 #include "level/syntax.hpp"
 #include "level/units.hpp"
+#include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
 #include "menus/packmenus.hpp"
+#include "worldmap/leveltree.hpp"
 #include "worldmap/map.hpp"
+#include "worldmap/specials.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -306,6 +311,112 @@ TEST_F(PackPlayTest, APackWithoutAMapKeepsTheWinAndGoesBackToTheMenuItWasStarted
     keys("right,right");
     EXPECT_TRUE(progress_settle(WIN_FRAMES * 2));
     EXPECT_EQ(host_read("save", "solo_prize", "total"), "1");
+}
+
+// A level's return target set in the editor is where its win leads: the target takes the
+// map's place in the level tree, the win is kept on the map, and a target that is no level
+// of the pack leaves the win going to the map.
+TEST_F(PackPlayTest, AWinLeadsToTheReturnTargetTheLevelNames) {
+    const std::string winnable = "[legend]\nV = vazu\nF = flag\nv = text_vazu\nf = text_flag\n"
+                                 "i = text_is\ny = text_you\nw = text_win\n[grid]\n"
+                                 ".viy..\n.fiw..\n.V.F..\n";
+    struct Case {
+        const char* target;
+        const char* after; // where the win leads
+        std::vector<std::string> tree;
+    };
+    const Case cases[] = {
+        {"b", "b", {"b"}},
+        {"", "map", {"map"}},
+        {"nosuch", "map", {"map"}},
+        {"../map", "map", {"map"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        // A pack of its own for each case, so that no case resumes another's position.
+        const std::string pack = "far" + std::to_string(n++);
+        writeuserfile("Worlds/" + pack + "/world_data.txt",
+                      "[general]\nname=Far\nfirstlevel=a\nstart=map\n");
+        writeuserfile("Worlds/" + pack + "/map.ld", "sketch\n[legend]\nR = rock\n[grid]\n.R.\n");
+        writeuserfile("Worlds/" + pack + "/a.ld", "sketch\n[general]\nname=A\ncustomparent=" +
+                                                      std::string(c.target) + "\n" + winnable);
+        writeuserfile("Worlds/" + pack + "/b.ld", "sketch\n[general]\nname=B\n" + winnable);
+        startpack(pack, false);
+        ASSERT_EQ(current(), "a");
+        keys("right,right");
+        EXPECT_TRUE(progress_settle(WIN_FRAMES * 3));
+        EXPECT_EQ(current(), c.after);
+        EXPECT_EQ(engine_currentlevel()->level, c.after);
+        EXPECT_EQ(g_map.leveltree, c.tree);
+        EXPECT_EQ(host_read("save", pack, "a"), "3");
+        const bool logged = std::any_of(engine().log.begin(), engine().log.end(), [](auto& l) {
+            return l.find("return target") != std::string::npos;
+        });
+        EXPECT_EQ(logged, std::string(c.target) == "nosuch" || std::string(c.target) == "../map");
+        engine().log.clear();
+    }
+}
+
+// Test play in the editor ends where the level does: an END (LEVEL IS END, or EMPTY IS YOU
+// with EMPTY IS END) shows as a win does and goes back to the editor without credits, LEVEL
+// IS X leaves at once; a plain win waits for a key. Nothing is stored on the way.
+TEST_F(PackPlayTest, TestPlayEndsWhereTheLevelEnds) {
+    struct Case {
+        const char* what;
+        const char* grid;
+        const char* key;
+        bool ends;
+        int frames; // frames after the turn before the editor is back
+    };
+    const Case cases[] = {
+        {"level is end", ".viy..\n......\n.li.eV\n", "left", true, WIN_FRAMES - 1},
+        {"empty is you and end", ".niy..\n......\n.nie.R\n", "idle", true, WIN_FRAMES - 1},
+        {"level is rock", ".viy..\n......\n.li.rV\n", "left", true, 1},
+        {"a plain win", ".viy..\n.fiw..\n.V.F..\n", "right,right", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto level = readlevelsource(
+            "end.ld",
+            std::string("sketch\n[legend]\nV = vazu\nR = rock\nF = flag\nv = text_vazu\n"
+                        "n = text_empty\ni = text_is\ny = text_you\nl = text_level\n"
+                        "e = text_end\nr = text_rock\nf = text_flag\nw = text_win\n[grid]\n") +
+                c.grid,
+            std::nullopt, error);
+        ASSERT_TRUE(level) << error;
+        menu_install();
+        editor_open(&*level, EDITOR_PACK);
+        const size_t units = g_units.units.size();
+        editor_starttest();
+        ASSERT_TRUE(g_editorhost.testing);
+        engine().log.clear();
+        keys(c.key);
+        const auto& ev = engine().events;
+        EXPECT_EQ(std::count(ev.begin(), ev.end(), "credits:1"), 0);
+        if (c.ends) {
+            frames(c.frames - 1);
+            EXPECT_TRUE(g_editorhost.testing) << "not before the end has shown";
+            frames(1);
+        } else {
+            EXPECT_EQ(std::count(ev.begin(), ev.end(), "win"), 1);
+            frames(WIN_FRAMES * 2);
+        }
+        EXPECT_EQ(g_editorhost.testing, !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
+            EXPECT_EQ(g_units.units.size(), units) << "the editor's level is back";
+            EXPECT_TRUE(engine().events.empty());
+        }
+        EXPECT_FALSE(credits_showing());
+        const StoreDocument* save = savedocument();
+        EXPECT_TRUE(!save || save->sections().empty());
+        EXPECT_FALSE(std::filesystem::exists(user / "Worlds")) << "nothing is saved";
+        for (const std::string& line : engine().log)
+            EXPECT_EQ(line.find("tore"), std::string::npos) << line;
+        editor_close();
+    }
 }
 
 } // namespace
