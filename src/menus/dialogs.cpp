@@ -12,6 +12,7 @@
 #include "menus/screenparts.hpp"
 #include "menus/text.hpp"
 #include "worldmap/leveltree.hpp"
+#include "worldmap/specials.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -175,6 +176,7 @@ bool languagepress(const std::string& func, const std::string&, ObjectId) {
             host_setfile("lang", langfile(l.code));
             // The level caption and the tree's display ids are texts of the old language.
             refreshleveltree();
+            rewritecontrolcaptions(); // the level's control hints, in the new language
             rebuildmenu();
             return true;
         }

@@ -1,5 +1,6 @@
 #include "worldmap/specials.hpp"
 
+#include "host/buttons.hpp"
 #include "host/host.hpp"
 #include "host/names.hpp"
 #include "level/constants.hpp"
@@ -35,6 +36,9 @@ std::string pack() {
     return g_load.generaldata->strings[WORLD];
 }
 
+// The group of the level's control icons and of their captions.
+constexpr const char* CAPTION_GROUP = "InGame";
+
 bool isdirection(const std::string& n) {
     static const std::array<const char*, 6> dirs{"right", "left", "up", "right2", "left2", "up2"};
     return std::any_of(dirs.begin(), dirs.end(), [&](const char* d) { return n == d; });
@@ -57,7 +61,7 @@ void writecaption(const std::string& action, double x, double y) {
     style.centred = true;
     style.layer = 1;
     style.absolute = true;
-    writetext(langtext(captionname(action)), 0, x, y + rowspacing(), "InGame", style);
+    writetext(langtext(captionname(action)), 0, x, y + rowspacing(), CAPTION_GROUP, style);
 }
 
 // An in-level icon of the key or button bound to an action, standing on a cell.
@@ -67,7 +71,7 @@ ObjectId makecontrolicon(const std::string& action, bool gamepad, double x, doub
     ObjectRecord* r = getobject(id);
     if (!r) return 0;
     r->strings[BUTTONFUNC] = host_read("settings", gamepad ? "gamepad" : "keyboard", action);
-    r->strings[BUTTONID] = "InGame";
+    r->strings[BUTTONID] = CAPTION_GROUP;
     r->strings[BUTTONNAME] = action;
     r->values[MISC_A] = cx;
     r->values[MISC_B] = cy;
@@ -196,13 +200,22 @@ bool gateindicatorcheck(int x, int y) {
     return false;
 }
 
-// uncalled: icon captions are written once with the room; a language switch leaves them.
 void rewritecontrolicontext(ObjectId icon) {
     const ObjectRecord* r = getobject(icon);
     if (!r) return;
     const auto [x, y] =
         mapdisplaypos(static_cast<int>(r->values[MISC_A]), static_cast<int>(r->values[MISC_B]));
     writecaption(r->strings[BUTTONNAME], x, y);
+}
+
+void rewritecontrolcaptions() {
+    host_letterclear(CAPTION_GROUP);
+    for (ObjectId id : host_getbuttongroup(CAPTION_GROUP)) {
+        const ObjectRecord* r = getobject(id);
+        // Only the icons captioned when the room was drawn: not the direction keys.
+        if (r && r->className == "ControlIcon" && !isdirection(r->strings[BUTTONNAME]))
+            rewritecontrolicontext(id);
+    }
 }
 
 // uncalled: END's own step tells the host end_single and credits 1 itself.

@@ -22,6 +22,9 @@ void checkmaplevel(ObjectId entrance);
 bool gateindicatorcheck(int x, int y);
 // Writes an in-level control icon's caption again.
 void rewritecontrolicontext(ObjectId icon);
+// The language changed: the captions of the level's control icons go, and each icon that
+// was given one is captioned again in the new language.
+void rewritecontrolcaptions();
 // A pack's own ending: the run ends and its credits start.
 void customending_win();
 // Whether a player stands on the cell or next to it, so that a sign's text shows.

@@ -1,6 +1,9 @@
 #include "mapfixture.hpp"
 
+#include "engine/buttons.hpp"
+#include "engine/run_menu.hpp"
 #include "level/editor_constants.hpp"
+#include "menus/dialogs.hpp"
 #include "menus/menu.hpp"
 #include "worldmap/leveltree.hpp"
 #include "worldmap/mapload.hpp"
@@ -90,6 +93,38 @@ TEST_F(SpecialsTest, RewritingACaptionKeepsTheMovementName) {
     build("[general]\nname=Plain\n", "");
     EXPECT_TRUE(specials("ControlIcon").empty());
     EXPECT_TRUE(captions().empty());
+}
+
+// A language chosen while the level is shown (the settings over the paused level) writes the
+// level's control hints again in it: each captioned icon once, at its place, and the
+// direction keys still without a caption.
+TEST_F(SpecialsTest, AChosenLanguageRewritesTheControlHints) {
+    build("[specials]\n0X=3\n0Y=3\n0data=controls,undo\n1X=5\n1Y=3\n1data=controls,right\n"
+          "2X=1\n2Y=1\n2data=controls,down\n",
+          obj(3, 3, ROCK));
+    const auto sorted = [] {
+        auto c = captions();
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    ASSERT_EQ(sorted(), (std::vector<std::string>{"Move", "Undo"}));
+    std::vector<std::pair<double, double>> places;
+    for (ObjectRecord* r : specials("Hud_customtext"))
+        if (r->strings[2] == "InGame") places.emplace_back(r->x, r->y);
+    std::sort(places.begin(), places.end());
+    menu_install();
+    submenu(LANGUAGES_MENU);
+    const auto button = host_getbutton("lang_de");
+    ASSERT_EQ(button.size(), 1u);
+    ASSERT_TRUE(engine_pressbutton(button[0]));
+    ASSERT_EQ(g_load.generaldata->strings[LANG], "de");
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"Bewegen", "R\u00fcckg\u00e4ngig"}));
+    std::vector<std::pair<double, double>> after;
+    for (ObjectRecord* r : specials("Hud_customtext"))
+        if (r->strings[2] == "InGame") after.emplace_back(r->x, r->y);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, places);
+    EXPECT_EQ(specials("ControlIcon").size(), 3u) << "the icons themselves stay";
 }
 
 TEST_F(SpecialsTest, LevelSpecialMakesEntrances) {
