@@ -126,8 +126,51 @@ Ink star(double u, double v, const Frame& f, double spin) {
     return len(u, v) <= r * wob(u, v, f) ? Ink::Body : Ink::None;
 }
 
+// A road through the cell: a round hub, and an arm to each side it joins; a lone stretch
+// is a round stone. Its rim is dark so it reads on any ground.
+Ink mappath(double u, double v, int mask) {
+    constexpr double half = 0.34, rim = 0.09;
+    const double hub = mask == 0 ? 0.42 : half;
+    double d = len(u, v) - hub; // how far outside the road the point is (negative inside)
+    if (mask & 1 && u >= 0) d = std::min(d, std::abs(v) - half);
+    if (mask & 4 && u <= 0) d = std::min(d, std::abs(v) - half);
+    if (mask & 2 && v <= 0) d = std::min(d, std::abs(u) - half);
+    if (mask & 8 && v >= 0) d = std::min(d, std::abs(u) - half);
+    if (d > 0) return Ink::None;
+    return d > -rim ? Ink::Dark : Ink::Body;
+}
+
+// A level's icon: a plate with rounded corners, a dark rim and a light bevel along its top,
+// its middle plain for the number.
+Ink maplevel(double u, double v) {
+    constexpr double half = 0.88, corner = 0.3;
+    const double qx = std::max(std::abs(u) - (half - corner), 0.0);
+    const double qy = std::max(std::abs(v) - (half - corner), 0.0);
+    const double d = len(qx, qy) - corner; // negative inside the plate
+    if (d > 0) return Ink::None;
+    if (d > -0.08) return Ink::Dark;
+    if (d > -0.17 && v < -0.2) return Ink::Light;
+    return Ink::Body;
+}
+
+// The cursor's frame: an L at each corner of the square it is drawn on, dark edged, with
+// nothing inside, so what it stands on shows whole.
+Ink mapcursor(double u, double v) {
+    const double au = std::abs(u), av = std::abs(v);
+    const double m = std::max(au, av);
+    if (m > 0.98 || au < 0.42 || av < 0.42) return Ink::None;
+    if (m < 0.78) return Ink::None;
+    return m > 0.94 || m < 0.82 ? Ink::Dark : Ink::Body;
+}
+
 Ink shapeink(Shape shape, double u, double v, const Frame& f) {
     switch (shape) {
+    case Shape::MapPath:
+        return mappath(u, v, f.mask);
+    case Shape::MapLevel:
+        return maplevel(u, v);
+    case Shape::MapCursor:
+        return mapcursor(u, v);
     case Shape::Creature:
         return creature(u, v, f);
     case Shape::Block:
@@ -372,6 +415,16 @@ Art::Art(SDL_Renderer* renderer, const ArtOptions& options)
               "); words are drawn as plain tiles");
     }
     loadcatalogue(options.catalogue);
+    const std::pair<const char*, std::pair<Shape, Frames>> mappieces[] = {
+        {MAP_PATH_SPRITE, {Shape::MapPath, Frames::Tiled}},
+        {MAP_LEVEL_SPRITE, {Shape::MapLevel, Frames::Still}},
+        {MAP_CURSOR_SPRITE, {Shape::MapCursor, Frames::Still}}};
+    for (const auto& [name, how] : mappieces) {
+        SpriteInfo& s = infos_[name];
+        s.name = name;
+        s.shape = how.first;
+        s.frames = how.second;
+    }
     folders_ = options.spritefolders;
     loadspritefiles(options.spritefolders);
 }

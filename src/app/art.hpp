@@ -59,7 +59,16 @@ enum class Shape {
     Cloud,
     Generic,
     Plain, // a plain tile: the stand-in for a sprite whose file is missing
+    // The map's own pieces, drawn whatever objects stand for them.
+    MapPath,   // a stretch of road, joined to the sides of its frame's mask
+    MapLevel,  // a level's icon: a rounded plate the number is written on
+    MapCursor, // the cursor: a frame of four corners, open in the middle
 };
+
+// The sprites of the map's own pieces (names no sprite file or catalogue object can have).
+inline constexpr const char* MAP_PATH_SPRITE = "map:path";
+inline constexpr const char* MAP_LEVEL_SPRITE = "map:level";
+inline constexpr const char* MAP_CURSOR_SPRITE = "map:cursor";
 
 // How the frames of a sprite are meant, from the catalogue's tiling style.
 enum class Frames { Facing, Tiled, Walking, Cycling, Still };

@@ -25,6 +25,10 @@ constexpr double GRID_CROSS_LENGTH = 32;
 // A jump longer than this many cells is not a move (a restart, a teleport): it is not slid.
 constexpr double GLIDE_REACH = 3;
 
+// The map cursor's frame is drawn this many cells wide, so that its corners stand just
+// outside its cell and leave what it stands on, a level's number too, uncovered.
+constexpr double MAP_CURSOR_SCALE = 1.2;
+
 // The class of the text objects the host draws lines with; its string 1 is the line.
 const char* const TEXT_CLASS = "Hud_customtext";
 
@@ -32,7 +36,9 @@ const char* const TEXT_CLASS = "Hud_customtext";
 // or a line of text), so the data holders stay out of the picture.
 bool drawable(const ObjectRecord& r, bool unit) {
     if (!r.visible || menuview_owns(r)) return false;
-    if (unit) return engine_unitshown(r);
+    // A map's path and special records are its data, drawn only while the map is edited.
+    const bool record = r.className == "path" || r.className == "specialobject";
+    if (unit) return engine_unitshown(r) && (!record || engine_editing());
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
 }
 
@@ -199,13 +205,27 @@ void Renderer::drawobject(const ObjectRecord& r, Shown& g, double x, double y, d
         SDL_RenderCopy(renderer_, t, nullptr, &to);
         return;
     }
-    SDL_Texture* t = spritetexture(
-        r, g, entrancecolour(r).value_or(r.display.colour.value_or(g.info->colour)), layout_.cell);
-    if (!t) return;
+    const PaletteColour colour =
+        entrancecolour(r).value_or(r.display.colour.value_or(g.info->colour));
     // Particles are specks about a cell, not tiles. The editor sizes what it places for
     // sprites drawn at twice a cell's pixels; ours are drawn at one cell.
     const double speck = r.className.rfind("effect_", 0) == 0 ? 0.35 : 1.0;
-    const double size = speck * (r.values[ONLINE] == 3 ? 2.0 : 1.0);
+    double size = speck * (r.values[ONLINE] == 3 ? 2.0 : 1.0);
+    SDL_Texture* t = nullptr;
+    if (auto piece = mappieces_.find(r.fixed); piece != mappieces_.end()) {
+        // A map's own pieces: a road joined to what it leads to, a level's icon, and the
+        // cursor's frame drawn a little larger than its cell, around what it stands on.
+        const MapPiece& m = piece->second;
+        const char* name = m.kind == MapPiece::Kind::Path    ? MAP_PATH_SPRITE
+                           : m.kind == MapPiece::Kind::Level ? MAP_LEVEL_SPRITE
+                                                             : MAP_CURSOR_SPRITE;
+        if (m.kind == MapPiece::Kind::Cursor) size *= MAP_CURSOR_SCALE;
+        t = art_.sprite(name, m.joins, 0, colour,
+                        static_cast<int>(std::lround(layout_.cell * size)));
+    } else {
+        t = spritetexture(r, g, colour, layout_.cell);
+    }
+    if (!t) return;
     const SDL_Rect to = cellrect(px, py, r.scaleX * size, r.scaleY * size);
     if (to.w <= 0 || to.h <= 0) return;
     const int flip =
@@ -380,6 +400,7 @@ void Renderer::drawflat(const DisplayView& v) {
     });
     // The room's own objects turn with it; the game placed its particles turned already.
     symbols_.clear();
+    mappieces_ = mapshow_pieces();
     for (const Drawn& d : drawn)
         drawobject(*d.record, *d.memo, d.x, d.y, d.unit ? v.rotation : 0);
     for (const auto& [record, tile] : symbols_)

@@ -12,6 +12,7 @@
 
 #include "app/art.hpp"
 #include "engine/display.hpp"
+#include "engine/mapshow.hpp"
 #include "host/input.hpp"
 #include "host/object.hpp"
 
@@ -152,6 +153,8 @@ class Renderer {
     // Level entrances drawn this frame: their numbers go on top of everything (the map
     // cursor too), so they stay readable.
     std::vector<std::pair<const ObjectRecord*, SDL_Rect>> symbols_;
+    // The map's paths, level icons and cursors of the picture being drawn.
+    std::unordered_map<ObjectId, MapPiece> mappieces_;
     bool vision_ = false;
     // The room as the last frame saw it: its turn, its top-left corner and its cells.
     double rotation_ = 0, roomx_ = 0, roomy_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/letters.hpp"
+#include "engine/mapshow.hpp"
 #include "engine/run.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
@@ -202,10 +203,65 @@ void placeview(TerminalView& view, int vw, int vh) {
     view.oy = follow(view.oy, py, vh, g_load.roomsizey);
 }
 
+// A stretch of a map's path in the terminal: a road sign for the sides it joins.
+char pathsymbol(int joins) {
+    const bool across = joins & 5, along = joins & 10;
+    return across && along ? '+' : across ? '-' : along ? '|' : 'o';
+}
+
+const MapPiece* pieceof(const std::unordered_map<ObjectId, MapPiece>& pieces,
+                        const ObjectRecord& u) {
+    auto it = pieces.find(u.fixed);
+    return it == pieces.end() ? nullptr : &it->second;
+}
+
+bool iscursor(const std::unordered_map<ObjectId, MapPiece>& pieces, const ObjectRecord& u) {
+    const MapPiece* p = pieceof(pieces, u);
+    return p && p->kind == MapPiece::Kind::Cursor;
+}
+
+// A map's paths reach into the gaps between cells toward what they join, and a cursor is a
+// pair of brackets around its cell, so what it stands on (a level's number) stays readable.
+void drawmappieces(Screen& screen, const TerminalView& view,
+                   const std::unordered_map<ObjectId, MapPiece>& pieces,
+                   const std::map<int, const ObjectRecord*>& top, int vw, int vh) {
+    const auto at = [&](const ObjectRecord& u, int& sx, int& sy) {
+        sx = static_cast<int>(u.values[XPOS]) - view.ox;
+        sy = static_cast<int>(u.values[YPOS]) - view.oy;
+        return sx >= 0 && sy >= 0 && sx < vw && sy < vh;
+    };
+    const auto gap = [&](int y, int col, char c, const CellStyle& st) {
+        if (col < 0 || col >= screen.cols) return;
+        if (screen.text[static_cast<size_t>(y)][static_cast<size_t>(col)] != ' ') return;
+        screen.put(y, col, std::string(1, c), st);
+    };
+    for (const auto& [key, u] : top) {
+        const MapPiece* p = pieceof(pieces, *u);
+        int x = 0, y = 0;
+        if (!p || p->kind != MapPiece::Kind::Path || !at(*u, x, y)) continue;
+        const CellStyle st{u->display.colour, false};
+        if (p->joins & 1) gap(y, 2 * x + 1, '-', st);
+        if (p->joins & 4) gap(y, 2 * x - 1, '-', st);
+    }
+    for (const ObjectRecord* u : g_units.units) {
+        int x = 0, y = 0;
+        if (u->flags[DEAD] || !iscursor(pieces, *u) || !at(*u, x, y)) continue;
+        const CellStyle st{u->display.colour, false};
+        // A two-letter number fills its cell: the closing bracket stands after it.
+        const bool wide =
+            screen.text[static_cast<size_t>(y)][static_cast<size_t>(2 * x + 1)] != ' ' &&
+            screen.text[static_cast<size_t>(y)][static_cast<size_t>(2 * x + 1)] != '-';
+        if (x > 0) screen.put(y, 2 * x - 1, "[", st);
+        screen.put(y, 2 * x + (wide ? 2 : 1), "]", st);
+    }
+}
+
 void drawroom(Screen& screen, const TerminalView& view, const std::vector<ObjectRecord*>& units,
               int vw, int vh) {
+    const std::unordered_map<ObjectId, MapPiece> pieces = mapshow_pieces();
     std::map<int, const ObjectRecord*> top; // the highest draw layer of a cell wins
     for (const ObjectRecord* u : units) {
+        if (iscursor(pieces, *u)) continue; // drawn around its cell, not over it
         const int key = static_cast<int>(u->values[XPOS]) +
                         static_cast<int>(u->values[YPOS]) * g_load.roomsizex;
         auto it = top.find(key);
@@ -226,7 +282,10 @@ void drawroom(Screen& screen, const TerminalView& view, const std::vector<Object
             }
             const ObjectRecord& u = *it->second;
             const std::string& symbol = view.symbols.at(u.strings[UNITNAME]);
-            if (!engine_entrancesymbol(u).empty()) {
+            if (const MapPiece* p = pieceof(pieces, u); p && p->kind == MapPiece::Kind::Path) {
+                screen.put(y, 2 * x, std::string{pathsymbol(p->joins), ' '},
+                           {u.display.colour, false});
+            } else if (!engine_entrancesymbol(u).empty()) {
                 screen.put(y, 2 * x, entrancecell(u), {u.display.colour, true});
             } else if (isword(u)) {
                 screen.put(y, 2 * x, symbol, {u.display.colour, true});
@@ -238,6 +297,7 @@ void drawroom(Screen& screen, const TerminalView& view, const std::vector<Object
                 screen.put(y, 2 * x, symbol + facing[dir], {u.display.colour, false});
             }
         }
+    drawmappieces(screen, view, pieces, top, vw, vh);
 }
 
 std::string ruletext(const Rule& r) {
@@ -287,11 +347,14 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
         rules.push_back("  " + r);
     std::vector<std::string> words, objects;
     std::set<std::string> listed;
+    const std::unordered_map<ObjectId, MapPiece> pieces = mapshow_pieces();
     for (const ObjectRecord* u : units) {
         const std::string& name = u->strings[UNITNAME];
         if (!listed.insert(name).second) continue;
         const std::string shown = terminaltext(u->strings[NAME]);
-        if (isword(*u))
+        if (const MapPiece* p = pieceof(pieces, *u); p && p->kind != MapPiece::Kind::Level)
+            objects.push_back((p->kind == MapPiece::Kind::Path ? "-|+ " : "[] ") + shown);
+        else if (isword(*u))
             words.push_back(view.symbols.at(name) + " " + upper(shown));
         else
             objects.push_back(view.symbols.at(name) + " " + shown);

@@ -1,6 +1,8 @@
 #include "engine/mapshow.hpp"
 
+#include "engine/display.hpp"
 #include "engine/engine.hpp"
+#include "engine/level.hpp"
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace rg {
 
@@ -146,6 +149,41 @@ void mapshow_reset() {
 // uncalled: the tests read the sign shown; the front ends draw it from the shown texts
 const std::string& mapshow_sign() {
     return g_show.sign;
+}
+
+std::unordered_map<ObjectId, MapPiece> mapshow_pieces() {
+    std::unordered_map<ObjectId, MapPiece> out;
+    const LevelSource* level = engine_currentlevel();
+    if (!level || level->ld.get("general", "leveltype") != "1" || engine_editing()) return out;
+    const std::string pathclass = g_load.editor ? g_load.editor->strings[PATHOBJECT] : "";
+    std::set<std::pair<int, int>> joined; // cells a path reaches into
+    std::vector<const ObjectRecord*> paths;
+    for (const ObjectRecord* u : g_units.units) {
+        if (u->flags[DEAD] || !engine_unitshown(*u)) continue;
+        const Vec2 c = cellof(*u);
+        const double state = u->values[COMPLETED];
+        if (!u->strings[U_LEVELFILE].empty()) {
+            joined.insert({c.x, c.y});
+            if (!engine_entrancesymbol(*u).empty()) out[u->fixed] = {MapPiece::Kind::Level, 0};
+        } else if (!pathclass.empty() && u->className == pathclass) {
+            joined.insert({c.x, c.y});
+            paths.push_back(u);
+        } else if (state == MAPSTATE_LOCKED || state < -1) {
+            joined.insert({c.x, c.y}); // a gate, locked or about to open
+        }
+    }
+    for (const ObjectRecord* p : paths) {
+        const Vec2 c = cellof(*p);
+        int joins = 0;
+        for (int d = 0; d < 4; ++d)
+            if (joined.count(
+                    {c.x + ndirs[static_cast<size_t>(d)].x, c.y + ndirs[static_cast<size_t>(d)].y}))
+                joins |= 1 << d;
+        out[p->fixed] = {MapPiece::Kind::Path, joins};
+    }
+    for (const ObjectRecord* cursor : mapcursors())
+        out[cursor->fixed] = {MapPiece::Kind::Cursor, 0};
+    return out;
 }
 
 } // namespace rg
