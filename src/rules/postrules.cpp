@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace rg {
 
@@ -43,11 +44,12 @@ void marktext(const Rule& rule, bool alreadyrun, ActiveText& seen) {
         for (ObjectId id : list) {
             ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
             if (!unit) continue;
-            if (unit->strings[UNITTYPE] == "text") {
+            // A word in several rules is lit once: nothing between the rules changes its colour.
+            const bool first = seen.ids.emplace(id, 1).second;
+            if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
                 setcolour(id, "active");
             }
-            seen.ids[id] = 1;
             if (g_rules.ruleids.count(id) || !ruleeffects(alreadyrun)) continue;
             if (seen.sparkled.insert(id).second) {
                 const PaletteColour c = getcolour(id, "active");
@@ -177,8 +179,8 @@ bool postrules(bool alreadyrun) {
 
 void ruleblockeffect() {
     enum class Mark { Working, Overlaid };
-    // Only looked up, never walked: the order of the marks does not matter.
-    std::unordered_map<ObjectId, Mark> marks;
+    // Only looked up, never walked: kept sorted by id in one block, a few hundred at most.
+    std::vector<std::pair<ObjectId, Mark>> marks;
     marks.reserve(g_features.features.size() * 3);
     for (const RulePtr& rule : g_features.features) {
         const bool blocked = isblocked(*rule);
@@ -186,9 +188,11 @@ void ruleblockeffect() {
             for (ObjectId id : list) {
                 const ObjectRecord* text = id != 0 ? getobject(id) : nullptr;
                 if (!text) continue;
-                const auto [mark, fresh] =
-                    marks.try_emplace(id, blocked ? Mark::Overlaid : Mark::Working);
-                if (fresh) {
+                auto mark = std::lower_bound(
+                    marks.begin(), marks.end(), id,
+                    [](const std::pair<ObjectId, Mark>& m, ObjectId v) { return m.first < v; });
+                if (mark == marks.end() || mark->first != id) {
+                    marks.insert(mark, {id, blocked ? Mark::Overlaid : Mark::Working});
                     if (blocked) layoverlay(id, *text);
                 } else if (!blocked && mark->second == Mark::Overlaid) {
                     host_removeblockeffect(id);

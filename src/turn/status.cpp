@@ -77,10 +77,10 @@ bool mentionslevel() {
 }
 
 // The holding LEVEL IS AUTO rules; 0 while no rule mentions the level.
-void countauto() {
+void countauto(bool anylevel) {
     if (!g_load.generaldata5) return;
     g_load.generaldata5->values[AUTO_ON] = 0;
-    if (mentionslevel())
+    if (anylevel)
         g_load.generaldata5->values[AUTO_ON] =
             hasfeature_count("level", "is", "auto", SUBJECT_LEVEL);
 }
@@ -113,6 +113,7 @@ bool inuse(const char* word) {
 struct StatusWords {
     bool turning = false; // RIGHT, UP, LEFT, DOWN, TURN or DETURN
     bool back = false, floats = false, broken = false;
+    bool levelauto = false; // rules mention the level and AUTO
 };
 
 StatusWords lookupstatuswords() {
@@ -122,6 +123,7 @@ StatusWords lookupstatuswords() {
     w.back = inuse("back");
     w.floats = inuse("float");
     w.broken = inuse("broken");
+    w.levelauto = mentionslevel() && inuse("auto");
     return w;
 }
 
@@ -378,15 +380,15 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
 }
 
 void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
-    countauto();
+    // Each word is looked up once for the whole pass, not once per unit.
+    const StatusWords words = statuswords();
+    countauto(words.levelauto);
     // A new unit's own pass (one id) reads the ids as given.
     std::vector<ObjectId> all;
     if (ids.empty()) all = unitsof(ids);
     const std::vector<ObjectId>& list = ids.empty() ? all : ids;
     if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     const bool play = playing();
-    // Each word is looked up once for the whole pass, not once per unit.
-    const StatusWords words = statuswords();
     const bool turning = !noturn && words.turning;
     const bool anyback = words.back;
     const bool anyfloat = words.floats;
@@ -438,7 +440,7 @@ void effectblock() {
 void startblock(bool light) {
     diceblock();
     if (!light) {
-        countauto();
+        countauto(mentionslevel());
         g_rules.destroylevel_check = false;
         g_rules.destroylevel_style = "";
     }
