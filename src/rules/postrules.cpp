@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,6 @@ bool startswith(const std::string& s, const std::string& prefix) {
 // What one run has seen of the text so far.
 struct ActiveText {
     std::map<ObjectId, int> ids; // the next ruleids
-    std::set<ObjectId> sparkled;
     bool sound = false;
 };
 
@@ -39,19 +37,21 @@ bool ruleeffects(bool alreadyrun) {
            (!g5 || g5->values[LEVEL_DISABLERULEEFFECT] == 0);
 }
 
-void marktext(const Rule& rule, bool alreadyrun, ActiveText& seen) {
+// `effects`: whether the rule effects play on this run (see ruleeffects).
+void marktext(const Rule& rule, bool effects, ActiveText& seen) {
     for (const std::vector<ObjectId>& list : rule.ids)
         for (ObjectId id : list) {
             ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
             if (!unit) continue;
-            // A word in several rules is lit once: nothing between the rules changes its colour.
+            // A word in several rules is lit once, and sparkles once: nothing between the
+            // rules changes its colour.
             const bool first = seen.ids.emplace(id, 1).second;
             if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
                 setcolour(id, "active");
             }
-            if (g_rules.ruleids.count(id) || !ruleeffects(alreadyrun)) continue;
-            if (seen.sparkled.insert(id).second) {
+            if (!effects || g_rules.ruleids.count(id)) continue;
+            if (first) {
                 const PaletteColour c = getcolour(id, "active");
                 host_particles_for_unit("bling", static_cast<int>(unit->values[XPOS]),
                                         static_cast<int>(unit->values[YPOS]), 5, c.col, c.row, 1,
@@ -159,6 +159,7 @@ bool postrules(bool alreadyrun) {
     for (ObjectRecord* unit : g_units.units)
         unit->unit.active = false;
     ActiveText seen;
+    const bool effects = ruleeffects(alreadyrun);
     std::vector<RulePtr> selfrules;
     // CRASH rules made while blocking are not walked.
     const size_t count = g_features.features.size();
@@ -166,7 +167,7 @@ bool postrules(bool alreadyrun) {
         const RulePtr rule = g_features.features[i];
         const Triple& t = rule->triple;
         if (t[1] == "is" && t[0] == t[2]) selfrules.push_back(rule);
-        marktext(*rule, alreadyrun, seen);
+        marktext(*rule, effects, seen);
         if (startswith(t[2], "not ")) applynot(*rule);
     }
     // After the walk, so that NOT rules against X IS X itself take part.
