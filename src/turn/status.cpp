@@ -383,11 +383,6 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     // Each word is looked up once for the whole pass, not once per unit.
     const StatusWords words = statuswords();
     countauto(words.levelauto);
-    // A new unit's own pass (one id) reads the ids as given.
-    std::vector<ObjectId> all;
-    if (ids.empty()) all = unitsof(ids);
-    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
-    if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     const bool play = playing();
     const bool turning = !noturn && words.turning;
     const bool anyback = words.back;
@@ -395,6 +390,12 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     // The passes below write undo lines and queue actions only: while no unit turns, the
     // registry stays as it is and is walked as it stands.
     const bool walk = ids.empty() && !turning;
+    // A new unit's own pass (one id) reads the ids as given; a pass over every unit takes a
+    // copy of the registry only where units may turn or BACK markers change.
+    std::vector<ObjectId> all;
+    if (ids.empty() && (!walk || (!undoing && play && anyback))) all = unitsof(ids);
+    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
+    if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     if (!undoing && walk && play && !anyback) {
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.back_init != 0) backmarkers(*unit, getname(*unit), false);
