@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fnmatch.h>
 #include <functional>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace rg {
 
@@ -68,6 +70,51 @@ StoreDocument* bound_document(const std::string& store) {
     if (b == e.bindings.end()) return nullptr;
     auto d = e.documents.find(b->second);
     return d == e.documents.end() ? nullptr : &d->second;
+}
+
+// A file as it stood when it was read: its name on disk and what stat says of it. `settled`
+// when it had not changed for a while before the read, so that a later change shows in the
+// stamp even where the clock's steps are coarse.
+struct FileStamp {
+    std::string file;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, mtime = 0, ctime = 0; // times in nanoseconds
+    bool settled = false;
+    bool operator==(const FileStamp& o) const {
+        return file == o.file && device == o.device && inode == o.inode && size == o.size &&
+               mtime == o.mtime && ctime == o.ctime;
+    }
+};
+
+// What each bound document was read from, by game path: binding a file again that has not
+// changed since keeps the parsed contents (the language file is bound for every text looked
+// up). A stamp counts only while the engine holds the document, so a fresh engine reads anew.
+std::map<std::string, FileStamp>& stamps() {
+    static std::map<std::string, FileStamp> kept;
+    return kept;
+}
+
+long long nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The stamp of a file about to be read; none when stat fails. A file changed within the last
+// two seconds is not settled: a change in the same tick of the file system's clock could
+// leave its stamp as it was.
+std::optional<FileStamp> stampof(const std::string& file) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    FileStamp s;
+    s.file = file;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = nanoseconds(st.st_mtim);
+    s.ctime = nanoseconds(st.st_ctim);
+    s.settled = nanoseconds(now) - std::max(s.mtime, s.ctime) > 2000000000LL;
+    return s;
 }
 
 bool is_maprecord(const ObjectRecord& r) {
@@ -138,6 +185,8 @@ void editbound(const std::string& store, const std::string& what,
         write_log("Could not write " + *file + "; the old file is kept");
         return;
     }
+    // Written through the host: the next binding reads it again.
+    stamps().erase(b->second);
     e.documents[b->second] = std::move(doc);
 }
 
@@ -352,10 +401,16 @@ void host_setfile(const std::string& store, const std::string& path) {
         write_log("Refused store path for " + store + ": " + path);
         return;
     }
-    // The file is read again on every binding, so changes made outside the game are seen.
+    // A file is read again whenever it changed since it was read, also outside the game.
+    const std::optional<FileStamp> stamp = stampof(*file);
+    e.bindings[store] = path;
+    if (stamp && e.documents.count(path))
+        if (auto kept = stamps().find(path);
+            kept != stamps().end() && kept->second.settled && kept->second == *stamp)
+            return;
+    stamps().erase(path);
     std::string text, error;
     const ReadStatus read = read_file(*file, text, error);
-    e.bindings[store] = path;
     if (read == ReadStatus::Refused) {
         // Nothing is read from it, and no write replaces a file that could not be read.
         e.documents.erase(path);
@@ -366,6 +421,7 @@ void host_setfile(const std::string& store, const std::string& path) {
     if (read == ReadStatus::Ok && !e.documents.count(path))
         if (auto note = store_damagenote(*file, text)) write_log(*note);
     e.documents[path] = read == ReadStatus::Ok ? StoreDocument::parse(text) : StoreDocument{};
+    if (read == ReadStatus::Ok && stamp) stamps()[path] = *stamp;
 }
 
 std::string host_read(const std::string& store, const std::string& section,

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace rg {
 
@@ -26,7 +26,6 @@ bool startswith(const std::string& s, const std::string& prefix) {
 // What one run has seen of the text so far.
 struct ActiveText {
     std::map<ObjectId, int> ids; // the next ruleids
-    std::set<ObjectId> sparkled;
     bool sound = false;
 };
 
@@ -38,18 +37,21 @@ bool ruleeffects(bool alreadyrun) {
            (!g5 || g5->values[LEVEL_DISABLERULEEFFECT] == 0);
 }
 
-void marktext(const Rule& rule, bool alreadyrun, ActiveText& seen) {
+// `effects`: whether the rule effects play on this run (see ruleeffects).
+void marktext(const Rule& rule, bool effects, ActiveText& seen) {
     for (const std::vector<ObjectId>& list : rule.ids)
         for (ObjectId id : list) {
             ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
             if (!unit) continue;
-            if (unit->strings[UNITTYPE] == "text") {
+            // A word in several rules is lit once, and sparkles once: nothing between the
+            // rules changes its colour.
+            const bool first = seen.ids.emplace(id, 1).second;
+            if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
                 setcolour(id, "active");
             }
-            seen.ids[id] = 1;
-            if (g_rules.ruleids.count(id) || !ruleeffects(alreadyrun)) continue;
-            if (seen.sparkled.insert(id).second) {
+            if (!effects || g_rules.ruleids.count(id)) continue;
+            if (first) {
                 const PaletteColour c = getcolour(id, "active");
                 host_particles_for_unit("bling", static_cast<int>(unit->values[XPOS]),
                                         static_cast<int>(unit->values[YPOS]), 5, c.col, c.row, 1,
@@ -157,6 +159,7 @@ bool postrules(bool alreadyrun) {
     for (ObjectRecord* unit : g_units.units)
         unit->unit.active = false;
     ActiveText seen;
+    const bool effects = ruleeffects(alreadyrun);
     std::vector<RulePtr> selfrules;
     // CRASH rules made while blocking are not walked.
     const size_t count = g_features.features.size();
@@ -164,7 +167,7 @@ bool postrules(bool alreadyrun) {
         const RulePtr rule = g_features.features[i];
         const Triple& t = rule->triple;
         if (t[1] == "is" && t[0] == t[2]) selfrules.push_back(rule);
-        marktext(*rule, alreadyrun, seen);
+        marktext(*rule, effects, seen);
         if (startswith(t[2], "not ")) applynot(*rule);
     }
     // After the walk, so that NOT rules against X IS X itself take part.
@@ -177,8 +180,8 @@ bool postrules(bool alreadyrun) {
 
 void ruleblockeffect() {
     enum class Mark { Working, Overlaid };
-    // Only looked up, never walked: the order of the marks does not matter.
-    std::unordered_map<ObjectId, Mark> marks;
+    // Only looked up, never walked: kept sorted by id in one block, a few hundred at most.
+    std::vector<std::pair<ObjectId, Mark>> marks;
     marks.reserve(g_features.features.size() * 3);
     for (const RulePtr& rule : g_features.features) {
         const bool blocked = isblocked(*rule);
@@ -186,9 +189,11 @@ void ruleblockeffect() {
             for (ObjectId id : list) {
                 const ObjectRecord* text = id != 0 ? getobject(id) : nullptr;
                 if (!text) continue;
-                const auto [mark, fresh] =
-                    marks.try_emplace(id, blocked ? Mark::Overlaid : Mark::Working);
-                if (fresh) {
+                auto mark = std::lower_bound(
+                    marks.begin(), marks.end(), id,
+                    [](const std::pair<ObjectId, Mark>& m, ObjectId v) { return m.first < v; });
+                if (mark == marks.end() || mark->first != id) {
+                    marks.insert(mark, {id, blocked ? Mark::Overlaid : Mark::Working});
                     if (blocked) layoverlay(id, *text);
                 } else if (!blocked && mark->second == Mark::Overlaid) {
                     host_removeblockeffect(id);

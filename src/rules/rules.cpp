@@ -345,6 +345,8 @@ bool rebuild(bool alreadyrun, bool& sound) {
         // No mod hook runs from here to the end of postrules, so the class colours hold.
         const ColourMemo colours;
         StartSearch search;
+        // Roughly a start per sentence, and the parse appends its own re-reads.
+        search.starts.reserve(checklist.size() + g_units.letterunits.size());
         findunitstarts(search, checklist, wur);
         findletterstarts(search);
         docode(search.starts, &wur);

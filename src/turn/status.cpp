@@ -77,10 +77,10 @@ bool mentionslevel() {
 }
 
 // The holding LEVEL IS AUTO rules; 0 while no rule mentions the level.
-void countauto() {
+void countauto(bool anylevel) {
     if (!g_load.generaldata5) return;
     g_load.generaldata5->values[AUTO_ON] = 0;
-    if (mentionslevel())
+    if (anylevel)
         g_load.generaldata5->values[AUTO_ON] =
             hasfeature_count("level", "is", "auto", SUBJECT_LEVEL);
 }
@@ -113,6 +113,7 @@ bool inuse(const char* word) {
 struct StatusWords {
     bool turning = false; // RIGHT, UP, LEFT, DOWN, TURN or DETURN
     bool back = false, floats = false, broken = false;
+    bool levelauto = false; // rules mention the level and AUTO
 };
 
 StatusWords lookupstatuswords() {
@@ -122,6 +123,7 @@ StatusWords lookupstatuswords() {
     w.back = inuse("back");
     w.floats = inuse("float");
     w.broken = inuse("broken");
+    w.levelauto = mentionslevel() && inuse("auto");
     return w;
 }
 
@@ -378,21 +380,22 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
 }
 
 void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
-    countauto();
-    // A new unit's own pass (one id) reads the ids as given.
-    std::vector<ObjectId> all;
-    if (ids.empty()) all = unitsof(ids);
-    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
-    if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
-    const bool play = playing();
     // Each word is looked up once for the whole pass, not once per unit.
     const StatusWords words = statuswords();
+    countauto(words.levelauto);
+    const bool play = playing();
     const bool turning = !noturn && words.turning;
     const bool anyback = words.back;
     const bool anyfloat = words.floats;
     // The passes below write undo lines and queue actions only: while no unit turns, the
     // registry stays as it is and is walked as it stands.
     const bool walk = ids.empty() && !turning;
+    // A new unit's own pass (one id) reads the ids as given; a pass over every unit takes a
+    // copy of the registry only where units may turn or BACK markers change.
+    std::vector<ObjectId> all;
+    if (ids.empty() && (!walk || (!undoing && play && anyback))) all = unitsof(ids);
+    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
+    if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     if (!undoing && walk && play && !anyback) {
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.back_init != 0) backmarkers(*unit, getname(*unit), false);
@@ -438,7 +441,7 @@ void effectblock() {
 void startblock(bool light) {
     diceblock();
     if (!light) {
-        countauto();
+        countauto(mentionslevel());
         g_rules.destroylevel_check = false;
         g_rules.destroylevel_style = "";
     }

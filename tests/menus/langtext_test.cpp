@@ -80,6 +80,26 @@ TEST_F(LangTest, AMissingOrDamagedLanguageFallsBackKeyByKey) {
     EXPECT_EQ(langtext("undo"), "Undo");
 }
 
+// Every text looked up binds the language file again: a file that has not changed since it
+// was read keeps what was read, a changed one (on disk or through the host) is read again.
+TEST_F(TextTest, TheLanguageFileIsReadAgainOnlyWhenItChanged) {
+    const std::string path = "Data/Languages/lang_en.txt";
+    ASSERT_EQ(langtext("undo"), "Undo"); // the shipped file, unchanged for long
+    // An edit of the kept contents shows that the file was not read again.
+    engine().documents[path].set("texts", "undo", "Kept");
+    EXPECT_EQ(langtext("undo"), "Kept");
+    // A player's copy written over it is read at once, and so is each rewrite of it, even
+    // one of the same size within the same moment.
+    for (const std::string text : {"Mine", "Mind", "Mint"}) {
+        writeuserfile("Languages/lang_en.txt", "[texts]\nundo=" + text + "\n");
+        EXPECT_EQ(langtext("undo"), text);
+    }
+    host_store("lang", "texts", "undo", "Ours");
+    EXPECT_EQ(langtext("undo"), "Ours");
+    std::filesystem::remove(user / "Languages/lang_en.txt");
+    EXPECT_EQ(langtext("undo"), "Undo");
+}
+
 TEST_F(LangTest, SeveralTextsAtOnceHaveNoEnglishFallback) {
     EXPECT_EQ(langtext_multiple({"undo", "nosuchid", "blank", "restart"}),
               (std::vector<std::string>{"rückgängig", "not found", "", "restart"}));
