@@ -213,7 +213,7 @@ TEST_F(Journey, EveryTutorialPlaysFromTheHelpMenuToItsEnd) {
 
 // Escape opens the pause menu of every kind of play, and Escape or its resume button gives
 // play back: a level on its own, a pack's levels and its map, and test play from the editor
-// (where Escape goes back to the editor).
+// (whose pause menu also leads back to the editor).
 TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
     const std::string level = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/2level.ld";
     // A new slot starts in the pack's first level; won, its map shows; from there the
@@ -241,10 +241,25 @@ TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
         EXPECT_TRUE(state(c.args, keys + "," + click(*resume))["menu"].is_null());
         EXPECT_TRUE(state(c.args, keys + ",escape")["menu"].is_null());
     }
-    const nlohmann::json testing = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test");
+    const std::string test = "brush:rock,cell:3:3,ed:place,ed:test";
+    const nlohmann::json testing = state("run --edit", test);
     EXPECT_TRUE(testing["menu"].is_null()) << "test play shows the level";
-    const nlohmann::json back = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test,escape");
-    EXPECT_EQ(stack(back), std::vector<std::string>{"editor"});
+    // Test play's pause menu leads back to the editor, and offers no way to the title.
+    const nlohmann::json paused = state("run --edit", test + ",escape");
+    ASSERT_FALSE(stack(paused).empty()) << paused.dump();
+    EXPECT_EQ(stack(paused).back(), "pause");
+    EXPECT_EQ(button(paused, "returnmain"), nullptr);
+    const nlohmann::json* back = button(paused, "return");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ((*back)["label"], "return to the editor");
+    for (const std::string& resume : {click(*button(paused, "resume")), std::string("escape")}) {
+        const nlohmann::json resumed = state("run --edit", test + ",escape," + resume);
+        EXPECT_TRUE(resumed["menu"].is_null()) << resume;
+        EXPECT_EQ(resumed["editor"]["testing"], true) << resume;
+    }
+    const nlohmann::json editing = state("run --edit", test + ",escape," + click(*back));
+    EXPECT_EQ(stack(editing), std::vector<std::string>{"editor"});
+    EXPECT_EQ(editing["editor"]["testing"], false);
 }
 
 // One player makes a level in the editor from the title menu, saves it and uploads it to a
