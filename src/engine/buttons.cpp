@@ -180,20 +180,22 @@ void rememberpage(const std::string& menu, int page) {
     }
 }
 
-// The page arrows: the host turns the page of the top menu and draws it again.
+// The page arrows: the host turns the page of the top menu and draws it again. The double
+// arrows move five pages, as far as the list goes.
 bool turnpage(const std::string& func) {
     int step = 0;
     if (func == "scroll_left") step = -1;
     if (func == "scroll_right") step = 1;
-    if (func == "scroll_left2") step = -1000000;
-    if (func == "scroll_right2") step = 1000000;
+    if (func == "scroll_left2") step = -5;
+    if (func == "scroll_right2") step = 5;
     if (step == 0) return false;
     const std::string menu = currentmenu();
-    const int last =
-        g_load.editor3 ? std::max(static_cast<int>(g_load.editor3->values[MAXPAGE]), 0) : 0;
+    // Every list leaves its last page for the host, the catalogue its number of pages.
+    const int bound = g_load.editor3 ? static_cast<int>(g_load.editor3->values[MAXPAGE]) : 0;
+    const int last = std::max(menu == "objlist" ? bound - 1 : bound, 0);
     keepshownpage();
     auto& pages = host().pages;
-    const int page = std::clamp(pages[menu] + std::clamp(step, -last, last), 0, last);
+    const int page = std::clamp(pages[menu] + step, 0, last);
     rememberpage(menu, page);
     changemenu(menu, page);
     return true;

@@ -1,6 +1,6 @@
 // The list menus keep their page: a player who turned a list's page, opened an entry and came
 // back, or left the list and opened it again, finds the page they left it on; a tutorial
-// opens a list on the page its slide names.
+// opens a list on the page its slide names; the arrows turn one page or five, within the list.
 #include "journeys/journey.hpp"
 
 namespace {
@@ -102,6 +102,23 @@ TEST_F(ListPages, AListReopensOnThePageItWasLeftOn) {
           {"70", ""},
           {"add", "Page 2/6"},
           {"scroll_left", "Page 1/6"}}},
+        // The double arrows move five pages, and stop at the list's ends.
+        {"the single levels list's double arrows",
+         "run --start",
+         60,
+         {{"custom", ""},
+          {"customlevels_play_single", "Page 1/8"},
+          {"scroll_right2", "Page 6/8"},
+          {"scroll_right2", "Page 8/8"},
+          {"scroll_left2", "Page 3/8"},
+          {"scroll_left2", "Page 1/8"}}},
+        {"the catalogue's double arrows",
+         "run --edit",
+         0,
+         {{"objects", ""},
+          {"add", "Page 1/6"},
+          {"scroll_right2", "Page 6/6"},
+          {"scroll_left2", "Page 1/6"}}},
         // The first tutorial opens the catalogue on its third page, where the wall is.
         {"the catalogue the first tutorial opens",
          "run --start",
