@@ -53,11 +53,22 @@ void openmenu(const std::string& menu) {
     if (menufuncs_find(menu)) submenu(menu);
 }
 
-// A key in test play: the game's keys, Escape back to the editor; after a win any key.
+void menukey(const std::string& key);
+
+// A key in test play: the game's keys, Escape pauses (the pause menu leads back to the
+// editor) and the pause menu takes the keys while it is open; after a win any key goes back.
 void testkey(const std::string& key) {
-    if (key == "Escape" || won()) {
+    if (menu_open()) {
+        menukey(key);
+        return;
+    }
+    if (won()) {
         engine().events.clear();
         editor_endtest();
+        return;
+    }
+    if (key == "Escape") {
+        playkey({"escape", 1});
         return;
     }
     static const std::map<std::string, std::string> keys{
@@ -408,7 +419,8 @@ bool EditSession::event(const SDL_Event& ev, SDL_Window* window, SDL_Renderer* r
     if (!active()) return false;
     if (ev.type == SDL_MOUSEBUTTONDOWN &&
         (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT)) {
-        if (g_editorhost.testing) return true;
+        // In test play only the pause menu's buttons take a click.
+        if (g_editorhost.testing && !menu_open()) return true;
         const auto [ox, oy] = outputpixel(window, renderer, ev.button.x, ev.button.y);
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer, &width, &height);

@@ -162,20 +162,41 @@ bool route(const std::string& func, const std::string& group, ObjectId button) {
     return false;
 }
 
-// The page arrows: the host turns the page of the top menu and draws it again.
+// editor3 PAGE holds the page of the list PAGEMENU names: the page a list reopened on (the
+// one holding the level just left) or the page a tutorial opens a list on. The host keeps it
+// as that list's page, so the arrows turn from the page shown and the list reopens on it.
+void keepshownpage() {
+    const ObjectRecord* e3 = g_load.editor3;
+    if (e3 && !e3->strings[PAGEMENU].empty())
+        host().pages[e3->strings[PAGEMENU]] = std::max(static_cast<int>(e3->values[PAGE]), 0);
+}
+
+// The host's own choice of a list's page, noted in editor3 as the page that list shows.
+void rememberpage(const std::string& menu, int page) {
+    host().pages[menu] = page;
+    if (g_load.editor3) {
+        g_load.editor3->strings[PAGEMENU] = menu;
+        g_load.editor3->values[PAGE] = page;
+    }
+}
+
+// The page arrows: the host turns the page of the top menu and draws it again. The double
+// arrows move five pages, as far as the list goes.
 bool turnpage(const std::string& func) {
     int step = 0;
     if (func == "scroll_left") step = -1;
     if (func == "scroll_right") step = 1;
-    if (func == "scroll_left2") step = -1000000;
-    if (func == "scroll_right2") step = 1000000;
+    if (func == "scroll_left2") step = -5;
+    if (func == "scroll_right2") step = 5;
     if (step == 0) return false;
     const std::string menu = currentmenu();
-    const int last =
-        g_load.editor3 ? std::max(static_cast<int>(g_load.editor3->values[MAXPAGE]), 0) : 0;
+    // Every list leaves its last page for the host, the catalogue its number of pages.
+    const int bound = g_load.editor3 ? static_cast<int>(g_load.editor3->values[MAXPAGE]) : 0;
+    const int last = std::max(menu == "objlist" ? bound - 1 : bound, 0);
+    keepshownpage();
     auto& pages = host().pages;
-    const int page = std::clamp(pages[menu] + std::clamp(step, -last, last), 0, last);
-    pages[menu] = page;
+    const int page = std::clamp(pages[menu] + step, 0, last);
+    rememberpage(menu, page);
     changemenu(menu, page);
     return true;
 }
@@ -273,19 +294,17 @@ void host_cursorvisible(int visible) {
 
 int host_setpagemenu(const std::string& menu) {
     record("host_setpagemenu", {menu});
+    keepshownpage();
     auto& pages = host().pages;
     auto it = pages.find(menu);
     const int page = it == pages.end() ? 0 : it->second;
-    if (g_load.editor3) {
-        g_load.editor3->strings[PAGEMENU] = menu;
-        g_load.editor3->values[PAGE] = page;
-    }
+    rememberpage(menu, page);
     return page;
 }
 
 // uncalled: the tests open a list menu on a page; the game's page buttons turn pages.
 void engine_setmenupage(const std::string& menu, int page) {
-    host().pages[menu] = std::max(page, 0);
+    rememberpage(menu, std::max(page, 0));
 }
 
 void host_buttonicon(ObjectId id, int icon, const std::string& group) {

@@ -745,6 +745,8 @@ void editor_endtest() {
     ObjectRecord* gd = g_load.generaldata;
     gd->values[MODE] = 5;
     g_load.editor->values[INEDITOR] = 0;
+    // Test play may end from its pause menu, which is left with it.
+    if (g_load.generaldata2) g_load.generaldata2->values[INPAUSEMENU] = 0;
     gd->strings[LEVELNAME] = h.keptname;
     gd->strings[WORLD] = h.pack;
     gd->strings[CURRLEVEL] = h.level;

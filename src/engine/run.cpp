@@ -315,6 +315,8 @@ nlohmann::json statejson(int keysplayed, const std::vector<Ask>& asks) {
     cutscenejson(j);
     j["menu"] = menujson();
     j["texts"] = textsjson();
+    // The editor tutorial running over the menus or the editor; no key while none runs.
+    if (auto tutorial = tutorialjson()) j["tutorial"] = *tutorial;
     return j;
 }
 

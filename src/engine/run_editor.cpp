@@ -154,9 +154,7 @@ std::optional<std::vector<EditKey>> parseeditkeys(const std::string& text, std::
 void playmenukey(const EditKey& key) {
     auto& h = g_editorhost;
     if (key.arg != "open") {
-        if (h.testing && key.name == "escape")
-            editor_endtest(); // Escape in test play goes back to the editor
-        else if (h.testing)
+        if (h.testing)
             playkey(RunKey{key.name, 1});
         else if (key.name.rfind("type:", 0) == 0)
             editmenukey(key.name); // typed text, or a colour picked on the level setup

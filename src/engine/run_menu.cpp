@@ -3,6 +3,7 @@
 #include "Editor/editor_tutorial.hpp"
 #include "Editor/levelcodes.hpp"
 #include "engine/buttons.hpp"
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
 #include "engine/letters.hpp"
@@ -180,6 +181,11 @@ bool pausepress(const std::string& func, const std::string&, ObjectId) {
     }
     if (func == "return" && g_load.editor && g_load.editor->values[INEDITOR] == 3) {
         packs_returntolist();
+        return true;
+    }
+    // In test play the return leads back to the editing screen, the level as it was made.
+    if (func == "return" && g_editorhost.testing) {
+        editor_endtest();
         return true;
     }
     if (func == "report") return sharing_reportpress();

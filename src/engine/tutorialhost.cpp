@@ -1,5 +1,6 @@
 #include "engine/tutorialhost.hpp"
 
+#include "Editor/Tutorials/tutodata.hpp"
 #include "Editor/editor.hpp"
 #include "Editor/editor_brush.hpp"
 #include "Editor/editor_tools.hpp"
@@ -425,6 +426,24 @@ bool tutorialhost_editkey(const std::string& key) {
     return true;
 }
 
+namespace {
+
+// Whether the slide is its tutorial's last: every button on it ends the tutorial.
+bool lastslide(const std::string& tutorial, const std::string& slide) {
+    for (const tuto::Tutorial& t : tuto::alltutorials()) {
+        if (t.id != tutorial) continue;
+        for (const tuto::Slide& s : t.slides)
+            if (s.name == slide)
+                return !s.buttons.empty() &&
+                       std::all_of(s.buttons.begin(), s.buttons.end(), [](const tuto::Button& b) {
+                           return b.next.kind == tuto::Next::End;
+                       });
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<nlohmann::json> tutorialjson() {
     if (!tutorial_running()) return std::nullopt;
     nlohmann::json buttons = nlohmann::json::array();
@@ -438,6 +457,7 @@ std::optional<nlohmann::json> tutorialjson() {
     const TutoPosition at = cursorcell();
     return nlohmann::json{{"name", tutorial_current()},
                           {"slide", tutorial_currentslide()},
+                          {"last", lastslide(tutorial_current(), tutorial_currentslide())},
                           {"buttons", buttons},
                           {"texts", g_tutorial.texts},
                           {"cursor", at.func},

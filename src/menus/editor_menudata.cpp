@@ -377,7 +377,11 @@ bool hotkeyspress(const std::string& func, const std::string&, ObjectId) {
     const char* pages[] = {"editor", "currobjlist", "levellist", "misc"};
     for (int i = 0; i < 4; ++i)
         if (func == pages[i]) {
-            if (g_load.editor3) g_load.editor3->values[PAGE] = i;
+            if (g_load.editor3) {
+                // The page slot is this reference's now, not the last list's.
+                g_load.editor3->strings[PAGEMENU] = EDITOR_HOTKEYS;
+                g_load.editor3->values[PAGE] = i;
+            }
             changemenu(EDITOR_HOTKEYS, MenuExtra(shownkind()));
             return true;
         }

@@ -90,7 +90,7 @@ struct PageArrowSpec {
     double x = 0; // centre of the arrow row, pixels
     double y = 0;
     double halfwidth = 4; // tiles from the centre to the single arrows
-    bool doubles = true;  // also the double arrows (to the first and last pages)
+    bool doubles = true;  // also the double arrows (five pages at a time)
     std::string pagetext; // language id of the page word, e.g. "editor_page"; "" none
     int layer = 2;
 };

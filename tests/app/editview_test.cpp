@@ -8,6 +8,7 @@
 #include "app/editview.hpp"
 #include "engine/run_menu.hpp"
 #include "menus/editscreen.hpp"
+#include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
 
@@ -129,8 +130,8 @@ TEST_F(EditView, KeysNameEditorActions) {
             << c.key << c.shift << c.ctrl;
 }
 
-// The window's keys: drawing by keys, the editor menu on Escape and its cursor, test play
-// and back, the text entry of the level settings.
+// The window's keys: drawing by keys, the editor menu on Escape and its cursor, test play,
+// its pause menu and back, the text entry of the level settings.
 TEST_F(EditView, TheWindowsKeysEditTestAndName) {
     editor_setcursor(3, 3);
     editview_key("Return", false, false);
@@ -145,7 +146,11 @@ TEST_F(EditView, TheWindowsKeysEditTestAndName) {
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
     editview_key("T", false, true);
     EXPECT_TRUE(g_editorhost.testing);
-    editview_key("Escape", false, false);
+    editview_key("Escape", false, false); // test play pauses
+    EXPECT_EQ(currentmenu(), PAUSE_MENU);
+    EXPECT_TRUE(g_editorhost.testing);
+    editview_key("Down", false, false); // from resume to the return to the editor
+    editview_key("Return", false, false);
     EXPECT_FALSE(g_editorhost.testing);
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
     EXPECT_EQ(cells().size(), 1u);

@@ -48,7 +48,9 @@ TEST_F(EditTestPlay, LevelIsXAndAWinTouchNoSave) {
     const auto& events = engine().events;
     EXPECT_NE(std::find(events.begin(), events.end(), "levelconversion"), events.end());
     EXPECT_EQ(allfiles(), files);
-    keys("escape"); // Escape in test play goes back to the editor
+    keys("escape"); // Escape in test play pauses it
+    EXPECT_EQ(currentmenu(), "pause");
+    keys("down,select"); // from resume to the return to the editor
     EXPECT_FALSE(g_editorhost.testing);
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
     EXPECT_EQ(editstatejson(0)["units"], before["units"]);

@@ -28,22 +28,31 @@ class Journey : public ::testing::Test {
         std::filesystem::create_directories(dir / "home");
     }
     // The game with these arguments, its standard error kept in err().
-    CommandResult rulegrid(const std::string& args) {
-        return runcommand("RULEGRID_HOME='" + (dir / "home").string() +
+    CommandResult rulegrid(const std::string& args) { return rulegridin(dir / "home", args); }
+    // The same in another player folder, its standard error kept beside it.
+    static CommandResult rulegridin(const std::filesystem::path& home, const std::string& args) {
+        return runcommand("RULEGRID_HOME='" + home.string() +
                           "' env -u DISPLAY -u WAYLAND_DISPLAY " + RULEGRID_BINARY + " " + args +
-                          " 2>'" + (dir / "err").string() + "'");
+                          " 2>'" + home.string() + ".err'");
     }
     // A run's JSON state (null, with a failure, when the run failed).
     nlohmann::json state(const std::string& args, const std::string& keys) {
+        return statein(dir / "home", args, keys);
+    }
+    // The same in another player folder, so journeys can run side by side.
+    static nlohmann::json statein(const std::filesystem::path& home, const std::string& args,
+                                  const std::string& keys) {
         std::string line = args + " --json";
         if (!keys.empty()) line += " --keys '" + keys + "'";
-        const CommandResult r = rulegrid(line);
-        EXPECT_EQ(r.status, 0) << line << "\n" << err();
+        const CommandResult r = rulegridin(home, line);
+        std::ifstream in(home.string() + ".err");
+        EXPECT_EQ(r.status, 0) << line << "\n"
+                               << std::string(std::istreambuf_iterator<char>(in), {});
         return nlohmann::json::parse(r.out, nullptr, false);
     }
     nlohmann::json start(const std::string& keys) { return state("run --start", keys); }
     std::string err() {
-        std::ifstream in(dir / "err");
+        std::ifstream in((dir / "home").string() + ".err");
         return {std::istreambuf_iterator<char>(in), {}};
     }
     static const nlohmann::json* button(const nlohmann::json& s, const std::string& func) {

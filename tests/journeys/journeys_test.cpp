@@ -4,7 +4,9 @@
 #include "journeys/journey.hpp"
 #include "sharing/levelserver.hpp"
 
+#include <atomic>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -60,6 +62,15 @@ std::string fetchkeys(const std::function<nlohmann::json(const std::string&)>& r
     return f.keys;
 }
 
+// The clicks from the title menu to the editor's help menu, which lists the tutorials.
+std::string helpkeys(const std::function<nlohmann::json(const std::string&)>& run) {
+    Clicks c(run);
+    c.press("editor");
+    c.press("editor_start_settings");
+    c.press("editor_settings_help");
+    return c.keys;
+}
+
 // The editor keys of a small level won by one step right: VAZU IS YOU, FLAG IS WIN.
 const std::string WALKOVER =
     "brush:text_vazu,cell:2:3,ed:place,brush:text_is,cell:3:3,ed:place,brush:text_you,cell:4:3,"
@@ -104,29 +115,105 @@ TEST_F(Journey, TheMainPackFromTheTitleMenuToItsEnd) {
 // Each tutorial of the editor's help menu starts there, and Escape on its first page
 // leaves it back to the help menu.
 TEST_F(Journey, EveryTutorialStartsFromTheHelpMenu) {
-    Clicks c([this](const std::string& k) {
+    const std::string tohelp = helpkeys([this](const std::string& k) {
         freshhome();
         return start(k);
     });
-    ASSERT_TRUE(c.press("editor"));
-    ASSERT_TRUE(c.press("editor_start_settings"));
-    ASSERT_TRUE(c.press("editor_settings_help"));
-    const nlohmann::json help = start(c.keys);
+    const nlohmann::json help = start(tohelp);
     for (int i = 1; i <= 10; ++i) {
         const std::string func = "editor_tutorial" + std::to_string(i);
         SCOPED_TRACE(func);
         const nlohmann::json* b = button(help, func);
         ASSERT_NE(b, nullptr);
-        const std::string opened = c.keys + "," + click(*b);
+        const std::string opened = tohelp + "," + click(*b);
         const nlohmann::json first = start(opened);
         EXPECT_NE(button(first, "cont"), nullptr) << "the tutorial shows its first page";
         EXPECT_EQ(stack(start(opened + ",escape")), stack(help));
     }
 }
 
+// What one tutorial's play through showed: the slides, one select each until the JSON says
+// the last is on screen, then the select that ends it and the Escape after.
+struct TutorialPlay {
+    std::string name;                // the tutorial the JSON said runs
+    std::vector<std::string> slides; // in the order shown
+    bool reachedlast = false;
+    nlohmann::json ended, left; // after the last slide's select; after an Escape from there
+};
+
+// Each tutorial of the help menu, started there, is played slide by slide to its last slide
+// and ended there; the player is back in the help menu and can leave it.
+TEST_F(Journey, EveryTutorialPlaysFromTheHelpMenuToItsEnd) {
+    const std::string tohelp = helpkeys([this](const std::string& k) {
+        freshhome();
+        return start(k);
+    });
+    const nlohmann::json help = start(tohelp);
+    std::vector<std::string> opened;
+    for (int i = 1; i <= 10; ++i) {
+        const nlohmann::json* b = button(help, "editor_tutorial" + std::to_string(i));
+        ASSERT_NE(b, nullptr) << i;
+        opened.push_back(tohelp + "," + click(*b));
+    }
+    // The tutorials side by side, four at a time, each in a player folder of its own.
+    std::vector<TutorialPlay> plays(opened.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < opened.size();) {
+            const std::filesystem::path home = dir / ("tutorial" + std::to_string(i));
+            auto run = [&](const std::string& keys) {
+                std::filesystem::remove_all(home);
+                std::filesystem::create_directories(home);
+                return statein(home, "run --start", keys);
+            };
+            TutorialPlay& p = plays[i];
+            std::string keys = opened[i];
+            nlohmann::json s = run(keys);
+            if (s.is_object() && s["tutorial"].is_object()) p.name = s["tutorial"]["name"];
+            for (int guard = 0; guard < 40 && s.is_object() && s["tutorial"].is_object(); ++guard) {
+                p.slides.push_back(s["tutorial"]["slide"]);
+                if (s["tutorial"]["last"] == true) {
+                    p.reachedlast = true;
+                    break;
+                }
+                keys += ",select";
+                s = run(keys);
+            }
+            if (!p.reachedlast) continue;
+            p.ended = run(keys + ",select");
+            p.left = run(keys + ",select,escape");
+        }
+    };
+    std::vector<std::future<void>> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.push_back(std::async(std::launch::async, worker));
+    for (auto& w : workers)
+        w.get();
+    for (size_t i = 0; i < plays.size(); ++i) {
+        const TutorialPlay& p = plays[i];
+        SCOPED_TRACE("editor_tutorial" + std::to_string(i + 1));
+        // The first button starts "intro", the others the tutorial of their number.
+        EXPECT_EQ(p.name, i == 0 ? std::string("intro") : "tutorial" + std::to_string(i + 1));
+        ASSERT_TRUE(p.reachedlast) << "slides shown: " << ::testing::PrintToString(p.slides);
+        // Every select showed a new slide: none was pressed in vain.
+        for (size_t k = 1; k < p.slides.size(); ++k)
+            EXPECT_NE(p.slides[k], p.slides[k - 1]) << "select on " << p.slides[k - 1];
+        EXPECT_GT(p.slides.size(), 2u);
+        ASSERT_TRUE(p.ended.is_object());
+        EXPECT_FALSE(p.ended.contains("tutorial"))
+            << p.ended.value("tutorial", nlohmann::json()).dump();
+        EXPECT_EQ(stack(p.ended), stack(help));
+        EXPECT_NE(button(p.ended, "editor_tutorial1"), nullptr);
+        // The help menu the tutorial ended in can be left.
+        EXPECT_EQ(stack(p.left),
+                  (std::vector<std::string>{"editor_start", "editor_start_settings"}))
+            << p.left["menu"].dump();
+    }
+}
+
 // Escape opens the pause menu of every kind of play, and Escape or its resume button gives
 // play back: a level on its own, a pack's levels and its map, and test play from the editor
-// (where Escape goes back to the editor).
+// (whose pause menu also leads back to the editor).
 TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
     const std::string level = std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/2level.ld";
     // A new slot starts in the pack's first level; won, its map shows; from there the
@@ -154,10 +241,25 @@ TEST_F(Journey, EveryPauseMenuOpensAndResumes) {
         EXPECT_TRUE(state(c.args, keys + "," + click(*resume))["menu"].is_null());
         EXPECT_TRUE(state(c.args, keys + ",escape")["menu"].is_null());
     }
-    const nlohmann::json testing = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test");
+    const std::string test = "brush:rock,cell:3:3,ed:place,ed:test";
+    const nlohmann::json testing = state("run --edit", test);
     EXPECT_TRUE(testing["menu"].is_null()) << "test play shows the level";
-    const nlohmann::json back = state("run --edit", "brush:rock,cell:3:3,ed:place,ed:test,escape");
-    EXPECT_EQ(stack(back), std::vector<std::string>{"editor"});
+    // Test play's pause menu leads back to the editor, and offers no way to the title.
+    const nlohmann::json paused = state("run --edit", test + ",escape");
+    ASSERT_FALSE(stack(paused).empty()) << paused.dump();
+    EXPECT_EQ(stack(paused).back(), "pause");
+    EXPECT_EQ(button(paused, "returnmain"), nullptr);
+    const nlohmann::json* back = button(paused, "return");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ((*back)["label"], "return to the editor");
+    for (const std::string& resume : {click(*button(paused, "resume")), std::string("escape")}) {
+        const nlohmann::json resumed = state("run --edit", test + ",escape," + resume);
+        EXPECT_TRUE(resumed["menu"].is_null()) << resume;
+        EXPECT_EQ(resumed["editor"]["testing"], true) << resume;
+    }
+    const nlohmann::json editing = state("run --edit", test + ",escape," + click(*back));
+    EXPECT_EQ(stack(editing), std::vector<std::string>{"editor"});
+    EXPECT_EQ(editing["editor"]["testing"], false);
 }
 
 // One player makes a level in the editor from the title menu, saves it and uploads it to a

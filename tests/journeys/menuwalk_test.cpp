@@ -288,4 +288,9 @@ TEST_F(MenuWalk, FromTheEditorsMenu) {
     walk("run --edit", {"escape"}, 2, 80);
 }
 
+// Escape in test play pauses it; the pause menu leads back to the editor.
+TEST_F(MenuWalk, FromThePauseMenuOfTestPlay) {
+    walk("run --edit", {"brush:rock", "cell:3:3", "ed:place", "ed:test", "escape"}, 3, 80);
+}
+
 } // namespace

@@ -460,7 +460,8 @@ TEST_F(EditorMenus, TheQuickMenuLeadsOnAndClosesWithEscape) {
     submenu(EDITOR_QUICKMENU);
     ASSERT_TRUE(press("test"));
     EXPECT_TRUE(g_editorhost.testing);
-    keys("escape");
+    keys("escape"); // the pause menu, and its return to the editor
+    ASSERT_TRUE(press("return"));
     EXPECT_FALSE(g_editorhost.testing);
     EXPECT_EQ(currentmenu(), EDITOR_SCREEN);
     EXPECT_EQ(g_units.units.size(), 1u);
