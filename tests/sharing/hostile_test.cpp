@@ -10,6 +10,9 @@
 #include "level/editor_constants.hpp"
 #include "sharingfixture.hpp"
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 namespace rg {
 namespace {
 
@@ -261,6 +264,79 @@ TEST_F(SharingHostile, ADroppedRequestEndsAtOnce) {
     EXPECT_LT(Clock::now() - t0, deadline / 8);
     EXPECT_TRUE(sharing_takeresults().empty());
     EXPECT_EQ(g_load.editor2->strings[ERRORCODE], "");
+}
+
+// A certificate the system's authorities did not sign, made for the test: 127.0.0.1's own.
+struct SelfSigned {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* cert = X509_new();
+    SelfSigned() {
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    SelfSigned(const SelfSigned&) = delete;
+    SelfSigned& operator=(const SelfSigned&) = delete;
+};
+
+// Over https the server's certificate is checked: one the system's authorities did not sign
+// is refused before anything is sent; a server that speaks no TLS fails, or is given up at the
+// deadline when it says nothing.
+TEST_F(SharingHostile, HttpsChecksTheServersCertificate) {
+    sharing_settimeout(1500ms);
+    SelfSigned self;
+    httplib::SSLServer tls(self.cert, self.key);
+    std::atomic<int> served{0};
+    tls.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++served;
+        res.set_content(R"({"page":0,"pages":0,"levels":[]})", "application/json");
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { tls.listen_after_bind(); });
+    for (int i = 0; i < 2000 && !tls.is_running(); ++i)
+        std::this_thread::sleep_for(1ms);
+    sharing_setserver("https://127.0.0.1:" + std::to_string(port));
+    const size_t mark = engine().calls.mark();
+    ASSERT_TRUE(sharing_featured(0));
+    const ShareResult r = one();
+    EXPECT_EQ(r.error, "bad_answer");
+    EXPECT_EQ(served.load(), 0);
+    const auto lines = loglines(mark);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("certificate"), std::string::npos) << lines[0];
+    tls.stop();
+    t.join();
+
+    sharing_settimeout(400ms);
+    struct Case {
+        const char* what;
+        bool answers; // with plain HTTP, at once
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"a plain server", true, "bad_answer"}, Case{"a silent server", false, "timeout"}}) {
+        SCOPED_TRACE(c.what);
+        test::HostileServer plain([&](test::HostileServer& s, int) {
+            if (c.answers) s.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+            while (!s.gone() && !s.stopping)
+                std::this_thread::sleep_for(5ms);
+        });
+        std::string url = plain.url();
+        url.insert(4, "s");
+        sharing_setserver(url);
+        ASSERT_TRUE(sharing_featured(0));
+        EXPECT_EQ(one().error, c.error);
+    }
 }
 
 // Headless, Escape right after the code is typed leaves the wait screen while the request
