@@ -13,8 +13,9 @@ declare -A sources=(
   [map]="src/engine/mapfile.cpp"
   [sketch]="src/engine/sketch.cpp src/engine/mapfile.cpp"
   [json]="src/level/jsonread.cpp"
+  [answer]="src/engine/httpanswer.cpp"
 )
-names=(store map sketch json)
+names=(store map sketch json answer)
 seconds=$(( ${FUZZ_SECONDS:-60} * 3 / ${#names[@]} ))
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086

@@ -16,6 +16,7 @@
 #include "engine/run_editor.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/sharing.hpp"
+#include "engine/sharingflow.hpp"
 #include "host/host.hpp"
 #include "level/metadata.hpp"
 #include "level/stores.hpp"
@@ -337,8 +338,10 @@ int run(std::vector<std::string> args) {
         // In a pack a frame passes after every key, as in the window: the map cursor finds
         // the level it stands on after a move or an undo.
         rg::engine_advance(pack.empty() && !front ? frames : std::max(frames, 1));
-        // A request to the level server that the key started is answered before the next key.
-        rg::sharing_wait(std::chrono::seconds(15));
+        // A request to the level server that the key started is answered before the next key,
+        // unless that key leaves the request's wait screen.
+        if (rg::sharing_waitsbefore(i + 1 < keys.size() ? keys[i + 1].key.key : ""))
+            rg::sharing_wait(std::chrono::seconds(15));
         if (!front && pack.empty()) continue;
         bool settled = rg::progress_settle(SETTLE_FRAMES);
         if (settled && rg::cutscene_status() && !(framesgiven && i + 1 == keys.size())) {

@@ -2,6 +2,7 @@
 
 #include "Editor/levelcodes.hpp"
 #include "engine/engine.hpp"
+#include "engine/httpclient.hpp"
 #include "engine/level.hpp"
 #include "engine/sketch.hpp"
 #include "engine/storefile.hpp"
@@ -13,11 +14,11 @@
 #include "level/load.hpp"
 #include "level/stores.hpp"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -195,6 +196,7 @@ struct Answer {
     int status = 0;
     Json body;
     std::string error; // set when there is no usable answer
+    std::string why;   // what went wrong with the connection or the answer, for the log
 };
 
 // "http://HOST[:PORT]" or https, nothing after it but one "/"; nullopt for any other text.
@@ -207,6 +209,30 @@ std::optional<std::string> serverbase(std::string url) {
     return url;
 }
 
+struct ServerAddress {
+    std::string host;
+    int port = 80;
+    bool tls = false;
+};
+
+// The host and port of a URL that serverbase took.
+std::optional<ServerAddress> serveraddress(const std::string& base) {
+    ServerAddress a;
+    a.tls = base.compare(0, 8, "https://") == 0;
+    a.port = a.tls ? 443 : 80;
+    std::string rest = base.substr(base.find("://") + 3);
+    const size_t close = rest.rfind(']');
+    const size_t colon = rest.rfind(':');
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+        a.port = std::stoi(rest.substr(colon + 1));
+        rest.erase(colon);
+    }
+    if (a.port < 1 || a.port > 65535) return std::nullopt;
+    if (!rest.empty() && rest.front() == '[') rest = rest.substr(1, rest.size() - 2);
+    a.host = rest;
+    return a;
+}
+
 // One request with the whole answer bounded in size and time. Error codes for failures of
 // the connection; the answer's status and JSON otherwise.
 Answer call(const ShareConnection& c, const std::string& method, const std::string& path,
@@ -217,68 +243,37 @@ Answer call(const ShareConnection& c, const std::string& method, const std::stri
         return a;
     }
     const auto base = serverbase(c.server);
-    if (!base) {
+    const auto address = base ? serveraddress(*base) : std::nullopt;
+    if (!address) {
         a.error = "bad_server";
         return a;
     }
-    const auto deadline = Clock::now() + c.timeout;
-    httplib::Client cli(*base);
-    if (!cli.is_valid()) {
-        a.error = "bad_server";
+    HttpCall h;
+    h.host = address->host;
+    h.port = address->port;
+    h.tls = address->tls;
+    h.method = method;
+    h.path = path;
+    h.body = body;
+    if (!body.empty() || method == "POST") h.contenttype = "application/json";
+    h.deadline = Clock::now() + c.timeout;
+    h.connect_timeout = c.connect_timeout;
+    h.limits.headbytes = SHARE_MAX_ANSWER_HEAD_BYTES;
+    h.limits.headlines = SHARE_MAX_ANSWER_HEADERS;
+    h.limits.bodybytes = SHARE_MAX_ANSWER_BYTES;
+    h.cancelled = c.cancelled.get();
+    const HttpOutcome res = http_call(h);
+    if (!res.error.empty()) {
+        a.error = res.error;
+        a.why = c.server + ": " + res.why;
         return a;
     }
-    cli.set_connection_timeout(c.connect_timeout);
-    cli.set_read_timeout(c.timeout);
-    cli.set_write_timeout(c.timeout);
-    cli.set_keep_alive(false);
-    cli.set_follow_location(false);
-
-    std::string text;
-    bool toolarge = false, late = false;
-    httplib::Request req;
-    req.method = method;
-    req.path = path;
-    req.set_header("Accept", "application/json");
-    if (!body.empty() || method == "POST") {
-        req.body = body;
-        req.set_header("Content-Type", "application/json");
-    }
-    req.response_handler = [&](const httplib::Response&) {
-        late = Clock::now() > deadline;
-        return !late;
-    };
-    req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
-        if (Clock::now() > deadline) {
-            late = true;
-            return false;
-        }
-        if (text.size() + n > SHARE_MAX_ANSWER_BYTES) {
-            toolarge = true;
-            return false;
-        }
-        text.append(data, n);
-        return true;
-    };
-    httplib::Response res;
-    httplib::Error err = httplib::Error::Success;
-    const bool sent = cli.send(req, res, err);
-    if (!sent) {
-        if (toolarge) {
-            a.error = "too_large";
-        } else if (late || err == httplib::Error::ConnectionTimeout ||
-                   Clock::now() + std::chrono::milliseconds(50) >= deadline) {
-            a.error = "timeout";
-        } else if (err == httplib::Error::Connection) {
-            a.error = "refused";
-        } else {
-            a.error = "bad_answer";
-        }
-        return a;
-    }
+    const std::string& text = res.body;
     a.status = res.status;
     a.body = parsejson(text);
     if (a.body.is_discarded() || !a.body.is_object()) {
         a.error = "bad_answer";
+        a.why = c.server + ": the answer is no JSON object";
         return a;
     }
     if (a.status != 200 && a.status != 201) {
@@ -327,6 +322,13 @@ ShareResult failed(ShareOp op, std::string error, std::string code = "") {
     return r;
 }
 
+// A request that had no usable answer: its error and what the log says of it.
+ShareResult failed(ShareOp op, const Answer& a, std::string code = "") {
+    ShareResult r = failed(op, a.error, std::move(code));
+    r.why = a.why;
+    return r;
+}
+
 std::string levelpath(const std::string& code) {
     return std::string(SHARE_API) + "/levels/" + code;
 }
@@ -336,7 +338,7 @@ ShareResult countrequest(ShareOp op, const ShareConnection& c, const std::string
                          const char* what, const Json& body, const char* field) {
     if (!islevelcode(code)) return failed(op, "bad_code");
     const Answer a = call(c, "POST", levelpath(code) + "/" + what, body.dump());
-    if (!a.error.empty()) return failed(op, a.error, code);
+    if (!a.error.empty()) return failed(op, a, code);
     const auto n = numberfield(a.body, field);
     if (!n) return failed(op, "bad_answer", code);
     ShareResult r = failed(op, "", code);
@@ -362,7 +364,7 @@ ShareResult share_upload(const ShareConnection& c, const std::string& ld, const 
         return failed(ShareOp::Upload, "level_does_not_parse");
     }
     const Answer a = call(c, "POST", std::string(SHARE_API) + "/levels", text);
-    if (!a.error.empty()) return failed(ShareOp::Upload, a.error);
+    if (!a.error.empty()) return failed(ShareOp::Upload, a);
     const auto code = textfield(a.body, "code", 9);
     if (!code || !islevelcode(*code)) return failed(ShareOp::Upload, "bad_answer");
     ShareResult r = failed(ShareOp::Upload, "", *code);
@@ -373,7 +375,7 @@ ShareResult share_upload(const ShareConnection& c, const std::string& ld, const 
 ShareResult share_fetch(const ShareConnection& c, const std::string& code) {
     if (!islevelcode(code)) return failed(ShareOp::Fetch, "bad_code");
     const Answer a = call(c, "GET", levelpath(code));
-    if (!a.error.empty()) return failed(ShareOp::Fetch, a.error, code);
+    if (!a.error.empty()) return failed(ShareOp::Fetch, a, code);
     SharedLevel L;
     const auto got = textfield(a.body, "code", 9);
     const auto ld = textfield(a.body, "ld", SHARE_MAX_LEVEL_BYTES);
@@ -397,7 +399,7 @@ ShareResult share_featured(const ShareConnection& c, int page) {
     page = std::max(page, 0);
     const Answer a =
         call(c, "GET", std::string(SHARE_API) + "/featured?page=" + std::to_string(page));
-    if (!a.error.empty()) return failed(ShareOp::Featured, a.error);
+    if (!a.error.empty()) return failed(ShareOp::Featured, a);
     const auto got = numberfield(a.body, "page");
     const auto pages = numberfield(a.body, "pages");
     const auto levels = a.body.find("levels");
@@ -452,11 +454,13 @@ struct Job {
     ShareOp op = ShareOp::Fetch;
     std::string levelname; // upload: the name the history shows
     std::future<ShareResult> result;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    bool dropped = false; // its result is thrown away when it comes
 };
 
 struct SharingState {
     std::optional<std::string> server; // --server
-    std::chrono::milliseconds timeout{10000};
+    std::optional<std::chrono::milliseconds> timeout; // set by sharing_settimeout
     ThumbnailRenderer thumbnails;
     std::vector<Job> jobs;
     std::vector<ShareResult> refused; // requests that could not start, for the next frame
@@ -483,20 +487,35 @@ SharingState& state() {
     return *g_state;
 }
 
+void bindsettings();
+
+// The deadline of a request: as set, else the settings' (milliseconds), else 10 s.
+std::chrono::milliseconds requesttimeout() {
+    if (state().timeout) return *state().timeout;
+    bindsettings();
+    const auto ms = parsenumber(host_read("settings", "sharing", "timeout"));
+    if (ms && *ms >= 100 && *ms <= 600000) return std::chrono::milliseconds(std::lround(*ms));
+    return std::chrono::milliseconds(10000);
+}
+
 ShareConnection connection() {
     ShareConnection c;
     c.server = sharing_server();
-    c.timeout = state().timeout;
+    c.timeout = requesttimeout();
     c.connect_timeout = std::min(c.timeout, std::chrono::milliseconds(3000));
+    c.cancelled = std::make_shared<std::atomic<bool>>(false);
     return c;
 }
 
-template <typename F> void startjob(ShareOp op, const std::string& levelname, F work) {
+// Runs a request on the connection `c` in a worker thread.
+template <typename F>
+void startjob(ShareOp op, const std::string& levelname, const ShareConnection& c, F work) {
     SharingState& s = state();
     Job job;
     job.seq = s.nextseq++;
     job.op = op;
     job.levelname = levelname;
+    job.cancelled = c.cancelled;
     if (op == ShareOp::Featured) s.latestfeatured = job.seq;
     job.result = std::async(std::launch::async, [op, work = std::move(work)]() {
         // Nothing thrown in the worker may end the game.
@@ -594,6 +613,7 @@ void take(ShareResult r, const std::string& levelname) {
         }
     }
     if (!r.ok) seterrorcode(r.error);
+    if (!r.ok && !r.why.empty()) host_print("Level server " + r.why);
     state().results.push_back(std::move(r));
 }
 
@@ -601,7 +621,10 @@ void take(ShareResult r, const std::string& levelname) {
 
 // uncalled: the tests drop requests and downloads between cases.
 void sharing_reset() {
-    g_state.reset(); // the futures wait for their requests
+    if (g_state)
+        for (Job& job : g_state->jobs)
+            job.cancelled->store(true);
+    g_state.reset(); // the futures wait for their requests, which end at once
     g_state = std::make_unique<SharingState>();
     g_handler = nullptr;
 }
@@ -657,7 +680,7 @@ bool sharing_upload(const std::string& level) {
     if (!isthumbnail(thumbnail)) thumbnail.clear();
     const ShareConnection c = connection();
     if (c.server.empty()) return refuse(ShareOp::Upload, "no_server");
-    startjob(ShareOp::Upload, info->name,
+    startjob(ShareOp::Upload, info->name, c,
              [c, ld, map, thumbnail] { return share_upload(c, ld, map, thumbnail); });
     return true;
 }
@@ -669,7 +692,7 @@ template <typename F> bool coderequest(ShareOp op, const std::string& code, F se
     if (!islevelcode(code)) return refuse(op, "bad_code");
     const ShareConnection c = connection();
     if (c.server.empty()) return refuse(op, "no_server", code);
-    startjob(op, "", [c, code, send] { return send(c, code); });
+    startjob(op, "", c, [c, code, send] { return send(c, code); });
     return true;
 }
 
@@ -686,7 +709,7 @@ bool sharing_fetch(const std::string& typedcode) {
 bool sharing_featured(int page) {
     const ShareConnection c = connection();
     if (c.server.empty()) return refuse(ShareOp::Featured, "no_server");
-    startjob(ShareOp::Featured, "", [c, page] { return share_featured(c, page); });
+    startjob(ShareOp::Featured, "", c, [c, page] { return share_featured(c, page); });
     return true;
 }
 
@@ -703,7 +726,17 @@ bool sharing_report(const std::string& code) {
 }
 
 bool sharing_busy() {
-    return !state().jobs.empty();
+    const std::vector<Job>& jobs = state().jobs;
+    return std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return !j.dropped; });
+}
+
+void sharing_drop(ShareOp op) {
+    // A job stays listed until its worker ends (a future's destructor would wait for it).
+    for (Job& job : state().jobs)
+        if (job.op == op) {
+            job.dropped = true;
+            job.cancelled->store(true);
+        }
 }
 
 namespace {
@@ -770,7 +803,8 @@ void sharing_frame() {
             continue;
         }
         ShareResult r = job.result.get();
-        const bool stale = job.op == ShareOp::Featured && job.seq < s.latestfeatured;
+        const bool stale =
+            job.dropped || (job.op == ShareOp::Featured && job.seq < s.latestfeatured);
         const std::string name = job.levelname;
         s.jobs.erase(s.jobs.begin() + static_cast<long>(i));
         if (!stale) take(std::move(r), name);

@@ -5,9 +5,11 @@
 // The protocol is described in docs/sharing.md.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +57,19 @@ std::optional<std::string> normalisecode(const std::string& typed);
 // ---- The synchronous client ----------------------------------------------------------------
 
 struct ShareConnection {
-    std::string server; // "http://HOST:PORT" (or https)
-    // The whole request, from connecting to the last byte of the answer.
+    std::string server; // "http://HOST[:PORT]"
+    // The whole request, from the name lookup to the last byte of the answer, its headers
+    // included.
     std::chrono::milliseconds timeout{10000};
     std::chrono::milliseconds connect_timeout{3000};
+    // Set from another thread, ends the request at once ("cancelled").
+    std::shared_ptr<std::atomic<bool>> cancelled;
 };
+
+// The most header lines, and bytes of the status line and headers together, that the client
+// takes of an answer before it gives up on it ("too_large").
+inline constexpr size_t SHARE_MAX_ANSWER_HEADERS = 64;
+inline constexpr size_t SHARE_MAX_ANSWER_HEAD_BYTES = 16 << 10;
 
 enum class ShareOp { Upload, Fetch, Featured, Win, Report };
 
@@ -94,6 +104,7 @@ struct ShareResult {
     SharedLevel level;     // fetch
     FeaturedPage featured; // featured
     int count = 0;         // win: wins of the level; report: reports of the level
+    std::string why;       // a failure of the connection or the answer: a line for the log
 };
 
 ShareResult share_upload(const ShareConnection& c, const std::string& ld, const std::string& map,
@@ -114,7 +125,7 @@ void sharing_reset();
 void sharing_setserver(const std::string& url);
 // The server in use: --server, else key "server" of section "sharing" of the settings; "".
 std::string sharing_server();
-// Request timeout (tests shorten it).
+// The total deadline of every request (10 s; tests shorten it).
 void sharing_settimeout(std::chrono::milliseconds timeout);
 
 // The window code renders the level's thumbnail offscreen at upload: it gets the level file
@@ -130,15 +141,19 @@ bool sharing_fetch(const std::string& typedcode);
 bool sharing_featured(int page);
 bool sharing_win(const std::string& code);
 bool sharing_report(const std::string& code);
-// Whether a request is still running.
+// Whether a request is still running (one that was dropped does not count).
 bool sharing_busy();
+// Drops the running requests of a kind, as when the player leaves their wait screen: each
+// ends at once, and whatever it brings is never taken up (no file, no history, no result).
+void sharing_drop(ShareOp op);
 
 // Called by the frame driver every frame: takes up finished requests on the game's thread.
-// A finished upload adds its code to the history "get_u"; a fetched level is checked, goes
-// to the temporary level with its code stored and joins the history "get_d"; a featured page
-// becomes what host_getlevelcount, host_getpagecount and host_getlistlevel answer, its
-// thumbnails go to "Data/Temp/" under their codes and generaldata2 PAGECOUNT takes the page
-// count; a failure puts its error code in editor2 ERRORCODE.
+// A failure of the connection or the answer is said in one line of the log. A finished upload adds
+// its code to the history "get_u"; a fetched level is checked, goes to the temporary level with its
+// code stored and joins the history "get_d"; a featured page becomes what host_getlevelcount,
+// host_getpagecount and host_getlistlevel answer, its thumbnails go to "Data/Temp/" under their
+// codes and generaldata2 PAGECOUNT takes the page count; a failure puts its error code in editor2
+// ERRORCODE.
 void sharing_frame();
 // The latest results taken up by sharing_frame, oldest first, handed over once (the host
 // opens the matching screen from them).

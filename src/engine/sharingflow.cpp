@@ -145,6 +145,8 @@ bool sharingpress(const std::string& func, const std::string& group, ObjectId) {
     }
     if (group == FEATURED_GROUP || group == FEATUREDWAIT_GROUP) {
         if (func == "return") {
+            // A page still loading is not waited for: nothing of it is kept.
+            if (group == FEATUREDWAIT_GROUP) sharing_drop(ShareOp::Featured);
             closemenu();
             return true;
         }
@@ -152,6 +154,12 @@ bool sharingpress(const std::string& func, const std::string& group, ObjectId) {
         const std::string code = codeoffunc(func, false);
         if (group != FEATURED_GROUP || code.empty()) return false;
         fetch(code, false);
+        return true;
+    }
+    if (group == GETWAIT_GROUP && func == "return") {
+        // The level is no longer waited for: whatever comes of it is dropped.
+        sharing_drop(ShareOp::Fetch);
+        closemenu();
         return true;
     }
     if (group == GETLIST_GROUP) {
@@ -313,8 +321,9 @@ void install(MenuData& data) {
     data.menufuncs[CODE_ENTRY_MENU] = entry;
     for (const char* group :
          {GETMENU_GROUP, FEATURED_GROUP, FEATUREDWAIT_GROUP, FEATUREDFAIL_GROUP, GETLIST_GROUP,
-          GETSUCCESS_GROUP, GETPLAY_GROUP, GETFAIL_GROUP, REPORTCONFIRM_GROUP, REPORTRESULT_GROUP,
-          UPLOADASK_GROUP, UPLOADLEVEL_GROUP, UPLOADDONE_GROUP, CODE_ENTRY_GROUP})
+          GETWAIT_GROUP, GETSUCCESS_GROUP, GETPLAY_GROUP, GETFAIL_GROUP, REPORTCONFIRM_GROUP,
+          REPORTRESULT_GROUP, UPLOADASK_GROUP, UPLOADLEVEL_GROUP, UPLOADDONE_GROUP,
+          CODE_ENTRY_GROUP})
         host_setbuttonroute(group, sharingpress);
     g_page = 0;
 }
@@ -338,7 +347,13 @@ bool sharing_reportpress() {
 }
 
 bool sharing_holdsescape(const std::string& menu) {
-    return menu == UPLOAD_DO || menu == GET_WAIT || menu == FEATURED_WAIT;
+    return menu == UPLOAD_DO;
+}
+
+bool sharing_waitsbefore(const std::string& nextkey) {
+    const std::string top = currentmenu();
+    return !((nextkey == "escape" || nextkey == "pause") &&
+             (top == GET_WAIT || top == FEATURED_WAIT));
 }
 
 } // namespace rg

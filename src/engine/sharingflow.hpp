@@ -16,9 +16,14 @@ void sharingscreens_register();
 // the confirmation is not there.
 bool sharing_reportpress();
 
-// The screens that wait for the server take no Escape: it would leave a request behind
-// with nowhere to show its result.
+// The upload's wait screen takes no Escape: the server may have stored the level already,
+// and the code it gives must reach the level file. The other wait screens are left with
+// Escape at any time, their request dropped with whatever it brings.
 bool sharing_holdsescape(const std::string& menu);
+// Whether a headless run waits for the running requests before its next key: not when that
+// key is Escape on a wait screen that Escape leaves, so that a run can leave it while the
+// request runs.
+bool sharing_waitsbefore(const std::string& nextkey);
 
 // The code entry that "playlevels_get_code" opens: the typed text, cleaned as a code entry
 // cleans it, is fetched (the fetch refuses a code of the wrong form).

@@ -37,13 +37,18 @@ lua_CFunction original(lua_State* L) {
     return lua_tocfunction(L, lua_upvalueindex(1));
 }
 
+// The bytes of the texts among the stack's values from..to.
+size_t textbytes(lua_State* L, int from, int to) {
+    size_t bytes = 0;
+    for (int i = from; i <= to; ++i)
+        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_rawlen(L, i);
+    return bytes;
+}
+
 // Pays for the texts the function is given before it scans them, and for the values it
 // returns after.
 int metered(lua_State* L) {
-    size_t bytes = 0;
-    for (int i = 1, n = lua_gettop(L); i <= n; ++i)
-        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_rawlen(L, i);
-    charge(L, bytecost(bytes));
+    charge(L, bytecost(textbytes(L, 1, lua_gettop(L))));
     const int results = original(L)(L);
     charge(L, results);
     return results;
@@ -66,6 +71,18 @@ int metered_rep(lua_State* L) {
         return luaL_error(L, "resulting string too large");
     charge(L, bytecost(static_cast<size_t>(total)) + static_cast<long>(n / 16));
     return original(L)(L);
+}
+
+// A game operation: what it reads and copies of its texts is paid before it starts; the
+// lists it builds pay per element as it goes.
+int gamecall(lua_State* L) {
+    charge(L, bytecost(textbytes(L, 1, lua_gettop(L))));
+    LuaSandbox::checkdeadline(L);
+    const int results = original(L)(L);
+    const int top = lua_gettop(L);
+    charge(L, results + bytecost(textbytes(L, top - results + 1, top)));
+    LuaSandbox::checkdeadline(L);
+    return results;
 }
 
 void guard(lua_State* L, const char* field, lua_CFunction with) {
@@ -773,6 +790,22 @@ int s_gsub(lua_State* L) {
 }
 
 } // namespace
+
+void push_game_function(lua_State* L, lua_CFunction fn) {
+    lua_pushcfunction(L, fn);
+    lua_pushcclosure(L, gamecall, 1);
+}
+
+void set_game_functions(lua_State* L, const luaL_Reg* fns) {
+    for (; fns->name; ++fns) {
+        push_game_function(L, fns->func);
+        lua_setfield(L, -2, fns->name);
+    }
+}
+
+void charge_bytes(lua_State* L, size_t bytes) {
+    charge(L, static_cast<long>(bytes / BYTES_PER_UNIT));
+}
 
 void install_metered_libraries(lua_State* L) {
     lua_getglobal(L, LUA_STRLIBNAME);

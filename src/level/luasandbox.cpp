@@ -261,7 +261,18 @@ void LuaSandbox::charge(lua_State* L, long units) {
     LuaSandbox* box = of(L);
     if (!box->metering) return;
     box->remaining -= units;
-    if (box->remaining > 0) return;
+    // The clock is read once per hook step's worth of charges, as the hook reads it.
+    box->unclocked += units;
+    if (box->remaining > 0 && box->unclocked < HOOK_STEP) return;
+    box->unclocked = 0;
+    if (box->remaining > 0 && Clock::now() < box->deadline) return;
+    box->exhaust();
+    luaL_error(L, "instruction budget exceeded");
+}
+
+void LuaSandbox::checkdeadline(lua_State* L) {
+    LuaSandbox* box = of(L);
+    if (!box->metering || Clock::now() < box->deadline) return;
     box->exhaust();
     luaL_error(L, "instruction budget exceeded");
 }

@@ -44,6 +44,10 @@ class LuaSandbox {
     // running call's budget for work done outside the interpreter, and raises the budget
     // error when the budget is spent.
     static void charge(lua_State* L, long units);
+    // In a script's call only: raises the budget error once the running call is past its
+    // deadline. Long game operations look at it as they go and when they end, so that work
+    // the budget does not see stops near the deadline, not at the next count of the hook.
+    static void checkdeadline(lua_State* L);
 
     // Allocation and budget bookkeeping, used by the state's allocator and count hook.
     // `held` is memory the game keeps for the scripts (texts they handed over); it counts
@@ -54,6 +58,7 @@ class LuaSandbox {
     long left = 0;
     bool metering = false;
     size_t allocated = 0; // bytes allocated since the last budget unit was paid for them
+    long unclocked = 0;   // units charged since the clock was last looked at
     // However cheap its instructions look, a call never runs past this moment.
     std::chrono::steady_clock::time_point deadline{};
 

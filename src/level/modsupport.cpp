@@ -5,6 +5,7 @@
 #include "host/names.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
+#include "level/luametered.hpp"
 #include "level/luasandbox.hpp"
 #include "level/surrounds.hpp"
 #include "level/tools.hpp"
@@ -378,6 +379,7 @@ int objlist_index(lua_State* L) {
     const auto& list = g_editor.editor_objlist;
     const auto it = list.find(std::string(key, len));
     if (it == list.end()) return 0;
+    charge_bytes(L, static_cast<size_t>(entrysize(it->first, it->second)));
     pushentry(L, it->second);
     return 1;
 }
@@ -434,13 +436,14 @@ int objlist_next(lua_State* L) {
         it = list.upper_bound(std::string(key, len));
     }
     if (it == list.end()) return 0;
+    charge_bytes(L, static_cast<size_t>(entrysize(it->first, it->second)));
     pushtext(L, it->first);
     pushentry(L, it->second);
     return 2;
 }
 
 int objlist_pairs(lua_State* L) {
-    lua_pushcfunction(L, objlist_next);
+    push_game_function(L, objlist_next);
     lua_pushvalue(L, 1);
     lua_pushnil(L);
     return 3;
@@ -500,7 +503,7 @@ int order_next(lua_State* L) {
 }
 
 int order_pairs(lua_State* L) {
-    lua_pushcfunction(L, order_next);
+    push_game_function(L, order_next);
     lua_pushvalue(L, 1);
     lua_pushinteger(L, 0);
     return 3;
@@ -509,7 +512,7 @@ int order_pairs(lua_State* L) {
 void setproxy(lua_State* L, const char* global, const luaL_Reg* meta) {
     lua_newtable(L);
     lua_newtable(L);
-    luaL_setfuncs(L, meta, 0);
+    set_game_functions(L, meta);
     lua_pushstring(L, GAME_TABLE);
     lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
@@ -519,7 +522,9 @@ void setproxy(lua_State* L, const char* global, const luaL_Reg* meta) {
 // ---- Game operations for scripts ------------------------------------------------------------
 
 int l_formatobjlist(lua_State* L) {
+    // It reads every entry, the texts mods gave them included.
     LuaSandbox::charge(L, ELEMENT_COST * static_cast<long>(g_editor.editor_objlist.size()));
+    charge_bytes(L, static_cast<size_t>(std::max(0LL, g_mods.catalogue)));
     formatobjlist();
     return 0;
 }
@@ -608,8 +613,9 @@ int l_timedmessage(lua_State* L) {
     LuaSandbox::charge(L, GAME_CALL_COST);
     size_t len = 0;
     const char* text = lua_tolstring(L, 1, &len);
-    const std::string_view line(text, len);
-    timedmessage(std::string(line.substr(0, std::min(line.find('\n'), MOD_TEXT_LIMIT))), x, y);
+    // Only what can be shown is looked at.
+    const std::string_view shown = std::string_view(text, len).substr(0, MOD_TEXT_LIMIT);
+    timedmessage(std::string(shown.substr(0, shown.find('\n'))), x, y);
     return 0;
 }
 
@@ -635,10 +641,20 @@ int l_playsound(lua_State* L) {
 
 int l_getfeatures(lua_State* L) {
     const auto& rules = g_features.features;
-    LuaSandbox::charge(L, ELEMENT_COST * 5 * static_cast<long>(rules.size()));
     lua_createtable(L, static_cast<int>(rules.size()), 0);
     for (size_t i = 0; i < rules.size(); ++i) {
         const Rule& r = *rules[i];
+        // Each rule is paid as it is copied, so a long list stops at the budget or deadline.
+        size_t bytes = r.triple[0].size() + r.triple[1].size() + r.triple[2].size();
+        for (const Condition& c : r.conds) {
+            bytes += c.word.size();
+            for (const std::string& p : c.params)
+                bytes += p.size();
+        }
+        for (const std::string& t : r.tags)
+            bytes += t.size();
+        LuaSandbox::charge(L, ELEMENT_COST * 5);
+        charge_bytes(L, bytes);
         lua_createtable(L, 0, 5);
         pushtext(L, r.triple[0]);
         lua_setfield(L, -2, "target");
@@ -657,10 +673,11 @@ int l_getfeatures(lua_State* L) {
 
 int l_getunits(lua_State* L) {
     const auto& units = g_units.units;
-    LuaSandbox::charge(L, ELEMENT_COST * 6 * static_cast<long>(units.size()));
     lua_createtable(L, static_cast<int>(units.size()), 0);
     for (size_t i = 0; i < units.size(); ++i) {
         const ObjectRecord& u = *units[i];
+        LuaSandbox::charge(L, ELEMENT_COST * 6);
+        charge_bytes(L, u.strings[UNITNAME].size());
         lua_createtable(L, 0, 6);
         lua_pushinteger(L, u.fixed);
         lua_setfield(L, -2, "id");
@@ -714,10 +731,11 @@ int l_findunitat(lua_State* L) {
 }
 
 int l_getemptytiles(lua_State* L) {
+    LuaSandbox::charge(L, GAME_CALL_COST);
     const std::vector<Vec2> cells = getemptytiles();
-    LuaSandbox::charge(L, GAME_CALL_COST + ELEMENT_COST * 3 * static_cast<long>(cells.size()));
     lua_createtable(L, static_cast<int>(cells.size()), 0);
     for (size_t i = 0; i < cells.size(); ++i) {
+        LuaSandbox::charge(L, ELEMENT_COST * 3);
         lua_createtable(L, 2, 0);
         lua_pushinteger(L, cells[i].x);
         lua_rawseti(L, -2, 1);
@@ -790,7 +808,7 @@ int install_game(lua_State* L) {
                                   {"flipnot", l_flipnot},
                                   {nullptr, nullptr}};
     lua_pushglobaltable(L);
-    luaL_setfuncs(L, functions, 0);
+    set_game_functions(L, functions);
     lua_pop(L, 1);
     return 0;
 }

@@ -426,7 +426,8 @@ void sharingmenus_install(MenuData& data) {
     featured.leave = [](auto&, auto&, auto&, auto&) { host_clearthumbnails(""); };
     featured.keepcursor = true;
     m["playlevels_featured"] = featured;
-    m["playlevels_featured_wait"] = menuentry(FEATUREDWAIT_GROUP, featuredwait_enter, std::nullopt);
+    // The wait screens are left with Escape while their request runs.
+    m["playlevels_featured_wait"] = menuentry(FEATUREDWAIT_GROUP, featuredwait_enter, "return");
     // Paging goes through the wait screen: the cursor stays on the arrows both ways.
     m["playlevels_featured_wait"].keepcursor = true;
     m["playlevels_featured_fail"] = menuentry(
@@ -448,7 +449,7 @@ void sharingmenus_install(MenuData& data) {
         [](auto&, auto& name, auto&, auto&) {
             line(langtext("customlevels_get_wait"), centrey(), name);
         },
-        std::nullopt);
+        "return");
     m["playlevels_get_success"] = menuentry(GETSUCCESS_GROUP, getsuccess_enter, "return");
     m["playlevels_get_play"] = menuentry(GETPLAY_GROUP, getplay_enter, "return");
     m["playlevels_get_fail"] = menuentry(

@@ -1,3 +1,4 @@
+#include "level/luametered.hpp"
 #include "level/luasandbox.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace rg {
 namespace {
@@ -116,6 +118,54 @@ TEST(LuaSandboxTest, AttacksOnTheBudgetEndQuickly) {
         EXPECT_NE(s.error.find(c.error), std::string::npos) << s.error;
         EXPECT_EQ(run(box, "show(1 + 1)").result, "2");
     }
+}
+
+// A game operation whose work no count sees: it takes `slow` of wall-clock time and pays
+// one unit.
+std::chrono::microseconds slow{0};
+int slowcalls = 0;
+
+int slowcall(lua_State*) {
+    ++slowcalls;
+    const auto until = std::chrono::steady_clock::now() + slow;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return 0;
+}
+
+int installslow(lua_State* L) {
+    const luaL_Reg fns[] = {{"slowcall", slowcall}, {nullptr, nullptr}};
+    lua_pushglobaltable(L);
+    set_game_functions(L, fns);
+    lua_pop(L, 1);
+    return 0;
+}
+
+// A call's deadline is looked at inside game operations, not only at the hook's count: a
+// loop of slow operations is stopped after about the calls its deadline has room for, where
+// the hook alone would have let some two hundred run.
+TEST(LuaSandboxTest, TheDeadlineStopsALoopOfSlowGameCalls) {
+    LuaSandbox box;
+    ASSERT_EQ(box.protect(installslow, nullptr), "");
+    slow = std::chrono::microseconds(2000);
+    // The linear case: how long one call takes on this machine, now.
+    slowcalls = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const Script one = run(box, "for i = 1, 10 do slowcall() end");
+    const auto each = (std::chrono::steady_clock::now() - t0) / 10;
+    ASSERT_TRUE(one.ok) << one.error;
+    // 10,000 units give the call 20 ms.
+    Script s;
+    s.text = "for i = 1, 1000 do slowcall() end";
+    s.budget = 10'000;
+    slowcalls = 0;
+    EXPECT_EQ(box.protect(runscript, &s), "");
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.error.find("instruction budget exceeded"), std::string::npos) << s.error;
+    const auto per = std::max<std::chrono::nanoseconds>(each, slow);
+    const long room = std::chrono::milliseconds(20) / per + 1;
+    EXPECT_LE(slowcalls, 2 * room + 2);
+    slow = std::chrono::microseconds(0);
 }
 
 // The library functions that replace Lua's own give Lua's results.

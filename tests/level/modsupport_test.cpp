@@ -405,6 +405,79 @@ TEST_F(ModsTest, WhatModsHandTheGameIsBounded) {
     EXPECT_EQ(prints(), std::vector<std::string>{"added"});
 }
 
+// Every game operation pays for the texts it reads or copies: a callback that calls one with
+// 1 MiB texts a thousand times is stopped and reported like any callback over its budget,
+// after about the calls its budget pays for.
+TEST_F(ModsTest, GameCallsPayForTheTextsTheyReadOrCopy) {
+    struct Case {
+        std::string name, call;
+        long texts; // the 1 MiB texts the call is given
+    };
+    const std::vector<Case> cases = {
+        {"hasfeature", "hasfeature(s, s, s, 1)", 3},
+        {"hasfeature on a cell", "hasfeature(s, 'is', s, 2, 1, 1)", 2},
+        {"a catalogue key", "local e = editor_objlist[s]", 1},
+        {"a catalogue key taken out", "editor_objlist[s] = nil", 1},
+        {"the catalogue's next key", "local f, t = pairs(editor_objlist) f(t, s)", 1},
+        {"a timed message", "timedmessage(s)", 1},
+    };
+    constexpr long MIB_UNITS = (1 << 20) / 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetmods();
+        writeuserfile("Lua/big.lua", "s = string.rep('x', 1 << 20)\ncalls = 0\n"
+                                     "table.insert(mod_hook_functions.turn_end, function()\n"
+                                     "    for i = 1, 1000 do calls = calls + 1 " +
+                                         c.call +
+                                         " end\nend)\n"
+                                         "table.insert(mod_hook_functions.level_start, function() "
+                                         "print(calls) end)\n");
+        setupmods_global();
+        ASSERT_TRUE(alerts().empty()) << alerts().front();
+        EXPECT_FALSE(do_mod_hook("turn_end"));
+        const auto a = alerts();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_NE(a[0].find("Mod error in hook turn_end: Data/Lua/big.lua:4: instruction budget "
+                            "exceeded"),
+                  std::string::npos)
+            << a[0];
+        EXPECT_TRUE(do_mod_hook("level_start"));
+        const auto p = prints();
+        ASSERT_EQ(p.size(), 1u);
+        const long calls = std::stol(p[0]);
+        EXPECT_GE(calls, 1);
+        EXPECT_LE(calls, MOD_CALLBACK_BUDGET / (c.texts * MIB_UNITS) + 1);
+    }
+}
+
+// A mod file calling hasfeature with 30 MiB texts a thousand times is stopped after the few
+// calls its budget pays for: it takes a few times as long as a file making one such call.
+TEST_F(ModsTest, AFileOfHugeGameCallsStopsAtItsBudget) {
+    const std::string text = "local s = string.rep('x', 30 << 20)\ncalls = 0\n";
+    auto timed = [&](const std::string& loop) {
+        resetmods();
+        writeuserfile("Lua/huge.lua", text + loop);
+        writeuserfile("Lua/report.lua", "print(calls)");
+        const auto t0 = std::chrono::steady_clock::now();
+        setupmods_global();
+        return std::chrono::steady_clock::now() - t0;
+    };
+    const auto once = timed("calls = 1 hasfeature(s, s, s, 1)\n");
+    ASSERT_TRUE(alerts().empty()) << alerts().front();
+    ASSERT_EQ(prints(), std::vector<std::string>{"1"});
+    const auto many = timed("for i = 1, 1000 do calls = i hasfeature(s, s, s, 1) end\n");
+    const auto a = alerts();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NE(a[0].find("Data/Lua/huge.lua:3: instruction budget exceeded"), std::string::npos)
+        << a[0];
+    const auto p = prints();
+    ASSERT_EQ(p.size(), 1u);
+    const long calls = std::stol(p[0]);
+    constexpr long CALL_UNITS = 3 * (30l << 20) / 64;
+    EXPECT_LE(calls, MOD_FILE_BUDGET / CALL_UNITS + 1);
+    EXPECT_LT(many, once * (2 * (MOD_FILE_BUDGET / CALL_UNITS) + 4));
+}
+
 // Timed messages show in the next frame and end at the frame after; however many a mod
 // writes, only the latest few wait.
 TEST_F(ModsTest, TimedMessagesEndWhenTheyAreShown) {

@@ -14,6 +14,7 @@
 #include "fixture.hpp"
 #include "host/buttons.hpp"
 #include "host/host.hpp"
+#include "hostileserver.hpp"
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "level/stores.hpp"
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Rows = std::vector<std::vector<std::string>>;
+using Json = nlohmann::json;
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -355,17 +357,108 @@ TEST_F(SharingScreens, UploadResultScreenStoresWellFormedCodesUnlessToldNot) {
     EXPECT_EQ(rows(), (Rows{{"return"}}));
 }
 
-TEST_F(SharingScreens, WaitScreensTakeNoEscape) {
-    for (const char* wait : {"upload_do", "playlevels_get_wait", "playlevels_featured_wait"}) {
+// The upload's wait screen holds Escape (the code must reach the level file); the others are
+// left with it, back to the screen they were opened over.
+TEST_F(SharingScreens, EscapeLeavesTheWaitScreensButTheUploads) {
+    submenu("upload_do");
+    key("escape");
+    EXPECT_EQ(top(), "upload_do");
+    closemenu();
+    submenu("playlevels_getmenu");
+    for (const char* wait : {"playlevels_get_wait", "playlevels_featured_wait"}) {
         submenu(wait);
         key("escape");
-        EXPECT_EQ(top(), wait);
-        closemenu();
+        EXPECT_EQ(top(), "playlevels_getmenu") << wait;
     }
+    closemenu();
     submenu("uploadlevel");
     EXPECT_EQ(rows(), (Rows{{"yes"}, {"no"}}));
     key("escape");
     EXPECT_EQ(top(), "main");
+}
+
+// A wait screen left with Escape takes nothing of what its request brings, whether the
+// answer comes after Escape or had come before the next frame: no later screen change, no
+// file written, no history, no list.
+TEST_F(SharingScreens, ALeftWaitScreenTakesNothingOfWhatArrivesAfter) {
+    const std::string level = Json{{"code", "ABCD-1234"},
+                                   {"ld", test::firstlevel().ld},
+                                   {"map", test::firstlevel().map},
+                                   {"thumbnail", base64encode(test::tinypng(8, 8))}}
+                                  .dump();
+    const std::string page = Json{{"page", 0},
+                                  {"pages", 1},
+                                  {"levels",
+                                   {{{"code", "ABCD-1234"},
+                                     {"name", "x"},
+                                     {"thumbnail", base64encode(test::tinypng(8, 8))}}}}}
+                                 .dump();
+    for (bool featured : {false, true}) {
+        for (bool answeredfirst : {false, true}) {
+            SCOPED_TRACE(std::string(featured ? "featured" : "fetch") +
+                         (answeredfirst ? ", answered before the frame" : ", answered after"));
+            std::atomic<bool> release{answeredfirst};
+            test::HostileServer server([&](test::HostileServer& s, int) {
+                s.readrequest();
+                while (!release && !s.stopping)
+                    std::this_thread::sleep_for(5ms);
+                const std::string& body = featured ? page : level;
+                s.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body);
+            });
+            sharing_setserver(server.url());
+            collapsemenu("main");
+            submenu("playlevels_getmenu");
+            if (featured) {
+                press("playlevels_get_featured");
+                EXPECT_EQ(top(), "playlevels_featured_wait");
+            } else {
+                press("playlevels_get_code");
+                key("type:ABCD-1234");
+                EXPECT_EQ(top(), "playlevels_get_wait");
+            }
+            if (answeredfirst) {
+                // The answer is out and read before Escape; no frame has taken it up.
+                for (int i = 0; i < 2000 && server.finished == 0; ++i)
+                    std::this_thread::sleep_for(5ms);
+                std::this_thread::sleep_for(100ms);
+            }
+            key("escape");
+            EXPECT_EQ(top(), "playlevels_getmenu");
+            release = true;
+            EXPECT_TRUE(sharing_wait(5s));
+            engine_advance(5);
+            EXPECT_EQ(top(), "playlevels_getmenu");
+            EXPECT_FALSE(fs::exists(user / "Temp/temp.ld"));
+            EXPECT_FALSE(fs::exists(user / "Temp/ABCD-1234.png"));
+            EXPECT_TRUE(settings("get_d", "0code").empty());
+            EXPECT_EQ(host_getlevelcount(), 0);
+            EXPECT_FALSE(sharing_fetched());
+            EXPECT_EQ(g_load.editor2->strings[ERRORCODE], "");
+        }
+    }
+}
+
+// A server that sends its answer's headers a byte at a time is given up at the deadline:
+// the fetch ends on its failure screen with "timeout", said once in the log.
+TEST_F(SharingScreens, ATricklingServerEndsOnTheFailScreenAtTheDeadline) {
+    sharing_settimeout(300ms);
+    test::HostileServer server([](test::HostileServer& s, int) {
+        s.readrequest();
+        s.trickle("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(400, 'a') + "\r\n\r\n{}", 20ms);
+    });
+    sharing_setserver(server.url());
+    const size_t mark = engine().calls.mark();
+    submenu("playlevels_getmenu");
+    press("playlevels_get_code");
+    key("type:ABCD-1234");
+    settle();
+    ASSERT_EQ(top(), "playlevels_get_fail");
+    EXPECT_TRUE(shows("timeout"));
+    size_t lines = 0;
+    for (const HostCall& c : engine().calls.since(mark))
+        lines += c.fn == "host_print" && c.text(0).find("given up") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 // ---- Against a real server

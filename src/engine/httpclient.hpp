@@ -1,0 +1,40 @@
+// One HTTP/1.1 request to the level server over a socket (TLS for https), with one total deadline
+// from the name lookup to the last byte of the answer (the headers included: a server that sends a
+// byte every few seconds is given up on at the deadline), the answer read within the limits of
+// HttpAnswerReader, and a flag that ends the request at once when the player no longer waits for
+// it.
+#pragma once
+
+#include "engine/httpanswer.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+namespace rg {
+
+struct HttpCall {
+    std::string host; // a name, an IPv4 address or an IPv6 address without its brackets
+    int port = 80;
+    // Over TLS, the server's certificate checked against the system's authorities and the
+    // host.
+    bool tls = false;
+    std::string method = "GET", path = "/", body;
+    std::string contenttype; // sent with a body
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::milliseconds connect_timeout{3000};
+    HttpAnswerLimits limits;
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
+struct HttpOutcome {
+    // "" when an answer came whole; else "refused", "timeout", "too_large", "bad_answer",
+    // "bad_server" (the name has no address) or "cancelled"; `why` says what happened.
+    std::string error, why;
+    int status = 0;
+    std::string body;
+};
+
+HttpOutcome http_call(const HttpCall& call);
+
+} // namespace rg
