@@ -349,13 +349,29 @@ const char* undokind(const UndoLine& line) {
     return visitundo(KindName{}, line);
 }
 
+namespace {
+
+// A record about to go leaves its room for the next record opened.
+void keeproom(UndoRecord& rec) {
+    rec.lines.clear();
+    if (rec.lines.capacity() > g_undo.sparelines.capacity())
+        g_undo.sparelines = std::move(rec.lines);
+}
+
+} // namespace
+
 void newundo() {
     if (!g_undo.updateundo || !g_undo.doundo) {
-        if (!g_undo.undobuffer.empty()) g_undo.undobuffer.pop_front();
+        if (!g_undo.undobuffer.empty()) {
+            keeproom(g_undo.undobuffer.front());
+            g_undo.undobuffer.pop_front();
+        }
     } else if (g_load.generaldata2) {
         g_load.generaldata2->values[UNDOTOOLTIPTIMER] = 0;
     }
     UndoRecord rec;
+    rec.lines = std::move(g_undo.sparelines);
+    g_undo.sparelines = {};
     rec.key = g_syntax.last_key;
     rec.fixedseed = g_random.Fixedseed;
     for (const WordUnit& w : g_rules.wordunits)
@@ -397,6 +413,7 @@ int undo() {
         g_random.Fixedseed = rec.fixedseed;
         g_conditions.condstatus = rolls;
         handon(rec);
+        keeproom(g_undo.undobuffer[1]);
         g_undo.undobuffer.erase(g_undo.undobuffer.begin() + 1);
     }
     do_mod_hook("undoed_after");
