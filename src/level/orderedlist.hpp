@@ -113,7 +113,12 @@ template <typename T> class OrderedList {
     }
 
     void push_back(const T& v) {
-        if (!indexed_ && items_.size() >= SMALL) buildindex();
+        if (!indexed_ && items_.size() >= SMALL) {
+            // A cell units keep stepping on and off fills with removed places: dropping them
+            // keeps a list of a few units searched, not indexed at an allocation per change.
+            if (count_ < items_.size()) compact();
+            if (items_.size() >= SMALL) buildindex();
+        }
         if (indexed_) {
             auto [it, fresh] = index_.emplace(v, items_.size());
             if (!fresh) ++repeats_[v];
@@ -190,7 +195,14 @@ template <typename T> class OrderedList {
         items_.resize(out);
         live_.resize(out);
         head_ = 0;
-        if (indexed_) buildindex();
+        if (!indexed_) return;
+        if (out < SMALL / 2) {
+            index_.clear();
+            repeats_.clear();
+            indexed_ = false;
+        } else {
+            buildindex();
+        }
     }
 
     // Compaction is invisible from outside, so the const lookups may do it.

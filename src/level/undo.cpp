@@ -10,6 +10,7 @@
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
 #include "rules/conditions.hpp"
+#include "rules/features.hpp"
 #include "rules/rules.hpp"
 #include "turn/movement.hpp"
 #include "turn/vision.hpp"
@@ -27,37 +28,12 @@ namespace rg {
 
 UndoState g_undo;
 
-namespace {
-
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
-// A deque, so that the names handed out by reference stay where they are as the pool grows.
-struct NamePool {
-    std::deque<std::string> names{""};
-    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> ids{{"", 0}};
-};
-
-NamePool& namepool() {
-    static NamePool pool;
-    return pool;
-}
-
-} // namespace
-
 std::uint32_t UndoName::intern(std::string_view name) {
-    NamePool& pool = namepool();
-    if (auto it = pool.ids.find(name); it != pool.ids.end()) return it->second;
-    const auto id = static_cast<std::uint32_t>(pool.names.size());
-    pool.names.emplace_back(name);
-    pool.ids.emplace(pool.names.back(), id);
-    return id;
+    return wordid(name);
 }
 
 const std::string& UndoName::str() const {
-    return namepool().names[id_];
+    return wordtext(id_);
 }
 
 std::ostream& operator<<(std::ostream& out, UndoName name) {
@@ -373,13 +349,29 @@ const char* undokind(const UndoLine& line) {
     return visitundo(KindName{}, line);
 }
 
+namespace {
+
+// A record about to go leaves its room for the next record opened.
+void keeproom(UndoRecord& rec) {
+    rec.lines.clear();
+    if (rec.lines.capacity() > g_undo.sparelines.capacity())
+        g_undo.sparelines = std::move(rec.lines);
+}
+
+} // namespace
+
 void newundo() {
     if (!g_undo.updateundo || !g_undo.doundo) {
-        if (!g_undo.undobuffer.empty()) g_undo.undobuffer.pop_front();
+        if (!g_undo.undobuffer.empty()) {
+            keeproom(g_undo.undobuffer.front());
+            g_undo.undobuffer.pop_front();
+        }
     } else if (g_load.generaldata2) {
         g_load.generaldata2->values[UNDOTOOLTIPTIMER] = 0;
     }
     UndoRecord rec;
+    rec.lines = std::move(g_undo.sparelines);
+    g_undo.sparelines = {};
     rec.key = g_syntax.last_key;
     rec.fixedseed = g_random.Fixedseed;
     for (const WordUnit& w : g_rules.wordunits)
@@ -421,6 +413,7 @@ int undo() {
         g_random.Fixedseed = rec.fixedseed;
         g_conditions.condstatus = rolls;
         handon(rec);
+        keeproom(g_undo.undobuffer[1]);
         g_undo.undobuffer.erase(g_undo.undobuffer.begin() + 1);
     }
     do_mod_hook("undoed_after");

@@ -4,8 +4,10 @@
 
 #include "host/object.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -191,8 +193,47 @@ template <typename T> const T* undoline(const UndoLine& line) {
     }
 }
 
-// Newest first: lines are put in front as they are written.
-using UndoLines = std::deque<UndoLine>;
+// A record's lines, newest first: lines are put in front as they are written. They are kept
+// oldest first in one block, so that writing a line adds it at the end and a record's room can
+// serve the next turn's record.
+class UndoLines {
+  public:
+    using value_type = UndoLine;
+    using iterator = std::vector<UndoLine>::reverse_iterator;
+    using const_iterator = std::vector<UndoLine>::const_reverse_iterator;
+
+    UndoLines() = default;
+    UndoLines(std::initializer_list<UndoLine> newestfirst) : lines_(newestfirst) {
+        std::reverse(lines_.begin(), lines_.end());
+    }
+
+    void push_front(const UndoLine& line) { lines_.push_back(line); }
+    void push_front(UndoLine&& line) { lines_.push_back(std::move(line)); }
+    void push_back(const UndoLine& line) { lines_.insert(lines_.begin(), line); }
+    template <typename... Args> UndoLine& emplace_back(Args&&... args) {
+        return *lines_.emplace(lines_.begin(), std::forward<Args>(args)...);
+    }
+    // Empties the list, keeping its room.
+    void clear() { lines_.clear(); }
+
+    size_t size() const { return lines_.size(); }
+    size_t capacity() const { return lines_.capacity(); }
+    bool empty() const { return lines_.empty(); }
+    UndoLine& operator[](size_t i) { return lines_[lines_.size() - 1 - i]; }
+    const UndoLine& operator[](size_t i) const { return lines_[lines_.size() - 1 - i]; }
+    const UndoLine& at(size_t i) const { return lines_.at(lines_.size() - 1 - i); }
+    UndoLine& front() { return lines_.back(); }
+    const UndoLine& front() const { return lines_.back(); }
+    UndoLine& back() { return lines_.front(); }
+    const UndoLine& back() const { return lines_.front(); }
+    iterator begin() { return lines_.rbegin(); }
+    iterator end() { return lines_.rend(); }
+    const_iterator begin() const { return lines_.rbegin(); }
+    const_iterator end() const { return lines_.rend(); }
+
+  private:
+    std::vector<UndoLine> lines_; // oldest first
+};
 
 // The kind word of a line ("update", "remove", ...).
 const char* undokind(const UndoLine& line);
@@ -209,6 +250,9 @@ struct UndoRecord {
 
 struct UndoState {
     std::deque<UndoRecord> undobuffer; // newest first; element 0 is the open record
+    // The room of the last record undone or dropped, for the next record opened: a turn that
+    // is played and undone again and again then writes its lines without allocating.
+    UndoLines sparelines;
     bool doundo = true;
     bool updateundo = true;
     bool logevents = true;

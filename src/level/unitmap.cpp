@@ -48,25 +48,45 @@ int tileid(int x, int y) {
     return x + y * g_load.roomsizex;
 }
 
+void countname(int tid, const std::string& name) {
+    NameCounts& counts = g_unitmap.unittypeshere[tid];
+    if (auto c = counts.find(name); c != counts.end()) {
+        ++c->second;
+        return;
+    }
+    auto& spare = g_unitmap.sparecounts;
+    if (spare.empty()) {
+        counts.emplace(name, 1);
+        return;
+    }
+    NameCounts::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = name;
+    node.mapped() = 1;
+    counts.insert(std::move(node));
+}
+
+void uncountname(int tid, const std::string& name) {
+    auto counts = g_unitmap.unittypeshere.find(tid);
+    if (counts == g_unitmap.unittypeshere.end()) return;
+    auto c = counts->second.find(name);
+    if (c != counts->second.end() && --c->second <= 0)
+        g_unitmap.sparecounts.push_back(counts->second.extract(c));
+}
+
 void addunitmap(ObjectId id, int x, int y, const std::string& name) {
     const int tid = tileid(x, y);
     OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
     if (list.contains(id)) return;
     list.push_back(id);
-    ++g_unitmap.unittypeshere[tid][name];
+    countname(tid, name);
 }
 
 void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
     const int old = tileid(oldx, oldy);
     if (auto cell = g_unitmap.unitmap.find(old); cell != g_unitmap.unitmap.end()) {
         // The emptied list stays: a cell a unit just left keeps its entry.
-        if (cell->second.erase(id)) {
-            if (auto counts = g_unitmap.unittypeshere.find(old);
-                counts != g_unitmap.unittypeshere.end()) {
-                auto c = counts->second.find(name);
-                if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
-            }
-        }
+        if (cell->second.erase(id)) uncountname(old, name);
     }
     addunitmap(id, x, y, name);
 }

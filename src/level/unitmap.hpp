@@ -12,10 +12,15 @@
 
 namespace rg {
 
+using NameCounts = std::map<std::string, int>;
+
 struct UnitMapState {
-    std::unordered_map<int, OrderedList<ObjectId>> unitmap;            // tile id -> units
-    std::unordered_map<int, std::map<std::string, int>> unittypeshere; // tile id -> name counts
+    std::unordered_map<int, OrderedList<ObjectId>> unitmap; // tile id -> units
+    std::unordered_map<int, NameCounts> unittypeshere;      // tile id -> name counts
     std::vector<ObjectId> edgetiles; // edge objects of the last border
+    // Entries of names that left their cell, kept for the next name a cell gains: a unit
+    // stepping about then costs the map no allocation.
+    std::vector<NameCounts::node_type> sparecounts;
 };
 extern UnitMapState g_unitmap;
 
@@ -23,6 +28,9 @@ extern UnitMapState g_unitmap;
 int tileid(int x, int y);
 void addunitmap(ObjectId id, int x, int y, const std::string& name);
 void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name);
+// One more unit of the name on the cell; one fewer (the name leaves the cell at none).
+void countname(int tid, const std::string& name);
+void uncountname(int tid, const std::string& name);
 // Rebuilds the unit map from the unit list, removing units beyond the same-name limit.
 void setunitmap();
 // Cells that hold at least one unit.

@@ -310,11 +310,7 @@ void delunit(ObjectId id, bool keeplists) {
         if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
             if (cell->second.erase(id)) {
                 if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
-                auto counts = g_unitmap.unittypeshere.find(tid);
-                if (counts != g_unitmap.unittypeshere.end()) {
-                    auto c = counts->second.find(name);
-                    if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
-                }
+                uncountname(tid, name);
             }
         }
 
@@ -630,7 +626,8 @@ void update(ObjectId id, int x, int y, std::optional<int> dir) {
         dynamicat(ox, oy);
     }
     if (istext(*unit)) g_rules.updatecode = 1;
-    if (g_features.featureindex.count("word")) {
+    const bool anyword = !g_rules.wordunits.empty() || !g_rules.wordrelatedunits.empty();
+    if (anyword && g_features.featureindex.count("word")) {
         // A unit that acts as text, or is named by a WORD rule's conditions, may change the
         // rules by moving.
         auto listed = [id](const std::vector<WordUnit>& l) {
@@ -662,25 +659,41 @@ void updatedir(ObjectId id, int dir, bool noundo) {
 
 std::vector<ObjectId> findall(const std::string& name, const CondList& conds, bool ignorebroken,
                               bool just_testing) {
-    std::vector<ObjectId> list;
-    if (name == "text") {
-        list = g_units.codeunits;
-    } else if (auto it = g_units.unitlists.find(name); it != g_units.unitlists.end()) {
-        list = it->second;
-    }
     std::vector<ObjectId> out;
-    for (ObjectId id : list) {
+    findall(out, name, conds, ignorebroken, just_testing);
+    return out;
+}
+
+void findall(std::vector<ObjectId>& out, const std::string& name, const CondList& conds,
+             bool ignorebroken, bool just_testing) {
+    const OrderedList<ObjectId>* from = nullptr;
+    if (name == "text") {
+        from = &g_units.codeunits;
+    } else if (auto it = g_units.unitlists.find(name); it != g_units.unitlists.end()) {
+        from = &it->second;
+    }
+    if (!from) return;
+    auto each = [&](ObjectId id) {
         ObjectRecord* unit = getobject(id);
-        if (!unit || !matchesname(*unit, name)) continue;
+        if (!unit || !matchesname(*unit, name)) return false;
         const int broken = unit->unit.broken;
         if (ignorebroken) unit->unit.broken = 0;
         const bool holds = testcond(conds, id);
         unit->unit.broken = broken;
-        if (!holds) continue;
+        if (!holds) return false;
         out.push_back(id);
-        if (just_testing) break;
+        return just_testing;
+    };
+    // Conditions may change the lists while they are evaluated, so the list is copied for
+    // them; without any, it is walked as it stands.
+    if (conds.empty()) {
+        for (ObjectId id : *from)
+            if (each(id)) return;
+        return;
     }
-    return out;
+    const std::vector<ObjectId> list = *from;
+    for (ObjectId id : list)
+        if (each(id)) return;
 }
 
 std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, int x, int y,

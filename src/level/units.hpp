@@ -72,6 +72,9 @@ void updatedir(ObjectId id, int dir, bool noundo = false);
 
 std::vector<ObjectId> findall(const std::string& name, const CondList& conds,
                               bool ignorebroken = false, bool just_testing = false);
+// The same, added to `out`.
+void findall(std::vector<ObjectId>& out, const std::string& name, const CondList& conds,
+             bool ignorebroken = false, bool just_testing = false);
 std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, int x, int y,
                                ObjectId unitid = 0, bool just_testing = false);
 std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude = 0, bool fpaths = false);

@@ -828,8 +828,12 @@ bool testcond(const CondList& conds, ObjectId id, int x, int y,
         destroylevel("infinity");
         return false;
     }
-    CheckedConds checkedconds = checkedconds_ ? *checkedconds_ : CheckedConds{};
     if (g_features.features.empty()) return false;
+    // A unit asked about an empty list only fails when it is broken: no set to copy, no
+    // subject to read.
+    if (conds.empty() && id != SUBJECT_EMPTY && id != SUBJECT_LEVEL && id != 0)
+        if (const ObjectRecord* unit = getobject(id)) return ignorebroken || unit->unit.broken == 0;
+    CheckedConds checkedconds = checkedconds_ ? *checkedconds_ : CheckedConds{};
 
     Subject subject = readsubject(conds, id, x, y, checkedconds, ignorebroken);
     if (!ignorebroken && subject.broken != 0) return false;

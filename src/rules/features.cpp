@@ -3,11 +3,45 @@
 #include "level/random.hpp"
 #include "level/units.hpp"
 
+#include <deque>
 #include <string_view>
 
 namespace rg {
 
 FeatureState g_features;
+
+namespace {
+
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+// A deque, so that the texts handed out by reference stay where they are as the pool grows.
+struct WordPool {
+    std::deque<std::string> words{""};
+    std::unordered_map<std::string, WordId, WordHash, std::equal_to<>> ids{{"", 0}};
+};
+
+WordPool& wordpool() {
+    static WordPool pool;
+    return pool;
+}
+
+} // namespace
+
+WordId wordid(std::string_view word) {
+    WordPool& pool = wordpool();
+    if (auto it = pool.ids.find(word); it != pool.ids.end()) return it->second;
+    const auto id = static_cast<WordId>(pool.words.size());
+    pool.words.emplace_back(word);
+    pool.ids.emplace(pool.words.back(), id);
+    return id;
+}
+
+const std::string& wordtext(WordId id) {
+    return wordpool().words[id];
+}
 
 namespace {
 

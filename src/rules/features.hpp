@@ -4,14 +4,24 @@
 #include "host/object.hpp"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace rg {
+
+// A word or name as a number: the same text gives the same number for the life of the
+// program, 0 being the empty word. The words are the catalogue's and the levels', a bounded
+// set, so a text read back stays valid for good. Tables the turn asks in its inner loop are
+// kept by these numbers rather than by text.
+using WordId = std::uint32_t;
+WordId wordid(std::string_view word);
+const std::string& wordtext(WordId id);
 
 // A condition word ("lonely", "not on", "never"; OR groups carry "(" and ")") and its
 // parameters.

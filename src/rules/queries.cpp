@@ -180,27 +180,44 @@ bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {
     return hasfeature(target_, "is", propertyword(p), id, x, y);
 }
 
+namespace {
+
+// Calls fn with each rule of the words that findfeature lists, in its order. By index: the
+// evaluations a caller runs meanwhile may not add rules.
+template <typename Fn>
+void forfeature(const std::string& rule1, const std::string& rule2, const std::string& rule3,
+                Fn fn) {
+    // A verb is needed, and a subject alone with its verb names no rule.
+    if (rule2.empty() || (!rule1.empty() && rule3.empty())) return;
+    const auto* subjects = indexed(rule1);
+    const auto* effects = indexed(rule3);
+    auto each = [&fn](const std::vector<RulePtr>& list, auto matches) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const RulePtr r = list[i];
+            if (!blocked(*r) && matches(*r)) fn(r);
+        }
+    };
+    if (subjects) {
+        each(*subjects, [&](const Rule& r) { return istriple(r, rule1, rule2, rule3); });
+    } else if (effects) {
+        each(*effects, [&](const Rule& r) {
+            return r.triple[1] == rule2 && r.triple[2] == rule3 &&
+                   (rule1.empty() || r.triple[0] == rule1);
+        });
+    } else if (rule1.empty() && rule3.empty()) {
+        if (const auto* verbs = indexed(rule2))
+            each(*verbs, [&](const Rule& r) {
+                return r.triple[1] == rule2 && g_units.objectlist.count(r.triple[2]) != 0;
+            });
+    }
+}
+
+} // namespace
+
 std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
                                      const std::string& rule3) {
     std::vector<FeaturePair> out;
-    // A verb is needed, and a subject alone with its verb names no rule.
-    if (rule2.empty() || (!rule1.empty() && rule3.empty())) return out;
-    const auto* subjects = indexed(rule1);
-    const auto* effects = indexed(rule3);
-    if (subjects) {
-        for (const RulePtr& r : *subjects)
-            if (!blocked(*r) && istriple(*r, rule1, rule2, rule3)) out.push_back(pairof(r));
-    } else if (effects) {
-        for (const RulePtr& r : *effects)
-            if (!blocked(*r) && r->triple[1] == rule2 && r->triple[2] == rule3 &&
-                (rule1.empty() || r->triple[0] == rule1))
-                out.push_back(pairof(r));
-    } else if (rule1.empty() && rule3.empty()) {
-        if (const auto* verbs = indexed(rule2))
-            for (const RulePtr& r : *verbs)
-                if (!blocked(*r) && r->triple[1] == rule2 && g_units.objectlist.count(r->triple[2]))
-                    out.push_back(pairof(r));
-    }
+    forfeature(rule1, rule2, rule3, [&out](const RulePtr& r) { out.push_back(pairof(r)); });
     return out;
 }
 
@@ -270,15 +287,23 @@ FeatureHolders findallfeature(const std::string& rule1, const std::string& rule2
                               const std::string& rule3, bool ignore_empty,
                               const CheckedConds* checkedconds) {
     FeatureHolders out;
-    for (const FeaturePair& p : findfeature(rule1, rule2, rule3)) {
-        if (p.name != "empty") {
-            for (ObjectId id : findall(p.name, *p.conds)) {
-                out.ids.push_back(id);
-                out.cells.emplace_back();
-            }
-            continue;
+    findallfeature(out, rule1, rule2, rule3, ignore_empty, checkedconds);
+    return out;
+}
+
+void findallfeature(FeatureHolders& out, const std::string& rule1, const std::string& rule2,
+                    const std::string& rule3, bool ignore_empty, const CheckedConds* checkedconds) {
+    out.ids.clear();
+    out.cells.clear();
+    forfeature(rule1, rule2, rule3, [&](const RulePtr& rule) {
+        const std::string& name = rule->triple[0];
+        const CondList& conds = rule->conds;
+        if (name != "empty") {
+            findall(out.ids, name, conds);
+            out.cells.resize(out.ids.size());
+            return;
         }
-        if (ignore_empty) continue;
+        if (ignore_empty) return;
         // The marker stands even when no cell qualifies: callers read it as "the rule exists".
         std::set<int> cells;
         const bool brokenrules = indexed("broken") != nullptr;
@@ -287,34 +312,50 @@ FeatureHolders findallfeature(const std::string& rule1, const std::string& rule2
                 const int tid = tileid(x, y);
                 if (!noneat(tid)) continue;
                 if (brokenrules && isitbroken("empty", 2, x, y, checkedconds) == 1) continue;
-                if (!p.conds->empty() && !holds(*p.conds, 2, x, y, checkedconds)) continue;
+                if (!conds.empty() && !holds(conds, 2, x, y, checkedconds)) continue;
                 cells.insert(tid);
             }
         out.ids.push_back(2);
         out.cells.push_back(std::move(cells));
-    }
-    return out;
+    });
 }
 
 std::vector<ObjectRecord*> getunitswitheffect(const std::string& rule3, bool nolevels,
                                               const std::vector<int>& ignorethese,
                                               const CheckedConds* checkedconds) {
     std::vector<ObjectRecord*> out;
+    getunitswitheffect(out, rule3, nolevels, ignorethese, checkedconds);
+    return out;
+}
+
+void getunitswitheffect(std::vector<ObjectRecord*>& out, const std::string& rule3, bool nolevels,
+                        const std::vector<int>& ignorethese, const CheckedConds* checkedconds) {
     const auto* list = indexed(rule3);
-    if (!list) return out;
-    std::vector<FeaturePair> pairs;
-    for (const RulePtr& r : *list)
-        if (!blocked(*r) && r->triple[1] == "is" && !findnoun(r->triple[0], NounList::Brief))
-            pairs.push_back(pairof(r));
-    for (const FeaturePair& p : pairs) {
-        if (p.name == "empty" || (nolevels && p.name == "level")) continue;
-        for (ObjectId id : unitsof(p.name)) {
+    if (!list) return;
+    // By index: the evaluations below may not add rules.
+    for (size_t i = 0; i < list->size(); ++i) {
+        const RulePtr r = (*list)[i];
+        if (blocked(*r) || r->triple[1] != "is" || findnoun(r->triple[0], NounList::Brief))
+            continue;
+        const std::string& name = r->triple[0];
+        if (name == "empty" || (nolevels && name == "level")) continue;
+        auto each = [&](ObjectId id) {
             ObjectRecord* unit = getobject(id);
-            if (!unit || !holds(*p.conds, id, 0, 0, checkedconds)) continue;
+            if (!unit || !holds(r->conds, id, 0, 0, checkedconds)) return;
             if (!isdead(*unit) && !contains(ignorethese, id)) out.push_back(unit);
+        };
+        auto units = g_units.unitlists.find(name);
+        if (units == g_units.unitlists.end()) continue;
+        // Conditions may change the lists while they are evaluated; without any, the list
+        // is walked as it stands.
+        if (r->conds.empty()) {
+            for (ObjectId id : units->second)
+                each(id);
+        } else {
+            for (ObjectId id : std::vector<ObjectId>(units->second))
+                each(id);
         }
     }
-    return out;
 }
 
 std::vector<VerbEntry> getunitswithverb(const std::string& rule2,

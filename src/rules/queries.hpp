@@ -74,10 +74,18 @@ bool hasfeature(const std::string& target, const std::string& verb, const std::s
 FeatureHolders findallfeature(const std::string& rule1, const std::string& rule2,
                               const std::string& rule3, bool ignore_empty = false,
                               const CheckedConds* checkedconds = nullptr);
+// The same into `out`, emptied first: a caller asking every turn keeps its lists.
+void findallfeature(FeatureHolders& out, const std::string& rule1, const std::string& rule2,
+                    const std::string& rule3, bool ignore_empty = false,
+                    const CheckedConds* checkedconds = nullptr);
 // The live units for which X IS <rule3> holds, once per holding rule.
 std::vector<ObjectRecord*> getunitswitheffect(const std::string& rule3, bool nolevels = false,
                                               const std::vector<int>& ignorethese = {},
                                               const CheckedConds* checkedconds = nullptr);
+// The same, added to `out`.
+void getunitswitheffect(std::vector<ObjectRecord*>& out, const std::string& rule3,
+                        bool nolevels = false, const std::vector<int>& ignorethese = {},
+                        const CheckedConds* checkedconds = nullptr);
 // Per subject and effect of the verb, the units (or empty cells) for which it holds.
 std::vector<VerbEntry> getunitswithverb(const std::string& rule2,
                                         const std::vector<int>& ignorethese = {},

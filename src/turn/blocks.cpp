@@ -18,6 +18,7 @@
 #include "turn/vision.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@ namespace {
 // the steps asked for (the last one written wins).
 struct Pass {
     std::vector<ObjectId> dels;
+    std::vector<ObjectRecord*> players; // the last players() asked
     bool sound = false;
     int entry = 1;
     std::string suffix;
@@ -91,14 +93,12 @@ std::vector<ObjectId> subjecthere(const FeaturePair& rule, int x, int y) {
     return findtype(rule.name, rule.conds ? *rule.conds : none, x, y);
 }
 
-// YOU, then YOU2, then 3D.
-std::vector<ObjectRecord*> players(const Pass& pass) {
-    std::vector<ObjectRecord*> out;
-    for (const char* p : {"you", "you2", "3d"}) {
-        const auto units = getunitswitheffect(p, false, pass.dels);
-        out.insert(out.end(), units.begin(), units.end());
-    }
-    return out;
+// YOU, then YOU2, then 3D, into the pass's own list.
+const std::vector<ObjectRecord*>& players(Pass& pass) {
+    pass.players.clear();
+    for (const char* p : {"you", "you2", "3d"})
+        getunitswitheffect(pass.players, p, false, pass.dels);
+    return pass.players;
 }
 
 bool playing() {
@@ -605,7 +605,20 @@ bool handledels(std::vector<ObjectId>& dels, bool soundflag, bool simultaneous) 
 }
 
 void block(bool small) {
-    Pass pass;
+    // The lists of a pass are kept for the next one at the same depth (a pass may start
+    // another through the host), so that the passes of a turn allocate nothing.
+    static std::deque<Pass> kept;
+    static size_t depth = 0;
+    if (kept.size() <= depth) kept.emplace_back();
+    Pass& pass = kept[depth];
+    pass.dels.clear();
+    pass.sound = false;
+    pass.entry = 1;
+    pass.suffix.clear();
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } nested;
     if (!small) {
         done(pass);
         more(pass);

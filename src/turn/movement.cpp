@@ -166,27 +166,27 @@ void syncpending() {
     if (q.size() < g_movement.pendingsynced) resetpending();
     for (size_t i = g_movement.pendingsynced; i < q.size(); ++i)
         if (q[i].kind == "update" && q[i].x && q[i].y)
-            g_movement.pendingupdates[q[i].subject].push_back(i);
+            g_movement.pendingupdates[static_cast<std::uint32_t>(q[i].subject)].push_back(i);
     g_movement.pendingsynced = q.size();
 }
 
-// The destinations of the unit's pending "update" actions, in queue order.
-std::vector<Vec2> pendingcells(ObjectId id) {
-    std::vector<Vec2> out;
+// Whether a destination of the unit's pending "update" actions, in queue order, answers yes.
+template <typename Fn> bool anypending(ObjectId id, Fn fn) {
     if (!g_movement.intake) {
         for (const Action& a : findupdate(id, "update"))
-            if (a.x && a.y) out.push_back({*a.x, *a.y});
-        return out;
+            if (a.x && a.y && fn(Vec2{*a.x, *a.y})) return true;
+        return false;
     }
     syncpending();
-    auto it = g_movement.pendingupdates.find(id);
-    if (it == g_movement.pendingupdates.end()) return out;
+    const auto* list = g_movement.pendingupdates.find(static_cast<std::uint32_t>(id));
+    if (!list) return false;
     const auto& q = g_update.updatelist;
     // A removed unit's actions are renamed in the queue; the index checks each entry again.
-    for (size_t i : it->second)
-        if (i < q.size() && q[i].subject == id && q[i].kind == "update" && q[i].x && q[i].y)
-            out.push_back({*q[i].x, *q[i].y});
-    return out;
+    for (size_t i : *list)
+        if (i < q.size() && q[i].subject == id && q[i].kind == "update" && q[i].x && q[i].y &&
+            fn(Vec2{*q[i].x, *q[i].y}))
+            return true;
+    return false;
 }
 
 // ---- check ----------------------------------------------------------------------------------
@@ -222,12 +222,10 @@ Mover moverof(ObjectId id, int x, int y, bool pulling) {
 bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
                 const std::string& reason) {
     const bool sideways = !pulling && reason == "shift";
-    for (const Vec2& to : pendingcells(id)) {
-        if ((to.x == m.x && to.y == m.y) || (to.x == m.x + 2 * ox && to.y == m.y + 2 * oy))
-            return true;
-        if (sideways && to.x != m.x && to.y != m.y) return true;
-    }
-    return false;
+    return anypending(id, [&](Vec2 to) {
+        return (to.x == m.x && to.y == m.y) || (to.x == m.x + 2 * ox && to.y == m.y + 2 * oy) ||
+               (sideways && to.x != m.x && to.y != m.y);
+    });
 }
 
 // The code of one unit on the looked-at cell.
@@ -324,21 +322,14 @@ const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir, const std:
 // ---- dopush helpers --------------------------------------------------------------------------
 
 PushMemo& memo(int x, int y, const std::string& name, int dir) {
-    // The key is built in one kept buffer: a chain asks for it at every step.
-    thread_local std::string key;
-    char digits[16];
-    key.clear();
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, tileid(x, y)).ptr);
-    key += name;
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, dir).ptr);
-    return g_movement.movemap[key];
+    return g_movement.movemap[memokey(tileid(x, y), name, dir)];
 }
 
 bool recorded(int x, int y, int id) {
-    return g_movement.pushedunits.count(pushkey(tileid(x, y), id)) > 0;
+    return g_movement.pushedunits.count(static_cast<std::uint64_t>(pushkey(tileid(x, y), id))) > 0;
 }
 void record(int x, int y, int id) {
-    g_movement.pushedunits[pushkey(tileid(x, y), id)] = 1;
+    g_movement.pushedunits[static_cast<std::uint64_t>(pushkey(tileid(x, y), id))] = 1;
 }
 
 bool pushlimit() {
@@ -471,6 +462,11 @@ long long pushkey(int tile, int id) {
     return (static_cast<long long>(tile) << 32) | static_cast<unsigned int>(id);
 }
 
+std::uint64_t memokey(int tile, const std::string& name, int dir) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile)) << 32) |
+           (static_cast<std::uint64_t>(wordid(name)) << 8) | static_cast<std::uint8_t>(dir);
+}
+
 void queueupdate(ObjectId id, int x, int y, int dir) {
     Action a;
     a.kind = "update";
@@ -481,7 +477,7 @@ void queueupdate(ObjectId id, int x, int y, int dir) {
 }
 
 bool hasupdate(ObjectId id) {
-    return !pendingcells(id).empty();
+    return anypending(id, [](Vec2) { return true; });
 }
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const std::string& reason) {
@@ -682,7 +678,7 @@ bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpeci
 
 namespace {
 
-using SeenMap = std::unordered_map<long long, size_t>;
+using SeenMap = KeyTable<size_t>;
 
 // What a record's reason asks of its attempts, read from the word once per take.
 struct ReasonKind {
@@ -693,10 +689,16 @@ struct ReasonKind {
 // The working data of one movecommand.
 struct MoveCall {
     int debug_moves = 0; // attempts of mover records
-    std::vector<MoverRecord> still_moving;
-    std::vector<bool> solved; // a sweep's marks, kept from sweep to sweep
-    std::vector<ReasonKind> kinds; // a take's reasons read, kept from take to take
+    std::vector<MoverRecord>& still_moving = g_movement.stillmoving;
+    std::vector<bool>& solved = g_movement.solved;
+    std::vector<ReasonKind>& kinds = keptkinds(); // a take's reasons read
     int levelpush = -1, levelpull = -1;
+
+    // Kept from turn to turn, as the lists in g_movement are.
+    static std::vector<ReasonKind>& keptkinds() {
+        static std::vector<ReasonKind> kinds;
+        return kinds;
+    }
 };
 
 bool nudge(const std::string& reason, int& dir) {
@@ -866,7 +868,7 @@ class Take {
 
         // Classification.
         int verdict = -1;
-        std::vector<int> pushes;
+        SmallList<int, 4> pushes;
         for (int code : ahead.obs) {
             int v = 0;
             if (code == 0) {
@@ -956,7 +958,7 @@ class Take {
             r.dir = dir;
         }
         const int tx = x + o.x, ty = y + o.y;
-        std::vector<ObjectId> swapped;
+        SmallList<ObjectId, 4> swapped;
         if (swapper)
             for (int other : ahead.ids) {
                 if (other == -1 || other == 0 || other == 2) continue;
@@ -969,7 +971,7 @@ class Take {
                 if (s != 2 && std::find(swapped.begin(), swapped.end(), s) == swapped.end())
                     queueupdate(s, x, y);
 
-        std::vector<int> kept;
+        SmallList<int, 4> kept;
         for (int code : behind.obs) {
             if (isunit(code) || code == 2) {
                 const int px = code == 2 ? x - o.x : x, py = code == 2 ? y - o.y : y;
@@ -989,13 +991,13 @@ class Take {
     std::vector<MoverRecord>& list_;
     MoveCall& call_;
     int current_ = 0;
-    std::vector<size_t> blocked_; // records that may hold a blocked state
+    std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
 };
 
 void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {
     data.push_back(std::move(r));
-    seen[key] = data.size() - 1;
+    seen[static_cast<std::uint64_t>(key)] = data.size() - 1;
 }
 
 // ---- Take 1: YOU and the 3D camera ----
@@ -1006,12 +1008,18 @@ struct YouEntry {
     int dir = 4;
 };
 
-std::vector<YouEntry> youentries(int player, int dir1, int dir2) {
-    std::vector<YouEntry> out;
+// The entries of every YOU rule, all found before any is moved: a facing changed by the move
+// could change what a rule's conditions find.
+const std::vector<YouEntry>& youentries(int player, int dir1, int dir2) {
+    static std::vector<YouEntry> out; // kept from turn to turn
+    out.clear();
+    FeatureHolders& h = g_movement.holders;
     auto add = [&](const std::string& rule, int dir) {
-        const FeatureHolders h = findallfeature("", "is", rule);
-        for (size_t i = 0; i < h.ids.size(); ++i)
-            out.push_back({h.ids[i], i < h.cells.size() ? h.cells[i] : std::set<int>{}, dir});
+        findallfeature(h, "", "is", rule);
+        for (size_t i = 0; i < h.ids.size(); ++i) {
+            out.push_back({h.ids[i], {}, dir});
+            if (i < h.cells.size()) out.back().cells = h.cells[i];
+        }
         return !h.ids.empty();
     };
     if (player == 1) {
@@ -1091,8 +1099,8 @@ void take_fear(std::vector<MoverRecord>& data, SeenMap& seen) {
                 continue;
             }
             const long long key = empty ? t.id + 200 : t.id;
-            if (auto it = seen.find(key); it != seen.end()) {
-                ++data[it->second].moves;
+            if (const size_t* at = seen.find(static_cast<std::uint64_t>(key))) {
+                ++data[*at].moves;
                 continue;
             }
             addrecord(data, seen, key, {empty ? 2 : t.id, "fear", 0, amount, f.dir, x, y});
@@ -1112,8 +1120,8 @@ void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
         if (here.size() < 2) continue;
         for (ObjectId u : here) {
             if (u == s || !floating(u, s) || isstill_or_locked(u, sx, sy, sdir)) continue;
-            if (auto it = seen.find(u); it != seen.end()) {
-                ++data[it->second].moves;
+            if (const size_t* at = seen.find(static_cast<std::uint64_t>(u))) {
+                ++data[*at].moves;
                 continue;
             }
             addrecord(data, seen, u, {u, "shift", 0, 1, sdir, sx, sy});
@@ -1173,15 +1181,16 @@ void levelyou(int player, int dir1, int dir2) {
     levelstep(dir);
 }
 
-std::vector<MoverRecord> buildtake(int take, int player, int dir1, int dir2, bool no3d) {
-    std::vector<MoverRecord> data;
-    SeenMap seen;
+// The take's list, in the kept buffer.
+std::vector<MoverRecord>& buildtake(int take, int player, int dir1, int dir2, bool no3d) {
+    std::vector<MoverRecord>& data = g_movement.takelist;
+    data.clear();
+    SeenMap& seen = g_movement.seen;
+    seen.clear();
     auto rule = [&](const char* name) {
-        const FeatureHolders h = findallfeature("", "is", name);
-        std::vector<std::vector<int>> cells;
-        for (const std::set<int>& c : h.cells)
-            cells.emplace_back(c.begin(), c.end());
-        add_moving_units(name, h.ids, data, seen, cells);
+        FeatureHolders& h = g_movement.holders;
+        findallfeature(h, "", "is", name);
+        add_moving_units(name, h.ids, data, seen, h.cells);
     };
     switch (take) {
     case 1:
@@ -1214,20 +1223,20 @@ std::vector<MoverRecord> buildtake(int take, int player, int dir1, int dir2, boo
     return data;
 }
 
-// The records that still owe moves, read afresh: a unit from where it now stands.
-std::vector<MoverRecord> repeatlist(std::vector<MoverRecord>& still) {
-    std::vector<MoverRecord> out;
-    for (MoverRecord r : still) {
+// The records that still owe moves become the list, read afresh: a unit from where it now
+// stands.
+void repeatlist(std::vector<MoverRecord>& list, std::vector<MoverRecord>& still) {
+    list.clear();
+    for (MoverRecord& r : still) {
         if (r.unitid != 2) {
             const ObjectRecord* u = getobject(r.unitid);
             r.dir = u ? static_cast<int>(u->values[DIR]) : 4;
             r.xpos = u ? posx(*u) : -1;
             r.ypos = u ? posy(*u) : -1;
         }
-        out.push_back(std::move(r));
+        list.push_back(std::move(r));
     }
     still.clear();
-    return out;
 }
 
 void toocomplex() {
@@ -1256,8 +1265,8 @@ void aftermove(int ox, int oy, int dir, bool no3d) {
 } // namespace
 
 void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newdata,
-                      std::vector<MoverRecord>& data, std::unordered_map<long long, size_t>& seen,
-                      const std::vector<std::vector<int>>& empty) {
+                      std::vector<MoverRecord>& data, KeyTable<size_t>& seen,
+                      const std::vector<std::set<int>>& empty) {
     int nudgedir = 4;
     const bool nudged = nudge(rule, nudgedir);
     for (size_t i = 0; i < newdata.size(); ++i) {
@@ -1269,16 +1278,16 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
             if (rule == "chill" && !asleep) updatedir(id, fixedrandom(0, 3));
             const int dir = nudged ? nudgedir : static_cast<int>(u->values[DIR]);
             if (asleep || cantmove(u->strings[UNITNAME], id, dir)) continue;
-            if (auto it = seen.find(id); it != seen.end()) {
-                ++data[it->second].moves;
+            if (const size_t* at = seen.find(static_cast<std::uint64_t>(id))) {
+                ++data[*at].moves;
                 continue;
             }
             addrecord(data, seen, id, {id, rule, 0, 1, 4, posx(*u), posy(*u)});
             continue;
         }
         const long long key = static_cast<long long>(i + 1) * 1000 + 2;
-        if (seen.count(key)) continue;
-        for (int tile : i < empty.size() ? empty[i] : std::vector<int>{}) {
+        if (seen.count(key) || i >= empty.size()) continue;
+        for (int tile : empty[i]) {
             const Vec2 c = tilecell(tile);
             if (issleep(2, c.x, c.y) || cantmove("empty", 2, nudgedir, c.x, c.y)) continue;
             addrecord(data, seen, key, {2, rule, 0, 1, emptydir(c.x, c.y), c.x, c.y});
@@ -1294,7 +1303,7 @@ void movecommand(int ox, int oy, int dir, int playerid, int dir2, bool no3d) {
     levelyou(playerid, dir, dir2);
 
     for (int take = 1; take <= 8; ++take) {
-        std::vector<MoverRecord> list = buildtake(take, playerid, dir, dir2, no3d);
+        std::vector<MoverRecord>& list = buildtake(take, playerid, dir, dir2, no3d);
         if (take >= 3 && take <= 6 && list.empty()) continue;
         for (;;) {
             Take(list, call).resolve();
@@ -1303,7 +1312,7 @@ void movecommand(int ox, int oy, int dir, int playerid, int dir2, bool no3d) {
                 return;
             }
             if (call.still_moving.empty()) break;
-            list = repeatlist(call.still_moving);
+            repeatlist(list, call.still_moving);
         }
     }
 

@@ -5,8 +5,12 @@
 
 #include "host/object.hpp"
 #include "level/smalllist.hpp"
+#include "rules/queries.hpp"
+#include "turn/keytable.hpp"
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,23 +82,31 @@ WordsInForce wordsinforce();
 struct MovementState {
     std::map<ObjectId, std::map<std::string, double>> objectdata; // per-turn marks per unit
     std::vector<MoveStep> movelist;                               // the sweep's queued steps
-    std::unordered_map<long long, int> pushedunits;    // keys (cell, id) handled by this chain
-    std::unordered_map<std::string, PushMemo> movemap; // "<tile><name><dir>" -> verdicts
+    KeyTable<int> pushedunits;  // keys (cell, id) handled by this chain
+    KeyTable<PushMemo> movemap; // memokey(tile, name, dir) -> verdicts
     int maprotation = 0;
     int mapdir = 3;
     int HACK_MOVES = 0; // dopush calls this turn
 
     // Where the pending "update" actions of each unit lead: indexes into the action queue,
     // kept in step with it so that a step's look at the queue does not scan all of it.
-    std::unordered_map<int, std::vector<size_t>> pendingupdates;
+    KeyTable<SmallList<size_t, 2>> pendingupdates;
     size_t pendingsynced = 0;
     bool intake = false; // a take is being resolved
     WordsInForce words;
+    // The takes' lists, kept from turn to turn so that a turn builds them without allocating.
+    std::vector<MoverRecord> takelist, stillmoving;
+    std::vector<bool> solved;    // a sweep's marks, kept from sweep to sweep
+    std::vector<size_t> blocked; // records that may hold a blocked state
+    KeyTable<size_t> seen;       // a take's key -> the index of its record
+    FeatureHolders holders;      // what a take's rule holds for
 };
 extern MovementState g_movement;
 
 // The pushedunits key of a thing on a cell.
 long long pushkey(int tile, int id);
+// The movemap key of a chain step: the cell, the name and the direction.
+std::uint64_t memokey(int tile, const std::string& name, int dir);
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling = false,
                   const std::string& reason = "");
@@ -123,9 +135,8 @@ bool hasupdate(ObjectId id);
 // Adds the things of one rule to a take's list: newdata and empty are the two lists that
 // findallfeature gives for the rule. beenseen leads from a key to the index of its record.
 void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newdata,
-                      std::vector<MoverRecord>& data,
-                      std::unordered_map<long long, size_t>& beenseen,
-                      const std::vector<std::vector<int>>& empty);
+                      std::vector<MoverRecord>& data, KeyTable<size_t>& beenseen,
+                      const std::vector<std::set<int>>& empty);
 
 // Plays the movement of one turn: the level as YOU, the eight takes, the level's own push and
 // pull, then the after-move sequence. playerid 1 or 2, or 3 for both players (dir2 being

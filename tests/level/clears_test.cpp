@@ -129,8 +129,8 @@ std::vector<Table> tables() {
          [] { return g_movement.movelist.empty(); }, true, true, true},
         {"pushedunits", [] { g_movement.pushedunits[5] = 1; },
          [] { return g_movement.pushedunits.empty(); }, true, true, true},
-        {"movemap", [] { g_movement.movemap["x"] = 1; }, [] { return g_movement.movemap.empty(); },
-         true, true, true},
+        {"movemap", [] { g_movement.movemap[memokey(21, "rock", 0)] = 1; },
+         [] { return g_movement.movemap.empty(); }, true, true, true},
         {"levelconversions",
          [] {
              g_convert.levelconversions.push_back({"rock", {}, ""});
