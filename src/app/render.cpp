@@ -4,6 +4,7 @@
 
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
+#include "host/names.hpp"
 #include "level/constants.hpp"
 
 #include <algorithm>
@@ -34,6 +35,13 @@ bool drawable(const ObjectRecord& r, bool unit) {
     if (!r.visible || menuview_owns(r)) return false;
     if (unit) return engine_unitshown(r);
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
+}
+
+// The picture of a palette the level settings chose, "" for the game's own: none chosen, a
+// name that cannot be a file's, or no such palette.
+std::string palettefile(const std::string& name) {
+    if (name.empty() || !is_safe_name(name)) return "";
+    return resolve_game_path("Data/Palettes/" + name, false).value_or("");
 }
 
 const std::pair<std::string, bool>* classsprite(const std::string& cls) {
@@ -329,7 +337,7 @@ void Renderer::drawmessage(const std::string& message) {
 }
 
 void Renderer::drawroom(int w, int h, const DisplayView& v) {
-    Rgb back = palettergb(v.background);
+    Rgb back = art_.colour(v.background);
     if (v.dim) back = dimmed(back);
     // Around the room the background is darker, so the room's edge shows on any size.
     const Rgb around = dimmed(dimmed(back));
@@ -686,6 +694,10 @@ void Renderer::draw(int w, int h, const Overlay& overlay) {
     if (engine_ != &e || vision_ != v.vision) shown_.clear();
     engine_ = &e;
     vision_ = v.vision;
+    if (v.palette != palettename_) {
+        palettename_ = v.palette;
+        art_.usepalette(palettefile(v.palette));
+    }
     drawroom(w, h, v);
     if (v.vision)
         drawview();
