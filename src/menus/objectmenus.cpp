@@ -663,6 +663,8 @@ void entercolour(const std::string& name, const std::string& group) {
         s->values[4] = s->y;
         s->strings[1] = path;
         s->strings[2] = "object_colour";
+        // It goes with the screen's buttons.
+        s->strings[BUTTONID] = group;
         s->scaleX = s->scaleY = 24;
         s->values[PALETTE_WIDTH] = 7;
         s->values[PALETTE_HEIGHT] = 5;
@@ -671,10 +673,14 @@ void entercolour(const std::string& name, const std::string& group) {
     // The palette's cells, each a button of its own colour; the object's present one is lit.
     const ObjectRecord* preview =
         getobject(g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0);
-    const std::string present =
-        preview ? fieldtext(getactualdata(preview->className,
-                                          g_colourslot == "acolour" ? "activecolour" : "colour"))
-                : "";
+    const FieldValue value =
+        preview ? getactualdata(preview->className,
+                                g_colourslot == "acolour" ? "activecolour" : "colour")
+                : FieldValue{};
+    const std::string present = fieldtext(value);
+    // The selector previews the object in its present colour.
+    if (const std::optional<PaletteColour> now = fieldcolour(value))
+        host_setcolour(sel, now->col, now->row);
     CursorGrid grid;
     for (int r = 0; r < 5; ++r) {
         std::vector<std::string> funcs;
