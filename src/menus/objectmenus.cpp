@@ -597,7 +597,7 @@ void enterobjectedit(const std::string& name, const std::string& group, const Me
             y += 1.5 * f;
         }
         const int tiling = parseint(fieldtext(getactualdata(cls, "tiling")), -1);
-        host_alert(std::string("objectedit: ") + effective(cls, "name") + ", " +
+        host_print(std::string("objectedit: ") + effective(cls, "name") + ", " +
                    std::to_string(tiling) + ", " + cls);
         editor_objectselectionhack(tiling, "a");
     }
