@@ -699,6 +699,32 @@ std::vector<SDL_Rect> menuparts(Art& art, const MenuPlace& place,
                                 const std::vector<MenuButtonView>& buttons,
                                 const std::vector<PlacedText>& texts);
 
+// A menu over the level being edited, which the view dims so that the menu reads over any
+// level.
+bool overediting(const MenuView& view) {
+    return engine_editing() && !tutorial_running() && view.stack.size() > 1 &&
+           view.stack.back() != EDITOR_SCREEN &&
+           std::find(view.stack.begin(), view.stack.end(), EDITOR_SCREEN) != view.stack.end();
+}
+
+// Whether the menu view stands over a level: a paused level, a backdrop, or the level being
+// edited.
+bool overlevel(const MenuView& view) {
+    return menu_paused() || menu_backdrop() || overediting(view);
+}
+
+// The dark panel a menu over a level stands on, kept whole inside the output; empty when
+// the menu stands on no level.
+SDL_Rect levelpanel(Art& art, const MenuPlace& place, const MenuView& view, int w, int h) {
+    if (!overlevel(view)) return {0, 0, 0, 0};
+    const SDL_Rect all =
+        menuview_panel(menuparts(art, place, slidbuttons(view), placedtexts(place)), place.px(12));
+    const SDL_Rect screen{0, 0, w, h};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (all.w > 0 && !SDL_IntersectRect(&all, &screen, &inside)) return {0, 0, 0, 0};
+    return inside;
+}
+
 // The top menu's gamepad legend as the window draws it, clear of the menu's buttons and
 // texts and of the editor's hotbar.
 std::vector<LegendPart> legendshown(Art& art, const MenuPlace& place, const MenuView& view,
@@ -996,6 +1022,7 @@ int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
     return side;
 }
 
+// uncalled: the layout tests read where the window draws its menu parts through this
 std::vector<MenuPart> menuview_drawnparts(Art& art, int w, int h) {
     std::vector<MenuPart> out;
     const std::optional<MenuView> view = engine_menuview();
@@ -1010,6 +1037,8 @@ std::vector<MenuPart> menuview_drawnparts(Art& art, int w, int h) {
     }
     for (const SDL_Rect& box : editview_hotbarboxes(w, h))
         out.push_back({"hotbar slot", box});
+    if (const SDL_Rect panel = levelpanel(art, place, *view, w, h); panel.w > 0)
+        out.push_back({"panel", panel});
     for (const LegendPart& part : legendshown(art, place, *view, shown, w, h)) {
         out.push_back({"cap " + part.input, part.cap});
         if (!part.hint.empty()) out.push_back({"hint " + part.hint, part.at});
@@ -1026,17 +1055,10 @@ bool menuview_owns(const ObjectRecord& r) {
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     const MenuPlace place{menu_screenplace(w, h)};
     const std::optional<MenuView> view = engine_menuview();
-    // A menu over the level being edited dims it, so the menu reads over any level.
-    const bool overediting =
-        view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
-        view->stack.back() != EDITOR_SCREEN &&
-        std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
-    if (view && (menu_paused() || menu_backdrop() || overediting)) {
-        shade(renderer, w, h, view->stack.size() > 2 || overediting ? 225 : 160);
+    if (view && overlevel(*view)) {
+        shade(renderer, w, h, view->stack.size() > 2 || overediting(*view) ? 225 : 160);
         // The menu itself stands on a dark panel, so the room never shows between its lines.
-        const std::vector<MenuButtonView> shownnow = slidbuttons(*view);
-        const SDL_Rect panel =
-            menuview_panel(menuparts(art, place, shownnow, placedtexts(place)), place.px(12));
+        const SDL_Rect panel = levelpanel(art, place, *view, w, h);
         if (panel.w > 0) {
             fill(renderer, panel, palettergb({0, 4}));
             frame(renderer, panel, palettergb({0, 1}), std::max(1, place.px(1.5)));

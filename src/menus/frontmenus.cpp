@@ -185,9 +185,10 @@ void pause_title(const std::string& menu) {
     if (!id.empty() && id != "_NONE_" && id != " " && !map && edition() != "m") prefix = id + ": ";
     std::string suffix;
     if (!onlinecode().empty() && gd->strings[WORLD] == "levels") suffix = "(" + onlinecode() + ")";
-    // Placed on the screen, not the room: centred at the top whatever the room's offset.
+    // Placed on the screen, not the room: centred at the top whatever the room's offset, low
+    // enough that the panel the menu stands on keeps its top edge on the screen.
     displaylevelname(gd->strings[LEVELNAME], gd->strings[CURRLEVEL], 2, menu, centrex(),
-                     std::nullopt, true, prefix, suffix);
+                     1.5 * tile(), true, prefix, suffix);
 }
 
 ReturnContext returncontext() {

@@ -3,6 +3,7 @@
 // middle of it, sliders and icon buttons as the window and the terminal show them, the
 // credits screen, the cursor across menus, and the language texts the menus ask for in both
 // language files.
+#include "app/canvas.hpp"
 #include "app/menuview.hpp"
 #include "engine/boot.hpp"
 #include "engine/buttons.hpp"
@@ -107,6 +108,37 @@ TEST_F(FrontScreen, EveryMenuFitsTheScreen) {
         submenu("settings");
         check("pause settings");
     }
+}
+
+// The pause menu stands on its panel in the window: every button and text of it well inside
+// the panel, and the panel whole inside the window, on every edition and window size.
+TEST_F(FrontScreen, ThePauseMenuStandsWholeOnItsPanel) {
+    for (const char* edition : {"", "n", "m"})
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1600, 900}}) {
+            const std::string where = std::string(edition) + " " + std::to_string(w) + ": ";
+            menu_setedition(edition);
+            menu_start();
+            play(SKETCH);
+            key("escape");
+            ASSERT_EQ(menu_top(), "pause");
+            Canvas canvas({}, w, h);
+            const std::vector<MenuPart> parts = menuview_drawnparts(*canvas.art, w, h);
+            const auto panel = std::find_if(parts.begin(), parts.end(),
+                                            [](const MenuPart& p) { return p.what == "panel"; });
+            ASSERT_NE(panel, parts.end()) << where;
+            const SDL_Rect& at = panel->at;
+            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.w <= w && at.y + at.h <= h) << where;
+            int texts = 0;
+            for (const MenuPart& p : parts) {
+                if (&p == &*panel) continue;
+                texts += p.what.rfind("text ", 0) == 0;
+                EXPECT_TRUE(p.at.x > at.x && p.at.y > at.y && p.at.x + p.at.w < at.x + at.w &&
+                            p.at.y + p.at.h < at.y + at.h)
+                    << where << p.what << " at " << p.at.x << "," << p.at.y << " on the panel at "
+                    << at.x << "," << at.y;
+            }
+            EXPECT_GT(texts, 0) << where << "the level's name stands over the buttons";
+        }
 }
 
 TEST(FrontScreenSize, TheScreenHoldsTheMenusAndAnyLargerRoom) {
