@@ -1107,6 +1107,20 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     drawtexts(renderer, art, place, w);
 }
 
+std::string menuview_statusline() {
+    const std::string keys = langtext("window_keys_menu");
+    const std::optional<MenuView> view = engine_menuview();
+    if (!view || !view->cursor || !view->cursor->visible) return keys;
+    for (const MenuButtonView& b : view->buttons) {
+        if (b.func != view->cursor->func) continue;
+        const ObjectRecord* r = getobject(b.id);
+        if (b.label.empty() && b.icon && r && !r->strings[BUTTONTOOLTIP].empty())
+            return r->strings[BUTTONTOOLTIP] + "  -  " + keys;
+        break;
+    }
+    return keys;
+}
+
 bool menuview_quitkey() {
     if (!menu_open()) return true;
     const std::string top = menu_top();

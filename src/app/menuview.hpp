@@ -57,6 +57,10 @@ SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin);
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
 
+// The window's line below a menu: the keys, after the name of the icon button the cursor is
+// on (an icon alone does not say what it does).
+std::string menuview_statusline();
+
 // A left click at window coordinates (x, y): presses the button of the top menu there.
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);
 

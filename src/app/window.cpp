@@ -98,8 +98,8 @@ void play(TerminalView& messages, const std::string& key) {
 Overlay overlay(TerminalView& messages, bool last, bool pack) {
     Overlay o;
     // The window's own lines are texts of the language files, as the menus' are.
-    o.status = menu_open() ? langtext("window_keys_menu")
-                           : levelname() + "  -  " + langtext("window_keys_play");
+    o.status =
+        menu_open() ? menuview_statusline() : levelname() + "  -  " + langtext("window_keys_play");
     messages.prompt = menu_open() ? ""
                       : pack      ? packs_winline()
                       : !won()    ? ""

@@ -122,11 +122,14 @@ void main_buttons_m(const std::string& menu, const std::string& group, CursorGri
     const double y = g_load.screenh / 2.0 + 3 * t;
     const char* const funcs[] = {"start", "settings", "credits"};
     const char* const icons[] = {"m_start", "m_settings", "m_credits"};
+    // An icon says what it does by its name, which the window shows while it is chosen.
+    const char* const names[] = {"main_start", "settings", "credits"};
     CursorRow row;
     for (int i = 0; i < 3; ++i) {
         ButtonOptions o;
         o.id = group;
         o.icon = bicon(icons[i]);
+        o.tooltip = langtext(names[i]);
         createbutton(funcs[i], centrex() + (i - 1) * 6 * t, y, 2, 5, 5, "", menu, o);
         row.cells.emplace_back(funcs[i]);
     }

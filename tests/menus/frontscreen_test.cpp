@@ -215,6 +215,43 @@ TEST_F(FrontScreen, SlidersAndIconsAsShown) {
     EXPECT_NE(joined(menulines()).find("<grid off>"), std::string::npos) << joined(menulines());
 }
 
+// On "m" the front end's buttons are icons: each has a name, and the window's line below
+// the menu says the name of the one the cursor is on (the hand with the side it stands for).
+TEST_F(FrontScreen, TheWindowNamesTheIconTheCursorIsOn) {
+    menu_setedition("m");
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1");
+    const std::string keys = langtext("window_keys_menu");
+    const auto unnamed = [] {
+        std::set<std::string> out;
+        const std::optional<MenuView> view = engine_menuview();
+        for (const MenuButtonView& b : view->buttons)
+            if (b.icon && b.label.empty() && getobject(b.id)->strings[BUTTONTOOLTIP].empty())
+                out.insert(b.func);
+        return out;
+    };
+    const auto on = [&](const std::string& func) {
+        findmenupos(func);
+        return menuview_statusline();
+    };
+    menu_start();
+    EXPECT_EQ(unnamed(), std::set<std::string>{});
+    EXPECT_EQ(on("start"), langtext("main_start") + "  -  " + keys);
+    EXPECT_EQ(on("credits"), langtext("credits") + "  -  " + keys);
+    submenu("settings");
+    EXPECT_EQ(unnamed(), std::set<std::string>{});
+    EXPECT_EQ(on("grid"), langtext("settings_grid") + "  -  " + keys);
+    EXPECT_EQ(on("hand"), langtext("settings_hand_right") + "  -  " + keys);
+    key("select");
+    EXPECT_EQ(on("hand"), langtext("settings_hand_left") + "  -  " + keys);
+    // A button with its label says nothing more.
+    EXPECT_EQ(on("shake"), keys);
+    closemenu();
+    findmenupos("start");
+    key("select");
+    EXPECT_NE(stack().back(), "main");
+    EXPECT_EQ(unnamed(), std::set<std::string>{}) << stack().back();
+}
+
 // The binding menus name each action's input beside its button in the terminal.
 TEST_F(FrontScreen, TheTerminalNamesTheBindings) {
     menu_start();
