@@ -252,6 +252,33 @@ TEST_F(FrontScreen, TheWindowNamesTheIconTheCursorIsOn) {
     EXPECT_EQ(unnamed(), std::set<std::string>{}) << stack().back();
 }
 
+// A sharing failure says what went wrong in the player's words, its code after them; a code
+// the language has no words for is shown alone.
+TEST_F(FrontScreen, ASharingFailureIsSaidInThePlayersWords) {
+    const struct {
+        const char* lang;
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"en", "no_server", "Error: no level server is named in the settings (no_server)"},
+        {"de", "no_server",
+         "Fehler: in den Einstellungen ist kein Levelserver angegeben (no_server)"},
+        {"de", "refused", "Fehler: der Levelserver antwortet nicht (refused)"},
+        {"en", "server_503", "Error: server_503"},
+    };
+    menu_start();
+    for (const auto& c : cases) {
+        g_load.generaldata->strings[LANG] = c.lang;
+        g_load.editor2->strings[ERRORCODE] = c.code;
+        submenu("playlevels_featured_fail");
+        bool shown = false;
+        for (const ShownText& t : texts("playlevels_featured_fail"))
+            shown |= lowerletters(t.text) == lowerletters(c.line);
+        EXPECT_TRUE(shown) << c.lang << " " << c.code;
+        closemenu();
+    }
+}
+
 // The binding menus name each action's input beside its button in the terminal.
 TEST_F(FrontScreen, TheTerminalNamesTheBindings) {
     menu_start();
