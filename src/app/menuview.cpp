@@ -319,6 +319,21 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
         stroke(r, cx + h * 0.15f, cy + h * 0.15f, cx + h * 0.65f, cy + h * 0.65f, w * 2, ink);
     } else if (name.rfind("t_", 0) == 0 && drawtool(r, name, cx, cy, h, w, ink)) {
         // The editor's tools, each drawn as what it does.
+    } else if (name == "tags") {
+        // A label tag: its body, its pointed end and the hole for its string.
+        const float left = cx - h * 0.75f, neck = cx - h * 0.3f;
+        const SDL_Rect body{static_cast<int>(neck), static_cast<int>(cy - h * 0.45f),
+                            static_cast<int>(cx + h * 0.75f - neck), static_cast<int>(h * 0.9f)};
+        fill(r, body, ink);
+        triangle(r, {left, cy}, {neck + 1, cy - h * 0.45f}, {neck + 1, cy + h * 0.45f}, ink);
+        disc(r, neck, cy, std::max(1.5f, h * 0.12f), palettergb({0, 4}));
+    } else if (name == "o_edit") {
+        // An object's settings: three sliders, each knob at its own place.
+        for (int i = -1; i <= 1; ++i) {
+            const float y = cy + i * h * 0.55f;
+            stroke(r, cx - h * 0.7f, y, cx + h * 0.7f, y, w, ink);
+            disc(r, cx + i * h * 0.35f, y, h * 0.18f, ink);
+        }
     } else if (name == "o_add") {
         stroke(r, cx - h * 0.6f, cy, cx + h * 0.6f, cy, w * 1.5f, ink);
         stroke(r, cx, cy - h * 0.6f, cx, cy + h * 0.6f, w * 1.5f, ink);

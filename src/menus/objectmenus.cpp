@@ -374,6 +374,8 @@ void enterpalette(const std::string& name, const std::string& group) {
         }
     }
 
+    // The legend's caps stand far enough apart for the longest hint beside its cap.
+    constexpr double LEGEND_STEP = 9;
     if (build != "n") {
         const char* dirs[4][2] = {{"dir_right", "r_arrow"},
                                   {"dir_up", "u_arrow"},
@@ -392,7 +394,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             EditorLegendOptions lo;
             lo.text = std::string("buttons_currobjlist_") + a;
             controlicon_editor("gamepad_currobjlist", a, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
     } else {
         const double ly = oy + (PALETTE_GRID_H + 1) * PALETTE_CELL;
@@ -402,7 +404,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             lo.text = "buttons_currobjlist";
             lo.bybuttonname = true;
             controlicon_editor("gamepad_currobjlist", b, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
     }
     // In every edition: the page keys, quick add and the removal of the search.
@@ -413,7 +415,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             EditorLegendOptions lo;
             lo.text = std::string("buttons_currobjlist_") + a;
             controlicon_editor("gamepad_currobjlist", a, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
         EditorLegendOptions lo;
         lo.text = "buttons_currobjlist_removesearch";

@@ -375,42 +375,46 @@ TEST_F(EditView, TheLevelSizeCountersShowTheirValues) {
 namespace rg {
 namespace {
 
-// The gamepad legend of the editing screen, on every edition, in both languages and at two
-// window sizes: no key cap or hint covers a button, a text, a hotbar slot, another cap or
-// hint, and each stays inside the window.
+// The gamepad legends of the editing screen and the palette view, on every edition, in both
+// languages and at two window sizes: no key cap or hint covers a button, a text, a hotbar
+// slot, another cap or hint, and each stays inside the window.
 TEST_F(EditView, TheGamepadLegendCoversNothing) {
     engine().options.gamepad = true; // a pad shows the legend on every edition
-    for (const char* edition : {"", "n", "m"})
-        for (const char* lang : {"en", "de"})
-            for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1600, 900}}) {
-                g_load.generaldata->strings[LANG] = lang;
-                menu_setedition(edition);
-                changemenu(EDITOR_SCREEN);
-                Canvas canvas({}, w, h);
-                const std::vector<MenuPart> parts = menuview_drawnparts(*canvas.art, w, h);
-                const std::string where =
-                    std::string(edition) + "/" + lang + "/" + std::to_string(w) + ": ";
-                int legend = 0;
-                for (size_t i = 0; i < parts.size(); ++i) {
-                    const MenuPart& a = parts[i];
-                    const bool ofa = a.what.rfind("cap ", 0) == 0 || a.what.rfind("hint ", 0) == 0;
-                    if (!ofa) continue;
-                    ++legend;
-                    SDL_Rect inside;
-                    const SDL_Rect screen{0, 0, w, h};
-                    EXPECT_TRUE(SDL_IntersectRect(&a.at, &screen, &inside) &&
-                                SDL_RectEquals(&inside, &a.at))
-                        << where << a.what << " leaves the window";
-                    for (size_t j = 0; j < parts.size(); ++j)
-                        EXPECT_FALSE(j != i && SDL_HasIntersection(&a.at, &parts[j].at))
-                            << where << a.what << " covers " << parts[j].what << " at " << a.at.x
-                            << "," << a.at.y << " " << a.at.w << "x" << a.at.h << " / "
-                            << parts[j].at.x << "," << parts[j].at.y << " " << parts[j].at.w << "x"
-                            << parts[j].at.h;
+    for (const char* screen : {EDITOR_SCREEN, "currobjlist"})
+        for (const char* edition : {"", "n", "m"})
+            for (const char* lang : {"en", "de"})
+                for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1600, 900}}) {
+                    g_load.generaldata->strings[LANG] = lang;
+                    menu_setedition(edition);
+                    changemenu(EDITOR_SCREEN);
+                    if (screen != std::string(EDITOR_SCREEN)) submenu(screen);
+                    Canvas canvas({}, w, h);
+                    const std::vector<MenuPart> parts = menuview_drawnparts(*canvas.art, w, h);
+                    const std::string where = std::string(screen) + "/" + edition + "/" + lang +
+                                              "/" + std::to_string(w) + ": ";
+                    int legend = 0;
+                    for (size_t i = 0; i < parts.size(); ++i) {
+                        const MenuPart& a = parts[i];
+                        const bool ofa =
+                            a.what.rfind("cap ", 0) == 0 || a.what.rfind("hint ", 0) == 0;
+                        if (!ofa) continue;
+                        ++legend;
+                        SDL_Rect inside;
+                        const SDL_Rect screen{0, 0, w, h};
+                        EXPECT_TRUE(SDL_IntersectRect(&a.at, &screen, &inside) &&
+                                    SDL_RectEquals(&inside, &a.at))
+                            << where << a.what << " leaves the window";
+                        for (size_t j = 0; j < parts.size(); ++j)
+                            EXPECT_FALSE(j != i && SDL_HasIntersection(&a.at, &parts[j].at))
+                                << where << a.what << " covers " << parts[j].what << " at "
+                                << a.at.x << "," << a.at.y << " " << a.at.w << "x" << a.at.h
+                                << " / " << parts[j].at.x << "," << parts[j].at.y << " "
+                                << parts[j].at.w << "x" << parts[j].at.h;
+                    }
+                    // Every cap with its hint but the face buttons bound to nothing.
+                    EXPECT_GE(legend, 14) << where;
+                    if (screen != std::string(EDITOR_SCREEN)) closemenu();
                 }
-                // Ten caps, each with its hint but the face buttons bound to nothing.
-                EXPECT_GE(legend, 16) << where;
-            }
     engine().options.gamepad = false;
 }
 
