@@ -17,6 +17,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "menus/buttons.hpp"
+#include "menus/captions.hpp"
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -277,6 +278,32 @@ TEST_F(FrontScreen, ASharingFailureIsSaidInThePlayersWords) {
         EXPECT_TRUE(shown) << c.lang << " " << c.code;
         closemenu();
     }
+}
+
+// Every level of the shipped packs has its name in German, found by its file (and its pack
+// outside the main pack); English keeps the level's own name.
+TEST_F(FrontScreen, TheShippedLevelsAreNamedInGerman) {
+    g_load.generaldata->strings[BASEWORLD] = "demo";
+    int named = 0;
+    for (const char* pack : {"demo", "sidequests"}) {
+        g_load.generaldata->strings[WORLD] = pack;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::string(RULEGRID_DATA_DIR) + "/Worlds/" + pack)) {
+            const std::string file = entry.path().stem().string();
+            if (entry.path().extension() != ".ld" || !file.ends_with("level")) continue;
+            g_load.generaldata->strings[LANG] = "de";
+            EXPECT_FALSE(translatedlevelname(file).empty()) << pack << "/" << file;
+            g_load.generaldata->strings[LANG] = "en";
+            EXPECT_EQ(translatedlevelname(file), "") << pack << "/" << file;
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 17);
+    g_load.generaldata->strings[LANG] = "de";
+    g_load.generaldata->strings[WORLD] = "demo";
+    EXPECT_EQ(translatedlevelname("1level"), "Erste Schritte");
+    g_load.generaldata->strings[WORLD] = "sidequests";
+    EXPECT_EQ(translatedlevelname("2level"), "Auf Stein stehen");
 }
 
 // The binding menus name each action's input beside its button in the terminal.
