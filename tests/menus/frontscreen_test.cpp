@@ -529,3 +529,18 @@ TEST_F(FrontScreen, EveryTextTheMenusAskForIsInBothLanguages) {
 
 } // namespace
 } // namespace rg
+
+namespace rg {
+namespace {
+
+// A level without rules says so in the player's language beside the room.
+TEST_F(FrontScreen, NoRulesIsSaidInThePlayersLanguage) {
+    play("sketch\n[legend]\nV = vazu\n[grid]\n.V.\n");
+    for (const auto& [lang, none] : {std::pair{"en", "(none)"}, std::pair{"de", "(keine)"}}) {
+        g_load.generaldata->strings[LANG] = lang;
+        EXPECT_EQ(shownrules(), std::vector<std::string>{none}) << lang;
+    }
+}
+
+} // namespace
+} // namespace rg
