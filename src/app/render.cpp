@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -37,11 +38,15 @@ bool drawable(const ObjectRecord& r, bool unit) {
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
 }
 
-// The picture of a palette the level settings chose, "" for the game's own: none chosen, a
-// name that cannot be a file's, or no such palette.
+// The picture of a palette the level settings chose ("dusk.png", or "dusk" without its
+// extension), "" for the game's own: none chosen, a name that cannot be a file's, or no such
+// palette shipped or in the player's folder.
 std::string palettefile(const std::string& name) {
     if (name.empty() || !is_safe_name(name)) return "";
-    return resolve_game_path("Data/Palettes/" + name, false).value_or("");
+    const std::string file = name.find('.') == std::string::npos ? name + ".png" : name;
+    const std::optional<std::string> path = resolve_game_path("Data/Palettes/" + file, false);
+    std::error_code ec;
+    return path && std::filesystem::exists(*path, ec) ? *path : "";
 }
 
 const std::pair<std::string, bool>* classsprite(const std::string& cls) {

@@ -143,6 +143,7 @@ TEST_F(Window, TheLevelsPaletteColoursItsRoomAndObjects) {
     } cases[] = {
         {"dusk.png", shipped + "dusk.png"},
         {"ember.png", shipped + "ember.png"},
+        {"pastel", shipped + "pastel.png"},
         {"own.png", own},
         {"", ""},
         {"../dusk.png", ""},
@@ -172,12 +173,16 @@ TEST_F(Window, TheLevelsPaletteColoursItsRoomAndObjects) {
             EXPECT_EQ(canvas.incell(x, y, palettergb(body)), 0) << c.palette;
         }
     }
-    // The broken picture is named once, however often it is drawn.
+    // The broken picture is named once, however often it is drawn; a palette that is not
+    // there is no fault of the game's.
     const auto& errors = canvas.art->errors();
-    EXPECT_EQ(std::count_if(
-                  errors.begin(), errors.end(),
-                  [](const std::string& e) { return e.find("broken.png") != std::string::npos; }),
-              1);
+    const auto named = [&](const char* file) {
+        return std::count_if(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.find(file) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(named("broken.png"), 1);
+    EXPECT_EQ(named("missing.png"), 0);
 }
 
 TEST_F(Window, AWordTileIsNotDrawnLikeItsObject) {
