@@ -223,7 +223,7 @@ AddResult editor_currobjlist_add(const std::string& rawkey, const AddOptions& o)
         return r;
     };
     if (listedclass) {
-        host_alert("ID already listed! " + key);
+        host_print("ID already listed! " + key);
         return finish({0, *listedclass, name});
     }
     if (!e) {
@@ -296,7 +296,7 @@ std::string editor_currobjlist_remove(int viewindex, bool removepartner) {
     if (d < 1 || d > static_cast<int>(palette().size())) return "";
     const PaletteEntry entry = palette()[static_cast<size_t>(d - 1)];
     const std::string& cls = entry.object;
-    host_alert("Deleting " + cls + ", " + entry.name);
+    host_print("Deleting " + cls + ", " + entry.name);
     resetchanges_objname(cls);
     data().objectreference.erase(v.objlistid);
     data().tilereference.erase(cls);
@@ -653,7 +653,7 @@ std::pair<std::string, int> editor_autopick(const std::string& text) {
 
 int setobjectanimtype_fromsprite(const std::string& name, const std::string& sprite,
                                  const std::string& cls, ObjectId instance) {
-    host_alert(sprite);
+    host_print(sprite);
     const CatalogueEntry* found = nullptr;
     std::optional<int> foundkey;
     for (const auto& [key, e] : g_editor.editor_objlist) {
@@ -680,7 +680,7 @@ void HACK_updatethumbnailcolour(const std::string& cls, int col, int row) {
 void HACK_updatethumbnailsprite(const std::string& cls, const std::string& sprite, bool root) {
     const std::string pack = g_load.generaldata ? g_load.generaldata->strings[WORLD] : "";
     const std::string folder = root ? "Sprites/" : "Worlds/" + pack + "/Sprites/";
-    host_alert(cls + ", " + folder + sprite + ".png, " + (root ? "true" : "false"));
+    host_print(cls + ", " + folder + sprite + ".png, " + (root ? "true" : "false"));
     host_thumbnail_updatesprite(cls, "Data/" + folder + sprite + ".png");
 }
 
@@ -729,7 +729,7 @@ bool editor_trynamechange(const std::string& cls, std::optional<std::string> new
         else
             ok = !paletteholdsname(name.substr(5));
     }
-    host_alert("Trying to change name: " + cls + ", " + name + ", " + (ok ? "true" : "false"));
+    host_print("Trying to change name: " + cls + ", " + name + ", " + (ok ? "true" : "false"));
     if (!ok) return false;
 
     savechange(cls, ChangeFields{.name = name}, instance);
@@ -745,12 +745,12 @@ bool editor_trynamechange(const std::string& cls, std::optional<std::string> new
         if (p.name == "text_" + oldname) {
             p.name = "text_" + name;
             renameclass(p.object, p.name);
-            host_alert("Found text_" + oldname + ", changing to text_" + name);
+            host_print("Found text_" + oldname + ", changing to text_" + name);
             host_updateobjlistname_byname("text_" + oldname, "text_" + name);
         } else if (wordrename && p.name == oldname.substr(5)) {
             p.name = name.substr(5);
             renameclass(p.object, p.name);
-            host_alert("Found " + oldname + ", changing to " + name);
+            host_print("Found " + oldname + ", changing to " + name);
             host_updateobjlistname_byname(oldname.substr(5), name.substr(5));
         }
     }

@@ -74,7 +74,7 @@ long long freeslot(const std::vector<std::string>& names, const std::string& suf
         taken = false;
         for (const auto& h : held) {
             if (h && *h == n) {
-                host_alert(alert + std::to_string(n) + " exists");
+                host_print(alert + std::to_string(n) + " exists");
                 ++n;
                 taken = true;
                 break;
@@ -287,39 +287,39 @@ void convertoldlevel(const ConversionSteps& steps) {
     }
 
     // 3. and 4. Clear everything.
-    host_alert("Preparing to clear everything...");
+    host_print("Preparing to clear everything...");
     restoredefaults();
     steps.clearcurrobjlist();
-    host_alert("Clearing level...");
+    host_print("Clearing level...");
     host_loop("editor_clearmap", 1);
     clearunits();
     host_loop("clear_editor", 1);
     g_changes.changes.clear();
 
     // 5. The palette.
-    host_alert("Adding objects to currobjlist... " +
+    host_print("Adding objects to currobjlist... " +
                std::to_string(g_editor.editor_currobjlist.size()));
     std::map<std::string, std::string> newclass; // old class or name -> new class
     std::map<std::string, std::string> namenew;
     for (const std::string& name : names) {
         auto [index, cls] = steps.addobjtolist(name);
-        host_alert("New obj for " + name + ": " + cls + ", " + std::to_string(index));
+        host_print("New obj for " + name + ": " + cls + ", " + std::to_string(index));
         namenew[name] = cls;
         newclass[oldclass[name]] = cls;
     }
 
     // 6. The overrides, under the new classes. A class the catalogue lacks has nothing to
     // carry them: recording them under no class would only leave a stray record.
-    host_alert("Re-applying changes...");
+    host_print("Re-applying changes...");
     for (const auto& [old, record] : saved) {
         const std::string& cls = newclass[old];
         if (cls.empty()) continue;
-        host_alert("Re-applying changes to " + cls);
+        host_print("Re-applying changes to " + cls);
         savechange(cls, parameterlist(record), 0);
     }
 
     // 7. The units again, in their old order.
-    host_alert("Re-adding objects to level...");
+    host_print("Re-adding objects to level...");
     for (const Placement& p : placements)
         steps.placetile(namenew[p.name], p.x, p.y, p.layer, p.dir);
 }

@@ -414,6 +414,9 @@ Art::Art(SDL_Renderer* renderer, const ArtOptions& options)
         error(fontpath_ + ": cannot read the font (" + TTF_GetError() +
               "); words are drawn as plain tiles");
     }
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 7; ++col)
+            palette_[static_cast<size_t>(row)][static_cast<size_t>(col)] = PALETTE[row][col];
     loadcatalogue(options.catalogue);
     const std::pair<const char*, std::pair<Shape, Frames>> mappieces[] = {
         {MAP_PATH_SPRITE, {Shape::MapPath, Frames::Tiled}},
@@ -438,6 +441,39 @@ Art::~Art() {
     for (auto& [file, p] : pictures_)
         if (p.picture.texture) SDL_DestroyTexture(p.picture.texture);
     if (ttf_) TTF_Quit();
+}
+
+void Art::usepalette(const std::string& file) {
+    if (file == palettefile_) return;
+    palettefile_ = file;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 7; ++col)
+            palette_[static_cast<size_t>(row)][static_cast<size_t>(col)] = PALETTE[row][col];
+    clear();
+    if (file.empty()) return;
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (raw) SDL_FreeSurface(raw);
+    if (!s || s->w < 7 || s->h < 5) {
+        if (badpalettes_.insert(file).second)
+            error(file + ": cannot read the palette (" +
+                  (s ? "smaller than 7 x 5" : std::string(IMG_GetError())) +
+                  "); the game's own colours are used");
+        if (s) SDL_FreeSurface(s);
+        return;
+    }
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c) {
+            const Uint32 p = row(s, r)[c];
+            palette_[static_cast<size_t>(r)][static_cast<size_t>(c)] = {
+                static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p)};
+        }
+    SDL_FreeSurface(s);
+}
+
+Rgb Art::colour(PaletteColour c) const {
+    return palette_[static_cast<size_t>(std::clamp(c.row, 0, 4))]
+                   [static_cast<size_t>(std::clamp(c.col, 0, 6))];
 }
 
 void Art::error(const std::string& line) {
@@ -543,7 +579,7 @@ TTF_Font* Art::font(int pt) {
 SDL_Surface* Art::drawword(const SpriteInfo& s, PaletteColour colour, int px) {
     SDL_Surface* out = newsurface(px);
     if (!out) return nullptr;
-    const Rgb body = palettergb(colour), dark = {16, 18, 26};
+    const Rgb body = this->colour(colour), dark = {16, 18, 26};
     const bool filled = s.wordtype == 2;
     paint(
         out,
@@ -609,10 +645,10 @@ SDL_Surface* Art::drawsprite(const SpriteInfo& s, int frame, int wobble, Palette
                 [](double u, double v) {
                     return std::max(std::abs(u), std::abs(v)) <= 0.9 ? Ink::Body : Ink::None;
                 },
-                palettergb(colour));
+                this->colour(colour));
         return out;
     }
-    const Rgb body = palettergb(colour);
+    const Rgb body = this->colour(colour);
     if (auto file = files_.find(s.name); file != files_.end()) {
         SDL_Surface* out = newsurface(px);
         if (!out) return nullptr;

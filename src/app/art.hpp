@@ -9,10 +9,12 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -132,6 +134,14 @@ class Art {
         int w = 0, h = 0;
     };
     Picture picture(const std::string& file);
+    // The level's objects are drawn in the colours of a palette picture, whose pixel at
+    // (column, row) is that palette colour; "" for ours. A picture that does not read, or is
+    // smaller than 7 x 5, is said once and ours stands in. A change of palette drops the
+    // sprites drawn in the old one.
+    void usepalette(const std::string& file);
+    // A palette colour as the level's objects are drawn in it.
+    Rgb colour(PaletteColour c) const;
+
     // Drops every sprite and text texture (the cell size changed); pictures do not depend on
     // it and stay.
     void clear();
@@ -167,6 +177,9 @@ class Art {
         bool failed = false; // said on the log; said again only once the file has changed
     };
     std::map<std::string, PictureFile> pictures_;
+    std::string palettefile_;                     // the palette picture in use, "" for ours
+    std::array<std::array<Rgb, 7>, 5> palette_{}; // its colours, rows dark to bright
+    std::set<std::string> badpalettes_;           // pictures said not to read
     std::vector<std::string> folders_; // where sprite files are looked for
     std::vector<std::string> errors_;
     unsigned generation_ = 0;

@@ -292,22 +292,45 @@ std::string hovered(double sx, double sy) {
     return "";
 }
 
-// A slot's object as the level shows it: the sprite of its class (a level's own override
-// first) in the colour its thumbnail was given, facing right.
-void drawslotobject(SDL_Renderer* renderer, Art& art, int slot, const std::string& cls,
-                    const SDL_Rect& box) {
+// An object of a class as the level shows it: the sprite of its class (a level's own override
+// first) in a colour (none: its own), facing right.
+void drawclassobject(SDL_Renderer* renderer, Art& art, const std::string& cls,
+                     std::optional<PaletteColour> colour, const SDL_Rect& box) {
     std::string sprite = getactualdata_objlist(cls, "sprite");
     if (sprite.empty()) sprite = cls;
-    std::optional<PaletteColour> colour;
-    if (slot < HOTBAR_SLOTS)
-        if (const ObjectRecord* r = getobject(g_editorhost.thumbnails[static_cast<size_t>(slot)]))
-            colour = r->display.colour;
     const int side = std::max(1, box.w - 4);
     SDL_Texture* tex = art.sprite(sprite, 0, 0, colour.value_or(art.info(sprite).colour), side);
     if (!tex) return;
     const SDL_Rect to{box.x + (box.w - side) / 2, box.y + (box.h - side) / 2, side, side};
     SDL_RenderCopy(renderer, tex, nullptr, &to);
 }
+
+// A slot's object in the colour its thumbnail was given.
+void drawslotobject(SDL_Renderer* renderer, Art& art, int slot, const std::string& cls,
+                    const SDL_Rect& box) {
+    std::optional<PaletteColour> colour;
+    if (slot < HOTBAR_SLOTS)
+        if (const ObjectRecord* r = getobject(g_editorhost.thumbnails[static_cast<size_t>(slot)]))
+            colour = r->display.colour;
+    drawclassobject(renderer, art, cls, colour, box);
+}
+
+} // namespace
+
+std::vector<SDL_Rect> editview_hotbarboxes(int w, int h) {
+    if (g_editorhost.testing || menu_top() != EDITOR_SCREEN) return {};
+    const ScreenPlace place = menu_screenplace(w, h);
+    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
+    const int side = static_cast<int>(t * place.scale);
+    std::vector<SDL_Rect> out;
+    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s)
+        out.push_back({static_cast<int>(place.left + hotbarx(s) * place.scale) - side / 2,
+                       static_cast<int>(place.top + 0.75 * t * place.scale) - side / 2, side,
+                       side});
+    return out;
+}
+
+namespace {
 
 // The editor's cursor cell framed, and the hotbar: every slot's frame, the current one lit,
 // with the object of each filled slot.
@@ -320,14 +343,9 @@ void drawoverlay(SDL_Renderer* renderer, Art& art, const Renderer& view, int w, 
     SDL_RenderDrawRect(renderer, &cell);
     const SDL_Rect inner{cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2};
     SDL_RenderDrawRect(renderer, &inner);
-    const ScreenPlace place = menu_screenplace(w, h);
-    const double t = g_load.f_tilesize > 0 ? g_load.f_tilesize : 24;
-    for (int s = 0; s < SCREEN_HOTBAR_SLOTS; ++s) {
-        const double sx = hotbarx(s);
-        const int side = static_cast<int>(t * place.scale);
-        const SDL_Rect box{static_cast<int>(place.left + sx * place.scale) - side / 2,
-                           static_cast<int>(place.top + 0.75 * t * place.scale) - side / 2, side,
-                           side};
+    const std::vector<SDL_Rect> boxes = editview_hotbarboxes(w, h);
+    for (int s = 0; s < static_cast<int>(boxes.size()); ++s) {
+        const SDL_Rect& box = boxes[static_cast<size_t>(s)];
         const std::string& cls = hotbarclass(s);
         if (!cls.empty()) drawslotobject(renderer, art, s, cls, box);
         const bool current = s == g_editorhost.hotbarslot;
@@ -367,6 +385,20 @@ void drawvalues(SDL_Renderer* renderer, Art& art, int w, int h) {
             number(r->values[TYPE], r->x, r->y);
         } else if (r->className == "Editor_levelnum") {
             number(r->values[LEVELNUMBER], r->x, r->y);
+        } else if (r->className == "Editor_colourselector" && r->display.colour) {
+            // The object being edited in the colour the selector shows, on a framed tile.
+            const ObjectRecord* edited =
+                g_load.editor ? getobject(static_cast<ObjectId>(g_load.editor->values[EDITTARGET]))
+                              : nullptr;
+            const int side = static_cast<int>(2 * t * place.scale);
+            const auto [px, py] = at(r->x, r->y);
+            const SDL_Rect box{px - side / 2, py - side / 2, side, side};
+            const Rgb back = art.colour({0, 4}), edge = palettergb({0, 3});
+            SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+            SDL_RenderFillRect(renderer, &box);
+            if (edited) drawclassobject(renderer, art, edited->className, r->display.colour, box);
+            SDL_SetRenderDrawColor(renderer, edge.r, edge.g, edge.b, 255);
+            SDL_RenderDrawRect(renderer, &box);
         } else if (r->className == "Editor_levelsizeframe") {
             const int fw = static_cast<int>(r->scaleX * t * place.scale);
             const int fh = static_cast<int>(r->scaleY * t * place.scale);

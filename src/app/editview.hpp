@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rg {
 
@@ -65,6 +66,10 @@ class EditSession {
   private:
     EditMouse mouse_;
 };
+
+// Where the hotbar's slots are drawn on the editing screen over an output of w x h pixels;
+// none off the editing screen and in test play.
+std::vector<SDL_Rect> editview_hotbarboxes(int w, int h);
 
 // Edits the level (none: a new one) in a window; -1 with the reason when no display can be
 // opened, else the exit status.

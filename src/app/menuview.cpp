@@ -1,4 +1,5 @@
 #include "app/menuview.hpp"
+#include "app/editview.hpp"
 #include "app/screen.hpp"
 
 #include "Editor/editor_tutorial.hpp"
@@ -19,6 +20,7 @@
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
 #include "menus/menudata.hpp"
+#include "menus/packfile.hpp"
 #include "menus/text.hpp"
 
 #include <algorithm>
@@ -317,6 +319,21 @@ void drawicon(SDL_Renderer* r, Art& art, const std::string& name, float cx, floa
         stroke(r, cx + h * 0.15f, cy + h * 0.15f, cx + h * 0.65f, cy + h * 0.65f, w * 2, ink);
     } else if (name.rfind("t_", 0) == 0 && drawtool(r, name, cx, cy, h, w, ink)) {
         // The editor's tools, each drawn as what it does.
+    } else if (name == "tags") {
+        // A label tag: its body, its pointed end and the hole for its string.
+        const float left = cx - h * 0.75f, neck = cx - h * 0.3f;
+        const SDL_Rect body{static_cast<int>(neck), static_cast<int>(cy - h * 0.45f),
+                            static_cast<int>(cx + h * 0.75f - neck), static_cast<int>(h * 0.9f)};
+        fill(r, body, ink);
+        triangle(r, {left, cy}, {neck + 1, cy - h * 0.45f}, {neck + 1, cy + h * 0.45f}, ink);
+        disc(r, neck, cy, std::max(1.5f, h * 0.12f), palettergb({0, 4}));
+    } else if (name == "o_edit") {
+        // An object's settings: three sliders, each knob at its own place.
+        for (int i = -1; i <= 1; ++i) {
+            const float y = cy + i * h * 0.55f;
+            stroke(r, cx - h * 0.7f, y, cx + h * 0.7f, y, w, ink);
+            disc(r, cx + i * h * 0.35f, y, h * 0.18f, ink);
+        }
     } else if (name == "o_add") {
         stroke(r, cx - h * 0.6f, cy, cx + h * 0.6f, cy, w * 1.5f, ink);
         stroke(r, cx, cy - h * 0.6f, cx, cy + h * 0.6f, w * 1.5f, ink);
@@ -599,44 +616,141 @@ SDL_Rect keycaprect(const MenuPlace& place, double x, double y, const std::strin
     return place.rect(x, y, w, 22);
 }
 
-// A key cap about (x, y) of the screen with a text on it; its place in the output.
-SDL_Rect keycap(SDL_Renderer* renderer, Art& art, const MenuPlace& place, double x, double y,
-                const std::string& text) {
-    const SDL_Rect cap = keycaprect(place, x, y, text);
+// A key cap at its place in the output with a text on it.
+void drawcap(SDL_Renderer* renderer, Art& art, const MenuPlace& place, const SDL_Rect& cap,
+             const std::string& text) {
     fill(renderer, cap, palettergb({0, 1}));
     frame(renderer, cap, palettergb({0, 3}), std::max(1, place.px(1.5)));
     drawline(renderer, art, text, palettergb({0, 3}), place.px(14), cap.x + cap.w / 2,
              cap.y + cap.h / 2);
-    return cap;
 }
 
 // A control icon as a key cap with the binding's name on it.
 void drawcontrolicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
                      const ObjectRecord& icon) {
-    keycap(renderer, art, place, icon.x, icon.y, iconbinding(icon));
+    const std::string text = iconbinding(icon);
+    drawcap(renderer, art, place, keycaprect(place, icon.x, icon.y, text), text);
 }
 
+// What a legend's key cap says: a pad's input by its short name, so that caps stay a key's
+// size ("leftshoulder" is LB), any other input as it is named; "-" for none.
 std::string legendinput(const LegendIcon& icon) {
-    return icon.input.empty() ? "-" : icon.input;
+    // clang-format off
+    static const std::map<std::string, std::string> shortnames = {
+        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"},
+        {"start", "Start"}, {"back", "Back"}, {"guide", "Home"},
+        {"leftshoulder", "LB"}, {"rightshoulder", "RB"},
+        {"lefttrigger", "LT"}, {"righttrigger", "RT"},
+        {"leftstick", "LS"}, {"rightstick", "RS"},
+        {"leftx", "LX"}, {"lefty", "LY"}, {"rightx", "RX"}, {"righty", "RY"},
+        {"dpup", "Up"}, {"dpdown", "Down"}, {"dpleft", "Left"}, {"dpright", "Right"}};
+    // clang-format on
+    if (icon.input.empty()) return "-";
+    const auto it = shortnames.find(icon.input);
+    return it == shortnames.end() ? icon.input : it->second;
 }
 
 SDL_Rect legendcap(const MenuPlace& place, const LegendIcon& icon) {
     return keycaprect(place, icon.x, icon.y, legendinput(icon));
 }
 
-// An icon of the editor's gamepad legend: the input as a key cap, its hint on its side, or on
-// the opposite side where its own side would cover a button, another cap or hint, or run off
-// the screen (`taken` holds what is drawn so far, the placed hint is added).
-void drawlegendicon(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
-                    const LegendIcon& icon, const SDL_Rect& screen, std::vector<SDL_Rect>& taken) {
-    const SDL_Rect cap = keycap(renderer, art, place, icon.x, icon.y, legendinput(icon));
-    if (icon.hint.empty()) return;
+// An icon of the editor's gamepad legend as drawn: its input's key cap and its hint's place
+// (empty for no hint).
+struct LegendPart {
+    std::string input, hint;
+    SDL_Rect cap, at;
+};
+
+// The legend's caps, and each hint on its side, or on another where its own would cover
+// what is drawn (`taken`: buttons, texts, the hotbar, caps and the hints placed before it) or
+// leave `screen`.
+std::vector<LegendPart> legendparts(Art& art, const MenuPlace& place,
+                                    const std::vector<LegendIcon>& legend,
+                                    std::vector<SDL_Rect> taken, const SDL_Rect& screen) {
+    std::vector<LegendPart> out;
+    for (const LegendIcon& icon : legend)
+        taken.push_back(legendcap(place, icon));
     const int px = place.px(13), gap = place.px(4);
-    const int tw = art.textwidth(icon.hint, px);
-    const int side = menuview_hintside(cap, tw, px, gap, icon.side, screen, taken);
-    const SDL_Rect at = menuview_hintrect(cap, tw, px, gap, side);
-    taken.push_back(at);
-    drawline(renderer, art, icon.hint, palettergb({0, 3}), px, at.x, at.y + at.h / 2, false);
+    for (const LegendIcon& icon : legend) {
+        LegendPart part{legendinput(icon), icon.hint, legendcap(place, icon), {0, 0, 0, 0}};
+        if (!icon.hint.empty()) {
+            const int tw = art.textwidth(icon.hint, px);
+            const int side = menuview_hintside(part.cap, tw, px, gap, icon.side, screen, taken);
+            part.at = menuview_hintrect(part.cap, tw, px, gap, side);
+            taken.push_back(part.at);
+        }
+        out.push_back(part);
+    }
+    return out;
+}
+
+void drawlegendpart(SDL_Renderer* renderer, Art& art, const MenuPlace& place,
+                    const LegendPart& part) {
+    drawcap(renderer, art, place, part.cap, part.input);
+    if (part.hint.empty()) return;
+    drawline(renderer, art, part.hint, palettergb({0, 3}), place.px(13), part.at.x,
+             part.at.y + part.at.h / 2, false);
+}
+
+// The buttons of a menu view where they stand now, slid as they are drawn.
+std::vector<MenuButtonView> slidbuttons(const MenuView& view) {
+    std::vector<MenuButtonView> shown = view.buttons;
+    for (MenuButtonView& b : shown) {
+        const ObjectRecord* r = getobject(b.id);
+        std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
+    }
+    return shown;
+}
+
+// A menu text where it stands in the output, and whether it is centred on that place.
+struct PlacedText {
+    const ObjectRecord* r;
+    SDL_Rect at;
+    bool centred;
+};
+
+std::vector<PlacedText> placedtexts(const MenuPlace& place);
+std::vector<SDL_Rect> menuparts(Art& art, const MenuPlace& place,
+                                const std::vector<MenuButtonView>& buttons,
+                                const std::vector<PlacedText>& texts);
+
+// A menu over the level being edited, which the view dims so that the menu reads over any
+// level.
+bool overediting(const MenuView& view) {
+    return engine_editing() && !tutorial_running() && view.stack.size() > 1 &&
+           view.stack.back() != EDITOR_SCREEN &&
+           std::find(view.stack.begin(), view.stack.end(), EDITOR_SCREEN) != view.stack.end();
+}
+
+// Whether the menu view stands over a level: a paused level, a backdrop, or the level being
+// edited.
+bool overlevel(const MenuView& view) {
+    return menu_paused() || menu_backdrop() || overediting(view);
+}
+
+// The dark panel a menu over a level stands on, kept whole inside the output; empty when
+// the menu stands on no level.
+SDL_Rect levelpanel(Art& art, const MenuPlace& place, const MenuView& view, int w, int h) {
+    if (!overlevel(view)) return {0, 0, 0, 0};
+    const SDL_Rect all =
+        menuview_panel(menuparts(art, place, slidbuttons(view), placedtexts(place)), place.px(12));
+    const SDL_Rect screen{0, 0, w, h};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (all.w > 0 && !SDL_IntersectRect(&all, &screen, &inside)) return {0, 0, 0, 0};
+    return inside;
+}
+
+// The top menu's gamepad legend as the window draws it, clear of the menu's buttons and
+// texts and of the editor's hotbar.
+std::vector<LegendPart> legendshown(Art& art, const MenuPlace& place, const MenuView& view,
+                                    const std::vector<MenuButtonView>& shown, int w, int h) {
+    if (view.stack.empty()) return {};
+    const std::vector<LegendIcon> legend = editorlegend(menugroup(view.stack.back()));
+    if (legend.empty()) return {};
+    std::vector<SDL_Rect> taken = menuparts(art, place, shown, placedtexts(place));
+    for (const SDL_Rect& box : editview_hotbarboxes(w, h))
+        taken.push_back(box);
+    return legendparts(art, place, legend, taken, {0, 0, w, h});
 }
 
 // A slider: its bar, the part up to its value filled, the knob at the value and the number
@@ -793,13 +907,6 @@ void shade(SDL_Renderer* renderer, int w, int h, Uint8 alpha) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 }
 
-// A menu text where it stands in the output, and whether it is centred on that place.
-struct PlacedText {
-    const ObjectRecord* r;
-    SDL_Rect at;
-    bool centred;
-};
-
 // The visible texts of the menus.
 std::vector<PlacedText> placedtexts(const MenuPlace& place) {
     using Placed = PlacedText;
@@ -923,8 +1030,35 @@ int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
             if (SDL_HasIntersection(&at, &t) && !SDL_RectEquals(&t, &cap)) return false;
         return true;
     };
-    const int opposite = side == 1 ? 3 : side == 3 ? 1 : side == 2 ? 0 : 2;
-    return !free(side) && free(opposite) ? opposite : side;
+    // Its own side, the opposite one, then the two across.
+    const int opposite = (side + 2) % 4;
+    for (const int s : {side, opposite, (side + 1) % 4, (side + 3) % 4})
+        if (free(s)) return s;
+    return side;
+}
+
+// uncalled: the layout tests read where the window draws its menu parts through this
+std::vector<MenuPart> menuview_drawnparts(Art& art, int w, int h) {
+    std::vector<MenuPart> out;
+    const std::optional<MenuView> view = engine_menuview();
+    if (!view) return out;
+    const MenuPlace place{menu_screenplace(w, h)};
+    const std::vector<MenuButtonView> shown = slidbuttons(*view);
+    for (const MenuButtonView& b : shown)
+        out.push_back({"button " + b.func, place.rect(b.x, b.y, b.width, b.height)});
+    for (const PlacedText& t : placedtexts(place)) {
+        const SDL_Rect at = menuparts(art, place, {}, {t}).front();
+        if (at.w > 0) out.push_back({"text " + t.r->strings[1], at});
+    }
+    for (const SDL_Rect& box : editview_hotbarboxes(w, h))
+        out.push_back({"hotbar slot", box});
+    if (const SDL_Rect panel = levelpanel(art, place, *view, w, h); panel.w > 0)
+        out.push_back({"panel", panel});
+    for (const LegendPart& part : legendshown(art, place, *view, shown, w, h)) {
+        out.push_back({"cap " + part.input, part.cap});
+        if (!part.hint.empty()) out.push_back({"hint " + part.hint, part.at});
+    }
+    return out;
 }
 
 bool menuview_owns(const ObjectRecord& r) {
@@ -936,21 +1070,10 @@ bool menuview_owns(const ObjectRecord& r) {
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
     const MenuPlace place{menu_screenplace(w, h)};
     const std::optional<MenuView> view = engine_menuview();
-    // A menu over the level being edited dims it, so the menu reads over any level.
-    const bool overediting =
-        view && engine_editing() && !tutorial_running() && view->stack.size() > 1 &&
-        view->stack.back() != EDITOR_SCREEN &&
-        std::find(view->stack.begin(), view->stack.end(), EDITOR_SCREEN) != view->stack.end();
-    if (view && (menu_paused() || menu_backdrop() || overediting)) {
-        shade(renderer, w, h, view->stack.size() > 2 || overediting ? 225 : 160);
+    if (view && overlevel(*view)) {
+        shade(renderer, w, h, view->stack.size() > 2 || overediting(*view) ? 225 : 160);
         // The menu itself stands on a dark panel, so the room never shows between its lines.
-        std::vector<MenuButtonView> shownnow = view->buttons;
-        for (MenuButtonView& b : shownnow) {
-            const ObjectRecord* r = getobject(b.id);
-            std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
-        }
-        const SDL_Rect panel =
-            menuview_panel(menuparts(art, place, shownnow, placedtexts(place)), place.px(12));
+        const SDL_Rect panel = levelpanel(art, place, *view, w, h);
         if (panel.w > 0) {
             fill(renderer, panel, palettergb({0, 4}));
             frame(renderer, panel, palettergb({0, 1}), std::max(1, place.px(1.5)));
@@ -963,11 +1086,7 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
         for (ObjectId id : e.objects.ids(ObjectKind::Special))
             if (const ObjectRecord* r = e.objects.get(id); r && textobject(*r))
                 owners.insert(r->values[LETTER_OWNER]);
-        std::vector<MenuButtonView> shown = view->buttons;
-        for (MenuButtonView& b : shown) {
-            const ObjectRecord* r = getobject(b.id);
-            std::tie(b.x, b.y) = slid(b.x, b.y, r && r->flags[BUTTON_SLIDING]);
-        }
+        const std::vector<MenuButtonView> shown = slidbuttons(*view);
         const std::vector<PicturePlace> pictures = pictureplaces(view->buttons);
         const std::map<ObjectId, ObjectPicture> objects = objectpictures(view->buttons);
         std::set<size_t> below;
@@ -990,18 +1109,8 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                     drawcontrolicon(renderer, art, place, *icon);
         // The editor's gamepad legend, which the editing screen makes hidden for the host to
         // show.
-        if (!view->stack.empty()) {
-            const std::vector<LegendIcon> legend = editorlegend(menugroup(view->stack.back()));
-            // Hints keep clear of the buttons and of every cap of the legend.
-            std::vector<SDL_Rect> taken;
-            for (const MenuButtonView& b : shown)
-                taken.push_back(place.rect(b.x, b.y, b.width, b.height));
-            for (const LegendIcon& icon : legend)
-                taken.push_back(legendcap(place, icon));
-            const SDL_Rect screen{0, 0, w, h};
-            for (const LegendIcon& icon : legend)
-                drawlegendicon(renderer, art, place, icon, screen, taken);
-        }
+        for (const LegendPart& part : legendshown(art, place, *view, shown, w, h))
+            drawlegendpart(renderer, art, place, part);
         // The cursor marks the first button of its cell's function id.
         if (view->cursor && view->cursor->visible && !view->cursor->func.empty())
             for (const MenuButtonView& b : shown)
@@ -1011,6 +1120,20 @@ void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h) {
                 }
     }
     drawtexts(renderer, art, place, w);
+}
+
+std::string menuview_statusline() {
+    const std::string keys = langtext("window_keys_menu");
+    const std::optional<MenuView> view = engine_menuview();
+    if (!view || !view->cursor || !view->cursor->visible) return keys;
+    for (const MenuButtonView& b : view->buttons) {
+        if (b.func != view->cursor->func) continue;
+        const ObjectRecord* r = getobject(b.id);
+        if (b.label.empty() && b.icon && r && !r->strings[BUTTONTOOLTIP].empty())
+            return r->strings[BUTTONTOOLTIP] + "  -  " + keys;
+        break;
+    }
+    return keys;
 }
 
 bool menuview_quitkey() {
@@ -1064,6 +1187,26 @@ std::string iconword(const std::string& name) {
     return word;
 }
 
+// A menu text as the terminal shows it: the progress line's glyphs of time played, prizes
+// and clears, which a terminal's font may not have, as words after their numbers.
+std::string menutext(const std::string& text) {
+    std::string out = text;
+    for (const bool custom : {false, true}) {
+        const ProgressGlyphs g = progressglyphs(custom);
+        const std::pair<const std::string&, const char*> words[] = {
+            {g.time, "terminal_progress_time"},
+            {g.prize, "terminal_progress_prizes"},
+            {g.clear, "terminal_progress_clears"}};
+        for (const auto& [glyph, id] : words)
+            for (size_t at = out.find(glyph); at != std::string::npos; at = out.find(glyph, at)) {
+                const std::string word = " " + langtext(id);
+                out.replace(at, glyph.size(), word);
+                at += word.size();
+            }
+    }
+    return terminaltext(out);
+}
+
 // A slider as a bar of ten cells filled up to its value, and the value.
 std::string sliderbar(const MenuButtonView& b) {
     const double span = b.maximum - b.minimum;
@@ -1115,10 +1258,10 @@ std::vector<std::vector<std::string>> cursorrows() {
 
 // The running tutorial's slide: its texts, and the button each of its pointers points at.
 void slidelines(std::vector<std::string>& out, size_t width) {
-    out.push_back("tutorial " + terminaltext(tutorial_current()) + ", " +
-                  terminaltext(tutorial_currentslide()) + ":");
+    out.push_back("tutorial " + menutext(tutorial_current()) + ", " +
+                  menutext(tutorial_currentslide()) + ":");
     for (const std::string& text : g_tutorial.texts)
-        for (const std::string& line : wrapped(terminaltext(text), width - 2))
+        for (const std::string& line : wrapped(menutext(text), width - 2))
             out.push_back("  " + line);
     for (const std::string& func : g_tutorial.pointedfuncs) {
         std::string name = func;
@@ -1130,7 +1273,7 @@ void slidelines(std::vector<std::string>& out, size_t width) {
                 name = b->strings[BUTTONTEXT];
                 break;
             }
-        out.push_back("  -> " + terminaltext(name));
+        out.push_back("  -> " + menutext(name));
     }
     out.push_back("");
 }
@@ -1141,7 +1284,7 @@ std::vector<std::string> menulines(int width) {
     std::vector<std::string> out;
     const std::optional<MenuView> view = engine_menuview();
     if (!view || !menu_open()) return out;
-    out.push_back("menu: " + terminaltext(menu_top()));
+    out.push_back("menu: " + menutext(menu_top()));
     out.push_back("");
     std::map<std::string, const MenuButtonView*> byfunc;
     for (const MenuButtonView& b : view->buttons)
@@ -1159,13 +1302,13 @@ std::vector<std::string> menulines(int width) {
             auto it = byfunc.find(func);
             const MenuButtonView* b = it == byfunc.end() ? nullptr : it->second;
             // A list button without a label goes by its own name (a pack's folder, a level).
-            std::string cell = terminaltext(b && !b->label.empty() ? b->label : b ? b->name : func);
-            if (b && b->icon) cell = "<" + terminaltext(iconword(biconname(*b->icon))) + ">";
+            std::string cell = menutext(b && !b->label.empty() ? b->label : b ? b->name : func);
+            if (b && b->icon) cell = "<" + menutext(iconword(biconname(*b->icon))) + ">";
             // A binding button names the input bound to its action.
             if (b)
                 for (const ObjectRecord* icon : controlicons(b->group))
                     if (icon->strings[BUTTONNAME] == func) {
-                        cell += " = " + terminaltext(iconbinding(*icon));
+                        cell += " = " + menutext(iconbinding(*icon));
                         break;
                     }
             // Continue names the pack and the slot it resumes.
@@ -1173,14 +1316,14 @@ std::vector<std::string> menulines(int width) {
                 std::string names;
                 for (const auto& t : textsjson())
                     if (t["group"] == "ContinueText")
-                        names += (names.empty() ? "" : ", ") +
-                                 terminaltext(t["text"].get<std::string>());
+                        names +=
+                            (names.empty() ? "" : ", ") + menutext(t["text"].get<std::string>());
                 if (!names.empty()) cell += " (" + names + ")";
             }
             if (b && b->value) {
                 const nlohmann::json* label = sliderlabel(texts, *b);
                 if (label) used.insert(label);
-                cell = terminaltext(label ? (*label)["text"].get<std::string>() : func) + " " +
+                cell = menutext(label ? (*label)["text"].get<std::string>() : func) + " " +
                        sliderbar(*b);
             }
             if (b && b->selected) cell = "*" + cell;
@@ -1198,10 +1341,10 @@ std::vector<std::string> menulines(int width) {
     // The menu's own texts (titles, the rule list, the version line), labels left out.
     for (const auto& t : texts) {
         if (used.count(&t)) continue;
-        const std::string text = terminaltext(t["text"].get<std::string>());
+        const std::string text = menutext(t["text"].get<std::string>());
         bool label = false;
         for (const MenuButtonView& b : view->buttons)
-            label = label || terminaltext(b.label) == text;
+            label = label || menutext(b.label) == text;
         if (!label) out.push_back(text);
     }
     return out;

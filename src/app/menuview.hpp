@@ -33,10 +33,21 @@ std::vector<std::pair<std::string, int>> menuview_markparts(const std::string& t
 // Where a hint of the editor's gamepad legend, `textw` wide in type of `px` pixels, stands
 // beside its key cap: above it (side 1), below (3), left of it (2) or right (0).
 SDL_Rect menuview_hintrect(const SDL_Rect& cap, int textw, int px, int gap, int side);
-// The side a hint stands on: its own, or the opposite one where its own would cover one of
-// `taken` (the cap itself aside) or leave `screen`, and the opposite would not.
+// The side a hint stands on: the first of its own, the opposite one and the two across where
+// it covers none of `taken` (the cap itself aside) and stays on `screen`; its own when every
+// side is taken.
 int menuview_hintside(const SDL_Rect& cap, int textw, int px, int gap, int side,
                       const SDL_Rect& screen, const std::vector<SDL_Rect>& taken);
+
+// A part of the window's picture of the menus: what it is ("button FUNC", "text TEXT",
+// "hotbar slot", "cap INPUT", "hint TEXT") and where it is drawn.
+struct MenuPart {
+    std::string what;
+    SDL_Rect at;
+};
+// The parts drawn over an output of w x h pixels: the top menus' buttons and texts, the
+// editor's hotbar slots and its gamepad legend's key caps and hints.
+std::vector<MenuPart> menuview_drawnparts(Art& art, int w, int h);
 
 // The dark panel a menu over a level stands on: around all its parts (empty ones aside), a
 // margin left; an empty rectangle when there are none.
@@ -45,6 +56,10 @@ SDL_Rect menuview_panel(const std::vector<SDL_Rect>& parts, int margin);
 // Draws the visible buttons with their labels, the cursor on the top menu's cell, and the
 // menus' texts, over an output of w x h pixels.
 void menuview_draw(SDL_Renderer* renderer, Art& art, int w, int h);
+
+// The window's line below a menu: the keys, after the name of the icon button the cursor is
+// on (an icon alone does not say what it does).
+std::string menuview_statusline();
 
 // A left click at window coordinates (x, y): presses the button of the top menu there.
 void menuview_click(SDL_Window* window, SDL_Renderer* renderer, int x, int y);

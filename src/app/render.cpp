@@ -4,11 +4,13 @@
 
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
+#include "host/names.hpp"
 #include "level/constants.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -40,6 +42,17 @@ bool drawable(const ObjectRecord& r, bool unit) {
     const bool record = r.className == "path" || r.className == "specialobject";
     if (unit) return engine_unitshown(r) && (!record || engine_editing());
     return r.display.colour || !r.display.sprite.empty() || r.className == TEXT_CLASS;
+}
+
+// The picture of a palette the level settings chose ("dusk.png", or "dusk" without its
+// extension), "" for the game's own: none chosen, a name that cannot be a file's, or no such
+// palette shipped or in the player's folder.
+std::string palettefile(const std::string& name) {
+    if (name.empty() || !is_safe_name(name)) return "";
+    const std::string file = name.find('.') == std::string::npos ? name + ".png" : name;
+    const std::optional<std::string> path = resolve_game_path("Data/Palettes/" + file, false);
+    std::error_code ec;
+    return path && std::filesystem::exists(*path, ec) ? *path : "";
 }
 
 const std::pair<std::string, bool>* classsprite(const std::string& cls) {
@@ -349,7 +362,7 @@ void Renderer::drawmessage(const std::string& message) {
 }
 
 void Renderer::drawroom(int w, int h, const DisplayView& v) {
-    Rgb back = palettergb(v.background);
+    Rgb back = art_.colour(v.background);
     if (v.dim) back = dimmed(back);
     // Around the room the background is darker, so the room's edge shows on any size.
     const Rgb around = dimmed(dimmed(back));
@@ -707,6 +720,10 @@ void Renderer::draw(int w, int h, const Overlay& overlay) {
     if (engine_ != &e || vision_ != v.vision) shown_.clear();
     engine_ = &e;
     vision_ = v.vision;
+    if (v.palette != palettename_) {
+        palettename_ = v.palette;
+        art_.usepalette(palettefile(v.palette));
+    }
     drawroom(w, h, v);
     if (v.vision)
         drawview();

@@ -169,6 +169,7 @@ class Renderer {
     std::vector<ViewDraw> viewdraws_;
     std::vector<uint64_t> covered_; // the screen's pixels some solid object overwrites
     const void* engine_ = nullptr; // the engine the memos were made in
+    std::string palettename_;      // the palette the level chose when last looked up
 };
 
 } // namespace rg

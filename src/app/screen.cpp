@@ -13,6 +13,7 @@
 #include "level/load.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "menus/text.hpp"
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
 
@@ -431,7 +432,7 @@ std::vector<std::string> shownrules() {
     for (const RulePtr& r : g_features.visualfeatures)
         if (std::find(r->tags.begin(), r->tags.end(), "base") == r->tags.end())
             rules.push_back(ruletext(*r));
-    if (rules.empty()) rules.push_back("(none)");
+    if (rules.empty()) rules.push_back(langtext("rules_none"));
     return rules;
 }
 

@@ -55,7 +55,7 @@ std::string statusmessage(const TerminalView& view);
 // (the window draws them where the game wrote them).
 std::string mapline();
 // The level's rules as shown to the player (the base rules every level has left out), one
-// line each; "(none)" when there are none.
+// line each; "(none)" (in the player's language) when there are none.
 std::vector<std::string> shownrules();
 
 // Tells the view what a key did: `events` are the flow events the key caused. A wipe is

@@ -10,11 +10,13 @@
 #include "engine/display.hpp"
 #include "engine/engine.hpp"
 #include "engine/frames.hpp"
+#include "engine/level.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "engine/sharing.hpp"
+#include "menus/captions.hpp"
 #include "menus/text.hpp"
 
 #include <SDL.h>
@@ -93,13 +95,27 @@ void play(TerminalView& messages, const std::string& key) {
              {e.begin() + static_cast<std::ptrdiff_t>(std::min(mark, e.size())), e.end()});
 }
 
+// The level's name as the player reads it: translated where the language has it (looked up
+// once for each level and language, not at every frame).
+std::string shownlevelname() {
+    const LevelSource* level = engine_currentlevel();
+    if (!level) return levelname();
+    static std::string key, translated;
+    const std::string now = level->pack + "/" + level->level + "/" + currentlanguage();
+    if (now != key) {
+        key = now;
+        translated = translatedlevelname(level->level);
+    }
+    return translated.empty() ? levelname() : translated;
+}
+
 // What is shown around the room: the level and the keys below it, the rules beside it and,
 // across it, what the game waits on (as the terminal words it).
 Overlay overlay(TerminalView& messages, bool last, bool pack) {
     Overlay o;
     // The window's own lines are texts of the language files, as the menus' are.
-    o.status = menu_open() ? langtext("window_keys_menu")
-                           : levelname() + "  -  " + langtext("window_keys_play");
+    o.status = menu_open() ? menuview_statusline()
+                           : shownlevelname() + "  -  " + langtext("window_keys_play");
     messages.prompt = menu_open() ? ""
                       : pack      ? packs_winline()
                       : !won()    ? ""

@@ -1,6 +1,8 @@
 #include "engine/display.hpp"
 
+#include "engine/editorhost.hpp"
 #include "engine/engine.hpp"
+#include "engine/level.hpp"
 #include "level/constants.hpp"
 #include "level/load.hpp"
 #include "level/values.hpp"
@@ -33,6 +35,12 @@ DisplayView engine_displayview() {
     v.screenh = g_load.screenh;
     if (g_load.generaldata2) v.rotation = g_load.generaldata2->values[ROOMROTATION];
     v.vision = g_load.spritedata && g_load.spritedata->values[VISION] == 1;
+    // The palette of the level settings: the editor's copy while it is edited, else the
+    // played level's file.
+    if (engine_editing() && g_editorhost.open)
+        v.palette = g_editorhost.ld.get("general", "palette");
+    else if (const LevelSource* level = engine_currentlevel())
+        v.palette = level->ld.get("general", "palette");
     return v;
 }
 

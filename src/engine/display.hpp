@@ -21,6 +21,7 @@ struct DisplayView {
     double screenw = 0, screenh = 0; // the screen the room lies on, in display pixels
     double rotation = 0;             // degrees the room is turned, counter-clockwise
     bool vision = false;             // the 3D view is on
+    std::string palette;             // the palette file the level chose ("" for the game's)
 };
 
 DisplayView engine_displayview();

@@ -563,7 +563,7 @@ void editor_open(const LevelSource* level, const std::string& pack, bool screen)
         h.ld = level->ld;
         if (is_safe_name(level->level)) h.level = level->level;
     } else {
-        h.ld.set("general", "name", NEW_LEVEL_NAME);
+        h.ld.set("general", "name", langtext(NEW_LEVEL_NAME));
     }
     gd->strings[LEVELNAME] = h.ld.get("general", "name");
     g_load.editor->strings[E_WORLD] = h.pack;

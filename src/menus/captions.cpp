@@ -21,6 +21,15 @@ bool endswith(const std::string& s, const std::string& tail) {
 
 } // namespace
 
+std::string translatedlevelname(const std::string& level) {
+    const std::string lang = currentlanguage();
+    if (level.size() < 5 || !endswith(level, "level") || lang == "en") return "";
+    const std::string world = gdstring(WORLD);
+    const std::string id = world == gdstring(BASEWORLD) ? level : world + "_" + level;
+    host_setfile("lang", langfile(lang));
+    return host_read("lang", "texts", id);
+}
+
 WriteResult displaylevelname(const std::optional<std::string>& name, const std::string& level,
                              int layer, const std::string& group, std::optional<double> x_,
                              std::optional<double> y_, bool absolute, const std::string& prefix,
@@ -34,14 +43,8 @@ WriteResult displaylevelname(const std::optional<std::string>& name, const std::
     y = std::max(y, tile * 0.5);
     std::string text = prefix + name.value_or(gdstring(LEVELNAME));
     if (!suffix.empty()) text += " " + suffix;
-    const std::string lang = currentlanguage();
-    if (level.size() >= 5 && endswith(level, "level") && lang != "en") {
-        const std::string world = gdstring(WORLD);
-        const std::string id = world == gdstring(BASEWORLD) ? level : world + "_" + level;
-        host_setfile("lang", langfile(lang));
-        const std::string translated = host_read("lang", "texts", id);
-        if (!translated.empty()) text = prefix + translated;
-    }
+    if (const std::string translated = translatedlevelname(level); !translated.empty())
+        text = prefix + translated;
     host_letterclear(group);
     return writetext(text, -1, x, y, group, x_.has_value(), layer, absolute, std::nullopt, 0, 0,
                      false, true);

@@ -10,6 +10,10 @@
 
 namespace rg {
 
+// The translated name of a level file named "...level" outside English (texts key: the file
+// in the main pack, else pack + "_" + file); "" when there is none.
+std::string translatedlevelname(const std::string& level);
+
 // Writes a level's name (default generaldata LEVELNAME) in its letter group, after clearing
 // the group. A given x centres the text; the position defaults to half a tile each way. For
 // a level file named "...level" outside English, a translated name (texts key: the file in

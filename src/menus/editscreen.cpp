@@ -231,18 +231,22 @@ void padicons(const std::string& group) {
     };
     for (int i = 0; i < 2; ++i)
         icon(left[i], t, h - (4.5 + 1.5 * i) * t);
+    // The tool keys and the hotbar keys in two pairs below the hotbar's left end, each hint
+    // outside its pair: a row of four with hints above and below ran into the hotbar and the
+    // layer buttons, and a long hint into its neighbour's.
     const PadIcon row[] = {
-        {"scrollleft_tool", "buttons_editor_scrollleft_tool", 3, "buttons_editor_empty_hotbar",
+        {"scrollleft_tool", "buttons_editor_scrollleft_tool", 2, "buttons_editor_empty_hotbar",
          "buttons_editor_selection_rotate_left"},
-        {"scrollright_tool", "buttons_editor_scrollright_tool", 1, "buttons_editor_lock",
+        {"scrollright_tool", "buttons_editor_scrollright_tool", 0, "buttons_editor_lock",
          "buttons_editor_selection_rotate_right"},
-        {"scrollleft_hotbar", "buttons_editor_scrollleft_hotbar", 3, "buttons_editor_autopick",
+        {"scrollleft_hotbar", "buttons_editor_scrollleft_hotbar", 2, "buttons_editor_autopick",
          "buttons_editor_selection_flip"},
-        {"scrollright_hotbar", "buttons_editor_scrollright_hotbar", 1, "buttons_editor_pickempty",
+        {"scrollright_hotbar", "buttons_editor_scrollright_hotbar", 0, "buttons_editor_pickempty",
          "buttons_editor_selection_mirror"},
     };
+    const double paircentre = hotbarx(0) - 1.5 * t;
     for (int i = 0; i < 4; ++i)
-        icon(row[i], hotbarx(0) + i * 3 * t, 2 * t);
+        icon(row[i], paircentre + (i % 2 == 0 ? -1.25 : 1.25) * t, (2 + 1.25 * (i / 2)) * t);
     if (!n) {
         const PadIcon column[] = {
             {"drag", "buttons_editor_drag", 0, "buttons_editor_showdir",
@@ -264,7 +268,8 @@ void padicons(const std::string& group) {
         int side;
         double dx, dy;
     } diamond[] = {{"x", 1, 0, -1}, {"y", 2, -1, 0}, {"b", 3, 0, 1}, {"a", 0, 1, 0}};
-    const double cx = w - 3 * t, cy = h - 3 * t;
+    // Far enough from the edge that the right hint fits beside its cap.
+    const double cx = w - 6 * t, cy = h - 3 * t;
     for (const auto& d : diamond) {
         EditorLegendOptions o;
         o.text = "buttons_editor";

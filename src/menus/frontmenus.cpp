@@ -122,11 +122,14 @@ void main_buttons_m(const std::string& menu, const std::string& group, CursorGri
     const double y = g_load.screenh / 2.0 + 3 * t;
     const char* const funcs[] = {"start", "settings", "credits"};
     const char* const icons[] = {"m_start", "m_settings", "m_credits"};
+    // An icon says what it does by its name, which the window shows while it is chosen.
+    const char* const names[] = {"main_start", "settings", "credits"};
     CursorRow row;
     for (int i = 0; i < 3; ++i) {
         ButtonOptions o;
         o.id = group;
         o.icon = bicon(icons[i]);
+        o.tooltip = langtext(names[i]);
         createbutton(funcs[i], centrex() + (i - 1) * 6 * t, y, 2, 5, 5, "", menu, o);
         row.cells.emplace_back(funcs[i]);
     }
@@ -185,9 +188,10 @@ void pause_title(const std::string& menu) {
     if (!id.empty() && id != "_NONE_" && id != " " && !map && edition() != "m") prefix = id + ": ";
     std::string suffix;
     if (!onlinecode().empty() && gd->strings[WORLD] == "levels") suffix = "(" + onlinecode() + ")";
-    // Placed on the screen, not the room: centred at the top whatever the room's offset.
+    // Placed on the screen, not the room: centred at the top whatever the room's offset, low
+    // enough that the panel the menu stands on keeps its top edge on the screen.
     displaylevelname(gd->strings[LEVELNAME], gd->strings[CURRLEVEL], 2, menu, centrex(),
-                     std::nullopt, true, prefix, suffix);
+                     1.5 * tile(), true, prefix, suffix);
 }
 
 ReturnContext returncontext() {

@@ -272,7 +272,7 @@ bool levelpress(const std::string& func, const std::string&, ObjectId) {
         // A level given no name is called as every new level of the editor is.
         ask(
             "namegiving_newlevelname", NEWLEVELNAME, NAME_LIMIT,
-            [](const std::string& name) { host_browser_newlevel(name); }, NEW_LEVEL_NAME);
+            [](const std::string& name) { host_browser_newlevel(name); }, langtext(NEW_LEVEL_NAME));
         return true;
     }
     if (func == "setauthor") {

@@ -18,7 +18,8 @@ inline constexpr const char* LEVEL_GROUP = "LevelButton";
 // The single levels: a folder of levels that is never a pack.
 inline constexpr const char* SINGLE_LEVELS = "levels";
 // The name of a new level that was given none.
-inline constexpr const char* NEW_LEVEL_NAME = "new level";
+// The language text a new level is named with until its maker names it.
+inline constexpr const char* NEW_LEVEL_NAME = "editor_newlevel_name";
 // The function id of the pack chooser's "make a new world".
 inline constexpr const char* NEW_WORLD = "newworld";
 // The function id of the pack chooser's "delete a pack": it switches the chooser to deleting,

@@ -374,6 +374,8 @@ void enterpalette(const std::string& name, const std::string& group) {
         }
     }
 
+    // The legend's caps stand far enough apart for the longest hint beside its cap.
+    constexpr double LEGEND_STEP = 9;
     if (build != "n") {
         const char* dirs[4][2] = {{"dir_right", "r_arrow"},
                                   {"dir_up", "u_arrow"},
@@ -392,7 +394,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             EditorLegendOptions lo;
             lo.text = std::string("buttons_currobjlist_") + a;
             controlicon_editor("gamepad_currobjlist", a, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
     } else {
         const double ly = oy + (PALETTE_GRID_H + 1) * PALETTE_CELL;
@@ -402,7 +404,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             lo.text = "buttons_currobjlist";
             lo.bybuttonname = true;
             controlicon_editor("gamepad_currobjlist", b, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
     }
     // In every edition: the page keys, quick add and the removal of the search.
@@ -413,7 +415,7 @@ void enterpalette(const std::string& name, const std::string& group) {
             EditorLegendOptions lo;
             lo.text = std::string("buttons_currobjlist_") + a;
             controlicon_editor("gamepad_currobjlist", a, lx, ly, group, lo);
-            lx += 6 * f;
+            lx += LEGEND_STEP * f;
         }
         EditorLegendOptions lo;
         lo.text = "buttons_currobjlist_removesearch";
@@ -597,7 +599,7 @@ void enterobjectedit(const std::string& name, const std::string& group, const Me
             y += 1.5 * f;
         }
         const int tiling = parseint(fieldtext(getactualdata(cls, "tiling")), -1);
-        host_alert(std::string("objectedit: ") + effective(cls, "name") + ", " +
+        host_print(std::string("objectedit: ") + effective(cls, "name") + ", " +
                    std::to_string(tiling) + ", " + cls);
         editor_objectselectionhack(tiling, "a");
     }
@@ -663,6 +665,8 @@ void entercolour(const std::string& name, const std::string& group) {
         s->values[4] = s->y;
         s->strings[1] = path;
         s->strings[2] = "object_colour";
+        // It goes with the screen's buttons.
+        s->strings[BUTTONID] = group;
         s->scaleX = s->scaleY = 24;
         s->values[PALETTE_WIDTH] = 7;
         s->values[PALETTE_HEIGHT] = 5;
@@ -671,10 +675,14 @@ void entercolour(const std::string& name, const std::string& group) {
     // The palette's cells, each a button of its own colour; the object's present one is lit.
     const ObjectRecord* preview =
         getobject(g_load.editor ? static_cast<ObjectId>(g_load.editor->values[EDITTARGET]) : 0);
-    const std::string present =
-        preview ? fieldtext(getactualdata(preview->className,
-                                          g_colourslot == "acolour" ? "activecolour" : "colour"))
-                : "";
+    const FieldValue value =
+        preview ? getactualdata(preview->className,
+                                g_colourslot == "acolour" ? "activecolour" : "colour")
+                : FieldValue{};
+    const std::string present = fieldtext(value);
+    // The selector previews the object in its present colour.
+    if (const std::optional<PaletteColour> now = fieldcolour(value))
+        host_setcolour(sel, now->col, now->row);
     CursorGrid grid;
     for (int r = 0; r < 5; ++r) {
         std::vector<std::string> funcs;

@@ -134,6 +134,7 @@ void packs_enter(const std::string& name, const std::string& group, bool mobile)
     } else {
         ButtonOptions o = ingroup(group);
         o.icon = bicon("m_return");
+        o.tooltip = langtext("return");
         createbutton("return", centrex(), by, 2, 4, 4, "", name, o);
     }
     grid.push_back(CursorRow({CursorCell("return")}));
@@ -216,6 +217,7 @@ void slots_enter(const std::string& name, const std::string& group, bool erasing
         ButtonOptions o = ingroup(group);
         if (mobile) {
             o.icon = bicon(icon);
+            o.tooltip = langtext(text);
             createbutton(func, x, y, 2, 4, 4, "", name, o);
         } else {
             createbutton(func, centrex(), x, 2, 16, 1, langtext(text), name, o);
@@ -248,6 +250,7 @@ void eraseconfirm_enter(const std::string& name, const std::string& group) {
              {std::tuple{"no", "m_return", -3.0}, std::tuple{"yes", "m_erase", 3.0}}) {
             ButtonOptions o = ingroup(group);
             o.icon = bicon(icon);
+            o.tooltip = langtext(func);
             createbutton(func, centrex() + dx * t, 8 * t, 2, 5, 5, "", name, o);
         }
         grid.push_back(CursorRow({CursorCell("no"), CursorCell("yes")}));

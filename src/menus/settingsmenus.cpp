@@ -67,6 +67,14 @@ std::string togglelabel(const std::string& func) {
     return "settings_" + func;
 }
 
+// The name of an icon button of the "m" settings: its toggle's label, the hand's the side
+// it stands for now.
+std::string iconname(const std::string& func) {
+    if (func != "hand") return langtext(togglelabel(func));
+    return langtext(gettoggle(stored(togglekey(func))).state ? "settings_hand_left"
+                                                             : "settings_hand_right");
+}
+
 struct SliderRow {
     const char* func;
     double low, high;
@@ -109,8 +117,8 @@ void drawsettings(const std::string& menu, const std::string& group) {
     // The bars stand right of the widest label (the larger letters of "m" need more room than
     // the usual place leaves them).
     const double halfbar = 8 * (m ? 1.75 : 1) * f / 2;
-    const double barx =
-        std::max(point + 5 * f + (m ? -2 * f : 0), labelx + widest + 0.5 * f + halfbar);
+    const double barx = std::max(point + 5 * f + (m ? -2 * f : 0),
+                                 labelx + widest + (m ? 1.25 : 0.5) * f + halfbar);
     for (const SliderRow& s : SLIDERS) {
         slider(s.func, barx, y, 8, {1, 3}, {1, 4}, group, s.low, s.high,
                std::clamp(storednumber(s.func, s.low), s.low, s.high));
@@ -132,6 +140,8 @@ void drawsettings(const std::string& menu, const std::string& group) {
                 o = coloured(group, t);
                 if (t.icon) o.icon = bicon(*t.icon);
             }
+            // The icon's name, which the window shows while it is chosen.
+            o.tooltip = iconname(func);
             createbutton(func, x, y, 2, 4, 4, "", menu, o);
         }
         y += 3.5 * f;
@@ -365,6 +375,8 @@ void fliptoggle(const std::string& func, ObjectId button) {
     host_store("settings", SETTINGS, key, value);
     updatebuttoncolour(button, value,
                        currentedition() == "m" ? iconpair(func) : std::vector<std::string>{});
+    if (ObjectRecord* b = getobject(button); b && currentedition() == "m")
+        b->strings[BUTTONTOOLTIP] = iconname(func);
 }
 
 } // namespace

@@ -59,6 +59,14 @@ std::string errorcode() {
     return g_load.editor2 ? g_load.editor2->strings[ERRORCODE] : "";
 }
 
+// A failure's code as the player reads it: in the player's words where the language has
+// them, with the code after them for a report; the code alone otherwise.
+std::string errortext(const std::string& code) {
+    if (code.empty()) return "";
+    const std::string said = langtext("sharing_error_" + code, true, true);
+    return said.empty() ? code : said + " (" + code + ")";
+}
+
 std::string edition() {
     return currentedition();
 }
@@ -268,7 +276,7 @@ void failscreen(const std::string& menu, const std::string& group, const char* t
                 const char* reason) {
     const double t = tile();
     line(langtext(text), centrey() - 2 * t, menu);
-    line(langtext(reason) + " " + errorcode(), centrey() - t, menu, true);
+    line(langtext(reason) + " " + errortext(errorcode()), centrey() - t, menu, true);
     createbutton("return", centrex(), centrey() + t, 2, 16, 1, langtext("return"), menu,
                  ingroup(group));
     buildcolumn({"return"}, "return");

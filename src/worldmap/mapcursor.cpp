@@ -11,6 +11,7 @@
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "menus/captions.hpp"
 #include "menus/menu.hpp"
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
@@ -146,7 +147,9 @@ std::string numbered(const ObjectRecord& entrance) {
         id = std::to_string(n);
     else if (entrance.values[VISUALSTYLE] == 1 && n >= 0 && n < 26)
         id = std::string(1, static_cast<char>('a' + n));
-    const std::string& name = entrance.strings[U_LEVELNAME];
+    // A shipped level's name in the player's language where it has one.
+    const std::string translated = translatedlevelname(entrance.strings[U_LEVELFILE]);
+    const std::string& name = translated.empty() ? entrance.strings[U_LEVELNAME] : translated;
     return id.empty() ? name : langtext("level") + " " + id + ": " + name;
 }
 

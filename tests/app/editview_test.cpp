@@ -6,6 +6,7 @@
 #include "Editor/editor_objectlist.hpp"
 #include "app/canvas.hpp"
 #include "app/editview.hpp"
+#include "app/menuview.hpp"
 #include "engine/run_menu.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/frontmenus.hpp"
@@ -371,6 +372,100 @@ TEST_F(EditView, TheLevelSizeCountersShowTheirValues) {
     ASSERT_TRUE(press("w+"));
     EXPECT_EQ(width->values[COUNTER_VALUE], value + 1);
     EXPECT_NE(inked(), before);
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// The gamepad legends of the editing screen and the palette view, on every edition, in both
+// languages and at two window sizes: no key cap or hint covers a button, a text, a hotbar
+// slot, another cap or hint, and each stays inside the window.
+TEST_F(EditView, TheGamepadLegendCoversNothing) {
+    engine().options.gamepad = true; // a pad shows the legend on every edition
+    for (const char* screen : {EDITOR_SCREEN, "currobjlist"})
+        for (const char* edition : {"", "n", "m"})
+            for (const char* lang : {"en", "de"})
+                for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1600, 900}}) {
+                    g_load.generaldata->strings[LANG] = lang;
+                    menu_setedition(edition);
+                    changemenu(EDITOR_SCREEN);
+                    if (screen != std::string(EDITOR_SCREEN)) submenu(screen);
+                    Canvas canvas({}, w, h);
+                    const std::vector<MenuPart> parts = menuview_drawnparts(*canvas.art, w, h);
+                    const std::string where = std::string(screen) + "/" + edition + "/" + lang +
+                                              "/" + std::to_string(w) + ": ";
+                    int legend = 0;
+                    for (size_t i = 0; i < parts.size(); ++i) {
+                        const MenuPart& a = parts[i];
+                        const bool ofa =
+                            a.what.rfind("cap ", 0) == 0 || a.what.rfind("hint ", 0) == 0;
+                        if (!ofa) continue;
+                        ++legend;
+                        SDL_Rect inside;
+                        const SDL_Rect screen{0, 0, w, h};
+                        EXPECT_TRUE(SDL_IntersectRect(&a.at, &screen, &inside) &&
+                                    SDL_RectEquals(&inside, &a.at))
+                            << where << a.what << " leaves the window";
+                        for (size_t j = 0; j < parts.size(); ++j)
+                            EXPECT_FALSE(j != i && SDL_HasIntersection(&a.at, &parts[j].at))
+                                << where << a.what << " covers " << parts[j].what << " at "
+                                << a.at.x << "," << a.at.y << " " << a.at.w << "x" << a.at.h
+                                << " / " << parts[j].at.x << "," << parts[j].at.y << " "
+                                << parts[j].at.w << "x" << parts[j].at.h;
+                    }
+                    // Every cap with its hint but the face buttons bound to nothing.
+                    EXPECT_GE(legend, 14) << where;
+                    if (screen != std::string(EDITOR_SCREEN)) closemenu();
+                }
+    engine().options.gamepad = false;
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// The object editor's colour screen previews the edited object in its present colour, and
+// the preview goes with the screen.
+TEST_F(EditView, TheColourScreenPreviewsTheObjectInItsColour) {
+    submenu("objectedit", MenuExtra{"rock"});
+    const ObjectId target = static_cast<ObjectId>(g_load.editor->values[EDITTARGET]);
+    const std::string cls = U(target).className;
+    const auto selector = []() -> const ObjectRecord* {
+        for (ObjectId id : engine().objects.ids(ObjectKind::Special))
+            if (const ObjectRecord* r = getobject(id); r && r->className == "Editor_colourselector")
+                return r;
+        return nullptr;
+    };
+    // Pixels of a colour in the preview's box.
+    const auto shown = [&](Rgb colour) {
+        const ObjectRecord* s = selector();
+        if (!s) return -1;
+        Canvas canvas({}, 1280, 720);
+        drawwindow(canvas);
+        const ScreenPlace p = menu_screenplace(canvas.w, canvas.h);
+        const int side = static_cast<int>(2 * g_load.f_tilesize * p.scale);
+        return countcolour(canvas.surface, static_cast<int>(p.left + s->x * p.scale) - side / 2,
+                           static_cast<int>(p.top + s->y * p.scale) - side / 2, side, side,
+                           colour);
+    };
+    const Rgb own = palettergb({6, 2}), other = palettergb({5, 2});
+    ASSERT_TRUE(press("colour"));
+    ASSERT_EQ(currentmenu(), "object_colour");
+    EXPECT_GT(shown(own), 20);
+    EXPECT_EQ(shown(other), 0);
+    // A colour chosen on the grid is the one shown when the screen opens again.
+    ASSERT_TRUE(press("cell,5,2"));
+    EXPECT_EQ(currentmenu(), "objectedit");
+    EXPECT_EQ(selector(), nullptr) << "the preview left with its screen";
+    ASSERT_TRUE(press("colour"));
+    EXPECT_GT(shown(other), 20);
+    EXPECT_EQ(shown(own), 0);
+    EXPECT_EQ(U(target).className, cls);
 }
 
 } // namespace

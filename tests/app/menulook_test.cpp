@@ -28,7 +28,8 @@ TEST(MenuLook, EveryButtonColourCarriesAReadableLabel) {
 }
 
 // A legend hint stands on its own side of its cap unless that covers something drawn or
-// leaves the screen while the opposite side is free; the cap itself is no obstacle.
+// leaves the screen: then on the first free of the opposite side and the two across; the cap
+// itself is no obstacle.
 TEST(MenuLook, LegendHintsKeepClearOfButtonsCapsAndTheEdge) {
     const SDL_Rect cap{100, 100, 24, 22};
     const SDL_Rect screen{0, 0, 400, 300};
@@ -50,7 +51,17 @@ TEST(MenuLook, LegendHintsKeepClearOfButtonsCapsAndTheEdge) {
         {"free", 1, {cap}, screen, 1},
         {"a button above", 1, {cap, {80, 70, 100, 20}}, screen, 3},
         {"a cap below", 3, {cap, {110, 130, 24, 22}}, screen, 1},
-        {"both sides taken", 1, {{80, 70, 100, 20}, {110, 130, 24, 22}}, screen, 1},
+        {"above and below taken: beside it", 1, {{80, 70, 100, 20}, {110, 130, 24, 22}}, screen, 2},
+        {"above, below and left taken",
+         1,
+         {{80, 70, 100, 20}, {110, 130, 24, 22}, {20, 100, 70, 22}},
+         screen,
+         0},
+        {"every side taken: its own",
+         1,
+         {{80, 70, 100, 20}, {110, 130, 24, 22}, {20, 100, 70, 22}, {130, 100, 70, 22}},
+         screen,
+         1},
         {"off the right edge", 0, {cap}, {0, 0, 150, 300}, 2},
         {"a hint on the left", 2, {{40, 100, 50, 10}}, screen, 0},
     };

@@ -118,6 +118,73 @@ TEST_F(Window, AUnitsCellIsDrawnInItsColour) {
     EXPECT_GT(canvas.incell(x, y, palettergb({5, 2})), quarter);
 }
 
+// The colour at (column, row) of a palette picture.
+Rgb palettepixel(const std::string& file, PaletteColour c) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    EXPECT_TRUE(raw) << file;
+    if (!raw) return {};
+    Rgb out;
+    SDL_GetRGB(pixel(raw, c.col, c.row), raw->format, &out.r, &out.g, &out.b);
+    SDL_FreeSurface(raw);
+    return out;
+}
+
+// The palette chosen in the level settings colours the room and the level's objects; none,
+// a name that cannot be a file's, a missing or unreadable picture keep the game's own. A
+// palette of the player's folder is found there.
+TEST_F(Window, TheLevelsPaletteColoursItsRoomAndObjects) {
+    const std::string shipped = std::string(RULEGRID_DATA_DIR) + "/Palettes/";
+    writepng(user / "Palettes" / "own.png", 7, 5, {12, 200, 99});
+    writeuserfile("Palettes/broken.png", "not a picture");
+    const std::string own = (user / "Palettes" / "own.png").string();
+    struct Case {
+        const char* palette;
+        std::string file; // the picture the colours come from, "" for the game's own
+    } cases[] = {
+        {"dusk.png", shipped + "dusk.png"},
+        {"ember.png", shipped + "ember.png"},
+        {"pastel", shipped + "pastel.png"},
+        {"own.png", own},
+        {"", ""},
+        {"../dusk.png", ""},
+        {"missing.png", ""},
+        {"broken.png", ""},
+    };
+    std::string error;
+    auto level = readlevel(DEMO, error);
+    ASSERT_TRUE(level) << error;
+    Canvas canvas;
+    for (const Case& c : cases) {
+        level->ld.set("general", "palette", c.palette);
+        engine_playlevel(*level);
+        ObjectRecord* vazu = unit("vazu");
+        ASSERT_TRUE(vazu);
+        const PaletteColour body = *vazu->display.colour;
+        const auto colour = [&](PaletteColour p) {
+            return c.file.empty() ? palettergb(p) : palettepixel(c.file, p);
+        };
+        canvas.frames();
+        EXPECT_EQ(canvas.incell(EMPTYX, EMPTYY, colour({0, 4})), canvas.cell() * canvas.cell())
+            << c.palette;
+        const auto [x, y] = cellof(*vazu);
+        EXPECT_GT(canvas.incell(x, y, colour(body)), canvas.cell() * canvas.cell() / 8)
+            << c.palette;
+        if (!c.file.empty() && colour(body) != palettergb(body)) {
+            EXPECT_EQ(canvas.incell(x, y, palettergb(body)), 0) << c.palette;
+        }
+    }
+    // The broken picture is named once, however often it is drawn; a palette that is not
+    // there is no fault of the game's.
+    const auto& errors = canvas.art->errors();
+    const auto named = [&](const char* file) {
+        return std::count_if(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.find(file) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(named("broken.png"), 1);
+    EXPECT_EQ(named("missing.png"), 0);
+}
+
 TEST_F(Window, AWordTileIsNotDrawnLikeItsObject) {
     ObjectRecord* word = unit("text_vazu");
     ObjectRecord* object = unit("vazu");
@@ -438,6 +505,33 @@ TEST_F(Screenshot, WritesThePictureAfterTheKeysAndFrames) {
     EXPECT_EQ(cellcount(3, 5, palettergb({0, 4})), cell * cell) << "left behind";
     SDL_FreeSurface(s);
     EXPECT_FALSE(fs::exists(png + ".part"));
+}
+
+// A screenshot of a level whose settings chose a palette is drawn in its colours.
+TEST_F(Screenshot, ALevelsPaletteColoursThePicture) {
+    fs::copy_file(std::string(RULEGRID_DATA_DIR) + "/Worlds/demo/1level.l", dir / "dusky.l");
+    std::ifstream in(DEMO);
+    std::string ld{std::istreambuf_iterator<char>(in), {}};
+    ld.replace(ld.find("[general]\n"), 10, "[general]\npalette=dusk.png\n");
+    std::ofstream(dir / "dusky.ld") << ld;
+    const std::string png = (dir / "shot.png").string();
+    const CommandResult r =
+        rulegrid("play '" + (dir / "dusky.ld").string() + "' --screenshot '" + png + "'",
+                 "env -u DISPLAY -u WAYLAND_DISPLAY");
+    ASSERT_EQ(r.status, 0) << err();
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_TRUE(s);
+    const int statush = 30, cell = std::min(1280 / 13, (720 - statush) / 9);
+    const int ox = (1280 - 13 * cell) / 2, oy = (720 - statush - 9 * cell) / 2;
+    // The vazu at (3, 5) is white in the game's own colours.
+    const Rgb dusk = palettepixel(std::string(RULEGRID_DATA_DIR) + "/Palettes/dusk.png", {0, 3});
+    ASSERT_NE(dusk, palettergb({0, 3}));
+    EXPECT_GT(countcolour(s, ox + 3 * cell, oy + 5 * cell, cell, cell, dusk), cell * cell / 8);
+    EXPECT_EQ(countcolour(s, ox + 3 * cell, oy + 5 * cell, cell, cell, palettergb({0, 3})), 0);
+    SDL_FreeSurface(s);
 }
 
 TEST_F(Screenshot, BadArgumentsAndUnwritableFilesAreOneLine) {

@@ -225,7 +225,7 @@ class EditorNewLevel : public GameTest {
 
 TEST_F(EditorNewLevel, OneRuleNamesTheLevelsOfTheEditorAndOfTheLevelList) {
     editor_open(nullptr);
-    EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], NEW_LEVEL_NAME);
+    EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], langtext(NEW_LEVEL_NAME));
     std::string error;
     ASSERT_TRUE(editor_save(error)) << error;
     EXPECT_EQ(g_editorhost.level, "0level");
@@ -234,8 +234,8 @@ TEST_F(EditorNewLevel, OneRuleNamesTheLevelsOfTheEditorAndOfTheLevelList) {
     const struct {
         const char* typed;
         const char* file;
-        const char* name;
-    } cases[] = {{"", "1level", NEW_LEVEL_NAME}, {"my maze", "2level", "my maze"}};
+        std::string name;
+    } cases[] = {{"", "1level", langtext(NEW_LEVEL_NAME)}, {"my maze", "2level", "my maze"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(pressshown("editor"));

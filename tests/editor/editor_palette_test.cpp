@@ -69,7 +69,7 @@ TEST_F(EditorPalette, AKeyAlreadyListedAddsNothingButStillDropsUndo) {
     const auto before = pal();
     std::vector<std::string> alerts;
     AddResult r;
-    alerts = alertsof([&] { r = editor_currobjlist_add(key("rock")); });
+    alerts = linesof([&] { r = editor_currobjlist_add(key("rock")); });
     EXPECT_EQ(r.index, 0);
     EXPECT_EQ(r.object, C("rock"));
     EXPECT_EQ(names(), (std::vector<std::string>{"rock", "text_rock"}));
@@ -109,7 +109,7 @@ TEST_F(EditorPalette, RemovingTakesThePartnerAndLowersLaterPairs) {
     ASSERT_TRUE(getobject(placed));
     host_addquickbar(2, C("flag"), 0);
     editor_objects_build();
-    const auto alerts = alertsof([] { editor_currobjlist_remove(3); }); // text_flag
+    const auto alerts = linesof([] { editor_currobjlist_remove(3); }); // text_flag
     EXPECT_EQ(names(), (std::vector<std::string>{"text_is", "rock", "text_rock"}));
     EXPECT_TRUE(contains(alerts, "Deleting " + C("flag") + ", flag"));
     EXPECT_TRUE(contains(alerts, "Deleting " + C("text_flag") + ", text_flag"));

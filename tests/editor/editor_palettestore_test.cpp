@@ -193,7 +193,7 @@ TEST_F(EditorPaletteStore, ThumbnailForwarders) {
     HACK_updatethumbnailcolour("object004", 2, 3);
     EXPECT_EQ(engine().calls.of("host_thumbnail_updatecolour").back().num(2), 3);
     setpack("mine");
-    const auto alerts = alertsof([] { HACK_updatethumbnailsprite("object004", "pebble", false); });
+    const auto alerts = linesof([] { HACK_updatethumbnailsprite("object004", "pebble", false); });
     EXPECT_EQ(alerts, std::vector<std::string>{"object004, Worlds/mine/Sprites/pebble.png, false"});
     EXPECT_EQ(engine().calls.of("host_thumbnail_updatesprite").back().text(1),
               "Data/Worlds/mine/Sprites/pebble.png");
@@ -234,7 +234,7 @@ TEST_F(EditorRename, ReservedNamesAreRefused) {
         EXPECT_FALSE(rename("rock", bad)) << bad;
         EXPECT_EQ(names(), (std::vector<std::string>{"rock", "text_rock"}));
     }
-    const std::vector<std::string> alerts = alertsof([] {
+    const std::vector<std::string> alerts = linesof([] {
         const std::string cls = pal()[0].object;
         EXPECT_FALSE(editor_trynamechange(cls, std::nullopt, 0, "1", std::nullopt));
     });

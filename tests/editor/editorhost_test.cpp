@@ -300,3 +300,20 @@ TEST_F(EditorHost, ALevelBuiltFromNothingIsSavedPlayedAndWon) {
 
 } // namespace
 } // namespace rg
+
+namespace rg {
+namespace {
+
+// A new level is named in the player's language until its maker names it.
+TEST_F(EditorHost, ANewLevelIsNamedInThePlayersLanguage) {
+    for (const auto& [lang, name] :
+         {std::pair{"en", "new level"}, std::pair{"de", "neues Level"}}) {
+        g_load.generaldata->strings[LANG] = lang;
+        editor_open(nullptr);
+        EXPECT_EQ(g_editorhost.ld.get("general", "name"), name) << lang;
+        EXPECT_EQ(g_load.generaldata->strings[LEVELNAME], name) << lang;
+    }
+}
+
+} // namespace
+} // namespace rg

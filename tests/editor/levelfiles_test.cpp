@@ -28,10 +28,11 @@ class LevelFilesTest : public GameTest {
         host_setfile("world", "Data/Worlds/lfpack/world_data.txt");
         mark = engine().calls.mark();
     }
+    // The developer lines written since the mark, alerts and notices alike.
     std::vector<std::string> alerts() const {
         std::vector<std::string> out;
         for (const HostCall& c : engine().calls.since(mark))
-            if (c.fn == "host_alert") out.push_back(c.text(0));
+            if (c.fn == "host_alert" || c.fn == "host_print") out.push_back(c.text(0));
         return out;
     }
     void touch(const std::string& rel) { writeuserfile("Worlds/lfpack/" + rel, ""); }

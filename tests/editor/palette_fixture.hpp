@@ -22,11 +22,16 @@ class PaletteTest : public EditorTest {
     }
     // The alerts written by one call.
     template <typename F> static std::vector<std::string> alertsof(F&& f) {
+        return linesof(std::forward<F>(f), false);
+    }
+    // The developer lines written by one call: the alerts and, with `notices`, the notices,
+    // which reach standard error only when debugging.
+    template <typename F> static std::vector<std::string> linesof(F&& f, bool notices = true) {
         const size_t mark = engine().calls.mark();
         f();
         std::vector<std::string> out;
         for (const HostCall& c : engine().calls.since(mark))
-            if (c.fn == "host_alert") out.push_back(c.text(0));
+            if (c.fn == "host_alert" || (notices && c.fn == "host_print")) out.push_back(c.text(0));
         return out;
     }
     static bool contains(const std::vector<std::string>& lines, const std::string& part) {

@@ -572,7 +572,7 @@ TEST_F(EditorMenus, SettingsValuesAreCutAndFallBack) {
         const auto v = levelsettings_values();
         ASSERT_EQ(v.size(), 7u);
         EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 5), c.shown) << c.name;
-        EXPECT_EQ(v[5], "default");
+        EXPECT_EQ(v[5], langtext("palettes_default")); // the palette by its name
     }
     // A 35 x 20 room shows a 33 x 18 playfield.
     LevelSource L = editor_levelsource();
@@ -752,7 +752,7 @@ TEST_F(EditorMenus, PickersSetTheLevelsMusicParticlesAndPalette) {
     ASSERT_TRUE(press("palette"));
     ASSERT_TRUE(press("dusk.png,1"));
     EXPECT_EQ(host_getpalettename(), "dusk");
-    EXPECT_EQ(levelsettings_values()[5], "dusk");
+    EXPECT_EQ(levelsettings_values()[5], langtext("palettes_dusk"));
     ASSERT_TRUE(press("particles"));
     keys("escape");
     EXPECT_EQ(currentmenu(), LEVEL_SETTINGS);

@@ -3,6 +3,7 @@
 // middle of it, sliders and icon buttons as the window and the terminal show them, the
 // credits screen, the cursor across menus, and the language texts the menus ask for in both
 // language files.
+#include "app/canvas.hpp"
 #include "app/menuview.hpp"
 #include "engine/boot.hpp"
 #include "engine/buttons.hpp"
@@ -16,6 +17,7 @@
 #include "level/constants.hpp"
 #include "level/editor_constants.hpp"
 #include "menus/buttons.hpp"
+#include "menus/captions.hpp"
 #include "menus/frontmenus.hpp"
 #include "menus/menu.hpp"
 #include "menus/text.hpp"
@@ -109,6 +111,37 @@ TEST_F(FrontScreen, EveryMenuFitsTheScreen) {
     }
 }
 
+// The pause menu stands on its panel in the window: every button and text of it well inside
+// the panel, and the panel whole inside the window, on every edition and window size.
+TEST_F(FrontScreen, ThePauseMenuStandsWholeOnItsPanel) {
+    for (const char* edition : {"", "n", "m"})
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1600, 900}}) {
+            const std::string where = std::string(edition) + " " + std::to_string(w) + ": ";
+            menu_setedition(edition);
+            menu_start();
+            play(SKETCH);
+            key("escape");
+            ASSERT_EQ(menu_top(), "pause");
+            Canvas canvas({}, w, h);
+            const std::vector<MenuPart> parts = menuview_drawnparts(*canvas.art, w, h);
+            const auto panel = std::find_if(parts.begin(), parts.end(),
+                                            [](const MenuPart& p) { return p.what == "panel"; });
+            ASSERT_NE(panel, parts.end()) << where;
+            const SDL_Rect& at = panel->at;
+            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.w <= w && at.y + at.h <= h) << where;
+            int texts = 0;
+            for (const MenuPart& p : parts) {
+                if (&p == &*panel) continue;
+                texts += p.what.rfind("text ", 0) == 0;
+                EXPECT_TRUE(p.at.x > at.x && p.at.y > at.y && p.at.x + p.at.w < at.x + at.w &&
+                            p.at.y + p.at.h < at.y + at.h)
+                    << where << p.what << " at " << p.at.x << "," << p.at.y << " on the panel at "
+                    << at.x << "," << at.y;
+            }
+            EXPECT_GT(texts, 0) << where << "the level's name stands over the buttons";
+        }
+}
+
 TEST(FrontScreenSize, TheScreenHoldsTheMenusAndAnyLargerRoom) {
     struct Case {
         int roomw, roomh, tile, w, h;
@@ -181,6 +214,96 @@ TEST_F(FrontScreen, SlidersAndIconsAsShown) {
     host_store("settings", "settings", "grid", "0");
     submenu("settings");
     EXPECT_NE(joined(menulines()).find("<grid off>"), std::string::npos) << joined(menulines());
+}
+
+// On "m" the front end's buttons are icons: each has a name, and the window's line below
+// the menu says the name of the one the cursor is on (the hand with the side it stands for).
+TEST_F(FrontScreen, TheWindowNamesTheIconTheCursorIsOn) {
+    menu_setedition("m");
+    host_store("settings", "settings", MOBILE_TUTORIAL_KEY, "1");
+    const std::string keys = langtext("window_keys_menu");
+    const auto unnamed = [] {
+        std::set<std::string> out;
+        const std::optional<MenuView> view = engine_menuview();
+        for (const MenuButtonView& b : view->buttons)
+            if (b.icon && b.label.empty() && getobject(b.id)->strings[BUTTONTOOLTIP].empty())
+                out.insert(b.func);
+        return out;
+    };
+    const auto on = [&](const std::string& func) {
+        findmenupos(func);
+        return menuview_statusline();
+    };
+    menu_start();
+    EXPECT_EQ(unnamed(), std::set<std::string>{});
+    EXPECT_EQ(on("start"), langtext("main_start") + "  -  " + keys);
+    EXPECT_EQ(on("credits"), langtext("credits") + "  -  " + keys);
+    submenu("settings");
+    EXPECT_EQ(unnamed(), std::set<std::string>{});
+    EXPECT_EQ(on("grid"), langtext("settings_grid") + "  -  " + keys);
+    EXPECT_EQ(on("hand"), langtext("settings_hand_right") + "  -  " + keys);
+    key("select");
+    EXPECT_EQ(on("hand"), langtext("settings_hand_left") + "  -  " + keys);
+    // A button with its label says nothing more.
+    EXPECT_EQ(on("shake"), keys);
+    closemenu();
+    findmenupos("start");
+    key("select");
+    EXPECT_NE(stack().back(), "main");
+    EXPECT_EQ(unnamed(), std::set<std::string>{}) << stack().back();
+}
+
+// A sharing failure says what went wrong in the player's words, its code after them; a code
+// the language has no words for is shown alone.
+TEST_F(FrontScreen, ASharingFailureIsSaidInThePlayersWords) {
+    const struct {
+        const char* lang;
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"en", "no_server", "Error: no level server is named in the settings (no_server)"},
+        {"de", "no_server",
+         "Fehler: in den Einstellungen ist kein Levelserver angegeben (no_server)"},
+        {"de", "refused", "Fehler: der Levelserver antwortet nicht (refused)"},
+        {"en", "server_503", "Error: server_503"},
+    };
+    menu_start();
+    for (const auto& c : cases) {
+        g_load.generaldata->strings[LANG] = c.lang;
+        g_load.editor2->strings[ERRORCODE] = c.code;
+        submenu("playlevels_featured_fail");
+        bool shown = false;
+        for (const ShownText& t : texts("playlevels_featured_fail"))
+            shown |= lowerletters(t.text) == lowerletters(c.line);
+        EXPECT_TRUE(shown) << c.lang << " " << c.code;
+        closemenu();
+    }
+}
+
+// Every level of the shipped packs has its name in German, found by its file (and its pack
+// outside the main pack); English keeps the level's own name.
+TEST_F(FrontScreen, TheShippedLevelsAreNamedInGerman) {
+    g_load.generaldata->strings[BASEWORLD] = "demo";
+    int named = 0;
+    for (const char* pack : {"demo", "sidequests"}) {
+        g_load.generaldata->strings[WORLD] = pack;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::string(RULEGRID_DATA_DIR) + "/Worlds/" + pack)) {
+            const std::string file = entry.path().stem().string();
+            if (entry.path().extension() != ".ld" || !file.ends_with("level")) continue;
+            g_load.generaldata->strings[LANG] = "de";
+            EXPECT_FALSE(translatedlevelname(file).empty()) << pack << "/" << file;
+            g_load.generaldata->strings[LANG] = "en";
+            EXPECT_EQ(translatedlevelname(file), "") << pack << "/" << file;
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 17);
+    g_load.generaldata->strings[LANG] = "de";
+    g_load.generaldata->strings[WORLD] = "demo";
+    EXPECT_EQ(translatedlevelname("1level"), "Erste Schritte");
+    g_load.generaldata->strings[WORLD] = "sidequests";
+    EXPECT_EQ(translatedlevelname("2level"), "Auf Stein stehen");
 }
 
 // The binding menus name each action's input beside its button in the terminal.
@@ -401,6 +524,21 @@ TEST_F(FrontScreen, EveryTextTheMenusAskForIsInBothLanguages) {
         const StoreDocument file = StoreDocument::parse(text);
         for (const std::string& id : asked)
             EXPECT_FALSE(file.get("texts", id).empty()) << lang << ": " << id;
+    }
+}
+
+} // namespace
+} // namespace rg
+
+namespace rg {
+namespace {
+
+// A level without rules says so in the player's language beside the room.
+TEST_F(FrontScreen, NoRulesIsSaidInThePlayersLanguage) {
+    play("sketch\n[legend]\nV = vazu\n[grid]\n.V.\n");
+    for (const auto& [lang, none] : {std::pair{"en", "(none)"}, std::pair{"de", "(keine)"}}) {
+        g_load.generaldata->strings[LANG] = lang;
+        EXPECT_EQ(shownrules(), std::vector<std::string>{none}) << lang;
     }
 }
 

@@ -1,6 +1,7 @@
 // The pack file and what the pack and slot screens make of it: the reader's defaults and bad
 // values, display names, totals and the progress line, the pack list of each screen with its
 // pages and arrows, the slot texts, and erasing a slot.
+#include "app/menuview.hpp"
 #include "menus/dialogs.hpp"
 #include "menus/packfile.hpp"
 #include "menus/packmenus.hpp"
@@ -299,6 +300,41 @@ TEST_F(Slots, SlotTextsShowEachSlotsProgress) {
     EXPECT_EQ(top(), PACKS_MENU);
     EXPECT_EQ(g_load.generaldata2->values[SAVESLOT], 1);
     EXPECT_TRUE(shows(PACKS_MENU, langtext("slot") + " 2"));
+}
+
+// The terminal has no glyphs of time, prizes and clears: the pack chooser and the slots say
+// them in the player's words after their numbers.
+TEST_F(Slots, TheTerminalSaysTheProgressInWords) {
+    slotsave(0, "[demo_prize]\ntotal=4\n[demo]\ntime=7200\n");
+    slotsave(1, "[demo_prize]\ntotal=1\n[demo]\ntime=360\n");
+    const struct {
+        const char* lang;
+        const char* pack; // the main pack's line
+        const char* slot; // the second slot's button
+    } cases[] = {
+        {"en", "2:00 played  4 prizes  0 cleared", "0:06 played  1 prizes  0 cleared"},
+        {"de", "2:00 gespielt  4 Preise  0 geloest", "0:06 gespielt  1 Preise  0 geloest"},
+    };
+    for (const auto& c : cases) {
+        g_load.generaldata->strings[LANG] = c.lang;
+        changemenu("main");
+        press("start");
+        ASSERT_EQ(top(), PACKS_MENU);
+        const auto shown = [] {
+            std::string all;
+            for (const std::string& line : menulines(120))
+                all += line + "\n";
+            return lowerletters(all);
+        };
+        const std::string packs = shown();
+        EXPECT_NE(packs.find(lowerletters(c.pack)), std::string::npos) << packs;
+        EXPECT_EQ(packs.find('?'), std::string::npos) << packs;
+        press("slot_change");
+        ASSERT_EQ(top(), SLOTS_MENU);
+        const std::string slots = shown();
+        EXPECT_NE(slots.find(lowerletters(c.slot)), std::string::npos) << slots;
+        EXPECT_EQ(slots.find('?'), std::string::npos) << slots;
+    }
 }
 
 TEST_F(Slots, SlotNamesAreThePlayersOrTheNumber) {
