@@ -29,11 +29,12 @@ class Journey : public ::testing::Test {
     }
     // The game with these arguments, its standard error kept in err().
     CommandResult rulegrid(const std::string& args) { return rulegridin(dir / "home", args); }
-    // The same in another player folder, its standard error kept beside it.
+    // The same in another player folder, its standard error kept beside it. A player has no
+    // RULEGRID_DEBUG, so the game's notices stay in its log.
     static CommandResult rulegridin(const std::filesystem::path& home, const std::string& args) {
         return runcommand("RULEGRID_HOME='" + home.string() +
-                          "' env -u DISPLAY -u WAYLAND_DISPLAY " + RULEGRID_BINARY + " " + args +
-                          " 2>'" + home.string() + ".err'");
+                          "' env -u DISPLAY -u WAYLAND_DISPLAY -u RULEGRID_DEBUG " +
+                          RULEGRID_BINARY + " " + args + " 2>'" + home.string() + ".err'");
     }
     // A run's JSON state (null, with a failure, when the run failed).
     nlohmann::json state(const std::string& args, const std::string& keys) {

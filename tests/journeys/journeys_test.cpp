@@ -139,10 +139,12 @@ struct TutorialPlay {
     std::vector<std::string> slides; // in the order shown
     bool reachedlast = false;
     nlohmann::json ended, left; // after the last slide's select; after an Escape from there
+    std::string enderr;         // what the whole tutorial wrote on standard error
 };
 
 // Each tutorial of the help menu, started there, is played slide by slide to its last slide
-// and ended there; the player is back in the help menu and can leave it.
+// and ended there, with nothing on standard error; the player is back in the help menu and can
+// leave it.
 TEST_F(Journey, EveryTutorialPlaysFromTheHelpMenuToItsEnd) {
     const std::string tohelp = helpkeys([this](const std::string& k) {
         freshhome();
@@ -181,6 +183,8 @@ TEST_F(Journey, EveryTutorialPlaysFromTheHelpMenuToItsEnd) {
             }
             if (!p.reachedlast) continue;
             p.ended = run(keys + ",select");
+            std::ifstream err(home.string() + ".err");
+            p.enderr.assign(std::istreambuf_iterator<char>(err), {});
             p.left = run(keys + ",select,escape");
         }
     };
@@ -204,6 +208,8 @@ TEST_F(Journey, EveryTutorialPlaysFromTheHelpMenuToItsEnd) {
             << p.ended.value("tutorial", nlohmann::json()).dump();
         EXPECT_EQ(stack(p.ended), stack(help));
         EXPECT_NE(button(p.ended, "editor_tutorial1"), nullptr);
+        // A tutorial's notices go to the log, not to the player's terminal.
+        EXPECT_EQ(p.enderr, "");
         // The help menu the tutorial ended in can be left.
         EXPECT_EQ(stack(p.left),
                   (std::vector<std::string>{"editor_start", "editor_start_settings"}))
