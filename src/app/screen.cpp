@@ -376,10 +376,11 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
         shorten(rules, rulesroom);
         shorten(legend, avail - rulesroom);
     }
-    std::vector<std::string> lines = {terminaltext(levelname()), "Rules:"};
+    std::vector<std::string> lines = {terminaltext(shownlevelname()),
+                                      terminaltext(langtext("rules_colon"))};
     lines.insert(lines.end(), rules.begin(), rules.end());
     lines.push_back("");
-    lines.push_back("Legend:");
+    lines.push_back(terminaltext(langtext("legend_colon")));
     lines.insert(lines.end(), legend.begin(), legend.end());
     const int used = std::min(rows, static_cast<int>(lines.size()));
     for (int i = 0; i < used; ++i)
@@ -388,9 +389,15 @@ int drawpanel(Screen& screen, const TerminalView& view, const std::vector<Object
 }
 
 std::string wipereason(const std::string& style) {
-    if (style == "infinity") return "its rules or moves never settled";
-    if (style == "toocomplex") return "it grew too complex (too many units, rules or moves)";
+    if (style == "infinity" || style == "toocomplex") return langtext("play_wiped_" + style);
     return style;
+}
+
+// A text of the language with its "$1" put in.
+std::string withvalue(const std::string& id, const std::string& value) {
+    std::string text = langtext(id);
+    if (const size_t at = text.find("$1"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 // Whether a unit, the level or an empty cell is YOU (or YOU2, 3D or SELECT) now, asked of the rules
@@ -413,9 +420,8 @@ bool anyplayer() {
 std::string statusmessage(const TerminalView& view) {
     if (!view.prompt.empty()) return view.prompt;
     if (const std::string caption = cutscene_caption(); !caption.empty()) return caption;
-    if (!view.wiped.empty())
-        return "The level was wiped: " + wipereason(view.wiped) + ". z undoes, r restarts.";
-    if (!anyplayer()) return "Nothing is YOU: z undoes, r restarts.";
+    if (!view.wiped.empty()) return withvalue("play_wiped", wipereason(view.wiped));
+    if (!anyplayer()) return langtext("play_noyou");
     return "";
 }
 
@@ -471,13 +477,13 @@ Screen composescreen(TerminalView& view, int cols, int lines) {
     const std::string message = statusmessage(view);
     screen.put(status, 0, terminaltext(message.empty() ? mapline() : message));
     std::string turns =
-        "turns kept: " +
+        langtext("terminal_turnskept") + " " +
         std::to_string(g_undo.undobuffer.empty() ? 0 : g_undo.undobuffer.size() - 1);
     if (vw < g_load.roomsizex || vh < g_load.roomsizey)
-        turns += "  room " + std::to_string(g_load.roomsizex) + "x" +
-                 std::to_string(g_load.roomsizey) + " scrolls";
-    screen.put(status + 1, 0, turns);
-    screen.put(status + 2, 0, "arrows/WASD move, space waits, z undo, r restart, q quit");
+        turns += "  " + withvalue("terminal_roomscrolls", std::to_string(g_load.roomsizex) + "x" +
+                                                              std::to_string(g_load.roomsizey));
+    screen.put(status + 1, 0, terminaltext(turns));
+    screen.put(status + 2, 0, terminaltext(langtext("terminal_keys_play")));
     return screen;
 }
 

@@ -12,11 +12,11 @@
 #include "engine/frames.hpp"
 #include "engine/level.hpp"
 #include "engine/progress.hpp"
+#include "engine/run.hpp"
 #include "engine/run_menu.hpp"
 #include "engine/run_packs.hpp"
 #include "engine/settings.hpp"
 #include "engine/sharing.hpp"
-#include "menus/captions.hpp"
 #include "menus/text.hpp"
 
 #include <SDL.h>
@@ -93,20 +93,6 @@ void play(TerminalView& messages, const std::string& key) {
     const auto& e = engine().events;
     noteturn(messages, key,
              {e.begin() + static_cast<std::ptrdiff_t>(std::min(mark, e.size())), e.end()});
-}
-
-// The level's name as the player reads it: translated where the language has it (looked up
-// once for each level and language, not at every frame).
-std::string shownlevelname() {
-    const LevelSource* level = engine_currentlevel();
-    if (!level) return levelname();
-    static std::string key, translated;
-    const std::string now = level->pack + "/" + level->level + "/" + currentlanguage();
-    if (now != key) {
-        key = now;
-        translated = translatedlevelname(level->level);
-    }
-    return translated.empty() ? levelname() : translated;
 }
 
 // What is shown around the room: the level and the keys below it, the rules beside it and,

@@ -12,6 +12,8 @@
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "menus/captions.hpp"
+#include "menus/text.hpp"
 #include "rules/features.hpp"
 #include "rules/queries.hpp"
 #include "turn/movement.hpp"
@@ -248,6 +250,24 @@ std::string levelname() {
     std::string name = L ? L->ld.get("general", "name") : "";
     if (name.empty() && L) name = L->level;
     return name;
+}
+
+std::string shownlevelname() {
+    const LevelSource* level = engine_currentlevel();
+    if (!level) return levelname();
+    // Looked up once for each level and language: the front ends ask at every frame.
+    static std::string key, translated;
+    const std::string lang = currentlanguage();
+    const std::string now = level->pack + "/" + level->level + "/" + lang;
+    if (now != key) {
+        key = now;
+        translated = translatedlevelname(level->level);
+        if (translated.empty() && lang != "en") {
+            host_setfile("lang", langfile(lang));
+            translated = host_read("lang", "texts", level->pack + "_" + level->level + "_name");
+        }
+    }
+    return translated.empty() ? levelname() : translated;
 }
 
 std::vector<Answer> answers(const std::vector<Ask>& asks) {

@@ -39,6 +39,11 @@ void playkey(const RunKey& key);
 // The shown name of the level being played: its own name, else its file's.
 std::string levelname();
 
+// The same name as the player reads it: the player's language names a pack's numbered levels
+// (as the level captions do) and its other levels, maps among them, under PACK_LEVEL_name;
+// else the level's own name.
+std::string shownlevelname();
+
 // The answer to one --ask: the game ids of the units the target stands for (every text unit
 // for "text", every other unit for "all", 1 for "level") for which the rule holds, and for
 // "empty" the empty cells (x, y) for which it holds.

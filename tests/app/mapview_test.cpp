@@ -4,6 +4,7 @@
 #include "app/canvas.hpp"
 #include "app/screen.hpp"
 #include "engine/display.hpp"
+#include "engine/frames.hpp"
 #include "engine/progress.hpp"
 #include "engine/run.hpp"
 #include "fixture.hpp"
@@ -147,6 +148,38 @@ TEST_F(MapView, TheTerminalDrawsRoadsAndBracketsTheCursor) {
     moveto(*cursor(), 4, 4);
     const Screen t = composescreen(view, 160, 45);
     EXPECT_EQ(t.text[4].substr(6, 7), "1[-]--2") << t.text[4];
+}
+
+// A German player reads the terminal's own lines, the map's name and its sign in German.
+TEST_F(MapView, TheTerminalSpeaksThePlayersLanguage) {
+    const struct {
+        const char* lang;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"en",
+         {"Bramble meadow", "Rules:", "Legend:", "turns kept: 0",
+          "arrows/WASD move, space waits, z undo, r restart, q quit",
+          "Finish a level to find the way on"}},
+        {"de",
+         {"Dornenwiese", "Regeln:", "Legende:", "Zuege zum Zuruecknehmen: 0",
+          "Pfeile/WASD bewegen, Leertaste wartet, z rueckgaengig, r neu starten, q beenden",
+          "Schaff ein Level, um den Weg weiter zu finden"}},
+    };
+    for (const auto& c : cases) {
+        g_load.generaldata->strings[LANG] = c.lang;
+        std::string error;
+        ASSERT_TRUE(progress_startpack("demo", 0, error)) << error;
+        ASSERT_TRUE(progress_settle(2000));
+        g_load.generaldata->strings[LANG] = c.lang;
+        for (int i = 0; i < 2; ++i) // the cursor's captions come with the frames
+            engine_frame();
+        TerminalView view;
+        std::string all;
+        for (const std::string& l : composescreen(view, 160, 45).text)
+            all += l + "\n";
+        for (const std::string& text : c.shown)
+            EXPECT_NE(all.find(text), std::string::npos) << c.lang << ": " << text << "\n" << all;
+    }
 }
 
 } // namespace

@@ -387,7 +387,7 @@ unlockcount=10
 [specials]
 0X=3
 0Y=5
-0data=sign,Bramble meadow,Finish a level to find the way on,Fences open once enough is done
+0data=sign_lang,meadow_sign_title,meadow_sign_line1,meadow_sign_line2
 1X=9
 1Y=9
 1data=flower,4,2,1
