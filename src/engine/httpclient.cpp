@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 
 namespace rg {
@@ -246,7 +245,8 @@ HttpOutcome failure(const HttpCall& c, CURLcode code, const Easy& e, const Recei
     }
 }
 
-// Runs the request in slices, so that a flag set while the server is silent ends it at once.
+// Runs the request in slices, so that a flag set while the server is silent ends it at once:
+// libcurl's progress callback comes only about once a second while no byte moves.
 HttpOutcome perform(const HttpCall& c, Easy& e, Received& r, Clock::time_point started) {
     Multi multi;
     if (!multi.m || curl_multi_add_handle(multi.m, e.h) != CURLM_OK)
