@@ -13,9 +13,8 @@ declare -A sources=(
   [map]="src/engine/mapfile.cpp"
   [sketch]="src/engine/sketch.cpp src/engine/mapfile.cpp"
   [json]="src/level/jsonread.cpp"
-  [answer]="src/engine/httpanswer.cpp"
 )
-names=(store map sketch json answer)
+names=(store map sketch json)
 seconds=$(( ${FUZZ_SECONDS:-60} * 3 / ${#names[@]} ))
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086

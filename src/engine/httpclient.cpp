@@ -1,23 +1,11 @@
 #include "engine/httpclient.hpp"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-#include <poll.h>
+#include <curl/curl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <condition_variable>
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 namespace rg {
 
@@ -28,51 +16,6 @@ using namespace std::chrono_literals;
 
 // The longest a wait goes without looking at the cancel flag.
 constexpr auto SLICE = 50ms;
-
-struct Socket {
-    int fd = -1;
-    Socket() = default;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The connection as the request sees it: the socket, or TLS over it.
-struct Channel {
-    int fd = -1;
-    SSL_CTX* ctx = nullptr;
-    SSL* ssl = nullptr;
-    Channel() = default;
-    Channel(const Channel&) = delete;
-    Channel& operator=(const Channel&) = delete;
-    ~Channel() {
-        if (ssl) SSL_free(ssl);
-        if (ctx) SSL_CTX_free(ctx);
-    }
-    // Bytes moved; 0 when the server closed; -1 when the socket must first be ready for
-    // `want`; -2 when the connection broke.
-    long io(bool reading, char* data, size_t n, short& want) {
-        if (!ssl) {
-            const ssize_t r = reading ? ::recv(fd, data, n, 0) : ::send(fd, data, n, MSG_NOSIGNAL);
-            if (r >= 0) return r;
-            want = reading ? POLLIN : POLLOUT;
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
-        }
-        const int size = static_cast<int>(std::min<size_t>(n, 1 << 20));
-        const int r = reading ? SSL_read(ssl, data, size) : SSL_write(ssl, data, size);
-        if (r > 0) return r;
-        return tlsstate(SSL_get_error(ssl, r), want);
-    }
-    // What an unfinished TLS call waits for, as io() answers.
-    static long tlsstate(int error, short& want) {
-        if (error == SSL_ERROR_WANT_READ) want = POLLIN;
-        if (error == SSL_ERROR_WANT_WRITE) want = POLLOUT;
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return -1;
-        return error == SSL_ERROR_ZERO_RETURN ? 0 : -2;
-    }
-};
 
 bool cancelledby(const HttpCall& c) {
     return c.cancelled && c.cancelled->load();
@@ -91,229 +34,244 @@ std::string seconds(std::chrono::milliseconds ms) {
     return std::to_string(n) + " ms";
 }
 
-// The addresses of a name. A name that is no address is looked up in a thread of its own, so
-// that a slow resolver cannot keep the request past its deadline: the thread is left to end
-// by itself when the request gives up.
-struct Lookup {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    int rc = 0;
-    addrinfo* result = nullptr;
-    Lookup() = default;
-    Lookup(const Lookup&) = delete;
-    Lookup& operator=(const Lookup&) = delete;
-    ~Lookup() {
-        if (result) freeaddrinfo(result);
+// What the answer brought so far, and which cap it went past.
+struct Received {
+    const HttpAnswerLimits* limits = nullptr;
+    size_t headbytes = 0, headlines = 0;
+    bool first = true;
+    std::string body;
+    std::string over; // why the answer was refused as too large
+    std::string bad;  // why the answer's head was refused as not reading
+    // Of the answer whose head is being read: its status, and its length as announced.
+    int status = 0;
+    std::string length;
+    bool chunked = false, inbody = false;
+};
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// What libcurl would read one way where the answer is ambiguous, or not at all: a body in a
+// coding the game does not read, lengths that disagree, a length beside chunks (a sign of a
+// split answer), a switch of protocols the game never asked for.
+std::string doubtful(Received& r, std::string_view line) {
+    if (r.inbody) return "";
+    if (line.rfind("HTTP/", 0) == 0) {
+        const size_t space = line.find(' ');
+        r.status = space == std::string_view::npos
+                       ? 0
+                       : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+        r.length.clear();
+        r.chunked = false;
+        return r.status == 101 ? "the server switches to another protocol" : "";
+    }
+    if (trimmed(line).empty()) {
+        r.inbody = r.status >= 200;
+        return r.chunked && !r.length.empty() ? "the answer gives both a length and chunks" : "";
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return "";
+    const std::string name = lowered(trimmed(line.substr(0, colon)));
+    const std::string value = lowered(trimmed(line.substr(colon + 1)));
+    if (name == "content-length") {
+        if (!r.length.empty() && r.length != value) return "the answer gives two lengths";
+        r.length = value;
+    } else if (name == "transfer-encoding") {
+        if (value != "chunked") return "the answer's body is coded as " + value;
+        r.chunked = true;
+    }
+    return "";
+}
+
+// Each line of the head as it comes: the status lines of interim answers and the trailers of a
+// chunked body count with the headers, so that neither can pile up without end.
+size_t onheader(char* data, size_t size, size_t n, void* user) {
+    auto& r = *static_cast<Received*>(user);
+    const size_t bytes = size * n;
+    const std::string_view line(data, bytes);
+    r.headbytes += bytes;
+    r.bad = doubtful(r, line);
+    if (!r.bad.empty()) return 0;
+    if (!r.first && line != "\r\n" && line != "\n") ++r.headlines;
+    r.first = false;
+    if (r.headbytes > r.limits->headbytes) {
+        r.over = "the answer's headers are over " + std::to_string(r.limits->headbytes) + " bytes";
+        return 0;
+    }
+    if (r.headlines > r.limits->headlines) {
+        r.over = "the answer has over " + std::to_string(r.limits->headlines) + " header lines";
+        return 0;
+    }
+    return bytes;
+}
+
+size_t onbody(char* data, size_t size, size_t n, void* user) {
+    auto& r = *static_cast<Received*>(user);
+    const size_t bytes = size * n;
+    if (r.body.size() + bytes > r.limits->bodybytes) {
+        r.over = "the answer is over " + std::to_string(r.limits->bodybytes) + " bytes";
+        return 0;
+    }
+    r.body.append(data, bytes);
+    return bytes;
+}
+
+std::string urlof(const HttpCall& c) {
+    const bool v6 = c.host.find(':') != std::string::npos;
+    return std::string(c.tls ? "https://" : "http://") + (v6 ? "[" + c.host + "]" : c.host) + ":" +
+           std::to_string(c.port) + c.path;
+}
+
+struct Easy {
+    CURL* h = curl_easy_init();
+    curl_slist* headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    Easy() = default;
+    Easy(const Easy&) = delete;
+    Easy& operator=(const Easy&) = delete;
+    ~Easy() {
+        if (h) curl_easy_cleanup(h);
+        curl_slist_free_all(headers);
     }
 };
 
-std::shared_ptr<Lookup> lookup(const HttpCall& c, HttpOutcome& failed) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    const std::string port = std::to_string(c.port);
-    auto found = std::make_shared<Lookup>();
-    addrinfo numeric = hints;
-    numeric.ai_flags |= AI_NUMERICHOST;
-    if (getaddrinfo(c.host.c_str(), port.c_str(), &numeric, &found->result) == 0) return found;
-    found->result = nullptr;
-    std::thread([found, host = c.host, port, hints] {
-        addrinfo* result = nullptr;
-        const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
-        std::lock_guard lock(found->m);
-        found->rc = rc;
-        found->result = result;
-        found->done = true;
-        found->cv.notify_all();
-    }).detach();
-    std::unique_lock lock(found->m);
-    while (!found->done) {
-        if (cancelledby(c)) {
-            failed = outcome("cancelled", "the request was left");
-            return nullptr;
-        }
-        if (Clock::now() >= c.deadline) {
-            failed = outcome("timeout", "the server's name was not found in time");
-            return nullptr;
-        }
-        found->cv.wait_until(lock, std::min(c.deadline, Clock::now() + SLICE));
+struct Multi {
+    CURLM* m = curl_multi_init();
+    CURL* added = nullptr;
+    Multi() = default;
+    Multi(const Multi&) = delete;
+    Multi& operator=(const Multi&) = delete;
+    ~Multi() {
+        if (added) curl_multi_remove_handle(m, added);
+        if (m) curl_multi_cleanup(m);
     }
-    if (found->rc != 0 || !found->result) {
-        failed = outcome("bad_server", "the server's name " + c.host + " has no address");
-        return nullptr;
-    }
-    return found;
+};
+
+long msleft(Clock::time_point until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    return static_cast<long>(std::max<long long>(left, 1));
 }
 
-enum class Wait { Ready, Late, Cancelled, Broken };
-
-// Waits for the socket to be ready for `events` until `until`, looking at the cancel flag.
-Wait waitfor(const HttpCall& c, int fd, short events, Clock::time_point until) {
-    for (;;) {
-        if (cancelledby(c)) return Wait::Cancelled;
-        const auto now = Clock::now();
-        if (now >= until) return Wait::Late;
-        const auto slice = std::min<Clock::duration>(until - now, SLICE);
-        const int ms =
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, ms);
-        if (n < 0 && errno != EINTR) return Wait::Broken;
-        if (n > 0) return Wait::Ready;
-    }
-}
-
-HttpOutcome late(const HttpCall& c, Clock::time_point started, const char* what) {
-    return outcome("timeout", std::string("no ") + what + " within " +
-                                  seconds(std::chrono::round<std::chrono::milliseconds>(c.deadline -
-                                                                                        started)) +
-                                  "; the request is given up");
-}
-
-// Connects to the first address that takes the connection.
-HttpOutcome connectto(const HttpCall& c, const addrinfo* list, Socket& s,
-                      Clock::time_point started) {
-    HttpOutcome last = outcome("refused", "nothing answers at " + c.host);
-    for (const addrinfo* a = list; a; a = a->ai_next) {
-        Socket tried;
-        tried.fd =
-            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (tried.fd < 0) continue;
-        if (::connect(tried.fd, a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) continue;
-            const auto until = std::min(c.deadline, Clock::now() + c.connect_timeout);
-            const Wait w = waitfor(c, tried.fd, POLLOUT, until);
-            if (w == Wait::Cancelled) return outcome("cancelled", "the request was left");
-            if (w == Wait::Late) {
-                if (Clock::now() >= c.deadline) return late(c, started, "connection");
-                last = outcome("timeout", "the server did not take the connection in " +
-                                              seconds(c.connect_timeout));
-                continue;
-            }
-            int error = 0;
-            socklen_t len = sizeof error;
-            if (w != Wait::Ready ||
-                ::getsockopt(tried.fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
-                continue;
-        }
-        const int one = 1;
-        ::setsockopt(tried.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        s.fd = tried.fd;
-        tried.fd = -1;
-        return {};
-    }
-    return last;
-}
-
-std::string requesttext(const HttpCall& c) {
-    const bool v6 = c.host.find(':') != std::string::npos;
-    std::string host = v6 ? "[" + c.host + "]" : c.host;
-    if (c.port != (c.tls ? 443 : 80)) host += ":" + std::to_string(c.port);
-    std::string text = c.method + " " + c.path + " HTTP/1.1\r\nHost: " + host +
-                       "\r\nAccept: application/json\r\nConnection: close\r\n";
+// The request as libcurl makes it: HTTP/1.1 only, no redirect, no proxy, no decoding the game
+// did not ask for, and over TLS the certificate and host checked as libcurl does by default.
+void setup(const HttpCall& c, Easy& e, Received& r) {
+    CURL* h = e.h;
+    curl_easy_setopt(h, CURLOPT_URL, urlof(c).c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A lookup still running when the request is left is not waited for.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, e.error);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, msleft(c.deadline));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(static_cast<long>(c.connect_timeout.count()), msleft(c.deadline)));
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onheader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onbody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &r);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(c.limits.bodybytes));
+    e.headers = curl_slist_append(e.headers, "Accept: application/json");
+    e.headers = curl_slist_append(e.headers, "Connection: close");
+    // The body goes right after the head: no waiting for a "100 Continue" first.
+    e.headers = curl_slist_append(e.headers, "Expect:");
     if (!c.body.empty() || c.method == "POST") {
-        if (!c.contenttype.empty()) text += "Content-Type: " + c.contenttype + "\r\n";
-        text += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
+        if (!c.contenttype.empty())
+            e.headers = curl_slist_append(e.headers, ("Content-Type: " + c.contenttype).c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(c.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, c.body.data());
     }
-    return text + "\r\n" + c.body;
+    if (c.method != "GET" && c.method != "POST")
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, c.method.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, e.headers);
 }
 
-// Waits for what an unfinished call wants, or gives the failure that ends the request.
-std::optional<HttpOutcome> waitmore(const HttpCall& c, int fd, short want,
-                                    Clock::time_point started, const char* what) {
-    const Wait w = waitfor(c, fd, want, c.deadline);
-    if (w == Wait::Cancelled) return outcome("cancelled", "the request was left");
-    if (w == Wait::Late) return late(c, started, what);
-    if (w == Wait::Broken) return outcome("bad_answer", "the connection broke");
-    return std::nullopt;
+// libcurl's result in the game's words.
+HttpOutcome failure(const HttpCall& c, CURLcode code, const Easy& e, const Received& r,
+                    Clock::time_point started) {
+    const std::string said = e.error[0] ? e.error : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return outcome("bad_server", "the server's name " + c.host + " has no address");
+    case CURLE_COULDNT_CONNECT:
+        return outcome("refused", "nothing answers at " + c.host);
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e.h, CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected == 0 && Clock::now() < c.deadline)
+            return outcome("timeout", std::string("the server did not take the connection") +
+                                          (c.tls ? " and its TLS handshake" : "") + " in " +
+                                          seconds(c.connect_timeout));
+        const auto total = std::chrono::round<std::chrono::milliseconds>(c.deadline - started);
+        return outcome("timeout", std::string("no ") +
+                                      (connected == 0 ? "connection" : "whole answer") +
+                                      " within " + seconds(total) + "; the request is given up");
+    }
+    case CURLE_WRITE_ERROR:
+        if (!r.bad.empty()) return outcome("bad_answer", r.bad);
+        [[fallthrough]];
+    case CURLE_FILESIZE_EXCEEDED:
+        return outcome("too_large",
+                       r.over.empty()
+                           ? "the answer is over " + std::to_string(c.limits.bodybytes) + " bytes"
+                           : r.over);
+    // One header line past libcurl's own cap, however the server's bytes go on.
+    case CURLE_OUT_OF_MEMORY:
+        return outcome("too_large", "the answer has a header line longer than the client takes");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return outcome("bad_answer", "the server's certificate does not check: " + said);
+    case CURLE_SSL_CONNECT_ERROR:
+        return outcome("bad_answer", "the server does not speak TLS: " + said);
+    case CURLE_SEND_ERROR:
+        return outcome("bad_answer", "the server closed the connection while the request was sent");
+    default:
+        return outcome("bad_answer", "the answer does not read: " + said);
+    }
 }
 
-// TLS over the connected socket: the server's certificate must check against the system's
-// authorities and name the host.
-HttpOutcome handshake(const HttpCall& c, Channel& ch, Clock::time_point started) {
-    ch.ctx = SSL_CTX_new(TLS_client_method());
-    if (!ch.ctx || SSL_CTX_set_default_verify_paths(ch.ctx) != 1)
-        return outcome("bad_server", "TLS cannot be set up");
-    SSL_CTX_set_min_proto_version(ch.ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(ch.ctx, SSL_VERIFY_PEER, nullptr);
-    // A server that closes without saying so ends its answer as a plain connection would.
-    SSL_CTX_set_options(ch.ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
-    ch.ssl = SSL_new(ch.ctx);
-    if (!ch.ssl || SSL_set_fd(ch.ssl, ch.fd) != 1)
-        return outcome("bad_server", "TLS cannot be set up");
-    in6_addr ip{};
-    const bool address = inet_pton(AF_INET, c.host.c_str(), &ip) == 1 ||
-                         inet_pton(AF_INET6, c.host.c_str(), &ip) == 1;
-    if (address) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ch.ssl), c.host.c_str());
-    } else {
-        SSL_set_tlsext_host_name(ch.ssl, c.host.c_str());
-        SSL_set1_host(ch.ssl, c.host.c_str());
-    }
+// Runs the request in slices, so that a flag set while the server is silent ends it at once:
+// libcurl's progress callback comes only about once a second while no byte moves.
+HttpOutcome perform(const HttpCall& c, Easy& e, Received& r, Clock::time_point started) {
+    Multi multi;
+    if (!multi.m || curl_multi_add_handle(multi.m, e.h) != CURLM_OK)
+        return outcome("bad_server", "the request cannot be set up");
+    multi.added = e.h;
     for (;;) {
-        ERR_clear_error();
-        const int r = SSL_connect(ch.ssl);
-        if (r == 1) return {};
-        short want = POLLIN;
-        if (Channel::tlsstate(SSL_get_error(ch.ssl, r), want) != -1) {
-            const long verified = SSL_get_verify_result(ch.ssl);
-            if (verified != X509_V_OK)
-                return outcome("bad_answer", std::string("the server's certificate does not "
-                                                         "check: ") +
-                                                 X509_verify_cert_error_string(verified));
-            return outcome("bad_answer", "the server does not speak TLS");
-        }
-        if (auto failed = waitmore(c, ch.fd, want, started, "TLS handshake")) return *failed;
+        if (cancelledby(c)) return outcome("cancelled", "the request was left");
+        int running = 0;
+        if (curl_multi_perform(multi.m, &running) != CURLM_OK)
+            return outcome("bad_answer", "the request broke");
+        if (running == 0) break;
+        const int ms = static_cast<int>(std::chrono::milliseconds(SLICE).count());
+        if (curl_multi_poll(multi.m, nullptr, 0, ms, nullptr) != CURLM_OK)
+            return outcome("bad_answer", "the request broke");
     }
-}
-
-// Sends the whole request. A connection that breaks meanwhile is read all the same: the
-// server may have answered already.
-HttpOutcome sendrequest(const HttpCall& c, Channel& ch, Clock::time_point started, bool& broken) {
-    std::string text = requesttext(c);
-    size_t sent = 0;
-    while (sent < text.size()) {
-        short want = POLLOUT;
-        const long n = ch.io(false, text.data() + sent, text.size() - sent, want);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-        } else if (n == -1) {
-            if (auto failed = waitmore(c, ch.fd, want, started, "room to send the request")) {
-                if (failed->error != "bad_answer") return *failed;
-                broken = true;
-                return {};
-            }
-        } else {
-            broken = true;
-            return {};
-        }
-    }
-    return {};
-}
-
-HttpOutcome readanswer(const HttpCall& c, Channel& ch, Clock::time_point started) {
-    HttpAnswerReader reader(c.limits);
-    char buffer[16384];
-    while (reader.state() == HttpAnswerReader::State::Reading) {
-        short want = POLLIN;
-        const long n = ch.io(true, buffer, sizeof buffer, want);
-        if (n > 0) {
-            reader.feed(std::string_view(buffer, static_cast<size_t>(n)));
-        } else if (n == 0) {
-            reader.finish();
-        } else if (n == -1) {
-            if (auto failed = waitmore(c, ch.fd, want, started, "whole answer")) return *failed;
-        } else {
-            return outcome("bad_answer", "the connection broke before the answer was whole");
-        }
-    }
-    if (reader.state() == HttpAnswerReader::State::Failed)
-        return outcome(reader.error(), reader.why());
+    int queued = 0;
+    CURLcode code = CURLE_OK;
+    while (CURLMsg* msg = curl_multi_info_read(multi.m, &queued))
+        if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+    if (code != CURLE_OK) return failure(c, code, e, r, started);
+    long status = 0;
+    curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &status);
     HttpOutcome o;
-    o.status = reader.status();
-    o.body = reader.body();
+    o.status = static_cast<int>(status);
+    o.body = std::move(r.body);
     return o;
 }
 
@@ -336,33 +294,21 @@ struct HeldSigpipe {
     }
 };
 
-HttpOutcome exchange(const HttpCall& c, Clock::time_point started) {
-    HttpOutcome failed;
-    const std::shared_ptr<Lookup> found = lookup(c, failed);
-    if (!found) return failed;
-    Socket s;
-    HttpOutcome o = connectto(c, found->result, s, started);
-    if (!o.error.empty()) return o;
-    Channel ch;
-    ch.fd = s.fd;
-    if (c.tls) {
-        o = handshake(c, ch, started);
-        if (!o.error.empty()) return o;
-    }
-    bool broken = false;
-    o = sendrequest(c, ch, started, broken);
-    if (!o.error.empty()) return o;
-    o = readanswer(c, ch, started);
-    if (broken && o.error == "bad_answer")
-        o.why = "the server closed the connection while the request was sent";
-    return o;
-}
-
 } // namespace
 
 HttpOutcome http_call(const HttpCall& c) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const HeldSigpipe held;
-    return exchange(c, Clock::now());
+    const auto started = Clock::now();
+    if (cancelledby(c)) return outcome("cancelled", "the request was left");
+    if (started >= c.deadline) return outcome("timeout", "no time was left for the request");
+    Easy e;
+    if (!e.h) return outcome("bad_server", "the request cannot be set up");
+    Received r;
+    r.limits = &c.limits;
+    setup(c, e, r);
+    return perform(c, e, r, started);
 }
 
 } // namespace rg

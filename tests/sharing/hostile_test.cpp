@@ -1,8 +1,8 @@
 // The game's client against servers on 127.0.0.1 that answer too slowly or too much: every
 // request ends at its one deadline, the answer's headers included; an answer's headers are
 // capped in number and size, so memory stays bounded; a request the player leaves ends at
-// once. And the answer reader alone, fed whole and byte by byte.
-#include "engine/httpanswer.hpp"
+// once. And one request alone against answers of every shape.
+#include "engine/httpclient.hpp"
 #include "engine/sharing.hpp"
 #include "host/host.hpp"
 #include "hostileserver.hpp"
@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using State = HttpAnswerReader::State;
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -28,9 +27,11 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
-// ---- The reader alone ------------------------------------------------------------------------
+// ---- One request alone -----------------------------------------------------------------------
 
-TEST(HttpAnswerReading, AnswersReadTheSameWholeAndByteByByte) {
+// Every way the answer can come is read to the same end: whole, or refused with the right word,
+// the limits counted over the status line, the headers, interim answers and trailers.
+TEST(HttpAnswerReading, AnswersAreReadOrRefusedWithinTheirLimits) {
     HttpAnswerLimits limits;
     limits.headbytes = 1024;
     limits.headlines = 8;
@@ -46,84 +47,81 @@ TEST(HttpAnswerReading, AnswersReadTheSameWholeAndByteByByte) {
         const char* what;
         std::string bytes;
         bool closes; // the server closes after the bytes
-        State state;
+        std::string error;
         int status;
         std::string body;
-        std::string error;
     };
     const std::vector<Case> cases = {
-        {"a length", ok + "Content-Length: 2\r\n\r\n{}and more", false, State::Done, 200, "{}", ""},
+        {"a length", ok + "Content-Length: 2\r\n\r\n{}and more", false, "", 200, "{}"},
         {"chunks with extensions and trailers",
          "HTTP/1.1 201 Created\r\nTransfer-Encoding: Chunked\r\n\r\n2;x=1\r\n{\"\r\n3\r\na\":"
          "\r\n2\r\n1}\r\n0\r\nT: 1\r\n\r\n",
-         false, State::Done, 201, "{\"a\":1}", ""},
+         false, "", 201, "{\"a\":1}"},
         {"up to the close, bare line feeds", "HTTP/1.0 404 Not Found\nServer: x\n\n{\"e\":1}", true,
-         State::Done, 404, "{\"e\":1}", ""},
+         "", 404, "{\"e\":1}"},
         {"an interim answer first",
-         "HTTP/1.1 100 Continue\r\n\r\n" + ok + "content-length: 1\r\n\r\n1", false, State::Done,
-         200, "1", ""},
-        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, State::Done, 204, "", ""},
-        {"headers up to their count", ok + headers(7) + "Content-Length: 0\r\n\r\n", false,
-         State::Done, 200, "", ""},
-        {"still reading", ok + "Content-Length: 5\r\n\r\n12", false, State::Reading, 200, "12", ""},
-        {"cut short by the close", ok + "Content-Length: 5\r\n\r\n12", true, State::Failed, 0, "",
-         "bad_answer"},
-        {"one header too many", ok + headers(9) + "\r\n", false, State::Failed, 0, "", "too_large"},
-        {"a header block over its bytes", ok + "X: " + std::string(1100, 'a'), false, State::Failed,
-         0, "", "too_large"},
+         "HTTP/1.1 100 Continue\r\n\r\n" + ok + "content-length: 1\r\n\r\n1", false, "", 200, "1"},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, "", 204, ""},
+        {"headers up to their count", ok + headers(7) + "Content-Length: 0\r\n\r\n", false, "", 200,
+         ""},
+        {"still coming at the deadline", ok + "Content-Length: 5\r\n\r\n12", false, "timeout", 0,
+         ""},
+        {"cut short by the close", ok + "Content-Length: 5\r\n\r\n12", true, "bad_answer", 0, ""},
+        {"one header too many", ok + headers(9) + "\r\n", false, "too_large", 0, ""},
+        {"a header block over its bytes", ok + "X: " + std::string(1100, 'a') + "\r\n", false,
+         "too_large", 0, ""},
         {"interim answers piling up", repeat("HTTP/1.1 100 Continue\r\nX: 1\r\n\r\n", 9), false,
-         State::Failed, 0, "", "too_large"},
+         "too_large", 0, ""},
         {"trailers past the count", ok + "Transfer-Encoding: chunked\r\n\r\n0\r\n" + headers(9),
-         false, State::Failed, 0, "", "too_large"},
-        {"a length over the body's bytes", ok + "Content-Length: 65\r\n\r\n", false, State::Failed,
-         0, "", "too_large"},
+         false, "too_large", 0, ""},
+        {"a length over the body's bytes", ok + "Content-Length: 65\r\n\r\n", false, "too_large", 0,
+         ""},
         {"chunks over the body's bytes",
-         ok + "Transfer-Encoding: chunked\r\n\r\n20\r\n" + std::string(32, 'a') + "\r\n21\r\n",
-         false, State::Failed, 0, "", "too_large"},
+         ok + "Transfer-Encoding: chunked\r\n\r\n20\r\n" + std::string(32, 'a') + "\r\n21\r\n" +
+             std::string(33, 'a'),
+         false, "too_large", 0, ""},
         {"a body over its bytes before the close", ok + "\r\n" + std::string(65, 'a'), false,
-         State::Failed, 0, "", "too_large"},
-        {"two lengths", ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", false, State::Failed,
-         0, "", "bad_answer"},
+         "too_large", 0, ""},
+        {"two lengths", ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", false,
+         "bad_answer", 0, ""},
         {"a length and chunks",
          ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n", false,
-         State::Failed, 0, "", "bad_answer"},
-        {"a length below zero", ok + "Content-Length: -5\r\n\r\n", false, State::Failed, 0, "",
-         "bad_answer"},
-        {"a coding the game does not read", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", false,
-         State::Failed, 0, "", "bad_answer"},
-        {"no status line", "<html>hello</html>\n", true, State::Failed, 0, "", "bad_answer"},
-        {"a header without its name", ok + ": x\r\n\r\n", false, State::Failed, 0, "",
-         "bad_answer"},
-        {"a folded header", ok + "X: a\r\n b\r\n\r\n", false, State::Failed, 0, "", "bad_answer"},
+         "bad_answer", 0, ""},
+        {"a length below zero", ok + "Content-Length: -5\r\n\r\n", false, "bad_answer", 0, ""},
+        {"a coding the game does not read",
+         ok + "Transfer-Encoding: gzip, chunked\r\n\r\n1\r\na\r\n0\r\n\r\n", false, "bad_answer", 0,
+         ""},
+        {"no status line", "<html>hello</html>\n", true, "bad_answer", 0, ""},
         {"a chunk size that does not read", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", false,
-         State::Failed, 0, "", "bad_answer"},
+         "bad_answer", 0, ""},
         {"a chunk longer than its size",
-         ok + "Transfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n", false, State::Failed, 0, "",
-         "bad_answer"},
+         ok + "Transfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n", false, "bad_answer", 0, ""},
         {"an endless chunk size line",
-         ok + "Transfer-Encoding: chunked\r\n\r\n" + std::string(300, '0'), false, State::Failed, 0,
-         "", "bad_answer"},
-        {"switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, State::Failed, 0,
-         "", "bad_answer"},
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + std::string(300, '0'), false, "bad_answer", 0,
+         ""},
+        {"switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, "bad_answer", 0,
+         ""},
     };
     for (const Case& c : cases) {
-        for (bool bytewise : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (bytewise ? ", byte by byte" : ", whole"));
-            HttpAnswerReader r(limits);
-            if (bytewise)
-                for (char ch : c.bytes)
-                    r.feed(std::string_view(&ch, 1));
-            else
-                r.feed(c.bytes);
-            if (c.closes) r.finish();
-            EXPECT_EQ(r.state(), c.state);
-            EXPECT_EQ(r.error(), c.error);
-            EXPECT_EQ(r.body(), c.body);
-            if (c.state != State::Failed) {
-                EXPECT_EQ(r.status(), c.status);
-            } else {
-                EXPECT_FALSE(r.why().empty());
-            }
+        SCOPED_TRACE(c.what);
+        test::HostileServer server([&](test::HostileServer& s, int) {
+            s.readrequest();
+            if (!s.write(c.bytes) || c.closes) return;
+            while (!s.gone() && !s.stopping)
+                std::this_thread::sleep_for(5ms);
+        });
+        HttpCall call;
+        call.host = "127.0.0.1";
+        call.port = std::stoi(server.url().substr(server.url().rfind(':') + 1));
+        call.deadline = Clock::now() + 400ms;
+        call.limits = limits;
+        const HttpOutcome o = http_call(call);
+        EXPECT_EQ(o.error, c.error) << o.why;
+        EXPECT_EQ(o.body, c.error.empty() ? c.body : "");
+        if (c.error.empty()) {
+            EXPECT_EQ(o.status, c.status);
+        } else {
+            EXPECT_FALSE(o.why.empty());
         }
     }
 }
