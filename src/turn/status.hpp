@@ -6,9 +6,30 @@
 #include "host/object.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rg {
+
+// A list a pass fills every turn, kept with its room from one pass to the next. A pass started
+// while another holds the list (a status pass inside a conversion's) takes a list of its own.
+class KeptIds {
+  public:
+    KeptIds() : list_(std::move(spare())) { list_.clear(); }
+    ~KeptIds() {
+        if (spare().capacity() < list_.capacity()) spare() = std::move(list_);
+    }
+    KeptIds(const KeptIds&) = delete;
+    KeptIds& operator=(const KeptIds&) = delete;
+    std::vector<ObjectId>& list() { return list_; }
+
+  private:
+    static std::vector<ObjectId>& spare() {
+        static std::vector<ObjectId> kept;
+        return kept;
+    }
+    std::vector<ObjectId> list_;
+};
 
 // Keeps each unit's `broken` field in step with IS BROKEN, with undo lines; every unit when no
 // list is given.
