@@ -438,7 +438,11 @@ bool definedtarget(const std::string& target) {
 
 void conversion(bool dolevels) {
     std::set<std::string> handled;
-    const std::vector<RulePtr> rules = g_features.features;
+    // A copy of the store's list, kept from turn to turn: the records stay alive while it is
+    // walked.
+    KeptList<RulePtr> kept;
+    std::vector<RulePtr>& rules = kept.list();
+    rules.assign(g_features.features.begin(), g_features.features.end());
     for (const RulePtr& r : rules) {
         const auto& [subject, verb, thing] = r->triple;
         if (verb != "is" && verb != "write" && verb != "become") continue;

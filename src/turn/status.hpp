@@ -13,23 +13,25 @@ namespace rg {
 
 // A list a pass fills every turn, kept with its room from one pass to the next. A pass started
 // while another holds the list (a status pass inside a conversion's) takes a list of its own.
-class KeptIds {
+template <typename T> class KeptList {
   public:
-    KeptIds() : list_(std::move(spare())) { list_.clear(); }
-    ~KeptIds() {
+    KeptList() : list_(std::move(spare())) { list_.clear(); }
+    ~KeptList() {
+        list_.clear();
         if (spare().capacity() < list_.capacity()) spare() = std::move(list_);
     }
-    KeptIds(const KeptIds&) = delete;
-    KeptIds& operator=(const KeptIds&) = delete;
-    std::vector<ObjectId>& list() { return list_; }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<T>& list() { return list_; }
 
   private:
-    static std::vector<ObjectId>& spare() {
-        static std::vector<ObjectId> kept;
+    static std::vector<T>& spare() {
+        static std::vector<T> kept;
         return kept;
     }
-    std::vector<ObjectId> list_;
+    std::vector<T> list_;
 };
+using KeptIds = KeptList<ObjectId>;
 
 // Keeps each unit's `broken` field in step with IS BROKEN, with undo lines; every unit when no
 // list is given.
