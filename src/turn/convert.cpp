@@ -17,6 +17,7 @@
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
 #include "rules/tools.hpp"
+#include "turn/status.hpp"
 
 #include <algorithm>
 #include <set>
@@ -126,7 +127,9 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
                     g_load.editor->values[NAMEFLAG] = 0;
     auto list = g_units.unitlists.find(stuff);
     if (list == g_units.unitlists.end()) return;
-    const std::vector<ObjectId> ids = list->second;
+    KeptIds kept;
+    std::vector<ObjectId>& ids = kept.list();
+    ids.assign(list->second.begin(), list->second.end());
     // Whether a target exists is the same for every unit: deciding queues actions only.
     std::vector<std::string> names;
     std::vector<char> exists;
@@ -435,7 +438,11 @@ bool definedtarget(const std::string& target) {
 
 void conversion(bool dolevels) {
     std::set<std::string> handled;
-    const std::vector<RulePtr> rules = g_features.features;
+    // A copy of the store's list, kept from turn to turn: the records stay alive while it is
+    // walked.
+    KeptList<RulePtr> kept;
+    std::vector<RulePtr>& rules = kept.list();
+    rules.assign(g_features.features.begin(), g_features.features.end());
     for (const RulePtr& r : rules) {
         const auto& [subject, verb, thing] = r->triple;
         if (verb != "is" && verb != "write" && verb != "become") continue;

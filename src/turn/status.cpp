@@ -85,13 +85,11 @@ void countauto(bool anylevel) {
             hasfeature_count("level", "is", "auto", SUBJECT_LEVEL);
 }
 
-std::vector<ObjectId> unitsof(const std::vector<ObjectId>& ids) {
-    if (!ids.empty()) return ids;
-    std::vector<ObjectId> all;
-    all.reserve(g_units.units.size());
+// The ids of every unit, in registration order.
+void allunits(std::vector<ObjectId>& out) {
+    out.reserve(g_units.units.size());
     for (const ObjectRecord* r : g_units.units)
-        all.push_back(r->fixed);
-    return all;
+        out.push_back(r->fixed);
 }
 
 // How many of the rules hold for the unit on its cell.
@@ -328,7 +326,9 @@ void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
         if (!findempty(conds, true).empty()) found.player = true;
         return;
     }
-    const std::vector<ObjectId> units = findall(rule.name, conds);
+    KeptIds kept;
+    std::vector<ObjectId>& units = kept.list();
+    findall(units, rule.name, conds);
     if (units.empty()) return;
     found.player = true;
     if (!is3d) return;
@@ -363,9 +363,9 @@ void brokenpass(const std::vector<ObjectId>* ids) {
             if (unit->unit.broken != 0) brokenunit(*unit, false);
         return;
     }
-    std::vector<ObjectId> all;
-    if (!ids) all = unitsof({});
-    for (ObjectId id : ids ? *ids : all) {
+    KeptIds kept;
+    if (!ids) allunits(kept.list());
+    for (ObjectId id : ids ? *ids : kept.list()) {
         ObjectRecord* unit = getobject(id);
         if (!unit) continue;
         if (!anybroken && unit->unit.broken == 0) continue;
@@ -392,9 +392,9 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     const bool walk = ids.empty() && !turning;
     // A new unit's own pass (one id) reads the ids as given; a pass over every unit takes a
     // copy of the registry only where units may turn or BACK markers change.
-    std::vector<ObjectId> all;
-    if (ids.empty() && (!walk || (!undoing && play && anyback))) all = unitsof(ids);
-    const std::vector<ObjectId>& list = ids.empty() ? all : ids;
+    KeptIds kept;
+    if (ids.empty() && (!walk || (!undoing && play && anyback))) allunits(kept.list());
+    const std::vector<ObjectId>& list = ids.empty() ? kept.list() : ids;
     if (!undoing) brokenpass(ids.empty() ? nullptr : &list);
     if (!undoing && walk && play && !anyback) {
         for (ObjectRecord* unit : g_units.units)

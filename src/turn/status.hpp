@@ -6,9 +6,32 @@
 #include "host/object.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rg {
+
+// A list a pass fills every turn, kept with its room from one pass to the next. A pass started
+// while another holds the list (a status pass inside a conversion's) takes a list of its own.
+template <typename T> class KeptList {
+  public:
+    KeptList() : list_(std::move(spare())) { list_.clear(); }
+    ~KeptList() {
+        list_.clear();
+        if (spare().capacity() < list_.capacity()) spare() = std::move(list_);
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<T>& list() { return list_; }
+
+  private:
+    static std::vector<T>& spare() {
+        static std::vector<T> kept;
+        return kept;
+    }
+    std::vector<T> list_;
+};
+using KeptIds = KeptList<ObjectId>;
 
 // Keeps each unit's `broken` field in step with IS BROKEN, with undo lines; every unit when no
 // list is given.
