@@ -29,10 +29,14 @@ inline double besttime(const std::function<void()>& work, int runs = 3) {
     return best;
 }
 
-// time(work(factor * n)) / time(work(n)).
-inline double growth(const std::function<void(int)>& work, int n, int factor) {
-    const double small = besttime([&] { work(n); });
-    const double large = besttime([&] { work(n * factor); });
+// time(work(factor * n)) / time(work(n)). The two sizes take turns, so a burst of load on a
+// busy machine falls on both rather than on one.
+inline double growth(const std::function<void(int)>& work, int n, int factor, int rounds = 4) {
+    double small = 1e300, large = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        small = std::min(small, besttime([&] { work(n); }, 1));
+        large = std::min(large, besttime([&] { work(n * factor); }, 1));
+    }
     return large / std::max(small, 1e-9);
 }
 
