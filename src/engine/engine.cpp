@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace rg {
@@ -41,12 +42,28 @@ void engine_reset(const EngineOptions& given) {
 
 ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     ObjectId id = next_++;
-    auto rec = std::make_unique<ObjectRecord>(id, cls);
+    std::unique_ptr<ObjectRecord> rec;
+    if (spare_.empty()) {
+        rec = std::make_unique<ObjectRecord>(id, cls);
+    } else {
+        rec = std::move(spare_.back());
+        spare_.pop_back();
+        std::destroy_at(rec.get());
+        std::construct_at(rec.get(), id, cls);
+    }
     rec->values[21] = -1; // value slot ID: a new record has no game id yet
     slots_.push_back({std::move(rec), kind});
     order_.push_back(id);
     ++count_;
     return id;
+}
+
+void ObjectStore::collect() {
+    // A level's worth of spare records at most: leaving a big level does not keep it all.
+    constexpr size_t MOST_SPARE = 16384;
+    for (auto& rec : graveyard_)
+        if (spare_.size() < MOST_SPARE) spare_.push_back(std::move(rec));
+    graveyard_.clear();
 }
 
 const ObjectStore::Slot* ObjectStore::slot(ObjectId id) const {

@@ -63,7 +63,7 @@ class ObjectStore {
     // Takes the object out of play; its record stays allocated until collect(), so a record
     // held during the current host event never dangles.
     bool remove(ObjectId id);
-    void collect() { graveyard_.clear(); }
+    void collect();
     // Removed records still kept for collect().
     size_t held() const { return graveyard_.size(); }
     // Live objects in creation order.
@@ -89,6 +89,9 @@ class ObjectStore {
     // listing the objects costs what is live, not every id ever handed out.
     std::vector<ObjectId> order_;
     std::vector<std::unique_ptr<ObjectRecord>> graveyard_;
+    // Collected records, made anew in place for the next objects: a turn that converts many
+    // units costs no allocation for their records. Nothing refers to them once collected.
+    std::vector<std::unique_ptr<ObjectRecord>> spare_;
 };
 
 class EngineTileMap : public TileMap {

@@ -119,10 +119,7 @@ template <typename T> class OrderedList {
             if (count_ < items_.size()) compact();
             if (items_.size() >= SMALL) buildindex();
         }
-        if (indexed_) {
-            auto [it, fresh] = index_.emplace(v, items_.size());
-            if (!fresh) ++repeats_[v];
-        }
+        if (indexed_ && !index(v, items_.size())) ++repeats_[v];
         items_.push_back(v);
         live_.push_back(1);
         ++count_;
@@ -137,7 +134,7 @@ template <typename T> class OrderedList {
         if (indexed_) {
             auto r = repeats_.find(v);
             if (r == repeats_.end()) {
-                index_.erase(v);
+                spare_.push_back(index_.extract(v));
             } else {
                 // Only an element listed twice is looked for again further on.
                 index_[v] = scan(v, i + 1);
@@ -176,11 +173,23 @@ template <typename T> class OrderedList {
         auto it = index_.find(v);
         return it == index_.end() ? NONE : it->second;
     }
+    // Files v at position i unless it is indexed already; false then.
+    bool index(const T& v, size_t i) const {
+        if (spare_.empty()) return index_.emplace(v, i).second;
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = v;
+        node.mapped() = i;
+        auto placed = index_.insert(std::move(node));
+        if (!placed.inserted) spare_.push_back(std::move(placed.node));
+        return placed.inserted;
+    }
     void buildindex() const {
-        index_.clear();
+        while (!index_.empty())
+            spare_.push_back(index_.extract(index_.begin()));
         repeats_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            if (live_[i] && !index_.emplace(items_[i], i).second) ++repeats_[items_[i]];
+            if (live_[i] && !index(items_[i], i)) ++repeats_[items_[i]];
         indexed_ = true;
     }
     // Drops the removed elements, keeping the order.
@@ -210,6 +219,9 @@ template <typename T> class OrderedList {
     mutable std::vector<unsigned char> live_;
     mutable std::unordered_map<T, size_t> index_;   // first live position of each element
     mutable std::unordered_map<T, size_t> repeats_; // occurrences beyond the first, when any
+    // Index entries of removed elements, kept for the next ones added: a list that units
+    // keep joining and leaving costs no allocation. Never more than the index once held.
+    mutable std::vector<typename std::unordered_map<T, size_t>::node_type> spare_;
     mutable bool indexed_ = false;
     mutable size_t head_ = 0;
     size_t count_ = 0;

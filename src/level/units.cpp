@@ -19,6 +19,7 @@
 #include "rules/tools.hpp"
 #include "turn/blocks.hpp"
 #include "turn/convert.hpp"
+#include "turn/status.hpp"
 #include "turn/vision.hpp"
 
 #include <algorithm>
@@ -41,6 +42,12 @@ bool istext(const ObjectRecord& unit) {
     return unit.strings[UNITTYPE] == "text";
 }
 
+// The name of the unit list the unit is in (getname, without a copy).
+const std::string& listnameof(const ObjectRecord& unit) {
+    static const std::string text = "text";
+    return istext(unit) ? text : unit.strings[UNITNAME];
+}
+
 int cellx(const ObjectRecord& unit) {
     return static_cast<int>(std::floor(unit.values[XPOS]));
 }
@@ -57,7 +64,18 @@ void eraseall(std::vector<ObjectId>& list, ObjectId id) {
 
 // The registered units carrying a game id, in registration order.
 void indexgameid(const ObjectRecord& unit) {
-    g_units.bygameid[gameidof(unit)].push_back(unit.fixed);
+    const int gameid = gameidof(unit);
+    auto it = g_units.bygameid.find(gameid);
+    if (it == g_units.bygameid.end() && !g_units.sparegameids.empty()) {
+        auto node = std::move(g_units.sparegameids.back());
+        g_units.sparegameids.pop_back();
+        node.key() = gameid;
+        node.mapped().clear();
+        it = g_units.bygameid.insert(std::move(node)).position;
+    } else if (it == g_units.bygameid.end()) {
+        it = g_units.bygameid.try_emplace(gameid).first;
+    }
+    it->second.push_back(unit.fixed);
 }
 
 void unindexgameid(const ObjectRecord& unit) {
@@ -66,7 +84,7 @@ void unindexgameid(const ObjectRecord& unit) {
     std::vector<ObjectId>& ids = it->second;
     auto at = std::find(ids.begin(), ids.end(), unit.fixed);
     if (at != ids.end()) ids.erase(at);
-    if (ids.empty()) g_units.bygameid.erase(it);
+    if (ids.empty()) g_units.sparegameids.push_back(g_units.bygameid.extract(it));
 }
 
 void reindexgameids() {
@@ -140,7 +158,7 @@ void namelevelentrance(ObjectRecord& unit) {
 void listunit(ObjectRecord& unit) {
     const ObjectId id = unit.fixed;
     const std::string& name = unit.strings[UNITNAME];
-    const std::string listname = getname(unit);
+    const std::string& listname = listnameof(unit);
     unit.unit.originalname = name;
     OrderedList<ObjectId>& list = g_units.unitlists[listname];
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
@@ -270,7 +288,9 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     unit->unit.broken = 0;
 
     if (unit->className != "path" && unit->className != "specialobject") {
-        statusblock({id}, undoing);
+        KeptIds one;
+        one.list().push_back(id);
+        statusblock(one.list(), undoing);
         // Cosmetic: the start frame is not replayed by undo, so it does not use fixedrandom.
         host_animframe(id, plainrandom(0, 2));
     }
@@ -298,7 +318,7 @@ void delunit(ObjectId id, bool keeplists) {
         if (istext(*unit)) g_rules.updatecode = 1;
 
         if (!keeplists) {
-            const std::string listname = getname(*unit);
+            const std::string& listname = listnameof(*unit);
             if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
                 l->second.erase(id);
             if (name != listname)

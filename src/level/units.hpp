@@ -28,6 +28,9 @@ struct UnitsState {
     // Game id -> the registered units carrying it, in registration order. An entry may be
     // stale when a game id is given anew after registration: getunitid checks what it finds.
     std::unordered_map<int, std::vector<ObjectId>> bygameid;
+    // Entries of game ids no unit carries any longer, kept with their lists for the next new
+    // game id: converting units costs the index no allocation.
+    std::vector<std::unordered_map<int, std::vector<ObjectId>>::node_type> sparegameids;
 };
 extern UnitsState g_units;
 

@@ -45,10 +45,11 @@ const std::vector<RulePtr>* indexed(const std::string& word) {
 }
 
 // The class an object name makes, "" for none.
-std::string classof(const std::string& name) {
-    if (name == "level") return "level";
+const std::string& classof(const std::string& name) {
+    static const std::string none, level = "level";
+    if (name == level) return level;
     auto it = g_load.unitreference.find(name);
-    return it == g_load.unitreference.end() ? "" : it->second;
+    return it == g_load.unitreference.end() ? none : it->second;
 }
 
 // A defined object is a target only while it bears the name: a level may have renamed it.
@@ -196,7 +197,8 @@ void convertempty(const std::vector<ConversionEntry>& mats) {
 // ---- Applying -------------------------------------------------------------------------------
 
 bool wordrelated(const std::string& name, bool levelproduct) {
-    const std::vector<RulePtr>* rules = indexed("word");
+    static const std::string word = "word";
+    const std::vector<RulePtr>* rules = indexed(word);
     if (!rules) return false;
     for (const RulePtr& r : *rules) {
         if (r->triple[1] == "is" && r->triple[2] == "word" && r->triple[0] == name) return true;
@@ -252,7 +254,9 @@ void setuplevelproduct(ObjectRecord& p, const ObjectRecord& src) {
 void registerproduct(ObjectRecord& p) {
     g_undo.updateundo = true;
     addunit(p.fixed);
-    addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
+    // Registration already put a unit inside the ring on its cell.
+    if (cellx(p) <= 0 || celly(p) <= 0)
+        addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
     const ObjectRecord* gd2 = g_load.generaldata2;
     poscorrect(p.fixed, gd2 ? gd2->values[ROOMROTATION] : 0, gd2 ? gd2->values[ZOOM] : 1, 0);
     const bool vision = g_load.spritedata && g_load.spritedata->values[VISION] != 0;
@@ -306,18 +310,19 @@ void convertunit(const Action& action) {
     const int srcid = static_cast<int>(src->values[ID]);
     bool removeit = false;
     for (const ActionConversion& c : *action.conversions) {
-        std::string target = c.target;
-        std::string cls;
-        if (target == "revert") {
+        const std::string* targetp = &c.target;
+        const std::string* clsp = nullptr;
+        if (*targetp == "revert") {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
-            target = original;
-            cls = classof(original);
-            if (cls == src->className) {
+            targetp = &original;
+            clsp = &classof(original);
+            if (*clsp == src->className) {
                 host_alert("Trying to revert object to the same thing: " + original);
                 break;
             }
         }
+        const std::string& target = *targetp;
         if (target == "error") {
             paradox(*src);
             removeit = true;
@@ -328,7 +333,8 @@ void convertunit(const Action& action) {
         } else if (target == "createall") {
             if (createall_single(src->fixed)) removeit = true;
         } else {
-            if (cls.empty()) cls = classof(target);
+            if (!clsp || clsp->empty()) clsp = &classof(target);
+            const std::string& cls = *clsp;
             if (cls.empty()) {
                 host_alert("no className found for " + target + "!");
                 break;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace rg {
 namespace {
 
@@ -63,6 +67,54 @@ TEST_F(EngineTest, RemovedRecordsAreKeptUntilCollected) {
     EXPECT_EQ(engine().objects.held(), 0u);
     EXPECT_NE(getobject(b), nullptr);
     EXPECT_NE(host_create("object002"), a) << "an id is never given twice";
+}
+
+// Records are made anew after a collect: nothing of an object taken away reaches the next.
+TEST_F(EngineTest, ARecordMadeAfterACollectIsAsNew) {
+    std::vector<ObjectId> gone;
+    for (int i = 0; i < 5; ++i) {
+        const ObjectId id = host_emptycreate("object002", 3, 4);
+        ObjectRecord* r = getobject(id);
+        for (int v = 1; v <= VALUE_SLOTS; ++v)
+            r->values[v] = 7 + v;
+        for (int s = 1; s <= STRING_SLOTS; ++s)
+            r->strings[s] =
+                "a text long enough to leave the string's own room " + std::to_string(s);
+        for (int f = 1; f <= FLAG_SLOTS; ++f)
+            r->flags[f] = true;
+        r->unit.originalname = "rock";
+        r->unit.colours.push_back({1, 2});
+        r->unit.colour = PaletteColour{3, 4};
+        r->display.sprite = "rock_0";
+        r->visible = false;
+        r->scaleX = 3;
+        gone.push_back(id);
+    }
+    for (ObjectId id : gone)
+        host_remove(id);
+    engine().objects.collect();
+    const ObjectRecord fresh(0, "object003");
+    for (int i = 0; i < 5; ++i) {
+        const ObjectId id = host_create("object003");
+        EXPECT_EQ(std::count(gone.begin(), gone.end(), id), 0) << "an id is never given twice";
+        const ObjectRecord* r = getobject(id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->fixed, id);
+        EXPECT_EQ(r->className, "object003");
+        for (int v = 1; v <= VALUE_SLOTS; ++v)
+            EXPECT_EQ(r->values[v], v == 21 ? -1 : fresh.values[v]) << "value " << v;
+        for (int s = 1; s <= STRING_SLOTS; ++s)
+            EXPECT_EQ(r->strings[s], "") << "string " << s;
+        for (int f = 1; f <= FLAG_SLOTS; ++f)
+            EXPECT_FALSE(r->flags[f]) << "flag " << f;
+        EXPECT_EQ(r->unit.originalname, "");
+        EXPECT_TRUE(r->unit.colours.empty());
+        EXPECT_FALSE(r->unit.colour.has_value());
+        EXPECT_EQ(r->display.sprite, "");
+        EXPECT_TRUE(r->visible);
+        EXPECT_EQ(r->scaleX, 1);
+        EXPECT_EQ(r->x, fresh.x);
+    }
 }
 
 TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {
