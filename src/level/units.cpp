@@ -341,7 +341,9 @@ void delunit(ObjectId id, bool keeplists) {
         const int tiling = static_cast<int>(unit->values[TILING]);
         if (tiling > 1 && !keeplists) g_units.animunits.eraseall(id);
         if (tiling == 1 && !keeplists) g_units.tiledunits.eraseall(id);
-        if (g_units.units.contains(unit)) unindexgameid(*unit);
+        // Taken out of the registry here, in one look-up, unless a wipe empties it at once.
+        const bool listed = keeplists ? g_units.units.contains(unit) : g_units.units.erase(unit);
+        if (listed) unindexgameid(*unit);
 
         UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
         if (!istext(*unit) && dropword(g_rules.wordunits, id)) {
@@ -357,9 +359,7 @@ void delunit(ObjectId id, bool keeplists) {
         host_alert("delunit(): no object found with id " + std::to_string(id));
     }
 
-    if (ObjectRecord* unit = getobject(id)) {
-        if (!keeplists) g_units.units.erase(unit);
-    } else {
+    if (!getobject(id)) {
         // The host object went first: only its id is left to look for.
         for (ObjectRecord* r : g_units.units)
             if (r->fixed == id) {
