@@ -737,6 +737,11 @@ class Take {
         kinds_.clear();
         for (const MoverRecord& r : list_)
             kinds_.push_back(reasonkind(r.reason));
+        looks_.resize(list_.size());
+        for (KeptLook& l : looks_)
+            l.kept = false;
+        keeplooks_ = std::all_of(g_features.features.begin(), g_features.features.end(),
+                                 [](const RulePtr& rule) { return rule->conds.empty(); });
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
             const int lowest = sweep(current);
@@ -778,6 +783,7 @@ class Take {
                 if (kept != i) {
                     list_[kept] = std::move(list_[i]);
                     kinds_[kept] = kinds_[i];
+                    std::swap(looks_[kept], looks_[i]);
                 }
                 ++kept;
             } else if (list_[i].moves > 0) {
@@ -786,6 +792,7 @@ class Take {
         }
         list_.resize(kept);
         kinds_.resize(kept);
+        looks_.resize(kept);
         // move() reads the sweep's steps while it applies them, so they stay queued until then.
         for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
             const MoveStep s = g_movement.movelist[k];
@@ -813,6 +820,46 @@ class Take {
         return !stuck(name, id, dir, x, y);
     }
 
+    // What record i meets one cell ahead. Positions change only when the take ends, and
+    // without conditions a rule holds for a unit whatever stands or faces elsewhere, so a look
+    // from the same cell the same way is kept until a unit is made or removed or something it
+    // met gets an action (a queued step lets the mover pass).
+    const CheckResult& lookahead(size_t i, ObjectId id, int x, int y, int dir,
+                                 const std::string& reason) {
+        KeptLook& l = looks_[i];
+        if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l.ahead;
+        l.ahead = check(id, x, y, dir, false, reason);
+        const Vec2 o = offset(dir);
+        l.kept = keeplooks_ && !removedon(x + o.x, y + o.y);
+        l.x = x, l.y = y, l.dir = dir;
+        l.units = g_units.units.size();
+        l.removed = g_units.deleted.size();
+        l.actions = g_update.updatelist.size();
+        return l.ahead;
+    }
+
+    static bool stillgood(KeptLook& l) {
+        if (g_units.units.size() != l.units || g_units.deleted.size() != l.removed) return false;
+        const std::vector<Action>& q = g_update.updatelist;
+        if (q.size() < l.actions) return false;
+        const auto& met = l.ahead.ids;
+        for (size_t k = l.actions; k < q.size(); ++k)
+            if (std::find(met.begin(), met.end(), q[k].subject) != met.end()) return false;
+        l.actions = q.size();
+        return true;
+    }
+
+    // A unit marked removed that still stands on the cell is named in the log by every look
+    // there, so such a look is taken each time.
+    static bool removedon(int x, int y) {
+        if (!inbounds(x, y, 0)) return false;
+        auto cell = g_unitmap.unitmap.find(tileid(x, y));
+        if (cell == g_unitmap.unitmap.end()) return false;
+        for (ObjectId id : cell->second)
+            if (const ObjectRecord* u = getobject(id); u && u->flags[DEAD]) return true;
+        return false;
+    }
+
     // True when the record is solved in this sweep.
     bool attempt(size_t i) {
         MoverRecord& r = list_[i];
@@ -821,16 +868,15 @@ class Take {
         ObjectRecord* unit = empty ? nullptr : getobject(id);
         ++call_.debug_moves;
         int dir = r.dir, x = r.xpos, y = r.ypos, holder = 0;
-        std::string name = "empty";
         if (!empty) {
             if (!unit) return true;
             dir = static_cast<int>(unit->values[DIR]);
             x = posx(*unit);
             y = posy(*unit);
             holder = unit->unit.holder;
-            name = getname(*unit);
         }
         if (x == -1 || y == -1 || holder != 0) return true;
+        const std::string name = empty ? std::string("empty") : getname(*unit);
 
         // Preparation.
         bool skipped = false;
@@ -861,9 +907,8 @@ class Take {
         const Vec2 o = offset(dir);
 
         // The mover's tests.
-        const CheckResult ahead = check(id, x, y, dir, false, r.reason);
-        CheckResult lookedbehind;
-        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, lookedbehind);
+        const CheckResult& ahead = lookahead(i, id, x, y, dir, r.reason);
+        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, behind_);
         const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
 
         // Classification.
@@ -993,6 +1038,9 @@ class Take {
     int current_ = 0;
     std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
+    std::vector<KeptLook>& looks_ = g_movement.looks;
+    bool keeplooks_ = false; // no rule has conditions
+    CheckResult behind_;     // the look behind of the attempt being made
 };
 
 void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {
