@@ -742,6 +742,7 @@ class Take {
             l.kept = false;
         keeplooks_ = std::all_of(g_features.features.begin(), g_features.features.end(),
                                  [](const RulePtr& rule) { return rule->conds.empty(); });
+        findblocked();
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
             const int lowest = sweep(current);
@@ -761,22 +762,34 @@ class Take {
     // One visit of the list; gives the lowest state met.
     int sweep(int current) {
         current_ = current;
-        blocked_.clear();
-        for (size_t i = 0; i < list_.size(); ++i)
-            if (isblocked(list_[i].state)) blocked_.push_back(i);
         std::vector<bool>& solved = call_.solved;
         solved.assign(list_.size(), false);
         int lowest = 99;
+        bool anysolved = false;
         for (size_t i = 0; i < list_.size(); ++i) {
             lowest = std::min(lowest, list_[i].state);
             if (list_[i].state == current && attempt(i)) {
                 solved[i] = true;
+                anysolved = true;
                 MoverRecord& r = list_[i];
                 --r.moves;
                 if (current > 0) r.state = 10;
             }
         }
-        // The records left keep their order, compacted in place.
+        if (anysolved) compact();
+        // move() reads the sweep's steps while it applies them, so they stay queued until then.
+        for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
+            const MoveStep s = g_movement.movelist[k];
+            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
+        }
+        g_movement.movelist.clear();
+        return lowest;
+    }
+
+    // The records left keep their order, compacted in place; the solved ones that still owe
+    // moves wait for the next round.
+    void compact() {
+        const std::vector<bool>& solved = call_.solved;
         size_t kept = 0;
         for (size_t i = 0; i < list_.size(); ++i) {
             if (!solved[i]) {
@@ -793,13 +806,7 @@ class Take {
         list_.resize(kept);
         kinds_.resize(kept);
         looks_.resize(kept);
-        // move() reads the sweep's steps while it applies them, so they stay queued until then.
-        for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
-            const MoveStep s = g_movement.movelist[k];
-            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
-        }
-        g_movement.movelist.clear();
-        return lowest;
+        findblocked();
     }
 
     static bool isblocked(int state) { return state >= 2 && state != 10; }
@@ -816,26 +823,37 @@ class Take {
         blocked_.clear();
     }
 
+    // The records in a blocked state, read afresh when the list is made or compacted; in
+    // between every record that turns blocked is added by setstate.
+    void findblocked() {
+        blocked_.clear();
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (isblocked(list_[i].state)) blocked_.push_back(i);
+    }
+
     bool cango(const std::string& name, ObjectId id, int dir, int x, int y) {
         return !stuck(name, id, dir, x, y);
     }
 
-    // What record i meets one cell ahead. Positions change only when the take ends, and
-    // without conditions a rule holds for a unit whatever stands or faces elsewhere, so a look
-    // from the same cell the same way is kept until a unit is made or removed or something it
-    // met gets an action (a queued step lets the mover pass).
-    const CheckResult& lookahead(size_t i, ObjectId id, int x, int y, int dir,
-                                 const std::string& reason) {
+    // What record i meets one cell ahead, and whether it swaps there. Positions change only when
+    // the take ends, and without conditions a rule holds for a unit whatever stands or faces
+    // elsewhere, so a look from the same cell the same way is kept until a unit is made or removed
+    // or something it met gets an action (a queued step lets the mover pass).
+    template <typename Name>
+    const KeptLook& lookahead(size_t i, ObjectId id, int x, int y, int dir,
+                              const std::string& reason, Name name) {
         KeptLook& l = looks_[i];
-        if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l.ahead;
+        if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
         l.ahead = check(id, x, y, dir, false, reason);
+        const std::string n = name();
+        l.swapper = swapat(n, id, x, y) && cango(n, id, dir, x, y);
         const Vec2 o = offset(dir);
         l.kept = keeplooks_ && !removedon(x + o.x, y + o.y);
         l.x = x, l.y = y, l.dir = dir;
         l.units = g_units.units.size();
         l.removed = g_units.deleted.size();
         l.actions = g_update.updatelist.size();
-        return l.ahead;
+        return l;
     }
 
     static bool stillgood(KeptLook& l) {
@@ -876,7 +894,8 @@ class Take {
             holder = unit->unit.holder;
         }
         if (x == -1 || y == -1 || holder != 0) return true;
-        const std::string name = empty ? std::string("empty") : getname(*unit);
+        // Only the rarer questions ask by name; a kept look holds its own answers.
+        auto name = [&] { return empty ? std::string("empty") : getname(*unit); };
 
         // Preparation.
         bool skipped = false;
@@ -885,11 +904,11 @@ class Take {
         if (current_ == 0 && empty && ((kind.move && r.dir == 4) || kind.chill)) {
             r.dir = fixedrandom(0, 3);
             dir = r.dir;
-            if (!cango(name, id, dir, x, y)) skipped = true;
+            if (!cango(name(), id, dir, x, y)) skipped = true;
         }
         if (current_ == 3 && turner) {
             const int back = rotate(dir);
-            const bool can = cango(name, id, back, x, y);
+            const bool can = cango(name(), id, back, x, y);
             if (can) dir = back;
             if (!empty && !unit->flags[DEAD]) {
                 updatedir(id, back);
@@ -907,9 +926,10 @@ class Take {
         const Vec2 o = offset(dir);
 
         // The mover's tests.
-        const CheckResult& ahead = lookahead(i, id, x, y, dir, r.reason);
+        const KeptLook& look = lookahead(i, id, x, y, dir, r.reason, name);
+        const CheckResult& ahead = look.ahead;
         const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, behind_);
-        const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
+        const bool swapper = look.swapper;
 
         // Classification.
         int verdict = -1;
@@ -982,7 +1002,7 @@ class Take {
                 return false;
             }
             // Giving up: a WEAK mover breaks where it stands.
-            if (weakat(name, id, x, y) && !safe(id, x, y)) {
+            if (weakat(name(), id, x, y) && !safe(id, x, y)) {
                 breakweak(id, x, y);
                 r.moves = 1;
             }
@@ -1036,8 +1056,8 @@ class Take {
     std::vector<MoverRecord>& list_;
     MoveCall& call_;
     int current_ = 0;
-    std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
+    std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<KeptLook>& looks_ = g_movement.looks;
     bool keeplooks_ = false; // no rule has conditions
     CheckResult behind_;     // the look behind of the attempt being made

@@ -71,6 +71,7 @@ struct KeptLook {
     size_t units = 0, removed = 0; // the registry's size and the turn's removals then
     size_t actions = 0;            // the length of the action queue read since
     CheckResult ahead;
+    bool swapper = false; // a SWAP mover that can go that way
 };
 
 // Which property words the rules in force use at all. Asking the rule store about a word no
