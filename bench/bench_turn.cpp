@@ -12,6 +12,7 @@
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "menus/text.hpp"
 #include "turn/movement.hpp"
 
 #include "heapcount.hpp"
@@ -322,11 +323,14 @@ BENCHMARK(BM_UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // ---- The runaway guards, each reached by play ----------------------------------------------
 
 // Times the turn that reaches a guard: `setup` builds the level and plays up to it, untimed.
+// A player has met the game's texts before a level runs away, so the language file is read
+// then too: a fresh engine reads it at its first text, and every setup starts a fresh one.
 template <typename Setup> void timeguard(benchmark::State& state, Setup setup, const char* key) {
     size_t left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         setup();
+        rg::langtext("main_start");
         state.ResumeTiming();
         rg::command(key);
         state.PauseTiming();

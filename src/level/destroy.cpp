@@ -39,23 +39,33 @@ bool ineditor() {
     return g_load.generaldata && g_load.generaldata->values[MODE] == 5;
 }
 
-// The particles one unit leaves as it is wiped; none for the silent styles.
-void wipeparticles(const ObjectRecord& unit, const std::string& style) {
-    const PaletteColour colour = getcolour(unit.fixed);
-    const double mult = checkeffecthistory("destroylevel").mult;
+// What every unit of a wipe asks for its particles, read once for the whole wipe.
+struct WipeParticles {
+    bool bling = false, win = false; // none for the silent styles
+    const std::string effect = "destroylevel", field = "colour";
+    const std::string blingkind = "bling", winkind = "win";
+};
+
+// The particles one unit leaves as it is wiped.
+void wipeparticles(const ObjectRecord& unit, const WipeParticles& w) {
+    const PaletteColour colour = getcolour(unit.fixed, w.field);
+    const double mult = checkeffecthistory(w.effect).mult;
     const int count = static_cast<int>(std::lround(10 * mult));
     const int x = static_cast<int>(unit.values[XPOS]);
     const int y = static_cast<int>(unit.values[YPOS]);
-    if (style.empty() || style == "toocomplex")
-        host_particles("bling", x, y, count, colour.col, colour.row, 1, true);
-    else if (style == "bonus")
-        host_particles("win", x, y, count, WIPE_COLOUR.col, WIPE_COLOUR.row, 1, true);
+    if (w.bling)
+        host_particles(w.blingkind, x, y, count, colour.col, colour.row, 1, true);
+    else if (w.win)
+        host_particles(w.winkind, x, y, count, WIPE_COLOUR.col, WIPE_COLOUR.row, 1, true);
 }
 
 void wipeunits(const std::string& style) {
     // A wipe makes nothing and changes no class, so each class's colour is resolved once.
     const ColourMemo colours;
-    deleteevery([&style](const ObjectRecord& unit) { wipeparticles(unit, style); });
+    WipeParticles w;
+    w.bling = style.empty() || style == "toocomplex";
+    w.win = style == "bonus";
+    deleteevery([&w](const ObjectRecord& unit) { wipeparticles(unit, w); });
 }
 
 // The big centred message of a runaway level.

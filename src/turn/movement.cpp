@@ -737,6 +737,12 @@ class Take {
         kinds_.clear();
         for (const MoverRecord& r : list_)
             kinds_.push_back(reasonkind(r.reason));
+        looks_.resize(list_.size());
+        for (KeptLook& l : looks_)
+            l.kept = false;
+        keeplooks_ = std::all_of(g_features.features.begin(), g_features.features.end(),
+                                 [](const RulePtr& rule) { return rule->conds.empty(); });
+        findblocked();
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
             const int lowest = sweep(current);
@@ -756,28 +762,41 @@ class Take {
     // One visit of the list; gives the lowest state met.
     int sweep(int current) {
         current_ = current;
-        blocked_.clear();
-        for (size_t i = 0; i < list_.size(); ++i)
-            if (isblocked(list_[i].state)) blocked_.push_back(i);
         std::vector<bool>& solved = call_.solved;
         solved.assign(list_.size(), false);
         int lowest = 99;
+        bool anysolved = false;
         for (size_t i = 0; i < list_.size(); ++i) {
             lowest = std::min(lowest, list_[i].state);
             if (list_[i].state == current && attempt(i)) {
                 solved[i] = true;
+                anysolved = true;
                 MoverRecord& r = list_[i];
                 --r.moves;
                 if (current > 0) r.state = 10;
             }
         }
-        // The records left keep their order, compacted in place.
+        if (anysolved) compact();
+        // move() reads the sweep's steps while it applies them, so they stay queued until then.
+        for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
+            const MoveStep s = g_movement.movelist[k];
+            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
+        }
+        g_movement.movelist.clear();
+        return lowest;
+    }
+
+    // The records left keep their order, compacted in place; the solved ones that still owe
+    // moves wait for the next round.
+    void compact() {
+        const std::vector<bool>& solved = call_.solved;
         size_t kept = 0;
         for (size_t i = 0; i < list_.size(); ++i) {
             if (!solved[i]) {
                 if (kept != i) {
                     list_[kept] = std::move(list_[i]);
                     kinds_[kept] = kinds_[i];
+                    std::swap(looks_[kept], looks_[i]);
                 }
                 ++kept;
             } else if (list_[i].moves > 0) {
@@ -786,13 +805,8 @@ class Take {
         }
         list_.resize(kept);
         kinds_.resize(kept);
-        // move() reads the sweep's steps while it applies them, so they stay queued until then.
-        for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
-            const MoveStep s = g_movement.movelist[k];
-            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
-        }
-        g_movement.movelist.clear();
-        return lowest;
+        looks_.resize(kept);
+        findblocked();
     }
 
     static bool isblocked(int state) { return state >= 2 && state != 10; }
@@ -809,8 +823,59 @@ class Take {
         blocked_.clear();
     }
 
+    // The records in a blocked state, read afresh when the list is made or compacted; in
+    // between every record that turns blocked is added by setstate.
+    void findblocked() {
+        blocked_.clear();
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (isblocked(list_[i].state)) blocked_.push_back(i);
+    }
+
     bool cango(const std::string& name, ObjectId id, int dir, int x, int y) {
         return !stuck(name, id, dir, x, y);
+    }
+
+    // What record i meets one cell ahead, and whether it swaps there. Positions change only when
+    // the take ends, and without conditions a rule holds for a unit whatever stands or faces
+    // elsewhere, so a look from the same cell the same way is kept until a unit is made or removed
+    // or something it met gets an action (a queued step lets the mover pass).
+    template <typename Name>
+    const KeptLook& lookahead(size_t i, ObjectId id, int x, int y, int dir,
+                              const std::string& reason, Name name) {
+        KeptLook& l = looks_[i];
+        if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
+        l.ahead = check(id, x, y, dir, false, reason);
+        const std::string n = name();
+        l.swapper = swapat(n, id, x, y) && cango(n, id, dir, x, y);
+        const Vec2 o = offset(dir);
+        l.kept = keeplooks_ && !removedon(x + o.x, y + o.y);
+        l.x = x, l.y = y, l.dir = dir;
+        l.units = g_units.units.size();
+        l.removed = g_units.deleted.size();
+        l.actions = g_update.updatelist.size();
+        return l;
+    }
+
+    static bool stillgood(KeptLook& l) {
+        if (g_units.units.size() != l.units || g_units.deleted.size() != l.removed) return false;
+        const std::vector<Action>& q = g_update.updatelist;
+        if (q.size() < l.actions) return false;
+        const auto& met = l.ahead.ids;
+        for (size_t k = l.actions; k < q.size(); ++k)
+            if (std::find(met.begin(), met.end(), q[k].subject) != met.end()) return false;
+        l.actions = q.size();
+        return true;
+    }
+
+    // A unit marked removed that still stands on the cell is named in the log by every look
+    // there, so such a look is taken each time.
+    static bool removedon(int x, int y) {
+        if (!inbounds(x, y, 0)) return false;
+        auto cell = g_unitmap.unitmap.find(tileid(x, y));
+        if (cell == g_unitmap.unitmap.end()) return false;
+        for (ObjectId id : cell->second)
+            if (const ObjectRecord* u = getobject(id); u && u->flags[DEAD]) return true;
+        return false;
     }
 
     // True when the record is solved in this sweep.
@@ -821,16 +886,16 @@ class Take {
         ObjectRecord* unit = empty ? nullptr : getobject(id);
         ++call_.debug_moves;
         int dir = r.dir, x = r.xpos, y = r.ypos, holder = 0;
-        std::string name = "empty";
         if (!empty) {
             if (!unit) return true;
             dir = static_cast<int>(unit->values[DIR]);
             x = posx(*unit);
             y = posy(*unit);
             holder = unit->unit.holder;
-            name = getname(*unit);
         }
         if (x == -1 || y == -1 || holder != 0) return true;
+        // Only the rarer questions ask by name; a kept look holds its own answers.
+        auto name = [&] { return empty ? std::string("empty") : getname(*unit); };
 
         // Preparation.
         bool skipped = false;
@@ -839,11 +904,11 @@ class Take {
         if (current_ == 0 && empty && ((kind.move && r.dir == 4) || kind.chill)) {
             r.dir = fixedrandom(0, 3);
             dir = r.dir;
-            if (!cango(name, id, dir, x, y)) skipped = true;
+            if (!cango(name(), id, dir, x, y)) skipped = true;
         }
         if (current_ == 3 && turner) {
             const int back = rotate(dir);
-            const bool can = cango(name, id, back, x, y);
+            const bool can = cango(name(), id, back, x, y);
             if (can) dir = back;
             if (!empty && !unit->flags[DEAD]) {
                 updatedir(id, back);
@@ -861,10 +926,10 @@ class Take {
         const Vec2 o = offset(dir);
 
         // The mover's tests.
-        const CheckResult ahead = check(id, x, y, dir, false, r.reason);
-        CheckResult lookedbehind;
-        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, lookedbehind);
-        const bool swapper = swapat(name, id, x, y) && cango(name, id, dir, x, y);
+        const KeptLook& look = lookahead(i, id, x, y, dir, r.reason, name);
+        const CheckResult& ahead = look.ahead;
+        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, behind_);
+        const bool swapper = look.swapper;
 
         // Classification.
         int verdict = -1;
@@ -937,7 +1002,7 @@ class Take {
                 return false;
             }
             // Giving up: a WEAK mover breaks where it stands.
-            if (weakat(name, id, x, y) && !safe(id, x, y)) {
+            if (weakat(name(), id, x, y) && !safe(id, x, y)) {
                 breakweak(id, x, y);
                 r.moves = 1;
             }
@@ -991,8 +1056,11 @@ class Take {
     std::vector<MoverRecord>& list_;
     MoveCall& call_;
     int current_ = 0;
-    std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
+    std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
+    std::vector<KeptLook>& looks_ = g_movement.looks;
+    bool keeplooks_ = false; // no rule has conditions
+    CheckResult behind_;     // the look behind of the attempt being made
 };
 
 void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {

@@ -64,6 +64,16 @@ struct MoverRecord {
     int xpos = 0, ypos = 0;
 };
 
+// A mover's look ahead, kept from one of its attempts in a take to the next (see Take).
+struct KeptLook {
+    bool kept = false;
+    int x = 0, y = 0, dir = 0;     // where the mover looked from, and which way
+    size_t units = 0, removed = 0; // the registry's size and the turn's removals then
+    size_t actions = 0;            // the length of the action queue read since
+    CheckResult ahead;
+    bool swapper = false; // a SWAP mover that can go that way
+};
+
 // Which property words the rules in force use at all. Asking the rule store about a word no
 // rule uses is wasted work; a take notes the words once (rules are rebuilt only between
 // takes). Outside a take every word counts as used.
@@ -96,6 +106,7 @@ struct MovementState {
     WordsInForce words;
     // The takes' lists, kept from turn to turn so that a turn builds them without allocating.
     std::vector<MoverRecord> takelist, stillmoving;
+    std::vector<KeptLook> looks; // beside a take's list, record for record
     std::vector<bool> solved;    // a sweep's marks, kept from sweep to sweep
     std::vector<size_t> blocked; // records that may hold a blocked state
     KeyTable<size_t> seen;       // a take's key -> the index of its record

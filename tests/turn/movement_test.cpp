@@ -38,6 +38,7 @@ x = text_reverse
 l = text_sleep
 g = text_shift
 j = text_weak
+u = text_eat
 0 = text_level
 1 = text_you2
 V = vazu
@@ -230,6 +231,23 @@ TEST_F(MovementTest, ChillReplaysTheSameAfterUndo) {
         command("idle");
         EXPECT_EQ(snapshot(), first[static_cast<size_t>(turn)]) << "turn " << turn;
     }
+}
+
+// A blocked mover tries again after others stepped: what it met then may have changed within
+// the take, by a step queued for it or by being destroyed, though no unit has moved yet.
+TEST_F(MovementTest, ABlockedMoverLooksAgainAtWhatChangedOnItsWay) {
+    const std::vector<Case> cases = {
+        {"a MOVE unit follows the STOP mover ahead of it",
+         {"cim", "ciz", ">>.."},
+         {"idle"},
+         {{"crab", 1, 2, RIGHT, 0}, {"crab", 2, 2, RIGHT, 1}}},
+        {"a MOVE unit passes where the STOP unit ahead was eaten",
+         {"cim", "vim", "vus", "siz", ">S..", ".^.."},
+         {"idle"},
+         {{"crab", 1, 4, RIGHT}, {"vazu", 1, 4, UP}}},
+    };
+    for (const Case& c : cases)
+        run(c);
 }
 
 // MOVE units each facing a wall with a free cell behind: each one that turns round and steps
