@@ -437,11 +437,13 @@ bool parsestart(Docode& run, size_t index) {
     const VariantPtr sentence = rec.sentence;
     const int tile = tileof(first);
     std::string here = ruleskey(tile, 0, rec.variantid, 0, rec.variantid.size());
-    std::string other = here;
     here.push_back(static_cast<char>(dir));
-    other.push_back(static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT));
     if (run.parsed.count(here)) return true;
-    if (run.parsed.count(other) && index + 1 >= static_cast<size_t>(START_LIMIT)) return true;
+    if (index + 1 >= static_cast<size_t>(START_LIMIT)) {
+        std::string other = here;
+        other.back() = static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT);
+        if (run.parsed.count(other)) return true;
+    }
     run.parsed.insert(std::move(here));
 
     std::vector<VariantPtr> variants;
