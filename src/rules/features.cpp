@@ -97,20 +97,24 @@ void spreadnotsubject(const Rule& source, int position) {
     if (!startswith(target, "not ")) return;
     const std::string name = target.substr(4);
     const bool groupeffect = isgroupword(effect);
-    std::vector<std::string> names;
+    const std::optional<NotRule> from = NotRule{effect, position};
+    const auto spread = [&](const std::string& n) {
+        addoption({n, source.triple[1], effect}, source.conds, source.ids, false, from,
+                  source.tags);
+    };
     if (name == "all" && groupeffect) {
-        names = {"empty", "text"};
+        spread("empty");
+        spread("text");
     } else if (!groupeffect && !startswith(name, "group") && g_units.objectlist.count(name)) {
         if (name == "all") {
-            names = {"empty", "text"};
+            spread("empty");
+            spread("text");
         } else {
+            // The spread rules name no NOT subject, so nothing here adds to the list walked.
             for (const auto& [other, present] : g_units.objectlist)
-                if (other != name && !findnoun(other, NounList::Full)) names.push_back(other);
+                if (other != name && !findnoun(other, NounList::Full)) spread(other);
         }
     }
-    for (const std::string& n : names)
-        addoption({n, source.triple[1], effect}, source.conds, source.ids, false,
-                  NotRule{effect, position}, source.tags);
 }
 
 } // namespace

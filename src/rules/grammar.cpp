@@ -9,6 +9,8 @@
 #include "rules/tools.hpp"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -54,19 +56,62 @@ struct WordArgs {
     std::vector<std::string> extra;
 };
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+struct Arg {
+    std::string_view name;
+    bool negated = false; // after a NOT: the word is "not " and the name
+    std::span<const ObjectId> ids;
+    std::string word() const { return negated ? "not " + std::string(name) : std::string(name); }
+};
+// A verb or a condition word; its arguments are those of Gathered::args that name it.
+struct Head {
+    Arg word;
+    bool verb = false;
+};
+
+// What one final gathers for its rules.
+struct Gathered {
+    std::vector<Arg> subjects;
+    std::vector<Head> heads;                  // verbs and conditions in reading order
+    std::vector<std::pair<size_t, Arg>> args; // the head each argument belongs to
+    std::vector<std::span<const ObjectId>> credited, held;
+    // The group new arguments join: the subjects, the last verb or the last condition.
+    enum class Group { Subjects, Verb, Cond } group = Group::Subjects;
+    size_t lastverb = 0, lastcond = 0;
+    void clear() {
+        subjects.clear();
+        heads.clear();
+        args.clear();
+        credited.clear();
+        held.clear();
+        group = Group::Subjects;
+    }
+    void add(const Arg& a) {
+        if (group == Group::Subjects)
+            subjects.push_back(a);
+        else
+            args.emplace_back(group == Group::Verb ? lastverb : lastcond, a);
+    }
+};
+
 struct Docode {
     std::vector<StartRecord>& starts;
     std::unordered_set<std::string> parsed;    // position key and direction
     std::unordered_set<std::string> finalkeys; // finals already made
-    std::unordered_map<std::string, WordArgs> args;
+    std::unordered_map<std::string, WordArgs, TextHash, std::equal_to<>> args;
     const WordUnitResult* wordunitresult = nullptr;
+    Gathered gathered; // one final's at a time, its lists kept from final to final
 };
 
-const WordArgs& argsof(Docode& run, const std::string& word) {
+const WordArgs& argsof(Docode& run, std::string_view word) {
     auto it = run.args.find(word);
     if (it != run.args.end()) return it->second;
     WordArgs a;
-    auto cls = g_load.unitreference.find("text_" + word);
+    auto cls = g_load.unitreference.find("text_" + std::string(word));
     if (cls != g_load.unitreference.end()) {
         a.found = true;
         std::vector<int> types{WORD_NOUN};
@@ -167,7 +212,7 @@ int transition(Parse& p, int type, bool last) {
 void reparse(Docode& run, const VariantPtr& v, int position, int dir) {
     const SentenceWord& w = *v->words[static_cast<size_t>(position - 1)];
     StartRecord s;
-    s.ids = w.ids;
+    s.ids.assign(w.ids.begin(), w.ids.end());
     s.dir = dir;
     s.width = w.width;
     s.name = w.name;
@@ -221,6 +266,7 @@ void keyfinal(Docode& run, Final& final, const Variant& v, int tile, int dir, in
 void parsevariant(Docode& run, const VariantPtr& vp, int from, int tile, int dir, Final& final) {
     const Variant& v = *vp;
     const int n = static_cast<int>(v.words.size());
+    final.reserve(static_cast<size_t>(std::max(0, n - from + 1)));
     Parse p;
     for (int pos = from; pos <= n; ++pos) {
         const SentenceWord& w = *v.words[static_cast<size_t>(pos - 1)];
@@ -262,72 +308,46 @@ void parsevariant(Docode& run, const VariantPtr& vp, int from, int tile, int dir
 
 // ---- Rule making -------------------------------------------------------------------------------
 
-struct Arg {
-    std::string word;
-    const std::vector<ObjectId>* ids;
-};
-// A verb with its arguments, or a condition with its parameters.
-struct Head {
-    std::string word;
-    const std::vector<ObjectId>* ids;
-    std::vector<Arg> args;
-};
-
-// What one final gathers for its rules.
-struct Gathered {
-    std::vector<Arg> subjects;
-    std::vector<Head> verbs, conds;
-    std::vector<const std::vector<ObjectId>*> credited;
-    // The group new arguments join: the subjects, the last verb or the last condition.
-    enum class Group { Subjects, Verb, Cond } group = Group::Subjects;
-    std::vector<Arg>& current() {
-        if (group == Group::Verb) return verbs.back().args;
-        if (group == Group::Cond) return conds.back().args;
-        return subjects;
-    }
-};
-
 bool sameids(const Final& a, const Final& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].word->ids != b[i].word->ids) return false;
+        if (!std::ranges::equal(a[i].word->ids, b[i].word->ids)) return false;
     return true;
 }
 
 // Walks the final's words into subjects, verbs with their arguments and conditions with
 // their parameters; returns the number of words walked.
 size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gathered& g) {
-    std::vector<const std::vector<ObjectId>*> held;
     unsigned admitted = 1u << WORD_NOUN;
     const std::vector<std::string>* extra = nullptr;
     bool negated = false;
     for (size_t i = 0; i < final.size(); ++i) {
         const SentenceWord& e = *final[i].word;
-        const std::string word = negated ? "not " + e.name : e.name;
+        const Arg word{e.name, negated, e.ids};
         const bool head = e.type == WORD_VERB || e.type == WORD_PREFIX || e.type == WORD_INFIX;
         if (head && i + 1 < final.size()) {
             const WordArgs& a = argsof(run, e.name);
             if (!a.found) {
-                host_alert("No object found for " + e.name + "!");
+                host_alert("No object found for " + std::string(e.name) + "!");
                 return i + 1;
             }
-            if (e.type == WORD_VERB) {
+            const bool verb = e.type == WORD_VERB;
+            (verb ? g.lastverb : g.lastcond) = g.heads.size();
+            g.heads.push_back({word, verb});
+            if (verb) {
                 admitted = a.types;
                 extra = nullptr;
-                g.verbs.push_back({word, &e.ids, {}});
                 g.group = Gathered::Group::Verb;
             } else if (e.type == WORD_PREFIX) {
                 admitted = 1u << WORD_NOUN;
                 extra = nullptr;
-                g.conds.push_back({word, &e.ids, {}});
             } else {
                 admitted = a.types;
                 extra = &a.extra;
-                g.conds.push_back({word, &e.ids, {}});
                 g.group = Gathered::Group::Cond;
             }
         } else if (e.type == WORD_NOT || e.type == WORD_AND) {
-            held.push_back(&e.ids);
+            g.held.push_back(e.ids);
         } else if (isargword(e.type)) {
             const bool ok =
                 (admitted & (1u << e.type)) ||
@@ -337,7 +357,7 @@ size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gat
                 run.starts.back().ids.resize(1);
                 return i + 1;
             }
-            g.current().push_back({word, &e.ids});
+            g.add(word);
         }
         if (e.type == WORD_NOT) {
             negated = !negated;
@@ -346,8 +366,8 @@ size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gat
             // An AND waits, like a NOT, for a later word to confirm it: a dangling one joins
             // no rule.
             if (e.type != WORD_AND) {
-                g.credited.insert(g.credited.end(), held.begin(), held.end());
-                held.clear();
+                g.credited.insert(g.credited.end(), g.held.begin(), g.held.end());
+                g.held.clear();
             }
         }
     }
@@ -355,40 +375,54 @@ size_t gather(Docode& run, const Final& final, const VariantPtr& v, int dir, Gat
 }
 
 void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
-    Gathered g;
+    Gathered& g = run.gathered;
+    g.clear();
     const size_t walked = gather(run, final, v, dir, g);
     if (g_load.generaldata && g_load.generaldata->flags[LOGGING]) {
         std::string text;
-        for (size_t i = 0; i < walked; ++i)
-            text += final[i].word->name + " ";
+        for (size_t i = 0; i < walked; ++i) {
+            text += final[i].word->name;
+            text += ' ';
+        }
         rulelog(final, text);
     }
-    if (g.subjects.empty() || g.verbs.empty()) return;
+    const auto isverb = [](const Head& h) { return h.verb; };
+    if (g.subjects.empty() || std::none_of(g.heads.begin(), g.heads.end(), isverb)) return;
 
     CondList condlist;
     IdLists condids;
-    for (const Head& c : g.conds) {
-        Condition rec{c.word, {}};
-        condids.push_back(*c.ids);
-        for (const Arg& p : c.args) {
-            rec.params.push_back(p.word);
-            condids.push_back(*p.ids);
-        }
+    for (size_t c = 0; c < g.heads.size(); ++c) {
+        const Head& head = g.heads[c];
+        if (head.verb) continue;
+        Condition rec{head.word.word(), {}};
+        condids.emplace_back(head.word.ids.begin(), head.word.ids.end());
+        for (const auto& [owner, p] : g.args)
+            if (owner == c) {
+                rec.params.push_back(p.word());
+                condids.emplace_back(p.ids.begin(), p.ids.end());
+            }
         condlist.push_back(std::move(rec));
     }
-    for (const Arg& s : g.subjects)
-        for (const Head& vb : g.verbs)
-            for (const Arg& a : vb.args) {
+    for (const Arg& s : g.subjects) {
+        const std::string subject = s.word();
+        for (size_t h = 0; h < g.heads.size(); ++h) {
+            const Head& vb = g.heads[h];
+            if (!vb.verb) continue;
+            const std::string verb = vb.word.word();
+            for (const auto& [owner, a] : g.args) {
+                if (owner != h) continue;
                 IdLists ids;
                 ids.reserve(3 + g.credited.size() + condids.size());
-                ids.push_back(*s.ids);
-                ids.push_back(*vb.ids);
-                ids.push_back(*a.ids);
-                for (const auto* c : g.credited)
-                    ids.push_back(*c);
+                ids.emplace_back(s.ids.begin(), s.ids.end());
+                ids.emplace_back(vb.word.ids.begin(), vb.word.ids.end());
+                ids.emplace_back(a.ids.begin(), a.ids.end());
+                for (const auto& c : g.credited)
+                    ids.emplace_back(c.begin(), c.end());
                 ids.insert(ids.end(), condids.begin(), condids.end());
-                addoption({s.word, vb.word, a.word}, condlist, std::move(ids));
+                addoption({subject, verb, a.word()}, condlist, std::move(ids));
             }
+        }
+    }
 }
 
 // ---- The start loop ----------------------------------------------------------------------------
@@ -403,11 +437,13 @@ bool parsestart(Docode& run, size_t index) {
     const VariantPtr sentence = rec.sentence;
     const int tile = tileof(first);
     std::string here = ruleskey(tile, 0, rec.variantid, 0, rec.variantid.size());
-    std::string other = here;
     here.push_back(static_cast<char>(dir));
-    other.push_back(static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT));
     if (run.parsed.count(here)) return true;
-    if (run.parsed.count(other) && index + 1 >= static_cast<size_t>(START_LIMIT)) return true;
+    if (index + 1 >= static_cast<size_t>(START_LIMIT)) {
+        std::string other = here;
+        other.back() = static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT);
+        if (run.parsed.count(other)) return true;
+    }
     run.parsed.insert(std::move(here));
 
     std::vector<VariantPtr> variants;
@@ -442,7 +478,7 @@ bool parsestart(Docode& run, size_t index) {
 } // namespace
 
 void docode(std::vector<StartRecord>& firstwords, const WordUnitResult* wordunitresult) {
-    Docode run{firstwords, {}, {}, {}, wordunitresult};
+    Docode run{firstwords, {}, {}, {}, wordunitresult, {}};
     for (size_t i = 0; i < firstwords.size(); ++i) {
         if (static_cast<int>(i) + 1 > START_LIMIT) {
             host_alert("Level destroyed - firstwords run too many times");

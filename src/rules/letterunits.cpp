@@ -62,15 +62,16 @@ const std::vector<LetterHere>* lettersat(const LetterMap& lettermap, int x, int 
     return it == lettermap.end() ? nullptr : &it->second;
 }
 
-// The words of a sorted set that begin with prefix, handed to f one by one.
+// The words of a sorted list that begin with prefix, handed to f one by one.
 template <typename F>
-void eachwithprefix(const std::set<std::string>& words, const std::string& prefix, F f) {
-    for (auto it = words.lower_bound(prefix); it != words.end() && startswith(*it, prefix); ++it)
+void eachwithprefix(const std::vector<std::string>& words, const std::string& prefix, F f) {
+    for (auto it = std::lower_bound(words.begin(), words.end(), prefix);
+         it != words.end() && startswith(*it, prefix); ++it)
         f(*it);
 }
 
 // Compares a text with one kind of word (step 2 or 3 of the match).
-void matchwords(const std::set<std::string>& words, const std::string& text, bool branching,
+void matchwords(const std::vector<std::string>& words, const std::string& text, bool branching,
                 const std::string& pair, bool& found, std::vector<std::string>& full,
                 std::vector<std::string>& branch) {
     eachwithprefix(words, text, [&](const std::string& w) {
@@ -461,11 +462,11 @@ LetterMap buildlettermap() {
 }
 
 LetterDictionary letterdictionary() {
-    // Sorted first, the words go into their sets at the end, without a search each.
+    // Sorted lists rather than sets: they are only searched, and made anew on every rebuild.
     const auto sorted = [](std::vector<std::string> words) {
         std::sort(words.begin(), words.end());
-        return std::set<std::string>(std::make_move_iterator(words.begin()),
-                                     std::make_move_iterator(words.end()));
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        return words;
     };
     std::vector<std::string> known, custom;
     known.reserve(g_load.unitreference.size());
@@ -492,7 +493,8 @@ void formlettermap() {
         bool customhere = false;
         if (g_load.cobjects_set)
             for (const LetterHere& l : letters)
-                customhere = customhere || dict.custom.count(l.letter) != 0;
+                customhere = customhere ||
+                             std::binary_search(dict.custom.begin(), dict.custom.end(), l.letter);
         for (int dir = 1; dir <= 2; ++dir)
             if (runstarts(lettermap, x, y, dir, customhere))
                 readrun(x, y, lettermap, dir, database, memo, shared);

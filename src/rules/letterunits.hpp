@@ -44,10 +44,10 @@ struct LetterHere {
 using LetterMap = std::map<int, std::vector<LetterHere>>;
 
 // The words letters can spell, read once per rebuild: the known words (object names without
-// "text_") and the level's custom words (likewise).
+// "text_") and the level's custom words (likewise), each list sorted and without repeats.
 struct LetterDictionary {
-    std::set<std::string> known;
-    std::set<std::string> custom;
+    std::vector<std::string> known;
+    std::vector<std::string> custom;
 };
 
 // A word that a spelled text matches in full: (word, word type, 0).

@@ -25,9 +25,34 @@ bool startswith(const std::string& s, const std::string& prefix) {
 
 // What one run has seen of the text so far.
 struct ActiveText {
-    std::map<ObjectId, int> ids; // the next ruleids
+    std::vector<ObjectId> ids; // the next ruleids, sorted
     bool sound = false;
+    // Whether the id is seen for the first time (it is then taken in).
+    bool take(ObjectId id) {
+        auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id) return false;
+        ids.insert(at, id);
+        return true;
+    }
 };
+
+// Makes ruleids hold the sorted ids, each with 1. Most of the text stays in rules from one
+// rebuild to the next, so the map is brought up to date in place.
+void setruleids(const std::vector<ObjectId>& sorted) {
+    std::map<ObjectId, int>& ids = g_rules.ruleids;
+    auto at = ids.begin();
+    for (ObjectId id : sorted) {
+        while (at != ids.end() && at->first < id)
+            at = ids.erase(at);
+        if (at != ids.end() && at->first == id) {
+            at->second = 1;
+            ++at;
+        } else {
+            ids.emplace_hint(at, id, 1);
+        }
+    }
+    ids.erase(at, ids.end());
+}
 
 // Text sparkles only when it newly joins a rule after the level's first turn was closed, and
 // never on the nested WORD rebuild or where the level turns the rule effect off.
@@ -45,7 +70,7 @@ void marktext(const Rule& rule, bool effects, ActiveText& seen) {
             if (!unit) continue;
             // A word in several rules is lit once, and sparkles once: nothing between the
             // rules changes its colour.
-            const bool first = seen.ids.emplace(id, 1).second;
+            const bool first = seen.take(id);
             if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
                 setcolour(id, "active");
@@ -159,6 +184,7 @@ bool postrules(bool alreadyrun) {
     for (ObjectRecord* unit : g_units.units)
         unit->unit.active = false;
     ActiveText seen;
+    seen.ids.reserve(g_rules.ruleids.size() + 16);
     const bool effects = ruleeffects(alreadyrun);
     std::vector<RulePtr> selfrules;
     // CRASH rules made while blocking are not walked.
@@ -173,12 +199,16 @@ bool postrules(bool alreadyrun) {
     // After the walk, so that NOT rules against X IS X itself take part.
     for (const RulePtr& self : selfrules)
         applyselfprotection(*self);
-    g_rules.ruleids = std::move(seen.ids);
+    setruleids(seen.ids);
     if (!g_load.spritedata || g_load.spritedata->values[VISION] == 0) ruleblockeffect();
     return seen.sound;
 }
 
 void ruleblockeffect() {
+    // Without a blocked rule no text is overlaid, nor is an overlay taken away.
+    if (std::none_of(g_features.features.begin(), g_features.features.end(),
+                     [](const RulePtr& r) { return isblocked(*r); }))
+        return;
     enum class Mark { Working, Overlaid };
     // Only looked up, never walked: kept sorted by id in one block, a few hundred at most.
     std::vector<std::pair<ObjectId, Mark>> marks;

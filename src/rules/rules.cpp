@@ -104,6 +104,21 @@ const OrderedList<ObjectId>* unitsat(int tile) {
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }
 
+// Appends the words of the units on the tile that read as words, in the order of the unit
+// map; returns whether the tile holds a letter unit or a dead unit.
+bool readunits(int tile, const WordUnitResult* wur, std::vector<SentenceWord>& out) {
+    bool letters = false;
+    if (const auto* here = unitsat(tile)) {
+        for (ObjectId id : *here) {
+            const ObjectRecord* r = getobject(id);
+            if (!r || !unitreads(*r, wur, letters)) continue;
+            const std::string& name = istextunit(*r) ? r->strings[NAME] : r->strings[UNITNAME];
+            out.push_back({name, static_cast<int>(r->values[TYPE]), {&r->fixed, 1}, 1});
+        }
+    }
+    return letters;
+}
+
 // The start search only asks whether a cell has any readable word.
 bool anyreadable(const ObjectRecord& u, int ox, int oy, int d, const WordUnitResult* wur) {
     const int x = cellx(u) + ox, y = celly(u) + oy;
@@ -127,7 +142,7 @@ bool earlyendpair(int before, int now) {
 
 StartRecord startof(const SentenceWord& w, int dir) {
     StartRecord s;
-    s.ids = w.ids;
+    s.ids.assign(w.ids.begin(), w.ids.end());
     s.dir = dir;
     s.width = w.width;
     s.name = w.name;
@@ -135,33 +150,35 @@ StartRecord startof(const SentenceWord& w, int dir) {
     return s;
 }
 
-using Cells = std::vector<std::vector<SentenceWord>>;
-
 // Every reading of the taken cells: the odometer over the cells with several words, the
 // one nearest the start turning fastest. An empty cell holds only letters and ends a reading.
-std::vector<VariantPtr> formvariants(const std::shared_ptr<const Cells>& cells, int count) {
+std::vector<VariantPtr> formvariants(const std::shared_ptr<const ReadCells>& cells, int count) {
     std::vector<VariantPtr> out;
     out.reserve(static_cast<size_t>(count));
     std::vector<size_t> choicepoints;
-    for (size_t i = 0; i < cells->size(); ++i)
-        if ((*cells)[i].size() > 1) choicepoints.push_back(i);
-    std::vector<int> choice(cells->size(), 0);
+    std::vector<int> choice;
+    if (count > 1) { // a single reading takes the first word of every cell
+        for (size_t i = 0; i < cells->size(); ++i)
+            if (cells->cell(i).size() > 1) choicepoints.push_back(i);
+        choice.assign(cells->size(), 0);
+    }
     for (int n = 0; n < count; ++n) {
         auto v = std::make_shared<Variant>();
         v->cells = cells;
         v->words.reserve(cells->size());
         v->id.reserve(cells->size());
         for (size_t i = 0; i < cells->size();) {
-            const auto& words = (*cells)[i];
+            const std::span<const SentenceWord> words = cells->cell(i);
             if (words.empty()) break;
-            const SentenceWord& w = words[static_cast<size_t>(choice[i])];
+            const int chosen = choice.empty() ? 0 : choice[i];
+            const SentenceWord& w = words[static_cast<size_t>(chosen)];
             v->words.push_back(&w);
-            v->id.push_back(choice[i]);
+            v->id.push_back(chosen);
             i += static_cast<size_t>(std::max(1, w.width));
         }
         out.push_back(std::move(v));
         for (size_t cp : choicepoints) {
-            if (++choice[cp] < static_cast<int>((*cells)[cp].size())) break;
+            if (++choice[cp] < static_cast<int>(cells->cell(cp).size())) break;
             choice[cp] = 0;
         }
     }
@@ -174,19 +191,11 @@ bool readcell(const ObjectRecord& u, int ox, int oy, int d, bool ignore_end,
               const WordUnitResult* wur, std::vector<SentenceWord>& out) {
     const int x = cellx(u) + ox, y = celly(u) + oy;
     const int tile = tileid(x, y);
-    bool letters = false;
-    if (const auto* here = unitsat(tile)) {
-        for (ObjectId id : *here) {
-            const ObjectRecord* r = getobject(id);
-            if (!r || !unitreads(*r, wur, letters)) continue;
-            const std::string& name = istextunit(*r) ? r->strings[NAME] : r->strings[UNITNAME];
-            out.push_back({name, static_cast<int>(r->values[TYPE]), {id}, 1});
-        }
-    }
+    const bool letters = readunits(tile, wur, out);
     if (const auto* words = letterwordsat(tile))
         for (const LetterWord& w : *words)
             if (w.ids && letterwordreads(w, u, x, y, d, ignore_end))
-                out.push_back({std::string(withouttextprefix(w.word)), w.type, *w.ids, w.width});
+                out.push_back({withouttextprefix(w.word), w.type, *w.ids, w.width});
     return letters;
 }
 
@@ -389,8 +398,9 @@ CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore
     std::vector<SentenceWord> words;
     out.letters = readcell(*u, ox, oy, cdir, ignore_end, wordunitresult, words);
     out.words.reserve(words.size());
-    for (SentenceWord& w : words)
-        out.words.push_back({std::move(w.ids), w.width, std::move(w.name), w.type, cdir});
+    for (const SentenceWord& w : words)
+        out.words.push_back(
+            {{w.ids.begin(), w.ids.end()}, w.width, std::string(w.name), w.type, cdir});
     return out;
 }
 
@@ -400,21 +410,24 @@ SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
     const ObjectRecord* u = getobject(unitid);
     if (!u) return out;
     const Step s = stepof(dir);
-    auto cells = std::make_shared<Cells>();
-    cells->reserve(8);
+    auto cells = std::make_shared<ReadCells>();
+    // The cells' words go into one list as they are read; a cell that is not taken is cut off.
+    std::vector<SentenceWord>& read = cells->words;
+    read.reserve(16);
+    cells->ends.reserve(8);
     bool leading = true, verbseen = false, nounseen = false;
     int countdown = 0;
     bool haveprev = false, prevnarrow = false;
     int prevshared = -1; // the previous cell's common word type, -1 when its words differ
     long long count = 1;
-    std::vector<SentenceWord> words;
 
     for (int k = 0; s.x != 0 || s.y != 0 || k == 0; ++k) {
-        words.clear();
-        const bool letters = readcell(*u, s.x * k, s.y * k, dir, true, wordunitresult, words);
+        const size_t begin = read.size();
+        const bool letters = readcell(*u, s.x * k, s.y * k, dir, true, wordunitresult, read);
+        const std::span<SentenceWord> words(read.data() + begin, read.size() - begin);
         if (words.empty()) {
             if (!letters) break;
-            if (!leading) cells->emplace_back(); // letters only: a reading ends here
+            if (!leading) cells->ends.push_back(begin); // letters only: a reading ends here
             continue;
         }
         int shared = words.front().type;
@@ -430,13 +443,17 @@ SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
         if (haveprev && shared >= 0 && prevshared >= 0 && width == 1 && prevnarrow &&
             countdown == 0 && earlyendpair(prevshared, shared)) {
             out.newstarts.push_back(startof(words.front(), dir));
+            read.resize(begin);
             break;
         }
         countdown = std::max(0, countdown - 1);
         haveprev = true;
         prevshared = shared;
         prevnarrow = width == 1;
-        if (leading) continue;
+        if (leading) {
+            read.resize(begin);
+            continue;
+        }
 
         count *= static_cast<long long>(words.size());
         if (count >= VARIANT_LIMIT) {
@@ -447,9 +464,8 @@ SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
             return destroyed;
         }
         for (SentenceWord& w : words)
-            if (w.name.compare(0, 10, "text_text_") == 0) w.name.erase(0, 5);
-        cells->push_back(std::move(words));
-        words = {};
+            if (w.name.starts_with("text_text_")) w.name.remove_prefix(5);
+        cells->ends.push_back(read.size());
     }
 
     if (!verbseen || !nounseen || cells->size() < 2) return out;

@@ -5,7 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,18 @@ struct LogRule {
 struct LogRuleList {
     std::vector<LogRule> old;
     std::vector<LogRule> new_; // the game's list `new`
+};
+
+// Object id -> 1 when the unit's WORD conditions hold now, 0 when they do not.
+using WordUnitResult = std::map<ObjectId, int>;
+
+// One word of a sentence reading. Its name and ids are those of the unit or letter word it was
+// read from, which stay where they are while the rules are built.
+struct SentenceWord {
+    std::string_view name;
+    int type = 0;
+    std::span<const ObjectId> ids;
+    int width = 1;
 };
 
 struct RulesState {
@@ -61,9 +75,6 @@ inline constexpr int WORD_AND = 6;
 inline constexpr int WORD_INFIX = 7;
 inline constexpr int WORD_CUSTOM = 8;
 
-// Object id -> 1 when the unit's WORD conditions hold now, 0 when they do not.
-using WordUnitResult = std::map<ObjectId, int>;
-
 // A word that can be read on a cell.
 struct ReadableWord {
     std::vector<ObjectId> ids; // one text or WORD unit, or the letters of a letter word
@@ -83,18 +94,22 @@ struct CodeCheckResult {
 CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore_end = false,
                           const WordUnitResult* wordunitresult = nullptr);
 
-// One word of a sentence reading.
-struct SentenceWord {
-    std::string name;
-    int type = 0;
-    std::vector<ObjectId> ids;
-    int width = 1;
+// The words read on a run of cells, one cell after the other: cell i holds the words from
+// ends[i - 1] (0 for the first) to ends[i]. A cell without words ends a reading.
+struct ReadCells {
+    std::vector<SentenceWord> words;
+    std::vector<size_t> ends;
+    size_t size() const { return ends.size(); }
+    std::span<const SentenceWord> cell(size_t i) const {
+        const size_t from = i == 0 ? 0 : ends[i - 1];
+        return {words.data() + from, ends[i] - from};
+    }
 };
 
 // One reading of a run of cells: one word chosen on every cell that holds several. The words
 // point into the run's cells, which the variant keeps alive.
 struct Variant {
-    std::shared_ptr<const std::vector<std::vector<SentenceWord>>> cells;
+    std::shared_ptr<const ReadCells> cells;
     std::vector<const SentenceWord*> words;
     std::vector<int> id; // per word, the index of the chosen word among its cell's words
 };

@@ -259,6 +259,35 @@ TEST_F(PostrulesTest, TextInAnyRuleTurnsActive) {
     EXPECT_EQ(g_rules.ruleids, expected);
 }
 
+// The ids the last rebuild left: before, among, after and equal to the text of this one.
+TEST_F(PostrulesTest, RuleIdsHoldExactlyTheTextOfThisRebuild) {
+    std::vector<ObjectId> now;
+    for (const auto& list : toprow())
+        now.push_back(list[0]);
+    std::sort(now.begin(), now.end());
+    const std::vector<std::vector<ObjectId>> before = {
+        {},
+        now,
+        {now.front() - 7, now.front() - 1},
+        {now.back() + 1, now.back() + 40},
+        {now.front() - 1, now[1], now.back() + 1},
+        {now.front(), now.front() + 100000},
+    };
+    for (const auto& old : before) {
+        g_features = {};
+        g_rules.ruleids.clear();
+        for (ObjectId id : old)
+            g_rules.ruleids[id] = 7;
+        addoption({"rock", "is", "push"}, {}, toprow());
+        addoption({"rock", "is", "win"}, {}, toprow()); // the same text twice
+        postrules();
+        std::map<ObjectId, int> expected;
+        for (ObjectId id : now)
+            expected[id] = 1;
+        EXPECT_EQ(g_rules.ruleids, expected) << old.size();
+    }
+}
+
 TEST_F(PostrulesTest, TextSparklesWhenItNewlyJoinsARule) {
     struct SparkleCase {
         const char* name;
