@@ -230,7 +230,7 @@ void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
     a.gameid = gameid(unit);
     a.objectid = unit.fixed;
     a.name = unit.strings[UNITNAME];
-    addaction(unit.fixed, a);
+    addaction(unit.fixed, std::move(a));
     // The turn is worth keeping even when nothing else changed (a float under OFTEN).
     g_undo.updateundo = true;
 }
