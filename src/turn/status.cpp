@@ -287,7 +287,9 @@ WordsInUse wordsinuse() {
 
 void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     const std::string& name = unit.strings[UNITNAME];
-    const int x = cellx(unit), y = celly(unit);
+    // The cell is read only when a rule is asked about: the pass goes over every unit.
+    const bool asks = inuse.phantom || inuse.anycolour;
+    const int x = asks ? cellx(unit) : 0, y = asks ? celly(unit) : 0;
     unit.flags[PHANTOM] = inuse.phantom && hasfeature(name, "is", "phantom", unit.fixed, x, y);
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
