@@ -82,13 +82,51 @@ void addunitmap(ObjectId id, int x, int y, const std::string& name) {
     countname(tid, name);
 }
 
-void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
-    const int old = tileid(oldx, oldy);
-    if (auto cell = g_unitmap.unitmap.find(old); cell != g_unitmap.unitmap.end()) {
-        // The emptied list stays: a cell a unit just left keeps its entry.
-        if (cell->second.erase(id)) uncountname(old, name);
+namespace {
+
+// The name's count moves from one cell to another: its entry itself moves when the name
+// leaves the old cell and is new on the other, so no text is copied.
+void movecount(int from, int to, const std::string& name) {
+    if (from == to) return;
+    auto counts = g_unitmap.unittypeshere.find(from);
+    if (counts == g_unitmap.unittypeshere.end()) {
+        countname(to, name);
+        return;
     }
-    addunitmap(id, x, y, name);
+    // By reference: adding the other cell's entry may rehash the table of cells.
+    NameCounts& source = counts->second;
+    auto c = source.find(name);
+    if (c == source.end() || c->second > 1) {
+        uncountname(from, name);
+        countname(to, name);
+        return;
+    }
+    NameCounts& target = g_unitmap.unittypeshere[to];
+    if (auto there = target.find(name); there != target.end()) {
+        ++there->second;
+        g_unitmap.sparecounts.push_back(source.extract(c));
+        return;
+    }
+    target.insert(source.extract(c));
+}
+
+} // namespace
+
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
+    const int old = tileid(oldx, oldy), tid = tileid(x, y);
+    auto cell = g_unitmap.unitmap.find(old);
+    // The emptied list stays: a cell a unit just left keeps its entry.
+    const bool left = cell != g_unitmap.unitmap.end() && cell->second.erase(id);
+    OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
+    if (list.contains(id)) {
+        if (left) uncountname(old, name);
+        return;
+    }
+    list.push_back(id);
+    if (left)
+        movecount(old, tid, name);
+    else
+        countname(tid, name);
 }
 
 void setunitmap() {

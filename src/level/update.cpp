@@ -62,22 +62,30 @@ bool apply(const Action& a) {
 } // namespace
 
 void addaction(int subject, const Action& data) {
+    addaction(subject, Action(data));
+}
+
+void addaction(int subject, Action&& data) {
     if (subject > 0 && subject != 2) {
         ObjectRecord* unit = getobject(subject);
         if (unit && unit->flags[DEAD]) return;
     }
-    Action a = data;
-    a.subject = subject;
-    truncate(a);
-    g_update.updatelist.push_back(std::move(a));
+    data.subject = subject;
+    truncate(data);
+    g_update.updatelist.push_back(std::move(data));
 }
 
 void doupdate() {
     // Applying an action may queue more (a unit made by conversion may float), and delunit
-    // may rename later ones; so each record is read afresh by index as the queue grows.
+    // may rename later ones; so each record is read afresh by index as the queue grows. Only a
+    // conversion queues more, so only it works on a copy: the queue may move meanwhile.
     for (size_t i = 0; i < g_update.updatelist.size(); ++i) {
-        const Action a = g_update.updatelist[i];
-        if (wordsubject(a.subject)) g_rules.updatecode = 1;
+        const Action& queued = g_update.updatelist[i];
+        if (wordsubject(queued.subject)) g_rules.updatecode = 1;
+        const bool converts = queued.kind == "convert" || queued.kind == "emptyconvert";
+        std::optional<Action> copy;
+        if (converts) copy = queued;
+        const Action& a = converts ? *copy : queued;
         if (!apply(a))
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
                        a.kind);

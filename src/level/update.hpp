@@ -42,6 +42,7 @@ extern UpdateState g_update;
 // Queues an action for the subject (data.subject is ignored). Actions for a unit already
 // flagged DEAD are dropped; the level (1) and empty cells (2) are always accepted.
 void addaction(int subject, const Action& data);
+void addaction(int subject, Action&& data);
 // Applies the queue in order, including actions queued while it runs, then empties it.
 void doupdate();
 // The queued actions of the subject with the kind, in queue order.

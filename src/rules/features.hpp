@@ -59,6 +59,11 @@ struct FeatureState {
     // The same answers for the property words the movement asks about, one row per subject
     // name (see PropertyAsker), kept and dropped with `fixedis`.
     std::unordered_map<std::string, std::array<unsigned char, 8>> fixedrows;
+    // The row of `fixedrows` asked for last, good while `generation` is `lastrowgeneration`
+    // (the rows are dropped only with a change of the store): the units one step meets are
+    // mostly of one or two names.
+    const std::pair<const std::string, std::array<unsigned char, 8>>* lastrow = nullptr;
+    unsigned lastrowgeneration = 0;
     bool settled = false;
     // Counts the changes of the store: a table made from it is good while this stays the same.
     unsigned generation = 0;

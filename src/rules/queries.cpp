@@ -154,15 +154,34 @@ const char* propertyword(Property p) {
 
 PropertyAsker::PropertyAsker(const std::string& target) : target_(target) {
     fixed_.fill(FIXED_CONDITIONAL);
-    if (!g_features.settled || target.empty()) return;
-    auto it = g_features.fixedrows.find(target);
-    if (it == g_features.fixedrows.end()) {
+    FeatureState& f = g_features;
+    if (!f.settled || target.empty()) return;
+    if (f.lastrow && f.lastrowgeneration == f.generation && f.lastrow->first == target) {
+        fixed_ = f.lastrow->second;
+        return;
+    }
+    auto it = f.fixedrows.find(target);
+    if (it == f.fixedrows.end()) {
         std::array<unsigned char, PROPERTY_COUNT> row{};
         for (size_t i = 0; i < PROPERTY_COUNT; ++i)
             row[i] = classify(target, PROPERTY_WORDS[i]);
-        it = g_features.fixedrows.emplace(target, row).first;
+        it = f.fixedrows.emplace(target, row).first;
     }
+    f.lastrow = &*it;
+    f.lastrowgeneration = f.generation;
     fixed_ = it->second;
+}
+
+bool PropertyAsker::is(Property p, const ObjectRecord& unit, int x, int y) const {
+    switch (static_cast<Fixed>(fixed_[static_cast<size_t>(p)])) {
+    case FIXED_NO:
+        return false;
+    case FIXED_YES:
+        return unit.unit.broken == 0;
+    case FIXED_CONDITIONAL:
+        break;
+    }
+    return hasfeature(target_, "is", propertyword(p), unit.fixed, x, y);
 }
 
 bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {

@@ -113,6 +113,8 @@ class PropertyAsker {
     explicit PropertyAsker(const std::string& target);
     // hasfeature(target, "is", propertyword(p), id, x, y).
     bool is(Property p, ObjectId id, int x = 0, int y = 0) const;
+    // The same for a unit whose record is at hand.
+    bool is(Property p, const ObjectRecord& unit, int x, int y) const;
 
   private:
     const std::string& target_;

@@ -548,8 +548,12 @@ void bonusendwin(Pass& pass, bool small) {
 // ---- 14. Out of bounds, 15. CRASH ----------------------------------------------------------
 
 void outofbounds(Pass& pass) {
-    for (const ObjectRecord* u : g_units.units)
-        if (!inbounds(cellx(*u), celly(*u), 1)) pass.dels.push_back(u->fixed);
+    // inbounds(x, y, 1) with the room's size read once for the whole walk.
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    for (const ObjectRecord* u : g_units.units) {
+        const int x = cellx(*u), y = celly(*u);
+        if (!(x > 0 && y > 0 && x < w - 1 && y < h - 1)) pass.dels.push_back(u->fixed);
+    }
     settle(pass);
 }
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace rg {
@@ -41,12 +42,25 @@ constexpr size_t TRAIL_LIMIT = 700;
 
 // ---- Small helpers ------------------------------------------------------------------------
 
-// The name rules see a thing under: "text" for a text unit, "empty", "level".
-std::string thingname(ObjectId id) {
-    if (id == 2) return "empty";
-    if (id == 1) return "level";
+// A word compared without measuring the literal on every call.
+bool isword(const std::string& s, std::string_view word) {
+    return s == word;
+}
+
+// getname, without a copy: the unit's own name, or "text" for a text unit.
+const std::string& rulename(const ObjectRecord& unit) {
+    static const std::string text = "text";
+    return isword(unit.strings[UNITTYPE], "text") ? text : unit.strings[UNITNAME];
+}
+
+// The name rules see a thing under: "text" for a text unit, "empty", "level". The text lives
+// as long as the unit's record, or for good.
+const std::string& thingname(ObjectId id) {
+    static const std::string empty = "empty", level = "level", none;
+    if (id == 2) return empty;
+    if (id == 1) return level;
     const ObjectRecord* unit = getobject(id);
-    return unit ? getname(*unit) : "";
+    return unit ? rulename(*unit) : none;
 }
 
 int dirindex(int dir) {
@@ -165,7 +179,7 @@ void syncpending() {
     const auto& q = g_update.updatelist;
     if (q.size() < g_movement.pendingsynced) resetpending();
     for (size_t i = g_movement.pendingsynced; i < q.size(); ++i)
-        if (q[i].kind == "update" && q[i].x && q[i].y)
+        if (isword(q[i].kind, "update") && q[i].x && q[i].y)
             g_movement.pendingupdates[static_cast<std::uint32_t>(q[i].subject)].push_back(i);
     g_movement.pendingsynced = q.size();
 }
@@ -183,7 +197,7 @@ template <typename Fn> bool anypending(ObjectId id, Fn fn) {
     const auto& q = g_update.updatelist;
     // A removed unit's actions are renamed in the queue; the index checks each entry again.
     for (size_t i : *list)
-        if (i < q.size() && q[i].subject == id && q[i].kind == "update" && q[i].x && q[i].y &&
+        if (i < q.size() && q[i].subject == id && isword(q[i].kind, "update") && q[i].x && q[i].y &&
             fn(Vec2{*q[i].x, *q[i].y}))
             return true;
     return false;
@@ -194,23 +208,27 @@ template <typename Fn> bool anypending(ObjectId id, Fn fn) {
 // What the mover brings to a meeting: its lock partner and whether it eats at all.
 struct Mover {
     ObjectId id = 0;
-    std::string name;
+    const std::string& name;
     int x = 0, y = 0;
-    std::string partner; // "shut" for an OPEN mover, else "open" for a SHUT one, else ""
+    bool locks = false;                // OPEN or SHUT: it meets its partner
+    Property partner = Property::Open; // SHUT for an OPEN mover, OPEN for a SHUT one
     bool eats = false;
     bool phantom = false;
 };
 
 Mover moverof(ObjectId id, int x, int y, bool pulling) {
-    Mover m{id, thingname(id), x, y, "", false, false};
+    Mover m{id, thingname(id), x, y};
     const WordsInForce& w = words();
     if (w.open || w.shut || w.phantom) {
         const PropertyAsker asker(m.name);
         auto is = [&](bool used, Property p) { return used && asker.is(p, id, x, y); };
-        if (is(w.open, Property::Open))
-            m.partner = "shut";
-        else if (is(w.shut, Property::Shut))
-            m.partner = "open";
+        if (is(w.open, Property::Open)) {
+            m.locks = true;
+            m.partner = Property::Shut;
+        } else if (is(w.shut, Property::Shut)) {
+            m.locks = true;
+            m.partner = Property::Open;
+        }
         m.phantom = !pulling && is(w.phantom, Property::Phantom);
     }
     m.eats = w.eat && hasfeature(m.name, "eat", "", id, x, y);
@@ -221,7 +239,7 @@ Mover moverof(ObjectId id, int x, int y, bool pulling) {
 // for a SHIFT step neither does one leaving sideways.
 bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
                 const std::string& reason) {
-    const bool sideways = !pulling && reason == "shift";
+    const bool sideways = !pulling && isword(reason, "shift");
     return anypending(id, [&](Vec2 to) {
         return (to.x == m.x && to.y == m.y) || (to.x == m.x + 2 * ox && to.y == m.y + 2 * oy) ||
                (sideways && to.x != m.x && to.y != m.y);
@@ -232,15 +250,14 @@ bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
 int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
              const std::string& reason, std::vector<CheckSpecial>& specials) {
     const ObjectRecord* unit = getobject(id);
-    const std::string name = getname(*unit);
+    const std::string& name = rulename(*unit);
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
     const PropertyAsker asker(name);
-    auto is = [&](bool used, Property p) { return used && asker.is(p, id, x, y); };
+    auto is = [&](bool used, Property p) { return used && asker.is(p, *unit, x, y); };
     auto together = [&] { return floating(id, m.id, x, y, m.x, m.y); };
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
-    const Property partner = m.partner == "shut" ? Property::Shut : Property::Open;
-    if (!pulling && !m.partner.empty() && asker.is(partner, id, x, y) &&
+    if (!pulling && m.locks && asker.is(m.partner, *unit, x, y) &&
         (!safe(id, x, y) || !safe(m.id, m.x, m.y)) && together()) {
         valid = false;
         specials.push_back({id, "lock"});
@@ -261,7 +278,7 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     if (push && held) stop = true, push = false;
     if (pull && held) stop = true, pull = false;
     if (swap && held) swap = false;
-    if (name == "level" && !unit->visible) stop = false;
+    if (isword(name, "level") && !unit->visible) stop = false;
     bool blocks = !swap && !push && ((stop && !(pull && pulling)) || (pull && !pulling));
     if (blocks && weak && together()) blocks = false;
     if (blocks) return 1;
@@ -288,7 +305,7 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
         valid = false;
         specials.push_back({2, "eat"});
     }
-    if (valid && !pulling && !m.partner.empty() && is(true, m.partner) &&
+    if (valid && !pulling && m.locks && is(true, propertyword(m.partner)) &&
         (!safe(2, x, y) || !safe(m.id, m.x, m.y)) && together()) {
         valid = false;
         specials.push_back({2, "lock"});
@@ -473,7 +490,7 @@ void queueupdate(ObjectId id, int x, int y, int dir) {
     a.x = x;
     a.y = y;
     if (dir >= 0) a.dir = dir;
-    addaction(id, a);
+    addaction(id, std::move(a));
 }
 
 bool hasupdate(ObjectId id) {
@@ -513,7 +530,7 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
             const std::string& reason, ObjectId pusherid) {
     if (!thingcell(unitid, x, y)) return 1;
-    const std::string name = thingname(unitid);
+    const std::string& name = thingname(unitid);
     // A WEAK thing breaks against the block instead of holding the chain up.
     if (!pulling && weakat(name, unitid, x, y) && !safe(unitid, x, y)) return 0;
     // Entries of the memo stay put while others are added, so the reference outlives the

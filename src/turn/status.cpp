@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace rg {
@@ -125,18 +126,23 @@ StatusWords lookupstatuswords() {
     return w;
 }
 
-// A word filed in the index from outside the store's own calls still counts: the table is
-// also made again when the number of words filed changes.
-StatusWords statuswords() {
-    static StatusWords kept;
+// A table of the words some rule uses, kept while the store stays as it is. A word filed in
+// the index from outside the store's own calls still counts: the table is also made again
+// when the number of words filed changes.
+template <typename Words, Words (*lookup)()> Words keptwords() {
+    static Words kept;
     static std::optional<std::pair<unsigned, size_t>> keptfor;
-    if (!g_features.settled) return lookupstatuswords();
+    if (!g_features.settled) return lookup();
     const std::pair<unsigned, size_t> now{g_features.generation, g_features.featureindex.size()};
     if (keptfor != now) {
-        kept = lookupstatuswords();
+        kept = lookup();
         keptfor = now;
     }
     return kept;
+}
+
+StatusWords statuswords() {
+    return keptwords<StatusWords, lookupstatuswords>();
 }
 
 // The facing from RIGHT, UP, LEFT and DOWN: the most rules win; a tie goes to the first tied
@@ -200,6 +206,10 @@ void backmarkers(ObjectRecord& unit, const std::string& name, bool anyback) {
     }
 }
 
+bool endinggoing() {
+    return g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0;
+}
+
 // FLOAT: ground units float while the rule holds; a unit on layer 2 (flying off as DONE) keeps
 // it. The change is applied at once and its undo line is written by the queued "dofloat".
 void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
@@ -212,8 +222,7 @@ void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
         if (floats) after = 1;
     }
     unit.values[FLOAT] = after;
-    const bool ending = g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0;
-    if (undoing || !play || ending || after == before) return;
+    if (undoing || !play || after == before || endinggoing()) return;
     Action a;
     a.kind = "dofloat";
     a.floatbefore = before;
@@ -221,7 +230,7 @@ void setfloat(ObjectRecord& unit, bool undoing, bool play, bool anyfloat) {
     a.gameid = gameid(unit);
     a.objectid = unit.fixed;
     a.name = unit.strings[UNITNAME];
-    addaction(unit.fixed, a);
+    addaction(unit.fixed, std::move(a));
     // The turn is worth keeping even when nothing else changed (a float under OFTEN).
     g_undo.updateundo = true;
 }
@@ -260,7 +269,7 @@ struct WordsInUse {
     std::array<bool, COLOUR_WORDS.size()> colour{};
 };
 
-WordsInUse wordsinuse() {
+WordsInUse lookupwordsinuse() {
     auto used = [](const char* w) { return g_features.featureindex.count(w) != 0; };
     WordsInUse u;
     u.phantom = used("phantom");
@@ -272,9 +281,15 @@ WordsInUse wordsinuse() {
     return u;
 }
 
+WordsInUse wordsinuse() {
+    return keptwords<WordsInUse, lookupwordsinuse>();
+}
+
 void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     const std::string& name = unit.strings[UNITNAME];
-    const int x = cellx(unit), y = celly(unit);
+    // The cell is read only when a rule is asked about: the pass goes over every unit.
+    const bool asks = inuse.phantom || inuse.anycolour;
+    const int x = asks ? cellx(unit) : 0, y = asks ? celly(unit) : 0;
     unit.flags[PHANTOM] = inuse.phantom && hasfeature(name, "is", "phantom", unit.fixed, x, y);
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
@@ -373,6 +388,28 @@ void brokenpass(const std::vector<ObjectId>* ids) {
     }
 }
 
+// The pass over every unit in play while no unit turns and no rule uses BROKEN, BACK or FLOAT:
+// nothing is asked of the rules, so one walk settles the float layers and notes whether any
+// unit still carries a BROKEN mark or a BACK marker; only then are those walked again. The
+// undo lines and queued actions come in the order of the full pass: the marks' lines (BROKEN
+// first, then BACK) are written at once, the float changes only queued.
+void plainstatus() {
+    bool broken = false, back = false;
+    for (ObjectRecord* unit : g_units.units) {
+        broken = broken || unit->unit.broken != 0;
+        back = back || unit->unit.back_init != 0;
+        // Ground and DONE layers stay as they are without a FLOAT rule.
+        const double layer = unit->values[FLOAT];
+        if (layer != 0 && !(layer >= 2)) setfloat(*unit, false, true, false);
+    }
+    if (broken)
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.broken != 0) brokenunit(*unit, false);
+    if (back)
+        for (ObjectRecord* unit : g_units.units)
+            if (unit->unit.back_init != 0) backmarkers(*unit, unit->strings[UNITNAME], false);
+}
+
 } // namespace
 
 void brokenblock(const std::optional<std::vector<ObjectId>>& ids) {
@@ -387,6 +424,10 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     const bool turning = !noturn && words.turning;
     const bool anyback = words.back;
     const bool anyfloat = words.floats;
+    if (ids.empty() && !undoing && play && !turning && !words.broken && !anyback && !anyfloat) {
+        plainstatus();
+        return;
+    }
     // The passes below write undo lines and queue actions only: while no unit turns, the
     // registry stays as it is and is walked as it stands.
     const bool walk = ids.empty() && !turning;
@@ -428,7 +469,7 @@ void effectblock() {
     for (ObjectRecord* unit : g_units.units) {
         unit->unit.isnew = false;
         unit->visible = !hidden;
-        if (unit->className == "level") continue;
+        if (std::string_view(unit->className) == "level") continue;
         unitcolours(*unit, inuse);
     }
     if (hidden || !inuse.hide) return;

@@ -74,6 +74,30 @@ TEST_F(UnitMapTest, CellListsAndCounts) {
     EXPECT_FALSE(g_unitmap.unitmap.count(tileid(7, 7)));
 }
 
+TEST_F(UnitMapTest, AMoveCarriesItsNameCountToTheNewCell) {
+    const ObjectId a = make("rock", 2, 2), b = make("rock", 2, 2), c = make("rock", 4, 2);
+    struct Step {
+        ObjectId id;
+        int x, y;
+        int from, to; // the rock counts of the cell left and the cell entered afterwards
+    };
+    const Step steps[] = {
+        {a, 3, 2, 1, 1}, // from a shared cell onto an empty one
+        {b, 4, 2, 0, 2}, // the last rock of a cell onto a cell with a rock
+        {a, 4, 2, 0, 3}, // and the same once more
+        {c, 5, 2, 2, 1}, // one of three onto an empty cell
+    };
+    for (const Step& s : steps) {
+        const ObjectRecord* u = getobject(s.id);
+        const int ox = static_cast<int>(u->values[XPOS]), oy = static_cast<int>(u->values[YPOS]);
+        update(s.id, s.x, s.y);
+        EXPECT_EQ(count(ox, oy, "rock"), s.from) << ox << "," << oy;
+        EXPECT_EQ(count(s.x, s.y, "rock"), s.to) << s.x << "," << s.y;
+    }
+    EXPECT_EQ(cell(4, 2), (std::vector<ObjectId>{b, a}));
+    EXPECT_EQ(cell(5, 2), std::vector<ObjectId>{c});
+}
+
 TEST_F(UnitMapTest, SetunitmapRebuildsInRegistrationOrder) {
     ObjectId a = make("rock", 3, 3);
     ObjectId b = make("vazu", 3, 3);

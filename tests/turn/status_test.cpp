@@ -292,6 +292,33 @@ TEST_F(StatusTest, BrokenStateFollowsTheRuleWithUndo) {
     EXPECT_EQ(rock().unit.broken, 1);
 }
 
+TEST_F(StatusTest, APassOverEveryUnitWithoutRulesClearsMarksAndLandsFloatersInOrder) {
+    // Two rocks: the first still broken, rewinding and floating, the second on layer 2.
+    sketch({}, '>');
+    ObjectRecord& first = rock();
+    first.unit.broken = 1;
+    first.unit.back_init = 3;
+    first.values[FLOAT] = 1;
+    const ObjectId second = create("rock", 1, 1, 0, {}, {}, 0, true).first;
+    getobject(second)->values[FLOAT] = 2;
+    turn([] { statusblock(); });
+    EXPECT_EQ(first.unit.broken, 0);
+    EXPECT_EQ(first.unit.back_init, 0);
+    EXPECT_EQ(first.values[FLOAT], 0);
+    EXPECT_EQ(getobject(second)->values[FLOAT], 2);
+    // The marks' lines are written by the pass, the float's when its action is applied
+    // (newest first).
+    const UndoLines& lines = lastturn();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<UndoFloat>(lines[0]));
+    EXPECT_TRUE(std::holds_alternative<UndoBackset>(lines[1]));
+    EXPECT_TRUE(std::holds_alternative<UndoBroken>(lines[2]));
+    engine_undo();
+    EXPECT_EQ(first.unit.broken, 1);
+    EXPECT_EQ(first.unit.back_init, 3);
+    EXPECT_EQ(first.values[FLOAT], 1);
+}
+
 TEST_F(StatusTest, ABrokenUnitIgnoresItsFacingRules) {
     sketch({"rik", "riL"}, '>');
     statusblock();
