@@ -202,16 +202,20 @@ void BM_Turn(benchmark::State& state) {
 BENCHMARK(BM_Turn)->Apply(turnargs);
 
 // The same level played forward, "right" and "left" in turn, a thousand turns from the start;
-// the journal grows as it does in play.
+// the journal grows as it does in play. "allocs" is the heap allocations of one turn, the
+// first left out: what the journal's growth costs, spread over the turns.
 void BM_TurnForward(benchmark::State& state) {
     if (!startlevel(state)) return;
     const size_t before = rg::g_units.units.size();
+    size_t allocations = 0;
     int turn = 0;
     wipes();
     for (auto _ : state) {
+        const size_t a0 = rg::bench::heapallocations();
         const double t0 = cputime();
         rg::command(turn++ % 2 ? "left" : "right");
         const double t1 = cputime();
+        if (turn > 1) allocations += rg::bench::heapallocations() - a0;
         state.SetIterationTime(t1 - t0);
         if (const std::string style = wipes(); !style.empty()) {
             state.SkipWithError(("the level was wiped in forward play: " + style).c_str());
@@ -223,6 +227,7 @@ void BM_TurnForward(benchmark::State& state) {
         }
     }
     state.counters["units"] = static_cast<double>(before);
+    state.counters["allocs"] = turn > 1 ? static_cast<double>(allocations) / (turn - 1) : 0;
 }
 BENCHMARK(BM_TurnForward)
     ->Arg(200)
