@@ -319,6 +319,10 @@ class UndoJournal {
     const UndoRecord& front() const { return records_.back(); }
     UndoRecord& operator[](size_t i) { return records_[records_.size() - 1 - i]; }
     const UndoRecord& operator[](size_t i) const { return records_[records_.size() - 1 - i]; }
+    UndoRecord& at(size_t i) {
+        if (i >= size()) throw std::out_of_range("UndoJournal::at");
+        return (*this)[i];
+    }
     const UndoRecord& at(size_t i) const {
         if (i >= size()) throw std::out_of_range("UndoJournal::at");
         return (*this)[i];
