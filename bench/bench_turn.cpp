@@ -203,16 +203,23 @@ void BM_Turn(benchmark::State& state) {
 BENCHMARK(BM_Turn)->Apply(turnargs);
 
 // The same level played forward, "right" and "left" in turn, a thousand turns from the start;
-// the journal grows as it does in play.
+// the journal grows as it does in play. "allocs" is the heap allocations of one turn once
+// play has settled into its round (what the journal's growth costs, spread over the turns);
+// "allocs_start" is that of one of the first hundred turns, in which the walkers first reach
+// cells they never stood on.
 void BM_TurnForward(benchmark::State& state) {
     if (!startlevel(state)) return;
     const size_t before = rg::g_units.units.size();
+    const int start = 100;
+    size_t allocations = 0, startallocations = 0;
     int turn = 0;
     wipes();
     for (auto _ : state) {
+        const size_t a0 = rg::bench::heapallocations();
         const double t0 = cputime();
         rg::command(turn++ % 2 ? "left" : "right");
         const double t1 = cputime();
+        (turn > start ? allocations : startallocations) += rg::bench::heapallocations() - a0;
         state.SetIterationTime(t1 - t0);
         if (const std::string style = wipes(); !style.empty()) {
             state.SkipWithError(("the level was wiped in forward play: " + style).c_str());
@@ -224,6 +231,9 @@ void BM_TurnForward(benchmark::State& state) {
         }
     }
     state.counters["units"] = static_cast<double>(before);
+    state.counters["allocs"] = turn > start ? static_cast<double>(allocations) / (turn - start) : 0;
+    state.counters["allocs_start"] =
+        static_cast<double>(startallocations) / std::max(1, std::min(turn, start));
 }
 BENCHMARK(BM_TurnForward)
     ->Arg(200)

@@ -511,23 +511,24 @@ void engine_endturn() {
     shorteffectblock(); // the end-of-turn confetti, ending with "effect_once"
     checkturnsound();
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
-    do_mod_hook("turn_end", {player ? 1.0 : 0.0});
+    // The hook's list is only built when a mod could hear it.
+    if (g_mods.lua) do_mod_hook("turn_end", {player ? 1.0 : 0.0});
     for (ObjectRecord* u : g_units.units) {
         u->flags[CONVERTED] = false;
         u->values[MOVED] = 0;
     }
     newundo();
     playturnsounds();
-    // Several players may reach WIN or END in one turn; the host acts on each once.
-    std::vector<std::string> seen;
-    auto keep = std::remove_if(e.events.begin() + static_cast<long>(mark), e.events.end(),
-                               [&](const std::string& ev) {
-                                   if (std::find(seen.begin(), seen.end(), ev) != seen.end())
-                                       return true;
-                                   seen.push_back(ev);
-                                   return false;
-                               });
-    e.events.erase(keep, e.events.end());
+    // Several players may reach WIN or END in one turn; the host acts on each once. The turn's
+    // events are compacted in place, each kept when no kept one before it is the same.
+    const auto first = e.events.begin() + static_cast<long>(mark);
+    auto kept = first;
+    for (auto ev = first; ev != e.events.end(); ++ev) {
+        if (std::find(first, kept, *ev) != kept) continue;
+        if (kept != ev) *kept = std::move(*ev);
+        ++kept;
+    }
+    e.events.erase(kept, e.events.end());
     progress_endturn(mark);
     // Nothing of the turn holds a removed record any longer.
     e.objects.collect();

@@ -113,6 +113,9 @@ template <typename T> class OrderedList {
     }
 
     void push_back(const T& v) {
+        // A short list's places, removed ones included, never pass SMALL before they are
+        // compacted: room for them all at once, so a cell units step on and off never grows.
+        if (items_.capacity() == 0) reserve(SMALL);
         if (!indexed_ && items_.size() >= SMALL) {
             // A cell units keep stepping on and off fills with removed places: dropping them
             // keeps a list of a few units searched, not indexed at an allocation per change.

@@ -45,7 +45,8 @@ void command(const std::string& key, int player) {
         return;
     }
     const int id = it->second;
-    do_mod_hook("command_given", {key, static_cast<double>(player)});
+    // The hook's list is only built when a mod could hear it.
+    if (g_mods.lua) do_mod_hook("command_given", {key, static_cast<double>(player)});
     if (id >= 0 && id <= 4) {
         if (autoon() == 0) {
             g_syntax.last_key = id;

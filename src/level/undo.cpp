@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <unordered_map>
@@ -351,27 +352,97 @@ const char* undokind(const UndoLine& line) {
 
 namespace {
 
-// A record about to go leaves its room for the next record opened.
-void keeproom(UndoRecord& rec) {
-    rec.lines.clear();
-    if (rec.lines.capacity() > g_undo.sparelines.capacity())
-        g_undo.sparelines = std::move(rec.lines);
-}
+// Lines in a block of the journal's room: each block twice the one before, up to about
+// 650 KB, so that a long journal wastes at most part of one block.
+constexpr size_t FIRSTBLOCK = 256;
+constexpr size_t LASTBLOCK = 16384;
 
 } // namespace
 
+void UndoJournal::resize(size_t n) {
+    if (n > records_.size()) {
+        records_.insert(records_.begin(), n - records_.size(), UndoRecord{});
+        return;
+    }
+    while (records_.size() > n)
+        erase(records_.size() - 1);
+}
+
+void UndoJournal::erase(size_t i) {
+    const auto at = records_.end() - 1 - static_cast<std::ptrdiff_t>(i);
+    release(*at);
+    records_.erase(at);
+}
+
+void UndoJournal::clear() {
+    records_.clear();
+    blocks_.clear();
+}
+
+void UndoJournal::release(UndoRecord& rec) {
+    UndoLines& lines = rec.lines;
+    if (!lines.kept_) {
+        lines.lines_.clear();
+        if (lines.lines_.capacity() > sparelines_.capacity()) sparelines_ = std::move(lines.lines_);
+        return;
+    }
+    if (!blocks_.empty()) {
+        std::vector<UndoLine>& last = blocks_.back();
+        if (lines.kept_ + lines.keptsize_ == last.data() + last.size()) {
+            last.erase(last.end() - static_cast<std::ptrdiff_t>(lines.keptsize_), last.end());
+            if (last.empty()) {
+                if (last.capacity() > spareblock_.capacity()) spareblock_ = std::move(last);
+                blocks_.pop_back();
+            }
+        }
+    }
+    lines.clear();
+}
+
+void UndoJournal::close() {
+    if (records_.empty() || records_.back().lines.kept_) return;
+    UndoLines& lines = records_.back().lines;
+    std::vector<UndoLine>& own = lines.lines_;
+    const size_t n = own.size();
+    if (n > 0) {
+        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < n) {
+            std::vector<UndoLine> block = std::move(spareblock_);
+            spareblock_ = {};
+            if (block.capacity() < n) {
+                block = {};
+                const size_t grown = FIRSTBLOCK << std::min<size_t>(blocks_.size(), 6);
+                block.reserve(std::max(n, std::min(grown, LASTBLOCK)));
+            }
+            blocks_.push_back(std::move(block));
+        }
+        // Within the block's capacity: lines already kept there do not move.
+        std::vector<UndoLine>& last = blocks_.back();
+        lines.kept_ = last.data() + last.size();
+        lines.keptsize_ = n;
+        std::move(own.begin(), own.end(), std::back_inserter(last));
+    }
+    own.clear();
+    if (own.capacity() > sparelines_.capacity()) sparelines_ = std::move(own);
+    own = {}; // a closed record keeps no block of its own
+}
+
+UndoLines UndoJournal::freshlines() {
+    UndoLines lines;
+    lines.lines_ = std::move(sparelines_);
+    sparelines_ = {};
+    lines.lines_.clear();
+    return lines;
+}
+
 void newundo() {
     if (!g_undo.updateundo || !g_undo.doundo) {
-        if (!g_undo.undobuffer.empty()) {
-            keeproom(g_undo.undobuffer.front());
-            g_undo.undobuffer.pop_front();
-        }
-    } else if (g_load.generaldata2) {
-        g_load.generaldata2->values[UNDOTOOLTIPTIMER] = 0;
+        if (!g_undo.undobuffer.empty()) g_undo.undobuffer.pop_front();
+    } else {
+        g_undo.undobuffer.close();
+        if (g_load.generaldata2) g_load.generaldata2->values[UNDOTOOLTIPTIMER] = 0;
     }
     UndoRecord rec;
-    rec.lines = std::move(g_undo.sparelines);
-    g_undo.sparelines = {};
+    rec.lines = g_undo.undobuffer.freshlines();
     rec.key = g_syntax.last_key;
     rec.fixedseed = g_random.Fixedseed;
     for (const WordUnit& w : g_rules.wordunits)
@@ -413,8 +484,7 @@ int undo() {
         g_random.Fixedseed = rec.fixedseed;
         g_conditions.condstatus = rolls;
         handon(rec);
-        keeproom(g_undo.undobuffer[1]);
-        g_undo.undobuffer.erase(g_undo.undobuffer.begin() + 1);
+        g_undo.undobuffer.erase(1);
     }
     do_mod_hook("undoed_after");
     g_undo.logevents = true;

@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -193,46 +194,93 @@ template <typename T> const T* undoline(const UndoLine& line) {
     }
 }
 
+class UndoJournal;
+
 // A record's lines, newest first: lines are put in front as they are written. They are kept
-// oldest first in one block, so that writing a line adds it at the end and a record's room can
-// serve the next turn's record.
+// oldest first in one block, so that writing a line adds it at the end. The open record owns
+// its block; a closed record's lines stand in the journal's room (see UndoJournal) and are
+// only read there. A change to them, or a copy, makes the list its own again.
 class UndoLines {
   public:
     using value_type = UndoLine;
-    using iterator = std::vector<UndoLine>::reverse_iterator;
-    using const_iterator = std::vector<UndoLine>::const_reverse_iterator;
+    using iterator = std::reverse_iterator<UndoLine*>;
+    using const_iterator = std::reverse_iterator<const UndoLine*>;
 
     UndoLines() = default;
     UndoLines(std::initializer_list<UndoLine> newestfirst) : lines_(newestfirst) {
         std::reverse(lines_.begin(), lines_.end());
     }
-
-    void push_front(const UndoLine& line) { lines_.push_back(line); }
-    void push_front(UndoLine&& line) { lines_.push_back(std::move(line)); }
-    void push_back(const UndoLine& line) { lines_.insert(lines_.begin(), line); }
-    template <typename... Args> UndoLine& emplace_back(Args&&... args) {
-        return *lines_.emplace(lines_.begin(), std::forward<Args>(args)...);
+    UndoLines(const UndoLines& other) : lines_(other.first(), other.first() + other.size()) {}
+    UndoLines(UndoLines&& other) noexcept
+        : lines_(std::move(other.lines_)), kept_(std::exchange(other.kept_, nullptr)),
+          keptsize_(std::exchange(other.keptsize_, 0)) {}
+    UndoLines& operator=(const UndoLines& other) {
+        if (this != &other) *this = UndoLines(other);
+        return *this;
     }
-    // Empties the list, keeping its room.
-    void clear() { lines_.clear(); }
+    UndoLines& operator=(UndoLines&& other) noexcept {
+        lines_ = std::move(other.lines_);
+        kept_ = std::exchange(other.kept_, nullptr);
+        keptsize_ = std::exchange(other.keptsize_, 0);
+        return *this;
+    }
 
-    size_t size() const { return lines_.size(); }
-    size_t capacity() const { return lines_.capacity(); }
-    bool empty() const { return lines_.empty(); }
-    UndoLine& operator[](size_t i) { return lines_[lines_.size() - 1 - i]; }
-    const UndoLine& operator[](size_t i) const { return lines_[lines_.size() - 1 - i]; }
-    const UndoLine& at(size_t i) const { return lines_.at(lines_.size() - 1 - i); }
-    UndoLine& front() { return lines_.back(); }
-    const UndoLine& front() const { return lines_.back(); }
-    UndoLine& back() { return lines_.front(); }
-    const UndoLine& back() const { return lines_.front(); }
-    iterator begin() { return lines_.rbegin(); }
-    iterator end() { return lines_.rend(); }
-    const_iterator begin() const { return lines_.rbegin(); }
-    const_iterator end() const { return lines_.rend(); }
+    void push_front(const UndoLine& line) { own().push_back(line); }
+    void push_front(UndoLine&& line) { own().push_back(std::move(line)); }
+    void push_back(const UndoLine& line) {
+        std::vector<UndoLine>& lines = own();
+        lines.insert(lines.begin(), line);
+    }
+    template <typename... Args> UndoLine& emplace_back(Args&&... args) {
+        std::vector<UndoLine>& lines = own();
+        return *lines.emplace(lines.begin(), std::forward<Args>(args)...);
+    }
+    // Empties the list, keeping its own room.
+    void clear() {
+        lines_.clear();
+        kept_ = nullptr;
+        keptsize_ = 0;
+    }
+
+    size_t size() const { return kept_ ? keptsize_ : lines_.size(); }
+    bool empty() const { return size() == 0; }
+    UndoLine& operator[](size_t i) {
+        std::vector<UndoLine>& lines = own();
+        return lines[lines.size() - 1 - i];
+    }
+    const UndoLine& operator[](size_t i) const { return first()[size() - 1 - i]; }
+    const UndoLine& at(size_t i) const {
+        if (i >= size()) throw std::out_of_range("UndoLines::at");
+        return (*this)[i];
+    }
+    UndoLine& front() { return own().back(); }
+    const UndoLine& front() const { return first()[size() - 1]; }
+    UndoLine& back() { return own().front(); }
+    const UndoLine& back() const { return first()[0]; }
+    iterator begin() {
+        std::vector<UndoLine>& lines = own();
+        return iterator(lines.data() + lines.size());
+    }
+    iterator end() { return iterator(own().data()); }
+    const_iterator begin() const { return const_iterator(first() + size()); }
+    const_iterator end() const { return const_iterator(first()); }
 
   private:
-    std::vector<UndoLine> lines_; // oldest first
+    friend class UndoJournal;
+    const UndoLine* first() const { return kept_ ? kept_ : lines_.data(); }
+    // The list's own block, the kept lines copied into it first.
+    std::vector<UndoLine>& own() {
+        if (kept_) {
+            lines_.assign(kept_, kept_ + keptsize_);
+            kept_ = nullptr;
+            keptsize_ = 0;
+        }
+        return lines_;
+    }
+
+    std::vector<UndoLine> lines_;    // oldest first, while the list owns its lines
+    const UndoLine* kept_ = nullptr; // oldest first, in the journal's room, once closed
+    size_t keptsize_ = 0;
 };
 
 // The kind word of a line ("update", "remove", ...).
@@ -248,11 +296,69 @@ struct UndoRecord {
     std::vector<int> visiontargets;    // game ids
 };
 
+// The journal's records, newest first; element 0 is the open record. A record closed by
+// newundo moves its lines into the journal's room: blocks filled one after the other and never
+// moved, so lines are written once more per turn and a forward turn allocates only when the
+// last block is full (blocks grow twofold up to a bound). Undo takes the newest record, whose
+// lines end the last block, so its room serves the next turn; a record dropped out of that
+// order (which play never does) leaves its lines in the room until the journal is cleared.
+class UndoJournal {
+  public:
+    using iterator = std::vector<UndoRecord>::reverse_iterator;
+    using const_iterator = std::vector<UndoRecord>::const_reverse_iterator;
+
+    UndoJournal() = default;
+    UndoJournal(const UndoJournal&) = delete;
+    UndoJournal& operator=(const UndoJournal&) = delete;
+    UndoJournal(UndoJournal&&) noexcept = default;
+    UndoJournal& operator=(UndoJournal&&) noexcept = default;
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    UndoRecord& front() { return records_.back(); }
+    const UndoRecord& front() const { return records_.back(); }
+    UndoRecord& operator[](size_t i) { return records_[records_.size() - 1 - i]; }
+    const UndoRecord& operator[](size_t i) const { return records_[records_.size() - 1 - i]; }
+    UndoRecord& at(size_t i) {
+        if (i >= size()) throw std::out_of_range("UndoJournal::at");
+        return (*this)[i];
+    }
+    const UndoRecord& at(size_t i) const {
+        if (i >= size()) throw std::out_of_range("UndoJournal::at");
+        return (*this)[i];
+    }
+    iterator begin() { return records_.rbegin(); }
+    iterator end() { return records_.rend(); }
+    const_iterator begin() const { return records_.rbegin(); }
+    const_iterator end() const { return records_.rend(); }
+
+    // A new newest record; its lines are its own until it is closed.
+    void push_front(UndoRecord rec) { records_.push_back(std::move(rec)); }
+    // An empty record behind the oldest.
+    UndoRecord& emplace_back() { return *records_.emplace(records_.begin()); }
+    // Keeps the newest `n` records, or adds empty ones behind the oldest.
+    void resize(size_t n);
+    void pop_front() { erase(0); }
+    // Drops the record `i` places behind the newest.
+    void erase(size_t i);
+    void clear();
+    // Moves the newest record's own lines into the room; their block serves the next record.
+    void close();
+    // An empty list for a new record: the block of the last record closed or dropped.
+    UndoLines freshlines();
+
+  private:
+    // Gives back the room of a record about to be dropped.
+    void release(UndoRecord& rec);
+
+    std::vector<UndoRecord> records_;           // oldest first
+    std::vector<std::vector<UndoLine>> blocks_; // each filled within its capacity, oldest first
+    std::vector<UndoLine> spareblock_;          // the last block emptied, for the next one needed
+    std::vector<UndoLine> sparelines_;          // the last open record's block, emptied
+};
+
 struct UndoState {
-    std::deque<UndoRecord> undobuffer; // newest first; element 0 is the open record
-    // The room of the last record undone or dropped, for the next record opened: a turn that
-    // is played and undone again and again then writes its lines without allocating.
-    UndoLines sparelines;
+    UndoJournal undobuffer;
     bool doundo = true;
     bool updateundo = true;
     bool logevents = true;

@@ -28,6 +28,8 @@
 
 namespace rg {
 
+LevelBlockState g_levelblock;
+
 namespace {
 
 // A step's answer: go on, end the whole pass, or skip the remaining level rules.
@@ -814,15 +816,8 @@ void unitlimit() {
 
 namespace {
 
-// The pass up to ALL IS DONE; false when a step ended the whole pass.
-bool levelrules() {
-    if (g_rules.destroylevel_check) {
-        unitlimit();
-        return false;
-    }
-    LevelPass lp;
-    if (auto it = g_features.featureindex.find("level"); it != g_features.featureindex.end())
-        lp.rules = it->second;
+// The empty cells, then each LEVEL rule of `lp`; false when a step ended the whole pass.
+bool levelsteps(LevelPass& lp) {
     lp.still = isstill_or_locked(1, 0, 0, g_movement.mapdir);
     lp.asleep = issleep(1);
     lp.safe = issafe(1);
@@ -834,6 +829,25 @@ bool levelrules() {
         if (f == Flow::SkipRules) break;
     }
     return true;
+}
+
+// The pass up to ALL IS DONE; false when a step ended the whole pass.
+bool levelrules() {
+    if (g_rules.destroylevel_check) {
+        unitlimit();
+        return false;
+    }
+    // The pass walks a copy of the LEVEL rules, since a step may rebuild or clear the index;
+    // the copy is made in the kept list's room and the list is emptied again after the pass.
+    LevelPass lp;
+    lp.rules = std::move(g_levelblock.rules);
+    lp.rules.clear();
+    if (auto it = g_features.featureindex.find("level"); it != g_features.featureindex.end())
+        lp.rules.assign(it->second.begin(), it->second.end());
+    const bool go = levelsteps(lp);
+    lp.rules.clear();
+    g_levelblock.rules = std::move(lp.rules);
+    return go;
 }
 
 } // namespace

@@ -2,7 +2,17 @@
 // level as a whole at the end of a turn.
 #pragma once
 
+#include "rules/features.hpp"
+
+#include <vector>
+
 namespace rg {
+
+struct LevelBlockState {
+    // The LEVEL rules the pass walks, empty between passes: its room serves every turn.
+    std::vector<RulePtr> rules;
+};
+extern LevelBlockState g_levelblock;
 
 // Once per turn, after the interaction passes: the empty cells as objects, every LEVEL rule
 // (EAT, then IS), ALL IS DONE, the image rule, and the unit limit. Wins and ends reach the

@@ -1,5 +1,6 @@
 // A record's lines read newest first, however they were written, and a record undone leaves
-// its room to the next one: the same turn played again writes the same lines.
+// its room to the next one: the same turn played again writes the same lines. Closed records
+// keep their lines one after the other in the journal's room.
 #include "engine/level.hpp"
 #include "fixture.hpp"
 #include "level/syntax.hpp"
@@ -44,11 +45,15 @@ TEST(UndoLines, ReadNewestFirstWhateverEndTheyWereWrittenAt) {
 
 class UndoLinesTest : public SketchTest {};
 
+// The player pushes a rock and a crab walks: lines of both, every turn.
+const char* const PUSHANDWALK =
+    "sketch\n[legend]\nv = text_vazu\ni = text_is\ny = text_you\nr = text_rock\n"
+    "p = text_push\nc = text_crab\nm = text_move\nV = vazu\nR = rock\n> = crab:right\n"
+    "[grid]\nviy.rip.cim\n...........\n.VR........\n>..........\n";
+
 TEST_F(UndoLinesTest, ATurnUndoneAndPlayedAgainWritesTheSameLines) {
-    // The player pushes a rock and a crab walks: lines of both, each turn the same.
-    play("sketch\n[legend]\nv = text_vazu\ni = text_is\ny = text_you\nr = text_rock\n"
-         "p = text_push\nc = text_crab\nm = text_move\nV = vazu\nR = rock\n> = crab:right\n"
-         "[grid]\nviy.rip.cim\n...........\n.VR........\n>..........\n");
+    // Played again and again, the turn writes the same lines.
+    play(PUSHANDWALK);
     std::vector<std::vector<int>> turns;
     for (int round = 0; round < 3; ++round) {
         command("right");
@@ -58,6 +63,49 @@ TEST_F(UndoLinesTest, ATurnUndoneAndPlayedAgainWritesTheSameLines) {
     }
     EXPECT_EQ(turns[1], turns[0]);
     EXPECT_EQ(turns[2], turns[0]);
+}
+
+TEST_F(UndoLinesTest, ClosedRecordsKeepTheirLinesOneAfterTheOtherThroughAnyNumberOfTurns) {
+    play(PUSHANDWALK);
+    // Enough turns to fill several blocks of the room; each record read as it closed.
+    std::vector<std::vector<int>> written;
+    for (int turn = 0; turn < 400; ++turn) {
+        command(turn % 3 ? "left" : "right");
+        written.push_back(read(g_undo.undobuffer.at(1).lines));
+        ASSERT_FALSE(written.back().empty()) << "the crab walks every turn";
+    }
+    const UndoJournal& journal = g_undo.undobuffer;
+    size_t adjacent = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const size_t at = written.size() - i; // the record of turn i
+        EXPECT_EQ(read(journal.at(at).lines), written[i]) << "turn " << i;
+        if (at > 1 && &journal.at(at - 1).lines.back() == &journal.at(at).lines.front() + 1)
+            ++adjacent;
+    }
+    // A turn's lines follow the last turn's, but where a block is full.
+    EXPECT_GE(adjacent, written.size() - 8);
+
+    // A copy owns its lines: it outlives the record it was taken from, which undo drops.
+    const UndoRecord copy = journal.at(1);
+    engine_undo();
+    EXPECT_EQ(read(copy.lines), written.back());
+    written.pop_back();
+
+    // A closed record written to again becomes its own; the others stay as they were.
+    const size_t old = 300;
+    g_undo.undobuffer[old].lines.push_front(UndoUpdate{"rock", 0, 0, 0, 1, 0, 0, 77});
+    std::vector<int> changed = written[written.size() - old];
+    changed.insert(changed.begin(), 77);
+    EXPECT_EQ(read(journal.at(old).lines), changed);
+    EXPECT_EQ(read(journal.at(old - 1).lines), written[written.size() - old + 1]);
+    EXPECT_EQ(read(journal.at(old + 1).lines), written[written.size() - old - 1]);
+
+    // Undone turns leave their room to the turns played after them.
+    for (int turn = 0; turn < 50; ++turn)
+        engine_undo();
+    command("right");
+    EXPECT_EQ(&journal.at(1).lines.back(), &journal.at(2).lines.front() + 1);
+    EXPECT_EQ(read(journal.at(2).lines), written[written.size() - 51]);
 }
 
 } // namespace
