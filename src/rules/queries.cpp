@@ -240,6 +240,12 @@ std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string
     return out;
 }
 
+void findfeature(std::vector<FeaturePair>& out, const std::string& rule1, const std::string& rule2,
+                 const std::string& rule3) {
+    out.clear();
+    forfeature(rule1, rule2, rule3, [&out](const RulePtr& r) { out.push_back(pairof(r)); });
+}
+
 std::vector<ObjectId> findfeatureat(const std::string& rule1, const std::string& rule2,
                                     const std::string& rule3, int x, int y,
                                     const std::vector<std::string>& blockers,

@@ -57,6 +57,9 @@ struct VerbTargets {
 // A subject and a verb without an effect, or no verb, give nothing.
 std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,
                                      const std::string& rule3);
+// The same into a caller's list, emptied first, so that a pass asking every turn keeps its room.
+void findfeature(std::vector<FeaturePair>& out, const std::string& rule1, const std::string& rule2,
+                 const std::string& rule3);
 // The units on the cell for which a rule of the words holds, once per holding rule. A unit
 // that IS one of the blockers is left out.
 std::vector<ObjectId> findfeatureat(const std::string& rule1, const std::string& rule2,

@@ -265,7 +265,9 @@ void doshorteffect(const std::string& verb, const std::string& property,
 }
 
 void shorteffectblock() {
-    static const std::vector<PaletteColour> confetti{{1, 4}, {2, 2}, {2, 4}, {4, 1}, {5, 3}};
+    // Made once as the argument it is passed as, so that no turn copies the list.
+    static const ColourArg confetti{
+        std::vector<PaletteColour>{{1, 4}, {2, 2}, {2, 4}, {4, 1}, {5, 3}}};
     doshorteffect("is", "party", "confetti", 6, std::pair{-20, 20}, std::pair{-25, -10}, confetti);
     do_mod_hook("effect_once");
 }

@@ -522,11 +522,16 @@ void visionblock() {
 
 void findplayer(int undoing) {
     Found found;
-    for (const FeaturePair& r : findfeature("", "is", "you"))
+    KeptList<FeaturePair> kept;
+    std::vector<FeaturePair>& rules = kept.list();
+    findfeature(rules, "", "is", "you");
+    for (const FeaturePair& r : rules)
         findplayerrule(r, false, found);
-    for (const FeaturePair& r : findfeature("", "is", "you2"))
+    findfeature(rules, "", "is", "you2");
+    for (const FeaturePair& r : rules)
         findplayerrule(r, false, found);
-    for (const FeaturePair& r : findfeature("", "is", "3d"))
+    findfeature(rules, "", "is", "3d");
+    for (const FeaturePair& r : rules)
         if (r.name != "empty") findplayerrule(r, true, found);
 
     if (found.player && !found.player3d) visionmode(0, 0, undoing == 2);
