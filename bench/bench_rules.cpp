@@ -9,9 +9,11 @@
 #include "rules/rules.hpp"
 
 #include "benchgame.hpp"
+#include "heapcount.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,12 +81,20 @@ void rebuild() {
     rg::code();
 }
 
+// "allocs" is the heap allocations of one timed rebuild; an untimed one before sizes what the
+// rebuild keeps.
+void countallocs(benchmark::State& state, size_t before) {
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["allocs"] = static_cast<double>(rg::bench::heapallocations() - before) / n;
+}
+
 // The rebuild of a level with range(0) word tiles.
 void BM_RebuildWordTiles(benchmark::State& state) {
     startgame();
     buildlevel(static_cast<size_t>(state.range(0)));
     rebuild();
     size_t n = 0;
+    const size_t allocs = rg::bench::heapallocations();
     for (auto _ : state) {
         rebuild();
         benchmark::DoNotOptimize(rg::g_features.features.size());
@@ -94,6 +104,7 @@ void BM_RebuildWordTiles(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    countallocs(state, allocs);
     state.counters["rules"] = static_cast<double>(rg::g_features.features.size());
     state.counters["per_tile_ns"] = benchmark::Counter(
         static_cast<double>(state.range(0)),
@@ -159,10 +170,12 @@ std::vector<std::string> nouns(size_t count) {
 
 void timedrebuilds(benchmark::State& state) {
     rebuild();
+    const size_t allocs = rg::bench::heapallocations();
     for (auto _ : state) {
         rebuild();
         benchmark::DoNotOptimize(rg::g_features.features.size());
     }
+    countallocs(state, allocs);
     state.counters["rules"] = static_cast<double>(rg::g_features.features.size());
 }
 

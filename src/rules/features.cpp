@@ -70,7 +70,12 @@ bool isgroupword(std::string_view w) {
 // Step 8 of addoption: ALL and NOT ALL become names; tells whether a parameter is a group.
 bool replaceparams(Condition& cond) {
     bool group = false;
-    if (cond.params.empty()) return false;
+    const auto isall = [](const std::string& p) { return p == "all" || p == "not all"; };
+    if (std::none_of(cond.params.begin(), cond.params.end(), isall)) {
+        for (const std::string& p : cond.params)
+            group = group || isgroupword(p);
+        return group;
+    }
     std::vector<std::string> params;
     params.reserve(cond.params.size());
     for (std::string& p : cond.params) {
@@ -117,36 +122,84 @@ void spreadnotsubject(const Rule& source, int position) {
     }
 }
 
+using Index = std::unordered_map<std::string, std::vector<RulePtr>>;
+
+// A record for a new rule: the next kept one that nothing outside the store holds, else a
+// new one. The caller assigns every field.
+RulePtr takerecord(std::vector<RulePtr>& spare, size_t& next) {
+    while (next < spare.size()) {
+        RulePtr& r = spare[next++];
+        if (r.use_count() == 1) return std::move(r);
+    }
+    return std::make_shared<Rule>();
+}
+
+// The word's list in an index, made from a kept entry when the word is new.
+std::vector<RulePtr>& filed(Index& index, const std::string& word) {
+    if (auto it = index.find(word); it != index.end()) return it->second;
+    auto& spare = g_features.spareentries;
+    if (spare.empty()) return index[word];
+    Index::node_type entry = std::move(spare.back());
+    spare.pop_back();
+    entry.key() = word;
+    return index.insert(std::move(entry)).position->second;
+}
+
 } // namespace
+
+void resetfeatures() {
+    FeatureState& f = g_features;
+    auto entries = std::move(f.spareentries);
+    for (Index* index : {&f.featureindex, &f.condfeatureindex})
+        while (!index->empty()) {
+            Index::node_type entry = index->extract(index->begin());
+            entry.mapped().clear();
+            entries.push_back(std::move(entry));
+        }
+    std::vector<RulePtr> rules = std::move(f.features), twins = std::move(f.visualfeatures);
+    Index featureindex = std::move(f.featureindex),
+          condfeatureindex = std::move(f.condfeatureindex);
+    f = FeatureState{}; // every other table lets go of the records here
+    f.featureindex = std::move(featureindex);
+    f.condfeatureindex = std::move(condfeatureindex);
+    f.spareentries = std::move(entries);
+    f.sparerules = std::move(rules);
+    f.sparetwins = std::move(twins);
+}
 
 void featureschanged(bool settled) {
     forgetfixed();
     g_features.settled = settled;
 }
 
-void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
-               const std::optional<NotRule>& notrule, std::vector<std::string> tags) {
+void addoption(const Triple& option, const CondList& conds, const IdLists& ids, bool visible,
+               const std::optional<NotRule>& notrule, const std::vector<std::string>& tags) {
     for (const std::string& w : option)
         if (w.empty()) return;
     forgetfixed();
-    auto rule = std::make_shared<Rule>();
+    FeatureState& f = g_features;
+    RulePtr rule = takerecord(f.sparerules, f.nextrule);
     rule->triple = option;
-    rule->conds = std::move(conds);
-    rule->ids = std::move(ids);
-    rule->tags = std::move(tags);
-    g_features.features.push_back(rule);
+    rule->conds = conds;
+    rule->ids = ids;
+    rule->tags = tags;
+    f.features.push_back(rule);
 
     const std::string& target = option[0];
     const std::string& effect = option[2];
-    auto& undereffect = g_features.featureindex[effect];
+    auto& undereffect = filed(f.featureindex, effect);
     const int position = static_cast<int>(undereffect.size());
     undereffect.push_back(rule);
-    g_features.featureindex[option[1]].push_back(rule);
-    if (target != effect) g_features.featureindex[target].push_back(rule);
+    filed(f.featureindex, option[1]).push_back(rule);
+    if (target != effect) filed(f.featureindex, target).push_back(rule);
 
-    if (visible) g_features.visualfeatures.push_back(copyrule(*rule));
+    if (visible) {
+        RulePtr twin = takerecord(f.sparetwins, f.nexttwin);
+        *twin = *rule;
+        f.visualfeatures.push_back(std::move(twin));
+    }
     bool group = isgroupword(target) || isgroupword(effect);
-    if (notrule) g_features.notfeatures[notrule->effect][notrule->position].push_back(rule);
+    if (notrule) f.notfeatures[notrule->effect][notrule->position].push_back(rule);
 
     CondList& own = rule->conds;
     for (size_t i = 0; i < own.size(); ++i) {
@@ -154,26 +207,29 @@ void addoption(const Triple& option, CondList conds, IdLists ids, bool visible,
         bool seen = false;
         for (size_t j = 0; j < i && !seen; ++j)
             seen = withoutnot(own[j].word) == key;
-        if (!seen) g_features.condfeatureindex[std::string(key)].push_back(rule);
+        if (!seen) filed(f.condfeatureindex, std::string(key)).push_back(rule);
         if (replaceparams(own[i])) group = true;
     }
-    if (group) g_features.groupfeatures.push_back(rule);
+    if (group) f.groupfeatures.push_back(rule);
     spreadnotsubject(*rule, position);
 }
 
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds) {
     forgetfixed();
-    auto rule = std::make_shared<Rule>();
+    FeatureState& f = g_features;
+    RulePtr rule = takerecord(f.sparerules, f.nextrule);
     rule->triple = {target, verb, effect};
     rule->conds = conds;
-    rule->tags = {"base"};
-    g_features.features.push_back(rule);
+    rule->ids.clear();
+    rule->tags.assign(1, "base");
+    f.features.push_back(rule);
     // All three words, so a word that occurs twice lists the rule twice.
     for (const std::string& w : rule->triple)
-        g_features.featureindex[w].push_back(rule);
+        filed(f.featureindex, w).push_back(rule);
 }
 
+// uncalled: the store copies a shown rule into a record it keeps; a new copy is for callers.
 RulePtr copyrule(const Rule& rule) {
     return std::make_shared<Rule>(rule);
 }

@@ -3,13 +3,17 @@
 
 #include "host/object.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +36,97 @@ struct Condition {
 using CondList = std::vector<Condition>;
 
 using Triple = std::array<std::string, 3>; // target, verb, effect
-using IdLists = std::vector<std::vector<ObjectId>>;
+
+// One word's ids in a rule's IdLists: a view into the lists' block, good until the lists
+// change.
+template <typename T> class IdSpan {
+  public:
+    using value_type = std::remove_const_t<T>;
+    using iterator = T*;
+    using const_iterator = T*;
+    IdSpan(T* data, size_t size) : data_(data), size_(size) {}
+    T* begin() const { return data_; }
+    T* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& front() const { return data_[0]; }
+    T& operator[](size_t i) const { return data_[i]; }
+    operator std::span<const ObjectId>() const { return {data_, size_}; }
+    template <typename U> bool operator==(const IdSpan<U>& other) const {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+    bool operator==(const std::vector<ObjectId>& other) const {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+  private:
+    T* data_;
+    size_t size_;
+};
+
+// The ids of the text that spelled a rule, one list per word, in one block of ids and one of
+// list ends: a rule is made and copied many times a rebuild, and a kept record reuses both.
+class IdLists {
+  public:
+    class const_iterator {
+      public:
+        using value_type = IdSpan<const ObjectId>;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const IdLists* lists, size_t at) : lists_(lists), at_(at) {}
+        IdSpan<const ObjectId> operator*() const { return (*lists_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+      private:
+        const IdLists* lists_ = nullptr;
+        size_t at_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = IdSpan<const ObjectId>;
+
+    IdLists() = default;
+    IdLists(std::initializer_list<std::initializer_list<ObjectId>> lists) {
+        for (const auto& list : lists)
+            push_back(std::span<const ObjectId>(list.begin(), list.size()));
+    }
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    IdSpan<const ObjectId> operator[](size_t i) const { return {ids_.data() + from(i), length(i)}; }
+    IdSpan<ObjectId> operator[](size_t i) { return {ids_.data() + from(i), length(i)}; }
+    IdSpan<const ObjectId> front() const { return (*this)[0]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    void push_back(std::span<const ObjectId> list) {
+        ids_.insert(ids_.end(), list.begin(), list.end());
+        ends_.push_back(static_cast<std::uint32_t>(ids_.size()));
+    }
+    void append(const IdLists& other) {
+        const auto base = static_cast<std::uint32_t>(ids_.size());
+        ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end());
+        for (std::uint32_t end : other.ends_)
+            ends_.push_back(base + end);
+    }
+    void clear() {
+        ids_.clear();
+        ends_.clear();
+    }
+    bool operator==(const IdLists& other) const = default;
+
+  private:
+    size_t from(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+    size_t length(size_t i) const { return ends_[i] - from(i); }
+    std::vector<ObjectId> ids_;
+    std::vector<std::uint32_t> ends_;
+};
 
 struct Rule {
     Triple triple;
@@ -48,6 +142,12 @@ struct FeatureState {
     std::unordered_map<std::string, std::vector<RulePtr>> featureindex;
     std::unordered_map<std::string, std::vector<RulePtr>> condfeatureindex;
     std::vector<RulePtr> visualfeatures; // separate copies, conditions as spelled
+    // The records and index entries of the last rebuild, taken again in order by the next
+    // one (see resetfeatures): a record is taken only while nothing else holds it, and its
+    // lists keep their room, so a rebuild of the same text allocates nothing for its rules.
+    std::vector<RulePtr> sparerules, sparetwins;
+    size_t nextrule = 0, nexttwin = 0;
+    std::vector<std::unordered_map<std::string, std::vector<RulePtr>>::node_type> spareentries;
     // Effect word -> position (0-based) of a NOT-subject rule in featureindex[effect] -> the
     // rules spread from it.
     std::map<std::string, std::map<int, std::vector<RulePtr>>> notfeatures;
@@ -80,13 +180,16 @@ struct NotRule {
 // The one way a parsed or generated rule enters the store: indexed, copied for the rule list
 // when visible, its ALL parameters spread over the level's names, and a NOT subject spread
 // into one plain rule per other name. A triple with an empty word stores nothing.
-void addoption(const Triple& option, CondList conds, IdLists ids = {}, bool visible = true,
-               const std::optional<NotRule>& notrule = std::nullopt,
-               std::vector<std::string> tags = {});
+void addoption(const Triple& option, const CondList& conds, const IdLists& ids = {},
+               bool visible = true, const std::optional<NotRule>& notrule = std::nullopt,
+               const std::vector<std::string>& tags = {});
 
 // Stores an always-on rule: tagged "base", indexed under its target, verb and effect.
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds = {});
+
+// Empties the store for a rebuild, keeping its records and index entries to be filled again.
+void resetfeatures();
 
 // The store changed outside a rebuild (or a rebuild ended): the table of fixed answers goes.
 void featureschanged(bool settled);

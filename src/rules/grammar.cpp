@@ -98,13 +98,27 @@ struct Gathered {
     }
 };
 
+// Enters the key into a sorted list; false when it was there.
+bool enter(std::vector<std::string>& keys, std::string&& key) {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key) return false;
+    keys.insert(at, std::move(key));
+    return true;
+}
+
+bool holds(const std::vector<std::string>& keys, const std::string& key) {
+    return std::binary_search(keys.begin(), keys.end(), key);
+}
+
 struct Docode {
     std::vector<StartRecord>& starts;
-    std::unordered_set<std::string> parsed;    // position key and direction
-    std::unordered_set<std::string> finalkeys; // finals already made
-    std::unordered_map<std::string, WordArgs, TextHash, std::equal_to<>> args;
+    std::vector<std::string>& parsed;    // position key and direction, sorted
+    std::vector<std::string>& finalkeys; // finals already made, sorted
+    SentenceReadings& readings;          // of the start being parsed
     const WordUnitResult* wordunitresult = nullptr;
-    Gathered gathered; // one final's at a time, its lists kept from final to final
+    std::unordered_map<std::string, WordArgs, TextHash, std::equal_to<>> args{};
+    Gathered gathered{};      // one final's at a time, its lists kept from final to final
+    IdLists condids{}, ids{}; // one rule's ids at a time, copied into its record
 };
 
 const WordArgs& argsof(Docode& run, std::string_view word) {
@@ -256,10 +270,8 @@ void queuereparse(Docode& run, const VariantPtr& v, const Parse& p, int from, in
 // Enters the final's key; a final made before under the same key is dropped.
 void keyfinal(Docode& run, Final& final, const Variant& v, int tile, int dir, int from, int to) {
     if (final.size() < 3) return;
-    if (!run.finalkeys
-             .insert(
-                 ruleskey(tile, dir, v.id, static_cast<size_t>(from - 1), static_cast<size_t>(to)))
-             .second)
+    if (!enter(run.finalkeys,
+               ruleskey(tile, dir, v.id, static_cast<size_t>(from - 1), static_cast<size_t>(to))))
         final.clear();
 }
 
@@ -390,19 +402,21 @@ void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
     if (g.subjects.empty() || std::none_of(g.heads.begin(), g.heads.end(), isverb)) return;
 
     CondList condlist;
-    IdLists condids;
+    IdLists& condids = run.condids;
+    condids.clear();
     for (size_t c = 0; c < g.heads.size(); ++c) {
         const Head& head = g.heads[c];
         if (head.verb) continue;
         Condition rec{head.word.word(), {}};
-        condids.emplace_back(head.word.ids.begin(), head.word.ids.end());
+        condids.push_back(head.word.ids);
         for (const auto& [owner, p] : g.args)
             if (owner == c) {
                 rec.params.push_back(p.word());
-                condids.emplace_back(p.ids.begin(), p.ids.end());
+                condids.push_back(p.ids);
             }
         condlist.push_back(std::move(rec));
     }
+    IdLists& ids = run.ids;
     for (const Arg& s : g.subjects) {
         const std::string subject = s.word();
         for (size_t h = 0; h < g.heads.size(); ++h) {
@@ -411,15 +425,14 @@ void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
             const std::string verb = vb.word.word();
             for (const auto& [owner, a] : g.args) {
                 if (owner != h) continue;
-                IdLists ids;
-                ids.reserve(3 + g.credited.size() + condids.size());
-                ids.emplace_back(s.ids.begin(), s.ids.end());
-                ids.emplace_back(vb.word.ids.begin(), vb.word.ids.end());
-                ids.emplace_back(a.ids.begin(), a.ids.end());
+                ids.clear();
+                ids.push_back(s.ids);
+                ids.push_back(vb.word.ids);
+                ids.push_back(a.ids);
                 for (const auto& c : g.credited)
-                    ids.emplace_back(c.begin(), c.end());
-                ids.insert(ids.end(), condids.begin(), condids.end());
-                addoption({subject, verb, a.word()}, condlist, std::move(ids));
+                    ids.push_back(c);
+                ids.append(condids);
+                addoption({subject, verb, a.word()}, condlist, ids);
             }
         }
     }
@@ -438,28 +451,28 @@ bool parsestart(Docode& run, size_t index) {
     const int tile = tileof(first);
     std::string here = ruleskey(tile, 0, rec.variantid, 0, rec.variantid.size());
     here.push_back(static_cast<char>(dir));
-    if (run.parsed.count(here)) return true;
+    if (holds(run.parsed, here)) return true;
     if (index + 1 >= static_cast<size_t>(START_LIMIT)) {
         std::string other = here;
         other.back() = static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT);
-        if (run.parsed.count(other)) return true;
+        if (holds(run.parsed, other)) return true;
     }
-    run.parsed.insert(std::move(here));
+    enter(run.parsed, std::move(here));
 
-    std::vector<VariantPtr> variants;
-    std::vector<Final> finals;
+    SentenceReadings& r = run.readings;
+    std::vector<VariantPtr>& variants = r.variants;
+    std::vector<Final>& finals = r.finals;
     int length = 3;
     if (!sentence) {
-        SentenceReadings r = calculatesentences(first, 0, 0, dir, run.wordunitresult);
+        calculatesentences(first, dir, run.wordunitresult, r);
         if (r.destroyed) return false;
         for (StartRecord& s : r.newstarts)
             run.starts.push_back(std::move(s));
-        variants = std::move(r.variants);
-        finals = std::move(r.finals);
         length = r.length;
     } else {
-        variants = {sentence};
-        finals.assign(1, Final{});
+        variants.assign(1, sentence);
+        finals.resize(1);
+        finals.front().clear();
     }
     if (length > 2)
         for (size_t i = 0; i < variants.size(); ++i)
@@ -478,7 +491,12 @@ bool parsestart(Docode& run, size_t index) {
 } // namespace
 
 void docode(std::vector<StartRecord>& firstwords, const WordUnitResult* wordunitresult) {
-    Docode run{firstwords, {}, {}, {}, wordunitresult, {}};
+    RebuildTables& tables = g_rules.tables;
+    tables.parsed.clear();
+    tables.finalkeys.clear();
+    // Readings the last rebuild left let go of their cells, so that both are taken again.
+    tables.variants.eachfree([](Variant& v) { v.cells.reset(); });
+    Docode run{firstwords, tables.parsed, tables.finalkeys, tables.readings, wordunitresult};
     for (size_t i = 0; i < firstwords.size(); ++i) {
         if (static_cast<int>(i) + 1 > START_LIMIT) {
             host_alert("Level destroyed - firstwords run too many times");

@@ -271,7 +271,7 @@ void members(GroupRun& run) {
                            entry.rule->tags};
                 append(c.conds, gx.conds());
                 append(c.conds, prevents);
-                append(c.ids, gx.rule->ids);
+                c.ids.append(gx.rule->ids);
                 append(c.tags, gx.rule->tags);
                 run.combined.push_back(std::move(c));
             }

@@ -64,7 +64,7 @@ bool ruleeffects(bool alreadyrun) {
 
 // `effects`: whether the rule effects play on this run (see ruleeffects).
 void marktext(const Rule& rule, bool effects, ActiveText& seen) {
-    for (const std::vector<ObjectId>& list : rule.ids)
+    for (const IdSpan<const ObjectId> list : rule.ids)
         for (ObjectId id : list) {
             ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
             if (!unit) continue;
@@ -215,7 +215,7 @@ void ruleblockeffect() {
     marks.reserve(g_features.features.size() * 3);
     for (const RulePtr& rule : g_features.features) {
         const bool blocked = isblocked(*rule);
-        for (const std::vector<ObjectId>& list : rule->ids)
+        for (const IdSpan<const ObjectId> list : rule->ids)
             for (ObjectId id : list) {
                 const ObjectRecord* text = id != 0 ? getobject(id) : nullptr;
                 if (!text) continue;

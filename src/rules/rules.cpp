@@ -150,10 +150,11 @@ StartRecord startof(const SentenceWord& w, int dir) {
     return s;
 }
 
-// Every reading of the taken cells: the odometer over the cells with several words, the
-// one nearest the start turning fastest. An empty cell holds only letters and ends a reading.
-std::vector<VariantPtr> formvariants(const std::shared_ptr<const ReadCells>& cells, int count) {
-    std::vector<VariantPtr> out;
+// Every reading of the taken cells into `out`: the odometer over the cells with several words,
+// the one nearest the start turning fastest. An empty cell holds only letters and ends a
+// reading.
+void formvariants(const std::shared_ptr<const ReadCells>& cells, int count,
+                  std::vector<VariantPtr>& out) {
     out.reserve(static_cast<size_t>(count));
     std::vector<size_t> choicepoints;
     std::vector<int> choice;
@@ -163,10 +164,10 @@ std::vector<VariantPtr> formvariants(const std::shared_ptr<const ReadCells>& cel
         choice.assign(cells->size(), 0);
     }
     for (int n = 0; n < count; ++n) {
-        auto v = std::make_shared<Variant>();
+        const std::shared_ptr<Variant> v = g_rules.tables.variants.take();
         v->cells = cells;
-        v->words.reserve(cells->size());
-        v->id.reserve(cells->size());
+        v->words.clear();
+        v->id.clear();
         for (size_t i = 0; i < cells->size();) {
             const std::span<const SentenceWord> words = cells->cell(i);
             if (words.empty()) break;
@@ -176,13 +177,12 @@ std::vector<VariantPtr> formvariants(const std::shared_ptr<const ReadCells>& cel
             v->id.push_back(chosen);
             i += static_cast<size_t>(std::max(1, w.width));
         }
-        out.push_back(std::move(v));
+        out.push_back(v);
         for (size_t cp : choicepoints) {
             if (++choice[cp] < static_cast<int>(cells->cell(cp).size())) break;
             choice[cp] = 0;
         }
     }
-    return out;
 }
 
 // The readable words of the cell at offset (ox, oy) from u, units first, then letter words;
@@ -202,12 +202,25 @@ bool readcell(const ObjectRecord& u, int ox, int oy, int d, bool ignore_end,
 // ---- The rebuild -----------------------------------------------------------------------------
 
 struct StartSearch {
-    std::vector<StartRecord> starts;
-    std::unordered_map<int, unsigned> used; // tile id -> bit per reading direction
+    std::vector<StartRecord>& starts;
+    std::vector<std::pair<int, unsigned>>& used; // tile id -> bit per reading direction, sorted
 };
 
+auto usedentry(std::vector<std::pair<int, unsigned>>& used, int tile) {
+    return std::lower_bound(used.begin(), used.end(), tile,
+                            [](const std::pair<int, unsigned>& e, int t) { return e.first < t; });
+}
+
+// The reading directions already started from the tile, a bit each.
+unsigned usedbits(StartSearch& search, int tile) {
+    const auto it = usedentry(search.used, tile);
+    return it != search.used.end() && it->first == tile ? it->second : 0;
+}
+
 void addstart(StartSearch& search, int tile, StartRecord start) {
-    search.used[tile] |= 1u << start.dir;
+    auto it = usedentry(search.used, tile);
+    if (it == search.used.end() || it->first != tile) it = search.used.insert(it, {tile, 0});
+    it->second |= 1u << start.dir;
     search.starts.push_back(std::move(start));
 }
 
@@ -219,7 +232,7 @@ void findunitstarts(StartSearch& search, const std::vector<ObjectId>& checklist,
         const ObjectRecord* u = getobject(id);
         if (!u) continue;
         const int tile = tileid(cellx(*u), celly(*u));
-        if (search.used.count(tile) || static_cast<int>(u->values[TYPE]) == WORD_LETTER ||
+        if (usedbits(search, tile) != 0 || static_cast<int>(u->values[TYPE]) == WORD_LETTER ||
             u->flags[DEAD])
             continue;
         for (int dir : {READ_RIGHT, READ_DOWN}) {
@@ -242,8 +255,7 @@ void findletterstarts(StartSearch& search) {
         for (const LetterWord& w : words) {
             const int first = tileid(w.x, w.y);
             if (first != tile || !w.ids || w.ids->empty()) continue; // a wide word is taken once
-            auto used = search.used.find(first);
-            if (used != search.used.end() && (used->second & (1u << w.dir))) continue;
+            if (usedbits(search, first) & (1u << w.dir)) continue;
             const ObjectRecord* u = getobject(w.ids->front());
             if (!u) continue;
             const Step s = stepof(w.dir);
@@ -341,7 +353,7 @@ bool rebuild(bool alreadyrun, bool& sound) {
     else
         skiprounds(chainstate(identifier, g_rules.wordunits, g_rules.wordrelatedunits, wur));
 
-    g_features = FeatureState{};
+    resetfeatures();
     do_mod_hook("rule_baserules");
     for (const RuleTriple& t : g_load.baserulelist)
         addbaserule(t[0], t[1], t[2]);
@@ -353,12 +365,15 @@ bool rebuild(bool alreadyrun, bool& sound) {
     {
         // No mod hook runs from here to the end of postrules, so the class colours hold.
         const ColourMemo colours;
-        StartSearch search;
-        // Roughly a start per sentence, and the parse appends its own re-reads.
-        search.starts.reserve(checklist.size() + g_units.letterunits.size());
+        RebuildTables& tables = g_rules.tables;
+        tables.starts.clear();
+        tables.used.clear();
+        StartSearch search{tables.starts, tables.used};
         findunitstarts(search, checklist, wur);
         findletterstarts(search);
         docode(search.starts, &wur);
+        // The starts let go of the readings they held, which the next rebuild takes again.
+        tables.starts.clear();
         subrules();
         grouprules();
         sound = postrules(alreadyrun);
@@ -407,14 +422,29 @@ CodeCheckResult codecheck(ObjectId unitid, int ox, int oy, int cdir, bool ignore
 SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
                                     const WordUnitResult* wordunitresult) {
     SentenceReadings out;
+    calculatesentences(unitid, dir, wordunitresult, out);
+    return out;
+}
+
+void calculatesentences(ObjectId unitid, int dir, const WordUnitResult* wordunitresult,
+                        SentenceReadings& out) {
+    out.variants.clear();
+    out.length = out.count = 0;
+    out.newstarts.clear();
+    out.destroyed = false;
     const ObjectRecord* u = getobject(unitid);
-    if (!u) return out;
+    if (!u) {
+        out.finals.clear();
+        return;
+    }
     const Step s = stepof(dir);
-    auto cells = std::make_shared<ReadCells>();
+    g_rules.tables.cells.rewind();
+    g_rules.tables.variants.rewind();
+    const std::shared_ptr<ReadCells> cells = g_rules.tables.cells.take();
     // The cells' words go into one list as they are read; a cell that is not taken is cut off.
     std::vector<SentenceWord>& read = cells->words;
-    read.reserve(16);
-    cells->ends.reserve(8);
+    read.clear();
+    cells->ends.clear();
     bool leading = true, verbseen = false, nounseen = false;
     int countdown = 0;
     bool haveprev = false, prevnarrow = false;
@@ -459,21 +489,27 @@ SentenceReadings calculatesentences(ObjectId unitid, int, int, int dir,
         if (count >= VARIANT_LIMIT) {
             host_alert("Level destroyed - too many variants B");
             destroylevel("toocomplex");
-            SentenceReadings destroyed;
-            destroyed.destroyed = true;
-            return destroyed;
+            out.newstarts.clear();
+            out.finals.clear();
+            out.destroyed = true;
+            return;
         }
         for (SentenceWord& w : words)
             if (w.name.starts_with("text_text_")) w.name.remove_prefix(5);
         cells->ends.push_back(read.size());
     }
 
-    if (!verbseen || !nounseen || cells->size() < 2) return out;
+    if (!verbseen || !nounseen || cells->size() < 2) {
+        out.finals.clear();
+        return;
+    }
     out.count = static_cast<int>(count);
     out.length = static_cast<int>(cells->size()) + 1;
-    out.variants = formvariants(cells, out.count);
-    out.finals.assign(out.variants.size(), Final{});
-    return out;
+    formvariants(cells, out.count, out.variants);
+    // One empty final per reading; the lists kept from an earlier start keep their room.
+    out.finals.resize(out.variants.size());
+    for (Final& f : out.finals)
+        f.clear();
 }
 
 void code(bool alreadyrun) {

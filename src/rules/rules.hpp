@@ -43,19 +43,6 @@ struct SentenceWord {
     int width = 1;
 };
 
-struct RulesState {
-    int updatecode = 1;    // 1: rebuild the rules before the next decision
-    int HACK_INFINITY = 0; // rebuilds since the last reset; 200 ends the level
-    std::map<ObjectId, int> ruleids;
-    LogRuleList logrulelist;
-    std::map<std::string, std::vector<std::string>> groupmembers;
-    std::vector<WordUnit> wordunits;
-    std::vector<WordUnit> wordrelatedunits;
-    bool destroylevel_check = false;
-    std::string destroylevel_style;
-};
-extern RulesState g_rules;
-
 // Rebuilds beyond this many between two resets of HACK_INFINITY end the level.
 inline constexpr int REBUILD_LIMIT = 200;
 // A start whose stacked words give this many readings ends the level.
@@ -144,11 +131,70 @@ struct SentenceReadings {
     bool destroyed = false; // the readings reached the limit and the level is being wiped
 };
 
+// Shared records of one kind, kept to be taken again: a record is handed out again only
+// while the pool is all that holds it, so a reading a queued start still holds stays as it is.
+template <typename T> class RecordPool {
+  public:
+    // The next record after those taken since the last rewind that nothing else holds (its
+    // lists keep their room), or a new one.
+    std::shared_ptr<T> take() {
+        while (next_ < records_.size()) {
+            const std::shared_ptr<T>& r = records_[next_++];
+            if (r.use_count() == 1) return r;
+        }
+        records_.push_back(std::make_shared<T>());
+        next_ = records_.size();
+        return records_.back();
+    }
+    // Where a user of the records begins: records let go of since are taken again.
+    void rewind() { next_ = 0; }
+
+    // Calls f on every record nothing else holds.
+    template <typename F> void eachfree(F f) {
+        for (const std::shared_ptr<T>& r : records_)
+            if (r.use_count() == 1) f(*r);
+    }
+
+  private:
+    std::vector<std::shared_ptr<T>> records_;
+    size_t next_ = 0;
+};
+
+// What the rule build reads into, kept from rebuild to rebuild so that reading the same text
+// again allocates next to nothing. Each part is emptied where a rebuild or a start begins to
+// use it; nothing here carries a result from one rebuild to the next.
+struct RebuildTables {
+    RecordPool<ReadCells> cells;
+    RecordPool<Variant> variants;
+    std::vector<StartRecord> starts;
+    std::vector<std::pair<int, unsigned>> used; // tile id -> bit per reading direction, sorted
+    std::vector<std::string> parsed;            // position keys of the starts read, sorted
+    std::vector<std::string> finalkeys;         // keys of the finals made, sorted
+    SentenceReadings readings;                  // of the start being parsed
+};
+
+struct RulesState {
+    int updatecode = 1;    // 1: rebuild the rules before the next decision
+    int HACK_INFINITY = 0; // rebuilds since the last reset; 200 ends the level
+    std::map<ObjectId, int> ruleids;
+    LogRuleList logrulelist;
+    std::map<std::string, std::vector<std::string>> groupmembers;
+    std::vector<WordUnit> wordunits;
+    std::vector<WordUnit> wordrelatedunits;
+    bool destroylevel_check = false;
+    std::string destroylevel_style;
+    RebuildTables tables;
+};
+extern RulesState g_rules;
+
 // Reads the run of cells that starts at unit unitid in direction dir (x and y are unused).
 // WORD units are judged by wordunitresult when given: the rules being read are half built,
 // so the rebuild passes the results it took before emptying the store.
 SentenceReadings calculatesentences(ObjectId unitid, int x, int y, int dir,
                                     const WordUnitResult* wordunitresult = nullptr);
+// The same into `out`, whose lists are emptied first and keep their room.
+void calculatesentences(ObjectId unitid, int dir, const WordUnitResult* wordunitresult,
+                        SentenceReadings& out);
 
 // Rebuilds the rules when updatecode is set; alreadyrun on the nested WORD re-run.
 void code(bool alreadyrun = false);

@@ -209,6 +209,140 @@ TEST_F(RulesTest, StackedVerbsGiveOneRulePerUnit) {
     EXPECT_EQ(a->ids[0], b->ids[0]);
 }
 
+// The whole store as text: every record with its ids and tags, the visible copies, and each
+// index as positions in the rule list.
+std::string storedump() {
+    const FeatureState& f = g_features;
+    std::string out;
+    const auto record = [&](const Rule& r) {
+        out += r.triple[0] + " " + r.triple[1] + " " + r.triple[2];
+        for (const Condition& c : r.conds) {
+            out += " [" + c.word;
+            for (const std::string& p : c.params)
+                out += " " + p;
+            out += "]";
+        }
+        for (const auto& list : r.ids) {
+            out += " (";
+            for (ObjectId id : list)
+                out += std::to_string(id) + " ";
+            out += ")";
+        }
+        for (const std::string& t : r.tags)
+            out += " #" + t;
+        out += "\n";
+    };
+    const auto position = [&](const RulePtr& r) {
+        auto it = std::find(f.features.begin(), f.features.end(), r);
+        return it == f.features.end() ? std::string("?") : std::to_string(it - f.features.begin());
+    };
+    const auto positions = [&](const std::vector<RulePtr>& list) {
+        for (const RulePtr& r : list)
+            out += " " + position(r);
+        out += "\n";
+    };
+    for (const RulePtr& r : f.features)
+        record(*r);
+    out += "shown:\n";
+    for (const RulePtr& r : f.visualfeatures) {
+        EXPECT_EQ(position(r), "?") << "a shown rule is a record of its own";
+        record(*r);
+    }
+    for (const auto* index : {&f.featureindex, &f.condfeatureindex}) {
+        std::vector<std::string> words;
+        for (const auto& [word, list] : *index)
+            words.push_back(word);
+        std::sort(words.begin(), words.end());
+        for (const std::string& w : words) {
+            out += w + ":";
+            positions(index->at(w));
+        }
+    }
+    out += "groups:";
+    positions(f.groupfeatures);
+    for (const auto& [effect, byposition] : f.notfeatures)
+        for (const auto& [at, list] : byposition) {
+            out += "not " + effect + " " + std::to_string(at) + ":";
+            positions(list);
+        }
+    return out;
+}
+
+// A rebuild fills the records and index entries the last one left; whatever they held, the
+// store comes out as one built from nothing, and the same text takes the same records again.
+TEST_F(RulesTest, ARebuildOverTheLastRebuildsRecordsBuildsTheSameStore) {
+    struct Move {
+        const char* name;
+        int col, row, tocol, torow;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Move> moves; // from the sketch to the other text, undone in reverse
+    };
+    const Case cases[] = {
+        {"the conditions leave their rule", {{"text_lonely", 0, 2, 9, 5}, {"text_on", 2, 2, 9, 6}}},
+        {"a NOT subject becomes plain", {{"text_not", 0, 1, 9, 5}}},
+        {"a sentence loses its verb", {{"text_is", 1, 0, 9, 5}}},
+        {"a stacked word joins another sentence", {{"text_you", 2, 0, 3, 1}}},
+        {"every sentence goes",
+         {{"text_is", 1, 0, 9, 5},
+          {"text_is", 2, 1, 9, 6},
+          {"text_is", 4, 2, 9, 7},
+          {"text_vazu", 0, 3, 9, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid({"viy.........", "nrip........", "lrofiw......", "vIY.........", "VRF.........",
+              "............", "............", "............", "............"});
+        const std::string fresh = storedump();
+        ASSERT_NE(fresh.find("rock is win [lonely] [on flag]"), std::string::npos) << fresh;
+        std::vector<ObjectId> moved;
+        for (const Move& m : c.moves) {
+            moved.push_back(at(m.name, m.col, m.row));
+            ASSERT_NE(moved.back(), 0) << m.name;
+            update(moved.back(), m.tocol + 1, m.torow + 1);
+        }
+        rebuild();
+        EXPECT_NE(storedump(), fresh);
+        for (size_t i = c.moves.size(); i-- > 0;)
+            update(moved[i], c.moves[i].col + 1, c.moves[i].row + 1);
+        rebuild();
+        EXPECT_EQ(storedump(), fresh);
+
+        const auto addresses = [](const std::vector<RulePtr>& list) {
+            std::vector<const Rule*> out;
+            for (const RulePtr& r : list)
+                out.push_back(r.get());
+            return out;
+        };
+        const std::vector<const Rule*> records = addresses(g_features.features);
+        const std::vector<const Rule*> shown = addresses(g_features.visualfeatures);
+        rebuild();
+        EXPECT_EQ(addresses(g_features.features), records);
+        EXPECT_EQ(addresses(g_features.visualfeatures), shown);
+    }
+}
+
+// A record something outside the store still holds is left as it is; the rebuild makes
+// another.
+TEST_F(RulesTest, ARuleHeldOutsideTheStoreOutlivesTheRebuildUnchanged) {
+    grid({"viy......", "lrofiw...", "VRF......", ".........", "........."});
+    const Rule* win = find("rock", "is", "win");
+    ASSERT_TRUE(win);
+    RulePtr held;
+    for (const RulePtr& r : g_features.features)
+        if (r.get() == win) held = r;
+    const Rule before = *held;
+    update(at("text_lonely", 0, 1), 8, 5);
+    rebuild();
+    EXPECT_EQ(held->triple, before.triple);
+    EXPECT_EQ(held->ids, before.ids);
+    ASSERT_EQ(held->conds.size(), 2u);
+    EXPECT_EQ(held->conds[0].word, "lonely");
+    EXPECT_EQ(std::count(g_features.features.begin(), g_features.features.end(), held), 0);
+    EXPECT_EQ(sorted(rules()), sorted({"rock is win [on flag]", "vazu is you"}));
+}
+
 TEST_F(RulesTest, ParsedRulesAreShownAndTheirSpreadIsNot) {
     grid({"nviy", "voAiy", "RF"});
     std::vector<std::string> shown;
