@@ -3,6 +3,7 @@
 #include "level/random.hpp"
 #include "level/units.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <string_view>
 
@@ -139,8 +140,13 @@ std::vector<RulePtr>& filed(Index& index, const std::string& word) {
     if (auto it = index.find(word); it != index.end()) return it->second;
     auto& spare = g_features.spareentries;
     if (spare.empty()) return index[word];
-    Index::node_type entry = std::move(spare.back());
-    spare.pop_back();
+    // The word's own entry of the last rebuild when it had one: its list has the room.
+    auto at = std::lower_bound(
+        spare.begin(), spare.end(), word,
+        [](const Index::node_type& e, const std::string& w) { return e.key() < w; });
+    if (at == spare.end() || at->key() != word) at = spare.end() - 1;
+    Index::node_type entry = std::move(*at);
+    spare.erase(at);
     entry.key() = word;
     return index.insert(std::move(entry)).position->second;
 }
@@ -156,10 +162,19 @@ void resetfeatures() {
             entry.mapped().clear();
             entries.push_back(std::move(entry));
         }
+    std::sort(
+        entries.begin(), entries.end(),
+        [](const Index::node_type& a, const Index::node_type& b) { return a.key() < b.key(); });
     std::vector<RulePtr> rules = std::move(f.features), twins = std::move(f.visualfeatures);
+    // The lists of the rebuild before, emptied, take this one's rules: they have the room.
+    std::vector<RulePtr> features = std::move(f.sparerules), shown = std::move(f.sparetwins);
+    features.clear();
+    shown.clear();
     Index featureindex = std::move(f.featureindex),
           condfeatureindex = std::move(f.condfeatureindex);
     f = FeatureState{}; // every other table lets go of the records here
+    f.features = std::move(features);
+    f.visualfeatures = std::move(shown);
     f.featureindex = std::move(featureindex);
     f.condfeatureindex = std::move(condfeatureindex);
     f.spareentries = std::move(entries);

@@ -202,8 +202,11 @@ bool readcell(const ObjectRecord& u, int ox, int oy, int d, bool ignore_end,
 // ---- The rebuild -----------------------------------------------------------------------------
 
 struct StartSearch {
+    // The records from the first on are this search's; those after, the last rebuild's,
+    // are filled again (their lists keep their room) and the rest cut off when it ends.
     std::vector<StartRecord>& starts;
     std::vector<std::pair<int, unsigned>>& used; // tile id -> bit per reading direction, sorted
+    size_t found = 0;
 };
 
 auto usedentry(std::vector<std::pair<int, unsigned>>& used, int tile) {
@@ -217,11 +220,22 @@ unsigned usedbits(StartSearch& search, int tile) {
     return it != search.used.end() && it->first == tile ? it->second : 0;
 }
 
-void addstart(StartSearch& search, int tile, StartRecord start) {
+// A start from the tile in direction dir: a record with nothing read yet.
+StartRecord& addstart(StartSearch& search, int tile, int dir) {
     auto it = usedentry(search.used, tile);
     if (it == search.used.end() || it->first != tile) it = search.used.insert(it, {tile, 0});
-    it->second |= 1u << start.dir;
-    search.starts.push_back(std::move(start));
+    it->second |= 1u << dir;
+    if (search.found == search.starts.size()) search.starts.emplace_back();
+    StartRecord& s = search.starts[search.found++];
+    s.ids.clear();
+    s.dir = dir;
+    s.width = 1;
+    s.name.clear();
+    s.type = 0;
+    s.sentence.reset();
+    s.position = 1;
+    s.variantid.clear();
+    return s;
 }
 
 // Text and WORD units: a start where nothing readable stands before and something after.
@@ -239,12 +253,10 @@ void findunitstarts(StartSearch& search, const std::vector<ObjectId>& checklist,
             const Step s = stepof(dir);
             if (anyreadable(*u, -s.x, -s.y, dir, &wur) || !anyreadable(*u, s.x, s.y, dir, &wur))
                 continue;
-            StartRecord start;
-            start.ids = {id};
-            start.dir = dir;
+            StartRecord& start = addstart(search, tile, dir);
+            start.ids.push_back(id);
             start.name = u->strings[UNITNAME];
             start.type = static_cast<int>(u->values[TYPE]);
-            addstart(search, tile, std::move(start));
         }
     }
 }
@@ -262,13 +274,11 @@ void findletterstarts(StartSearch& search) {
             if (anyreadable(*u, -s.x, -s.y, w.dir, nullptr) ||
                 !anyreadable(*u, s.x * w.width, s.y * w.width, w.dir, nullptr))
                 continue;
-            StartRecord start;
-            start.ids = *w.ids;
-            start.dir = w.dir;
+            StartRecord& start = addstart(search, first, w.dir);
+            start.ids.assign(w.ids->begin(), w.ids->end());
             start.width = w.width;
             start.name = w.word;
             start.type = w.type;
-            addstart(search, first, std::move(start));
         }
     }
 }
@@ -366,14 +376,15 @@ bool rebuild(bool alreadyrun, bool& sound) {
         // No mod hook runs from here to the end of postrules, so the class colours hold.
         const ColourMemo colours;
         RebuildTables& tables = g_rules.tables;
-        tables.starts.clear();
         tables.used.clear();
         StartSearch search{tables.starts, tables.used};
         findunitstarts(search, checklist, wur);
         findletterstarts(search);
-        docode(search.starts, &wur);
+        tables.starts.resize(search.found);
+        docode(tables.starts, &wur);
         // The starts let go of the readings they held, which the next rebuild takes again.
-        tables.starts.clear();
+        for (StartRecord& s : tables.starts)
+            s.sentence.reset();
         subrules();
         grouprules();
         sound = postrules(alreadyrun);
