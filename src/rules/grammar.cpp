@@ -9,6 +9,7 @@
 #include "rules/tools.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -34,9 +35,13 @@ void packint(std::string& key, unsigned v) {
     key.push_back(static_cast<char>(v));
 }
 
+// The tile comes first in four bytes, high byte first: the keys then sort in tile order, in
+// which the starts are mostly read, so the sorted key lists mostly grow at their end.
 std::string ruleskey(int tile, int dir, const std::vector<int>& id, size_t from, size_t to) {
     std::string key;
-    packint(key, static_cast<unsigned>(tile + 1));
+    const auto t = static_cast<std::uint32_t>(tile + 1);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key.push_back(static_cast<char>((t >> shift) & 0xff));
     packint(key, static_cast<unsigned>(dir));
     for (size_t i = from; i < to; ++i)
         packint(key, static_cast<unsigned>(id[i]));
