@@ -513,9 +513,10 @@ void engine_endturn() {
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
     // The hook's list is only built when a mod could hear it.
     if (g_mods.lua) do_mod_hook("turn_end", {player ? 1.0 : 0.0});
+    // Only the marks this turn set are written back: a record left as it is stays clean.
     for (ObjectRecord* u : g_units.units) {
-        u->flags[CONVERTED] = false;
-        u->values[MOVED] = 0;
+        if (u->flags[CONVERTED]) u->flags[CONVERTED] = false;
+        if (u->values[MOVED] != 0) u->values[MOVED] = 0;
     }
     newundo();
     playturnsounds();

@@ -22,16 +22,21 @@ struct PaletteColour {
     bool operator==(const PaletteColour&) const = default;
 };
 
+// Where a slot array keeps each slot: in slot order unless a kind of record keeps some together.
+template <int N> struct SlotOrder {
+    static constexpr size_t at(int slot) { return static_cast<size_t>(slot); }
+};
+
 // A 1-based slot array: slot 0 does not exist, slot numbers are fixed per object kind.
-template <typename T, int N> class Slots {
+template <typename T, int N, typename Order = SlotOrder<N>> class Slots {
   public:
     T& operator[](int slot) {
         assert(slot >= 1 && slot <= N);
-        return data_[static_cast<size_t>(slot)];
+        return data_[Order::at(slot)];
     }
     const T& operator[](int slot) const {
         assert(slot >= 1 && slot <= N);
-        return data_[static_cast<size_t>(slot)];
+        return data_[Order::at(slot)];
     }
     static constexpr int size() { return N; }
 
@@ -43,17 +48,44 @@ inline constexpr int VALUE_SLOTS = 30;
 inline constexpr int STRING_SLOTS = 12;
 inline constexpr int FLAG_SLOTS = 26;
 
+// The value slots that the passes over every unit read, stored together at the end of the
+// array: TILING 3, ID 21, DIR 6, XPOS 4, YPOS 5, then FLOAT 11, MOVED 20 and A 9, which share
+// a cache line with the flags and the unit's marks. The other slots keep their order before.
+inline constexpr std::array<int, 8> HOT_VALUE_SLOTS{3, 21, 6, 4, 5, 11, 20, 9};
+
+constexpr std::array<unsigned char, VALUE_SLOTS + 1> unitvalueorder() {
+    std::array<unsigned char, VALUE_SLOTS + 1> t{};
+    constexpr size_t first_hot = VALUE_SLOTS + 1 - HOT_VALUE_SLOTS.size();
+    size_t cold = 0;
+    for (int slot = 0; slot <= VALUE_SLOTS; ++slot) {
+        bool hot = false;
+        for (size_t h = 0; h < HOT_VALUE_SLOTS.size(); ++h)
+            if (HOT_VALUE_SLOTS[h] == slot) {
+                t[static_cast<size_t>(slot)] = static_cast<unsigned char>(first_hot + h);
+                hot = true;
+            }
+        if (!hot) t[static_cast<size_t>(slot)] = static_cast<unsigned char>(cold++);
+    }
+    return t;
+}
+
+struct UnitValueOrder {
+    static constexpr std::array<unsigned char, VALUE_SLOTS + 1> TABLE = unitvalueorder();
+    static constexpr size_t at(int slot) { return TABLE[static_cast<size_t>(slot)]; }
+};
+
 // Fields the game logic adds to a unit when it registers it; they stay on the record for
 // the object's whole life.
 struct UnitFields {
-    std::string originalname;
-    std::optional<PaletteColour> colour; // none for "level" units and special objects
-    std::vector<PaletteColour> colours;
-    int currcolour = 0;
-    bool active = false;
-    bool isnew = false; // the game's field `new`
-    int back_init = 0;
+    // The marks the passes over every unit read come first, beside the record's flags.
     int broken = 0;
+    int back_init = 0;
+    bool isnew = false; // the game's field `new`
+    bool active = false;
+    int currcolour = 0;
+    std::vector<PaletteColour> colours;
+    std::optional<PaletteColour> colour; // none for "level" units and special objects
+    std::string originalname;
     int followed = -1;
     int holder = 0;
     double xpos = 0; // the drawn cell in the 3D view, easing toward XPOS and YPOS
@@ -69,28 +101,37 @@ struct DisplayState {
     int animset = 0; // animation set of a sprite with several (the control icons)
 };
 
-class ObjectRecord {
+// A record starts on a cache line, laid out for the passes over every unit (the status and
+// colour passes, the end-of-turn resets, out of bounds, the searches): the end of `values`
+// holds the cell, facing, id and tiling in one line; the next line holds FLOAT, MOVED, A, the
+// flags, visible and the unit's BROKEN and BACK marks; the unit's other marks and colours
+// follow. A reset or a status pass reads one line of each record, the colour pass three.
+class alignas(64) ObjectRecord {
   public:
     ObjectRecord(ObjectId id, std::string cls) : fixed(id), className(std::move(cls)) {}
 
-    Slots<double, VALUE_SLOTS> values;
-    Slots<std::string, STRING_SLOTS> strings;
-    Slots<bool, FLAG_SLOTS> flags;
-
-    // Display fields.
+    // Display fields; these four put the end of `values` where the layout above needs it.
     double x = 0;
     double y = 0;
-    int direction = 0; // image index: facing * 8 + animation step
-    int layer = 0;
     double scaleX = 1;
     double scaleY = 1;
-    bool visible = true;
-    double angle = 0;
+
+    Slots<double, VALUE_SLOTS, UnitValueOrder> values;
+    Slots<bool, FLAG_SLOTS> flags;
+    bool visible = true; // a display field
+
+    UnitFields unit;
 
     const ObjectId fixed;
     const std::string className;
 
-    UnitFields unit;
+    Slots<std::string, STRING_SLOTS> strings;
+
+    // Display fields.
+    int direction = 0; // image index: facing * 8 + animation step
+    int layer = 0;
+    double angle = 0;
+
     DisplayState display;
 };
 

@@ -290,7 +290,8 @@ void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     // The cell is read only when a rule is asked about: the pass goes over every unit.
     const bool asks = inuse.phantom || inuse.anycolour;
     const int x = asks ? cellx(unit) : 0, y = asks ? celly(unit) : 0;
-    unit.flags[PHANTOM] = inuse.phantom && hasfeature(name, "is", "phantom", unit.fixed, x, y);
+    const bool phantom = inuse.phantom && hasfeature(name, "is", "phantom", unit.fixed, x, y);
+    if (unit.flags[PHANTOM] != phantom) unit.flags[PHANTOM] = phantom;
     std::vector<PaletteColour>& colours = unit.unit.colours;
     colours.clear();
     int first = 0;
@@ -466,9 +467,10 @@ void effectblock() {
     bool hidden = false;
     levelcolours(hidden);
     const WordsInUse inuse = wordsinuse();
+    // Marks are written only where they change: most records are left clean.
     for (ObjectRecord* unit : g_units.units) {
-        unit->unit.isnew = false;
-        unit->visible = !hidden;
+        if (unit->unit.isnew) unit->unit.isnew = false;
+        if (unit->visible == hidden) unit->visible = !hidden;
         if (std::string_view(unit->className) == "level") continue;
         unitcolours(*unit, inuse);
     }
