@@ -89,6 +89,18 @@ bool thingcell(ObjectId id, int& x, int& y) {
     return true;
 }
 
+// thingcell and thingname in one look at the record: the name, nullptr for a unit that is
+// gone (or the level, which has no cell of its own).
+const std::string* thingat(ObjectId id, int& x, int& y) {
+    static const std::string empty = "empty";
+    if (id == 2) return &empty;
+    const ObjectRecord* unit = getobject(id);
+    if (!unit) return nullptr;
+    x = posx(*unit);
+    y = posy(*unit);
+    return &rulename(*unit);
+}
+
 bool isunit(int code) {
     return code != 0 && code != 1 && code != -1 && code != 2;
 }
@@ -540,8 +552,9 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
 
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
             const std::string& reason, ObjectId pusherid) {
-    if (!thingcell(unitid, x, y)) return 1;
-    const std::string& name = thingname(unitid);
+    const std::string* found = thingat(unitid, x, y);
+    if (!found) return 1;
+    const std::string& name = *found;
     // A WEAK thing breaks against the block instead of holding the chain up.
     if (!pulling && weakat(name, unitid, x, y) && !safe(unitid, x, y)) return 0;
     // Entries of the memo stay put while others are added, so the reference outlives the
@@ -566,11 +579,12 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
 int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
            const std::string& reason, ObjectId pusherid) {
     int answer = pulling ? 0 : 1;
-    if (!thingcell(unitid, x, y)) {
+    const std::string* found = thingat(unitid, x, y);
+    if (!found) {
         ++g_movement.HACK_MOVES;
         return answer;
     }
-    const std::string name = thingname(unitid);
+    const std::string name = *found;
     const int ax = x + ox, ay = y + oy;
     bool pushsound = false;
 
