@@ -705,10 +705,17 @@ void findall(std::vector<ObjectId>& out, const std::string& name, const CondList
         return just_testing;
     };
     // Conditions may change the lists while they are evaluated, so the list is copied for
-    // them; without any, it is walked as it stands.
+    // them; without any, it is walked as it stands, and a unit holds unless it is broken
+    // (testcond's answer for an empty list, which holds for nothing while no rule exists).
     if (conds.empty()) {
-        for (ObjectId id : *from)
-            if (each(id)) return;
+        if (g_features.features.empty()) return;
+        for (ObjectId id : *from) {
+            const ObjectRecord* unit = getobject(id);
+            if (!unit || !matchesname(*unit, name) || (!ignorebroken && unit->unit.broken != 0))
+                continue;
+            out.push_back(id);
+            if (just_testing) return;
+        }
         return;
     }
     const std::vector<ObjectId> list = *from;

@@ -137,6 +137,9 @@ struct Rule {
 // Every table holds the same record objects: a change to one is seen through all of them.
 using RulePtr = std::shared_ptr<Rule>;
 
+// The number of property words a row of fixed answers holds (see PropertyAsker).
+inline constexpr size_t FIXED_ROW_WORDS = 16;
+
 struct FeatureState {
     std::vector<RulePtr> features;
     std::unordered_map<std::string, std::vector<RulePtr>> featureindex;
@@ -152,18 +155,22 @@ struct FeatureState {
     // rules spread from it.
     std::map<std::string, std::map<int, std::vector<RulePtr>>> notfeatures;
     std::vector<RulePtr> groupfeatures;
-    // Answers of X IS Y that hold whatever the unit's state, by "X\x1fY", filled as they are
-    // asked (see hasfeature). Only a settled store is asked: a rebuild in progress edits rule
-    // records in place, so the table is kept only between rebuilds.
-    std::unordered_map<std::string, unsigned char> fixedis;
+    // Answers of X IS Y that hold whatever the unit's state, by the words' ids (X << 32 | Y),
+    // filled as they are asked (see hasfeature). Only a settled store is asked: a rebuild in
+    // progress edits rule records in place, so the table is kept only between rebuilds.
+    std::unordered_map<std::uint64_t, unsigned char> fixedis;
     // The same answers for the property words the movement asks about, one row per subject
-    // name (see PropertyAsker), kept and dropped with `fixedis`.
-    std::unordered_map<std::string, std::array<unsigned char, 8>> fixedrows;
-    // The row of `fixedrows` asked for last, good while `generation` is `lastrowgeneration`
-    // (the rows are dropped only with a change of the store): the units one step meets are
-    // mostly of one or two names.
-    const std::pair<const std::string, std::array<unsigned char, 8>>* lastrow = nullptr;
-    unsigned lastrowgeneration = 0;
+    // name, at the name's id (see PropertyAsker); a row not yet made is marked. Kept and
+    // dropped with `fixedis`, its room kept.
+    struct FixedRow {
+        bool made = false;
+        std::array<unsigned char, FIXED_ROW_WORDS> answers{};
+    };
+    std::vector<FixedRow> fixedrows;
+    // The names asked for last by nameid and their ids, taken in turn; an id stands for good,
+    // so the entries never go stale.
+    std::array<std::pair<std::string, WordId>, 8> recentnames{};
+    unsigned nextrecentname = 0, lastrecentname = 0; // the entry to fill next, the last found
     bool settled = false;
     // Counts the changes of the store: a table made from it is good while this stays the same.
     unsigned generation = 0;

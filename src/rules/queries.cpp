@@ -131,45 +131,82 @@ Fixed classify(const std::string& target, const std::string& effect) {
 }
 
 // The table's answer; FIXED_CONDITIONAL while the store is being rebuilt.
-Fixed fixedanswer(const std::string& target, const std::string& effect) {
+Fixed fixedanswer(WordId target, WordId effect) {
     if (!g_features.settled) return FIXED_CONDITIONAL;
-    thread_local std::string key;
-    key.assign(target);
-    key += '\x1f';
-    key += effect;
+    const std::uint64_t key = (static_cast<std::uint64_t>(target) << 32) | effect;
     auto it = g_features.fixedis.find(key);
     if (it == g_features.fixedis.end())
-        it = g_features.fixedis.emplace(key, classify(target, effect)).first;
+        it = g_features.fixedis.emplace(key, classify(wordtext(target), wordtext(effect))).first;
     return static_cast<Fixed>(it->second);
 }
 
-constexpr std::array<const char*, PROPERTY_COUNT> PROPERTY_WORDS{"stop", "push", "pull", "swap",
-                                                                 "weak", "open", "shut", "phantom"};
+// The words of the properties as strings, made once: the movement asks by them in its inner
+// loop.
+struct PropertyWords {
+    std::array<std::string, PROPERTY_COUNT> text{
+        "stop",  "push",        "pull",     "swap",       "weak",       "open",
+        "shut",  "phantom",     "still",    "lockedright", "lockedup",  "lockedleft",
+        "lockeddown", "sleep",  "safe",     "float"};
+};
+
+const PropertyWords& propertywords() {
+    static const PropertyWords words;
+    return words;
+}
+
+// Whether a rule (target, verb, effect), effect not empty, holds for the subject, every rule
+// walked: hasfeature's answer once its table has none.
+bool effectholds(const std::string& target, const std::string& verb, const std::string& effect,
+                 ObjectId id, int x, int y, const CheckedConds* checkedconds, bool ignorebroken) {
+    auto any = [&](const std::vector<RulePtr>* list, const std::string& t, const std::string& e) {
+        return anyholds(list, t, verb, e, id, x, y, checkedconds, ignorebroken);
+    };
+    return any(indexed(target), target, effect) ||
+           (startswith(target, "text_") && any(indexed("text"), "text", effect)) ||
+           any(indexed(effect), target, effect) ||
+           (startswith(effect, "text_") && any(indexed("text"), target, "text"));
+}
 
 } // namespace
 
 const char* propertyword(Property p) {
-    return PROPERTY_WORDS[static_cast<size_t>(p)];
+    return propertywords().text[static_cast<size_t>(p)].c_str();
 }
 
-PropertyAsker::PropertyAsker(const std::string& target) : target_(target) {
+WordId nameid(const std::string& name) {
+    FeatureState& f = g_features;
+    // The length and first letter tell most names apart before their text is compared.
+    auto same = [&name](const std::string& text) {
+        return text.size() == name.size() && (name.empty() || text[0] == name[0]) && text == name;
+    };
+    if (same(f.recentnames[f.lastrecentname].first)) return f.recentnames[f.lastrecentname].second;
+    for (unsigned i = 0; i < f.recentnames.size(); ++i)
+        if (same(f.recentnames[i].first)) {
+            f.lastrecentname = i;
+            return f.recentnames[i].second;
+        }
+    f.lastrecentname = f.nextrecentname++ % f.recentnames.size();
+    auto& entry = f.recentnames[f.lastrecentname];
+    entry.first = name;
+    entry.second = wordid(name);
+    return entry.second;
+}
+
+PropertyAsker::PropertyAsker(const std::string& target) : PropertyAsker(nameid(target)) {}
+
+PropertyAsker::PropertyAsker(WordId target) : target_(target) {
     fixed_.fill(FIXED_CONDITIONAL);
     FeatureState& f = g_features;
-    if (!f.settled || target.empty()) return;
-    if (f.lastrow && f.lastrowgeneration == f.generation && f.lastrow->first == target) {
-        fixed_ = f.lastrow->second;
-        return;
-    }
-    auto it = f.fixedrows.find(target);
-    if (it == f.fixedrows.end()) {
-        std::array<unsigned char, PROPERTY_COUNT> row{};
+    if (!f.settled || target == 0) return;
+    if (f.fixedrows.size() <= target) f.fixedrows.resize(target + 1);
+    FeatureState::FixedRow& row = f.fixedrows[target];
+    if (!row.made) {
+        const std::string& name = wordtext(target);
         for (size_t i = 0; i < PROPERTY_COUNT; ++i)
-            row[i] = classify(target, PROPERTY_WORDS[i]);
-        it = f.fixedrows.emplace(target, row).first;
+            row.answers[i] = classify(name, propertywords().text[i]);
+        row.made = true;
     }
-    f.lastrow = &*it;
-    f.lastrowgeneration = f.generation;
-    fixed_ = it->second;
+    fixed_ = row.answers;
 }
 
 bool PropertyAsker::is(Property p, const ObjectRecord& unit, int x, int y) const {
@@ -181,7 +218,7 @@ bool PropertyAsker::is(Property p, const ObjectRecord& unit, int x, int y) const
     case FIXED_CONDITIONAL:
         break;
     }
-    return hasfeature(target_, "is", propertyword(p), unit.fixed, x, y);
+    return is(p, unit.fixed, x, y);
 }
 
 bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {
@@ -196,7 +233,10 @@ bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {
     case FIXED_CONDITIONAL:
         break;
     }
-    return hasfeature(target_, "is", propertyword(p), id, x, y);
+    // An empty target names no rule.
+    if (target_ == 0) return false;
+    return effectholds(wordtext(target_), "is", propertywords().text[static_cast<size_t>(p)],
+                       id, x, y, nullptr, false);
 }
 
 namespace {
@@ -274,7 +314,7 @@ bool hasfeature(const std::string& target, const std::string& verb, const std::s
     if (!effect.empty() && verb == "is") {
         // The common question answered from the table: no rule, or rules without conditions
         // that hold for any unit that is not broken.
-        switch (fixedanswer(target, effect)) {
+        switch (fixedanswer(nameid(target), wordid(effect))) {
         case FIXED_NO:
             return false;
         case FIXED_YES:
@@ -286,16 +326,8 @@ bool hasfeature(const std::string& target, const std::string& verb, const std::s
             break;
         }
     }
-    if (!effect.empty()) {
-        auto any = [&](const std::vector<RulePtr>* list, const std::string& t,
-                       const std::string& e) {
-            return anyholds(list, t, verb, e, id, x, y, checkedconds, ignorebroken);
-        };
-        return any(indexed(target), target, effect) ||
-               (startswith(target, "text_") && any(indexed("text"), "text", effect)) ||
-               any(indexed(effect), target, effect) ||
-               (startswith(effect, "text_") && any(indexed("text"), target, "text"));
-    }
+    if (!effect.empty())
+        return effectholds(target, verb, effect, id, x, y, checkedconds, ignorebroken);
     // No effect: does the target have any rule with the verb at all (does it eat anything).
     const auto* list = indexed(target);
     if (!list || !indexed(verb) || !g_units.objectlist.count(target)) return false;

@@ -101,11 +101,33 @@ std::vector<VerbTargets> getunitverbtargets(const std::string& rule2,
 int hasfeature_count(const std::string& rule1, const std::string& rule2, const std::string& rule3,
                      ObjectId id, int x = 0, int y = 0, const CheckedConds* checkedconds = nullptr);
 
-// The property words a step asks about every unit it meets.
-enum class Property : unsigned char { Stop, Push, Pull, Swap, Weak, Open, Shut, Phantom };
-inline constexpr size_t PROPERTY_COUNT = 8;
+// The property words the movement asks about the things it meets and moves.
+enum class Property : unsigned char {
+    Stop,
+    Push,
+    Pull,
+    Swap,
+    Weak,
+    Open,
+    Shut,
+    Phantom,
+    Still,
+    LockedRight, // LockedRight + dir for a facing 0..3
+    LockedUp,
+    LockedLeft,
+    LockedDown,
+    Sleep,
+    Safe,
+    Float,
+};
+inline constexpr size_t PROPERTY_COUNT = 16;
+static_assert(PROPERTY_COUNT == FIXED_ROW_WORDS);
 // The word of a property ("stop", ...).
 const char* propertyword(Property p);
+
+// wordid(name), quicker for the few names asked for last: the things one step meets are
+// mostly of one or two names.
+WordId nameid(const std::string& name);
 
 // Asks several TARGET IS <property> questions about one subject name. The answers that hold
 // whatever the unit's state are looked up for the name once, when the asker is made; any
@@ -114,13 +136,15 @@ const char* propertyword(Property p);
 class PropertyAsker {
   public:
     explicit PropertyAsker(const std::string& target);
+    explicit PropertyAsker(WordId target);
     // hasfeature(target, "is", propertyword(p), id, x, y).
     bool is(Property p, ObjectId id, int x = 0, int y = 0) const;
     // The same for a unit whose record is at hand.
     bool is(Property p, const ObjectRecord& unit, int x, int y) const;
+    WordId target() const { return target_; }
 
   private:
-    const std::string& target_;
+    WordId target_ = 0;
     std::array<unsigned char, PROPERTY_COUNT> fixed_{}; // all conditional while unsettled
 };
 

@@ -22,7 +22,6 @@ namespace rg {
 
 namespace {
 
-const std::array<const char*, 4> LOCKED{"lockedright", "lockedup", "lockedleft", "lockeddown"};
 const std::array<const char*, 4> FACINGS{"right", "up", "left", "down"};
 
 bool indexed(const std::string& word) {
@@ -33,16 +32,18 @@ int valueof(const ObjectRecord& unit, int slot) {
     return static_cast<int>(unit.values[slot]);
 }
 
-// A unit's full name (a text unit's own "text_" name), "level" or "empty".
-std::string fullname(ObjectId id) {
-    if (id == 1) return "level";
-    if (id == 2) return "empty";
+// A unit's full name (a text unit's own "text_" name), "level" or "empty". The text lives as
+// long as the unit's record, or for good.
+const std::string& fullname(ObjectId id) {
+    static const std::string level = "level", empty = "empty", none;
+    if (id == 1) return level;
+    if (id == 2) return empty;
     const ObjectRecord* unit = getobject(id);
-    return unit ? unit->strings[UNITNAME] : "";
+    return unit ? unit->strings[UNITNAME] : none;
 }
 
-bool property(ObjectId id, const std::string& effect, int x, int y) {
-    return hasfeature(fullname(id), "is", effect, id, x, y);
+bool property(ObjectId id, Property p, int x, int y) {
+    return PropertyAsker(fullname(id)).is(p, id, x, y);
 }
 
 int levellayer() {
@@ -127,15 +128,15 @@ bool floating_level(ObjectId id, std::optional<int> x, std::optional<int> y) {
 }
 
 bool issafe(ObjectId unitid, int x, int y) {
-    return property(unitid, "safe", x, y);
+    return property(unitid, Property::Safe, x, y);
 }
 
 bool issleep(ObjectId unitid, int x, int y) {
-    return property(unitid, "sleep", x, y);
+    return property(unitid, Property::Sleep, x, y);
 }
 
 bool isstill(ObjectId unitid, int x, int y) {
-    return property(unitid, "still", x, y);
+    return property(unitid, Property::Still, x, y);
 }
 
 bool isstill_or_locked(ObjectId unitid, int x, int y, int dir) {
@@ -143,10 +144,17 @@ bool isstill_or_locked(ObjectId unitid, int x, int y, int dir) {
 }
 
 bool cantmove(const std::string& name, ObjectId unitid, int dir, int x, int y) {
-    if (hasfeature(name, "is", "still", unitid, x, y)) return true;
+    return cantmove(PropertyAsker(name), unitid, dir, x, y);
+}
+
+bool cantmove(const PropertyAsker& asker, ObjectId unitid, int dir, int x, int y) {
+    static const std::string reverse = "reverse";
+    if (asker.is(Property::Still, unitid, x, y)) return true;
     if (!isfacing(dir)) return false;
-    if (indexed("reverse")) dir = reversecheck(unitid, dir, x, y).dir;
-    return isfacing(dir) && hasfeature(name, "is", LOCKED[static_cast<size_t>(dir)], unitid, x, y);
+    if (indexed(reverse)) dir = reversecheck(unitid, dir, x, y).dir;
+    if (!isfacing(dir)) return false;
+    const auto locked = static_cast<int>(Property::LockedRight) + dir;
+    return asker.is(static_cast<Property>(locked), unitid, x, y);
 }
 
 int isitbroken(const std::string& name, ObjectId id, int x, int y,

@@ -5,6 +5,7 @@
 
 #include "host/object.hpp"
 #include "rules/conditions.hpp"
+#include "rules/queries.hpp"
 
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ bool isstill(ObjectId unitid, int x = 0, int y = 0);
 bool isstill_or_locked(ObjectId unitid, int x, int y, int dir);
 // STILL, or locked in the direction (after REVERSE); 4 asks STILL alone.
 bool cantmove(const std::string& name, ObjectId unitid, int dir = 4, int x = 0, int y = 0);
+// The same with the name's asker at hand.
+bool cantmove(const PropertyAsker& asker, ObjectId unitid, int dir = 4, int x = 0, int y = 0);
 // 1 when name IS BROKEN holds, else 0; the BROKEN state itself is ignored while asking.
 int isitbroken(const std::string& name, ObjectId id, int x = 0, int y = 0,
                const CheckedConds* checkedconds = nullptr);

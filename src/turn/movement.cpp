@@ -89,6 +89,18 @@ bool thingcell(ObjectId id, int& x, int& y) {
     return true;
 }
 
+// thingcell and thingname in one look at the record: the name, nullptr for a unit that is
+// gone (or the level, which has no cell of its own).
+const std::string* thingat(ObjectId id, int& x, int& y) {
+    static const std::string empty = "empty";
+    if (id == 2) return &empty;
+    const ObjectRecord* unit = getobject(id);
+    if (!unit) return nullptr;
+    x = posx(*unit);
+    y = posy(*unit);
+    return &rulename(*unit);
+}
+
 bool isunit(int code) {
     return code != 0 && code != 1 && code != -1 && code != 2;
 }
@@ -117,6 +129,8 @@ WordsInForce wordsinforce() {
     w.safe = indexed("safe");
     w.empty = indexed("empty");
     w.reverse = indexed("reverse");
+    w.levelpush = !findfeature("level", "is", "push").empty();
+    w.levelpull = !findfeature("level", "is", "pull").empty();
     w.locks = indexed("still") || indexed("lockedright") || indexed("lockedup") ||
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
@@ -127,6 +141,9 @@ namespace {
 // The rule-state questions, skipped when no rule uses their word.
 bool stuck(const std::string& name, ObjectId id, int dir, int x = 0, int y = 0) {
     return words().locks && cantmove(name, id, dir, x, y);
+}
+bool stuck(const PropertyAsker& asker, ObjectId id, int dir, int x = 0, int y = 0) {
+    return words().locks && cantmove(asker, id, dir, x, y);
 }
 bool safe(ObjectId id, int x = 0, int y = 0) {
     return words().safe && issafe(id, x, y);
@@ -140,6 +157,8 @@ bool swapat(const std::string& name, ObjectId id, int x, int y) {
 
 // Whether a LEVEL IS <effect> rule holds for the level.
 bool levelrule(const std::string& effect) {
+    if (effect == "push" && !words().levelpush) return false;
+    if (effect == "pull" && !words().levelpull) return false;
     for (const FeaturePair& p : findfeature("level", "is", effect))
         if (p.conds && testcond(*p.conds, 1)) return true;
     return false;
@@ -274,7 +293,7 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     bool pull = is(w.pull, Property::Pull);
     bool swap = is(w.swap, Property::Swap);
     // Something that cannot move in the step's direction holds like a wall.
-    const bool held = stuck(name, id, dir, x, y);
+    const bool held = stuck(asker, id, dir, x, y);
     if (push && held) stop = true, push = false;
     if (pull && held) stop = true, pull = false;
     if (swap && held) swap = false;
@@ -338,7 +357,7 @@ const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir, const std:
 
 // ---- dopush helpers --------------------------------------------------------------------------
 
-PushMemo& memo(int x, int y, const std::string& name, int dir) {
+PushMemo& memo(int x, int y, WordId name, int dir) {
     return g_movement.movemap[memokey(tileid(x, y), name, dir)];
 }
 
@@ -480,8 +499,12 @@ long long pushkey(int tile, int id) {
 }
 
 std::uint64_t memokey(int tile, const std::string& name, int dir) {
+    return memokey(tile, wordid(name), dir);
+}
+
+std::uint64_t memokey(int tile, WordId name, int dir) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile)) << 32) |
-           (static_cast<std::uint64_t>(wordid(name)) << 8) | static_cast<std::uint8_t>(dir);
+           (static_cast<std::uint64_t>(name) << 8) | static_cast<std::uint8_t>(dir);
 }
 
 void queueupdate(ObjectId id, int x, int y, int dir) {
@@ -529,13 +552,14 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
 
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
             const std::string& reason, ObjectId pusherid) {
-    if (!thingcell(unitid, x, y)) return 1;
-    const std::string& name = thingname(unitid);
+    const std::string* found = thingat(unitid, x, y);
+    if (!found) return 1;
+    const std::string& name = *found;
     // A WEAK thing breaks against the block instead of holding the chain up.
     if (!pulling && weakat(name, unitid, x, y) && !safe(unitid, x, y)) return 0;
     // Entries of the memo stay put while others are added, so the reference outlives the
     // chain followed below.
-    PushMemo& mm = memo(x, y, name, dir);
+    PushMemo& mm = memo(x, y, nameid(name), dir);
     if (mm.tryresult > 0) return mm.tryresult - 1;
     const CheckResult met = check(unitid, x, y, dir, false, reason);
     int result = 0;
@@ -555,11 +579,12 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
 int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
            const std::string& reason, ObjectId pusherid) {
     int answer = pulling ? 0 : 1;
-    if (!thingcell(unitid, x, y)) {
+    const std::string* found = thingat(unitid, x, y);
+    if (!found) {
         ++g_movement.HACK_MOVES;
         return answer;
     }
-    const std::string name = thingname(unitid);
+    const std::string name = *found;
     const int ax = x + ox, ay = y + oy;
     bool pushsound = false;
 
@@ -571,7 +596,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
         pushsound = true;
     }
 
-    PushMemo& mm = memo(x, y, name, dir); // made with everything unknown
+    PushMemo& mm = memo(x, y, nameid(name), dir); // made with everything unknown
     if (!pushlimit()) {
         const CheckResult front = check(unitid, x, y, dir, false, reason);
         CheckResult behind;
@@ -752,8 +777,11 @@ class Take {
         g_movement.words = wordsinforce();
         resetpending();
         kinds_.clear();
-        for (const MoverRecord& r : list_)
-            kinds_.push_back(reasonkind(r.reason));
+        // The records of a take mostly share their reason: each is read once per run of them.
+        for (size_t i = 0; i < list_.size(); ++i)
+            kinds_.push_back(i > 0 && list_[i].reason == list_[i - 1].reason
+                                 ? kinds_.back()
+                                 : reasonkind(list_[i].reason));
         looks_.resize(list_.size());
         for (KeptLook& l : looks_)
             l.kept = false;
@@ -862,8 +890,11 @@ class Take {
         KeptLook& l = looks_[i];
         if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
         l.ahead = check(id, x, y, dir, false, reason);
-        const std::string n = name();
-        l.swapper = swapat(n, id, x, y) && cango(n, id, dir, x, y);
+        l.swapper = false;
+        if (words().swap) {
+            const std::string n = name();
+            l.swapper = swapat(n, id, x, y) && cango(n, id, dir, x, y);
+        }
         const Vec2 o = offset(dir);
         l.kept = keeplooks_ && !removedon(x + o.x, y + o.y);
         l.x = x, l.y = y, l.dir = dir;
@@ -1124,10 +1155,12 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
         const int d = e.dir;
         if (e.id != 2) {
             const ObjectRecord* u = getobject(e.id);
-            if (!u || issleep(e.id)) continue;
-            const std::string name = u->strings[UNITNAME];
+            if (!u) continue;
+            // issleep and cantmove ask under the unit's own name, which updatedir leaves.
+            const PropertyAsker asker(u->strings[UNITNAME]);
+            if (asker.is(Property::Sleep, e.id)) continue;
             if (d != 4) updatedir(e.id, d);
-            if (d == 4 || cantmove(name, e.id, d) || seen.count(e.id)) continue;
+            if (d == 4 || cantmove(asker, e.id, d) || seen.count(e.id)) continue;
             addrecord(data, seen, e.id, {e.id, "you", 0, 1, d, posx(*u), posy(*u)});
             continue;
         }
@@ -1354,15 +1387,17 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
                       const std::vector<std::set<int>>& empty) {
     int nudgedir = 4;
     const bool nudged = nudge(rule, nudgedir);
+    const bool chill = rule == "chill";
     for (size_t i = 0; i < newdata.size(); ++i) {
         const ObjectId id = newdata[i];
         if (id != 2) {
             const ObjectRecord* u = getobject(id);
             if (!u) continue;
-            const bool asleep = issleep(id);
-            if (rule == "chill" && !asleep) updatedir(id, fixedrandom(0, 3));
+            const PropertyAsker asker(u->strings[UNITNAME]);
+            const bool asleep = asker.is(Property::Sleep, id);
+            if (chill && !asleep) updatedir(id, fixedrandom(0, 3));
             const int dir = nudged ? nudgedir : static_cast<int>(u->values[DIR]);
-            if (asleep || cantmove(u->strings[UNITNAME], id, dir)) continue;
+            if (asleep || cantmove(asker, id, dir)) continue;
             if (const size_t* at = seen.find(static_cast<std::uint64_t>(id))) {
                 ++data[*at].moves;
                 continue;

@@ -83,6 +83,7 @@ struct WordsInForce {
     bool locks = true; // STILL, a LOCKED direction or GRAB
     bool empty = true; // any rule on or about EMPTY
     bool reverse = true;
+    bool levelpush = true, levelpull = true; // a LEVEL IS PUSH (PULL) rule
 };
 
 // Which of the movement's rule questions some rule can answer yes: a rule is indexed under its
@@ -118,6 +119,7 @@ extern MovementState g_movement;
 long long pushkey(int tile, int id);
 // The movemap key of a chain step: the cell, the name and the direction.
 std::uint64_t memokey(int tile, const std::string& name, int dir);
+std::uint64_t memokey(int tile, WordId name, int dir);
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling = false,
                   const std::string& reason = "");

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <utility>
 
 namespace rg {
 namespace {
@@ -630,6 +631,12 @@ TEST_F(UnitsTest, FindallAndFindtypeByName) {
     EXPECT_EQ(findall("rock", {}, true), (std::vector<ObjectId>{rk, r2}));
     EXPECT_EQ(getobject(rk)->unit.broken, 1);
     getobject(rk)->unit.broken = 0;
+    // With no rule at all in the store an empty condition list holds for nothing.
+    const std::vector<RulePtr> rules = std::exchange(g_features.features, {});
+    EXPECT_TRUE(findall("rock", {}).empty());
+    EXPECT_TRUE(findall("rock", {}, true).empty());
+    g_features.features = rules;
+    EXPECT_EQ(findall("rock", {}), (std::vector<ObjectId>{rk, r2}));
 
     EXPECT_EQ(findtype("text", {}, 3, 3), (std::vector<ObjectId>{t1, t2}));
     EXPECT_EQ(findtype("text", {}, 3, 3, t1), std::vector<ObjectId>{t2});

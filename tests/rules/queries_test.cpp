@@ -212,9 +212,17 @@ TEST_F(QueriesTest, FixedAnswersFollowTheStore) {
 }
 
 // An asker gives hasfeature's answer for every property: rules without conditions, rules with
-// them, blocked ones, rules on TEXT, broken units and empty cells, and after the store changed.
+// them, blocked ones, rules on TEXT, broken units, empty cells and the level, and after the
+// store changed.
 TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
     add("vazu", "is", "push");
+    add("vazu", "is", "sleep");
+    add("vazu", "is", "lockedup", cond("lonely"));
+    add("rock", "is", "still");
+    add("rock", "is", "lockeddown", cond("never"));
+    add("text", "is", "safe");
+    add("empty", "is", "float", cond("near", {"rock"}));
+    add("level", "is", "lockedleft");
     add("vazu", "is", "stop", cond("lonely"));
     add("text", "is", "weak");
     add("rock", "is", "swap", cond("never"));
@@ -230,6 +238,7 @@ TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
     const std::vector<Subject> subjects = {
         {"vazu", 'V', 1, 1},  {"vazu", 'W', 3, 1},  {"rock", 'r', 3, 1}, {"text_rock", 't', 3, 2},
         {"empty", 'e', 2, 1}, {"empty", 'e', 1, 3}, {"flag", 'V', 1, 1}, {"", 'V', 1, 1},
+        {"level", 'L', 0, 0},
     };
     auto agree = [&](const char* when) {
         for (const Subject& s : subjects) {
@@ -237,14 +246,19 @@ TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
             for (size_t p = 0; p < PROPERTY_COUNT; ++p) {
                 const Property prop = static_cast<Property>(p);
                 const ObjectId id = named(s.who);
-                EXPECT_EQ(asker.is(prop, id, s.x, s.y),
-                          hasfeature(s.name, "is", propertyword(prop), id, s.x, s.y))
+                const bool expected = hasfeature(s.name, "is", propertyword(prop), id, s.x, s.y);
+                EXPECT_EQ(asker.is(prop, id, s.x, s.y), expected)
                     << when << ": " << s.name << " is " << propertyword(prop) << " for " << s.who;
             }
         }
     };
     agree("first asked");
     EXPECT_TRUE(PropertyAsker("vazu").is(Property::Push, lone));
+    EXPECT_TRUE(PropertyAsker("vazu").is(Property::LockedUp, lone));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::LockedUp, onrock));
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Still, rock));
+    EXPECT_TRUE(PropertyAsker("text_rock").is(Property::Safe, text));
+    EXPECT_TRUE(PropertyAsker("empty").is(Property::Float, 2, 2, 1));
     EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, onrock)); // broken
     EXPECT_TRUE(PropertyAsker("text_rock").is(Property::Weak, text));
     EXPECT_TRUE(PropertyAsker("empty").is(Property::Shut, 2, 2, 1));
@@ -257,6 +271,20 @@ TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
     code();
     EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, lone));
     agree("after a rebuild");
+}
+
+// The kept names give wordid's number whatever the order they are asked in: names of one
+// length and first letter, more names than are kept, the empty name, and each asked again.
+TEST_F(QueriesTest, NameidGivesTheWordsOwnNumber) {
+    const std::vector<std::string> names = {"rock", "rose", "robe", "vazu", "", "wall",
+                                            "crab", "text_rock", "key", "flag", "belt", "r"};
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[(i * (round + 1)) % names.size()];
+            EXPECT_EQ(nameid(name), wordid(name)) << name << " in round " << round;
+            EXPECT_EQ(nameid(name), wordid(name)) << name << " asked twice";
+        }
+    EXPECT_EQ(nameid(""), 0u);
 }
 
 TEST_F(QueriesTest, RulesOnTextStayFoundThroughTheEffectOnceTheirListIsEmptied) {

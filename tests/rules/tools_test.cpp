@@ -99,8 +99,11 @@ TEST_F(RuleToolsTest, CantmoveHonoursStillLocksAndReverse) {
         {"rock", r, 4, true},       {"text_rock", t, 1, true}, // through TEXT IS LOCKEDUP
         {"text_rock", t, 3, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(cantmove(c.name, c.id, c.dir), c.expect) << c.name << " " << c.dir;
+        EXPECT_EQ(cantmove(PropertyAsker(c.name), c.id, c.dir), c.expect)
+            << "asked through an asker: " << c.name << " " << c.dir;
+    }
     EXPECT_TRUE(isstill_or_locked(v, 1, 1, 0));
     EXPECT_FALSE(isstill_or_locked(v, 1, 1, 2));
     EXPECT_TRUE(isstill_or_locked(t, 3, 2, 1));
