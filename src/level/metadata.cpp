@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 
 namespace rg {
 
@@ -230,12 +231,15 @@ void getmetadata(ObjectRecord& unit) {
         return;
     }
     const ObjectDefinition& def = it->second;
-    const std::string name = def.name_or_default();
+    static const std::string error = "error";
+    const std::string& name = def.name ? *def.name : error;
     unit.strings[UNITNAME] = name;
     // Only the first "text_" goes: the word of "text_text_rock" is "text_rock".
-    const std::string prefix = "text_";
-    unit.strings[NAME] =
-        name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    constexpr std::string_view prefix = "text_";
+    if (std::string_view(name).starts_with(prefix))
+        unit.strings[NAME].assign(name, prefix.size());
+    else
+        unit.strings[NAME] = name;
     unit.strings[UNITTYPE] = def.unittype;
     unit.values[TILING] = def.tiling;
     unit.values[TYPE] = def.type;

@@ -101,6 +101,13 @@ std::vector<Action> findupdate(int subject, const std::string& kind) {
 }
 
 std::vector<Action*> queuedactions(int subject) {
+    std::vector<Action*> out;
+    queuedactions(out, subject);
+    return out;
+}
+
+void queuedactions(std::vector<Action*>& out, int subject) {
+    out.clear();
     std::vector<Action>& list = g_update.updatelist;
     auto& index = g_update.bysubject;
     // The queue only grows between clears; a shorter one was emptied behind the index.
@@ -108,13 +115,18 @@ std::vector<Action*> queuedactions(int subject) {
         index.clear();
         g_update.indexed = 0;
     }
-    for (; g_update.indexed < list.size(); ++g_update.indexed)
-        index[list[g_update.indexed].subject].push_back(g_update.indexed);
-    std::vector<Action*> out;
-    if (auto it = index.find(subject); it != index.end())
-        for (size_t i : it->second)
-            if (list[i].subject == subject) out.push_back(&list[i]);
-    return out;
+    if (g_update.indexed < list.size()) {
+        const size_t before = index.size();
+        for (; g_update.indexed < list.size(); ++g_update.indexed)
+            index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
+        // Positions only grow, so the pairs stay sorted unless a new one has a smaller subject.
+        if (!std::is_sorted(index.begin() + static_cast<std::ptrdiff_t>(before ? before - 1 : 0),
+                            index.end()))
+            std::sort(index.begin(), index.end());
+    }
+    auto it = std::lower_bound(index.begin(), index.end(), std::pair<int, size_t>(subject, 0));
+    for (; it != index.end() && it->first == subject; ++it)
+        if (list[it->second].subject == subject) out.push_back(&list[it->second]);
 }
 
 void clearupdates() {
