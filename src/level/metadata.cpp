@@ -222,13 +222,13 @@ bool loadtileslist_file() {
     return loadtileslist(text);
 }
 
-void getmetadata(ObjectRecord& unit) {
+const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const std::string& cls = unit.className;
-    if (cls == "level" || cls == "path" || cls == "specialobject") return;
+    if (cls == "level" || cls == "path" || cls == "specialobject") return nullptr;
     auto it = g_metadata.tileslist.find(cls);
     if (it == g_metadata.tileslist.end()) {
         host_print("No metadata found for " + cls + "!");
-        return;
+        return nullptr;
     }
     const ObjectDefinition& def = it->second;
     static const std::string error = "error";
@@ -244,6 +244,7 @@ void getmetadata(ObjectRecord& unit) {
     unit.values[TILING] = def.tiling;
     unit.values[TYPE] = def.type;
     unit.values[ZLAYER] = def.layer;
+    return &def;
 }
 
 } // namespace rg

@@ -268,7 +268,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
         return;
     }
     g_units.units.push_back(unit);
-    getmetadata(*unit);
+    const ObjectDefinition* def = getmetadata(*unit);
     namelevelentrance(*unit);
     dochanges(id);
     if (unit->values[ID] == -1) unit->values[ID] = newid();
@@ -284,8 +284,9 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     listunit(*unit);
 
     unit->unit.colour.reset();
+    // Nothing since getmetadata changes the class table, so its definition still stands.
     if (unit->strings[UNITNAME] != LEVEL && unit->className != SPECIAL)
-        unit->unit.colour = setcolour(id);
+        unit->unit.colour = def ? setcolour(id, *def) : setcolour(id);
     unit->unit.back_init = 0;
     unit->unit.broken = 0;
 

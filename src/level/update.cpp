@@ -84,7 +84,15 @@ void doupdate() {
         if (wordsubject(queued.subject)) g_rules.updatecode = 1;
         const bool converts = queued.kind == "convert" || queued.kind == "emptyconvert";
         std::optional<Action> copy;
-        if (converts) copy = queued;
+        if (converts) {
+            // A record is applied once and its list read by nothing after: the list moves to
+            // the copy instead of being copied.
+            Action& q = g_update.updatelist[i];
+            copy.emplace();
+            copy->subject = q.subject;
+            copy->kind = q.kind;
+            copy->conversions = std::move(q.conversions);
+        }
         const Action& a = converts ? *copy : queued;
         if (!apply(a))
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +

@@ -281,8 +281,10 @@ bool makeproduct(ObjectRecord& src, const std::string& target, const std::string
     registerproduct(*p);
     p->unit.isnew = false;
     p->unit.originalname = src.unit.originalname;
-    if (p->strings[UNITTYPE] == "text" ||
-        wordrelated(p->strings[UNITNAME], p->className == "level"))
+    // Once a rebuild is asked for, the WORD rules need not be read for another product.
+    if (g_rules.updatecode != 1 &&
+        (p->strings[UNITTYPE] == "text" ||
+         wordrelated(p->strings[UNITNAME], p->className == "level")))
         g_rules.updatecode = 1;
     return true;
 }
@@ -382,8 +384,8 @@ void convertcell(const Action& action) {
         dynamic(p->fixed);
         p->unit.originalname = "empty";
         g_convert.emptydata[tileid(x, y)].conv = true;
-        bool word = p->strings[UNITTYPE] == "text";
-        if (const std::vector<RulePtr>* rules = indexed("word"))
+        bool word = g_rules.updatecode == 1 || p->strings[UNITTYPE] == "text";
+        if (const std::vector<RulePtr>* rules = word ? nullptr : indexed("word"))
             for (const RulePtr& r : *rules)
                 word = word || r->triple[0] == p->strings[UNITNAME];
         if (word) g_rules.updatecode = 1;
