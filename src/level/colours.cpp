@@ -40,11 +40,9 @@ bool usable(const std::optional<PaletteColour>& p) {
 }
 
 // Override field, then (for "active" only when the definition cannot answer) the override's
-// normal colour, then the definition, then the default.
-Resolved resolve(const std::string& cls, const std::string& field) {
-    const bool active = field == "active";
+// normal colour, then the definition (the class's entry, nullptr for none), then the default.
+Resolved resolve(const std::string& cls, bool active, const ObjectDefinition* def) {
     const ColourOverride* ov = findoverride(cls);
-    const ObjectDefinition* def = finddefinition(cls);
     const std::optional<PaletteColour>* own = ov ? (active ? &ov->active : &ov->colour) : nullptr;
     bool todefinition = false;
     if (own && *own) {
@@ -66,11 +64,26 @@ using ColourMemoTable = std::unordered_map<std::string, std::array<std::optional
 ColourMemoTable g_memo;
 bool g_memoactive = false;
 
-Resolved resolvedcolour(const std::string& cls, const std::string& field) {
-    if (!g_memoactive) return resolve(cls, field);
-    std::optional<Resolved>& slot = g_memo[cls][field == "active" ? 1 : 0];
-    if (!slot) slot = resolve(cls, field);
+// `known` is the class's definition when the caller found it already; else it is looked up.
+Resolved resolvedcolour(const std::string& cls, bool active,
+                        const ObjectDefinition* known = nullptr) {
+    auto resolved = [&] { return resolve(cls, active, known ? known : finddefinition(cls)); };
+    if (!g_memoactive) return resolved();
+    std::optional<Resolved>& slot = g_memo[cls][active ? 1 : 0];
+    if (!slot) slot = resolved();
     return *slot;
+}
+
+PaletteColour applycolour(ObjectId id, bool active, const ObjectDefinition* known) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit || unit->className == "level" || unit->className == "path") return NO_COLOUR;
+    const Resolved r = resolvedcolour(unit->className, active, known);
+    unit->unit.colour = r.pair;
+    if (r.fallback)
+        host_defaultcolour(id);
+    else
+        host_setcolour(id, r.pair.col, r.pair.row);
+    return r.pair;
 }
 
 PaletteColour defaultuicolour() {
@@ -97,21 +110,17 @@ ColourMemo::~ColourMemo() {
 }
 
 PaletteColour setcolour(ObjectId id, const std::string& field) {
-    ObjectRecord* unit = getobject(id);
-    if (!unit || unit->className == "level" || unit->className == "path") return NO_COLOUR;
-    const Resolved r = resolvedcolour(unit->className, field);
-    unit->unit.colour = r.pair;
-    if (r.fallback)
-        host_defaultcolour(id);
-    else
-        host_setcolour(id, r.pair.col, r.pair.row);
-    return r.pair;
+    return applycolour(id, field == "active", nullptr);
+}
+
+PaletteColour setcolour(ObjectId id, const ObjectDefinition& def) {
+    return applycolour(id, false, &def);
 }
 
 PaletteColour getcolour(ObjectId id, const std::string& field) {
     ObjectRecord* unit = getobject(id);
     if (!unit) return defaultuicolour();
-    const Resolved r = resolvedcolour(unit->className, field);
+    const Resolved r = resolvedcolour(unit->className, field == "active");
     return r.fallback ? defaultuicolour() : r.pair;
 }
 

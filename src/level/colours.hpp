@@ -9,6 +9,8 @@
 
 namespace rg {
 
+struct ObjectDefinition;
+
 struct ColourOverride {
     std::optional<PaletteColour> colour;
     std::optional<PaletteColour> active;
@@ -35,6 +37,9 @@ class ColourMemo {
 // Resolves the unit's colour for the field ("colour" or "active"), stores it in the unit's
 // `colour` and colours the object; (-1, -1) and no change for units of class "level" or "path".
 PaletteColour setcolour(ObjectId id, const std::string& field = "colour");
+// The same for the "colour" field of a unit whose class definition was just found: the
+// definition is not looked up again.
+PaletteColour setcolour(ObjectId id, const ObjectDefinition& def);
 // The same pair without any effect; "level" and "path" are looked up like any other class.
 PaletteColour getcolour(ObjectId id, const std::string& field = "colour");
 // The class override's pair for the field, else the definition's, else (-1, -1).

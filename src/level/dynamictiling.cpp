@@ -82,12 +82,16 @@ double spritevalue(int slot) {
     return g_load.spritedata ? g_load.spritedata->values[slot] : 0;
 }
 
+// Most levels mark no class for special tiling: then no name is looked up at all.
 bool special_exists() {
-    auto it = g_tiling.specialtiling.find("exists");
+    static const std::string exists = "exists";
+    if (g_tiling.specialtiling.empty()) return false;
+    auto it = g_tiling.specialtiling.find(exists);
     return it != g_tiling.specialtiling.end() && it->second;
 }
 
 bool special_for_name(const std::string& name) {
+    if (g_tiling.specialtiling.empty()) return false;
     auto cls = g_load.unitreference.find(name);
     if (cls == g_load.unitreference.end()) return false;
     auto it = g_tiling.specialtiling.find(cls->second);
@@ -125,13 +129,14 @@ bool neighbour_counts(ObjectId id, int x, int y, const std::string& name) {
     if (onring(x, y)) return true;
     auto cell = g_unitmap.unittypeshere.find(tileid(x, y));
     if (cell == g_unitmap.unittypeshere.end()) return false;
+    static const std::string edge = "edge", level = "level";
     const auto& names = cell->second;
     auto has = [&names](const std::string& n) {
         auto it = names.find(n);
         return it != names.end() && it->second > 0;
     };
-    if (has(name) || has("edge")) return true;
-    return has("level") && levelicon_joins(id, tileid(x, y));
+    if (has(name) || has(edge)) return true;
+    return has(level) && levelicon_joins(id, tileid(x, y));
 }
 
 void retile(ObjectRecord& unit) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 
 namespace rg {
 
@@ -221,25 +222,29 @@ bool loadtileslist_file() {
     return loadtileslist(text);
 }
 
-void getmetadata(ObjectRecord& unit) {
+const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const std::string& cls = unit.className;
-    if (cls == "level" || cls == "path" || cls == "specialobject") return;
+    if (cls == "level" || cls == "path" || cls == "specialobject") return nullptr;
     auto it = g_metadata.tileslist.find(cls);
     if (it == g_metadata.tileslist.end()) {
         host_print("No metadata found for " + cls + "!");
-        return;
+        return nullptr;
     }
     const ObjectDefinition& def = it->second;
-    const std::string name = def.name_or_default();
+    static const std::string error = "error";
+    const std::string& name = def.name ? *def.name : error;
     unit.strings[UNITNAME] = name;
     // Only the first "text_" goes: the word of "text_text_rock" is "text_rock".
-    const std::string prefix = "text_";
-    unit.strings[NAME] =
-        name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    constexpr std::string_view prefix = "text_";
+    if (std::string_view(name).starts_with(prefix))
+        unit.strings[NAME].assign(name, prefix.size());
+    else
+        unit.strings[NAME] = name;
     unit.strings[UNITTYPE] = def.unittype;
     unit.values[TILING] = def.tiling;
     unit.values[TYPE] = def.type;
     unit.values[ZLAYER] = def.layer;
+    return &def;
 }
 
 } // namespace rg

@@ -53,7 +53,9 @@ bool loadtileslist(const std::string& json_text);
 // The same for the game's catalogue file.
 bool loadtileslist_file();
 
-// Copies the unit's class definition into its name, type, tiling and layer slots.
-void getmetadata(ObjectRecord& unit);
+// Copies the unit's class definition into its name, type, tiling and layer slots; the
+// definition copied, nullptr when there is none (or the class has none to copy: "level",
+// "path", "specialobject").
+const ObjectDefinition* getmetadata(ObjectRecord& unit);
 
 } // namespace rg

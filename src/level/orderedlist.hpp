@@ -3,6 +3,8 @@
 // great many units, are walked in registration order by the game.
 #pragma once
 
+#include "level/flatindex.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -137,10 +139,14 @@ template <typename T> class OrderedList {
         if (indexed_) {
             auto r = repeats_.find(v);
             if (r == repeats_.end()) {
-                spare_.push_back(index_.extract(v));
+                index_.erase(v);
             } else {
                 // Only an element listed twice is looked for again further on.
-                index_[v] = scan(v, i + 1);
+                const size_t next = scan(v, i + 1);
+                if (next == NONE)
+                    index_.erase(v);
+                else
+                    index_.move(v, next);
                 if (--r->second == 0) repeats_.erase(r);
             }
         }
@@ -173,23 +179,12 @@ template <typename T> class OrderedList {
     }
     size_t find(const T& v) const {
         if (!indexed_) return scan(v, head_);
-        auto it = index_.find(v);
-        return it == index_.end() ? NONE : it->second;
+        return index_.find(v);
     }
     // Files v at position i unless it is indexed already; false then.
-    bool index(const T& v, size_t i) const {
-        if (spare_.empty()) return index_.emplace(v, i).second;
-        auto node = std::move(spare_.back());
-        spare_.pop_back();
-        node.key() = v;
-        node.mapped() = i;
-        auto placed = index_.insert(std::move(node));
-        if (!placed.inserted) spare_.push_back(std::move(placed.node));
-        return placed.inserted;
-    }
+    bool index(const T& v, size_t i) const { return index_.insert(v, i); }
     void buildindex() const {
-        while (!index_.empty())
-            spare_.push_back(index_.extract(index_.begin()));
+        index_.clear();
         repeats_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
             if (live_[i] && !index(items_[i], i)) ++repeats_[items_[i]];
@@ -220,11 +215,8 @@ template <typename T> class OrderedList {
     // Compaction is invisible from outside, so the const lookups may do it.
     mutable std::vector<T> items_;
     mutable std::vector<unsigned char> live_;
-    mutable std::unordered_map<T, size_t> index_;   // first live position of each element
+    mutable FlatIndex<T> index_;                    // first live position of each element
     mutable std::unordered_map<T, size_t> repeats_; // occurrences beyond the first, when any
-    // Index entries of removed elements, kept for the next ones added: a list that units
-    // keep joining and leaving costs no allocation. Never more than the index once held.
-    mutable std::vector<typename std::unordered_map<T, size_t>::node_type> spare_;
     mutable bool indexed_ = false;
     mutable size_t head_ = 0;
     size_t count_ = 0;

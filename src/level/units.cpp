@@ -33,19 +33,20 @@ UnitsState g_units;
 namespace {
 
 const std::string TEXT_PREFIX = "text_";
+// The kind words registration asks about for every unit, compared length first.
+const std::string TEXT = "text", LEVEL = "level", PATH = "path", SPECIAL = "specialobject";
 
 bool startswith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
 bool istext(const ObjectRecord& unit) {
-    return unit.strings[UNITTYPE] == "text";
+    return unit.strings[UNITTYPE] == TEXT;
 }
 
 // The name of the unit list the unit is in (getname, without a copy).
 const std::string& listnameof(const ObjectRecord& unit) {
-    static const std::string text = "text";
-    return istext(unit) ? text : unit.strings[UNITNAME];
+    return istext(unit) ? TEXT : unit.strings[UNITNAME];
 }
 
 int cellx(const ObjectRecord& unit) {
@@ -149,7 +150,7 @@ void setuplevelentrance(ObjectRecord& unit, const LevelIconData& d) {
 
 // The level build names no class for entrances; they are all "level".
 void namelevelentrance(ObjectRecord& unit) {
-    if (unit.className != "level" || !unit.strings[UNITNAME].empty()) return;
+    if (unit.className != LEVEL || !unit.strings[UNITNAME].empty()) return;
     unit.strings[UNITNAME] = "level";
     unit.strings[NAME] = "level";
     unit.strings[UNITTYPE] = "object";
@@ -205,28 +206,29 @@ void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
         dolog("new_object", "event", details);
 }
 
+// Built in place: each text is copied once, straight into the line.
 UndoRemove removeline(const ObjectRecord& unit) {
-    UndoRemove l;
-    l.name = unit.strings[UNITNAME];
-    l.x = cellx(unit);
-    l.y = celly(unit);
-    l.dir = static_cast<int>(unit.values[DIR]);
-    l.gameid = l.gameid2 = gameidof(unit);
-    l.levelfile = unit.strings[U_LEVELFILE];
-    l.levelname = unit.strings[U_LEVELNAME];
-    l.visuallevel = unit.values[VISUALLEVEL];
-    l.completed = unit.values[COMPLETED];
-    l.visualstyle = unit.values[VISUALSTYLE];
-    l.maplevel = unit.flags[MAPLEVEL];
-    l.colour = unit.strings[COLOUR];
-    l.clearcolour = unit.strings[CLEARCOLOUR];
-    l.followed = unit.unit.followed;
-    l.back_init = unit.unit.back_init;
-    l.originalname = unit.unit.originalname;
-    l.signtext = unit.strings[UNITSIGNTEXT];
-    l.floatlayer = unit.values[FLOAT];
-    l.visualdir = unit.values[VISUALDIR];
-    return l;
+    const int gameid = gameidof(unit);
+    return UndoRemove{.name = unit.strings[UNITNAME],
+                      .x = cellx(unit),
+                      .y = celly(unit),
+                      .dir = static_cast<int>(unit.values[DIR]),
+                      .gameid = gameid,
+                      .gameid2 = gameid,
+                      .levelfile = unit.strings[U_LEVELFILE],
+                      .levelname = unit.strings[U_LEVELNAME],
+                      .visuallevel = unit.values[VISUALLEVEL],
+                      .completed = unit.values[COMPLETED],
+                      .visualstyle = unit.values[VISUALSTYLE],
+                      .maplevel = unit.flags[MAPLEVEL],
+                      .colour = unit.strings[COLOUR],
+                      .clearcolour = unit.strings[CLEARCOLOUR],
+                      .followed = unit.unit.followed,
+                      .back_init = unit.unit.back_init,
+                      .originalname = unit.unit.originalname,
+                      .signtext = unit.strings[UNITSIGNTEXT],
+                      .floatlayer = unit.values[FLOAT],
+                      .visualdir = unit.values[VISUALDIR]};
 }
 
 ObjectRecord* registered(ObjectId id) {
@@ -266,7 +268,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
         return;
     }
     g_units.units.push_back(unit);
-    getmetadata(*unit);
+    const ObjectDefinition* def = getmetadata(*unit);
     namelevelentrance(*unit);
     dochanges(id);
     if (unit->values[ID] == -1) unit->values[ID] = newid();
@@ -282,12 +284,13 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     listunit(*unit);
 
     unit->unit.colour.reset();
-    if (unit->strings[UNITNAME] != "level" && unit->className != "specialobject")
-        unit->unit.colour = setcolour(id);
+    // Nothing since getmetadata changes the class table, so its definition still stands.
+    if (unit->strings[UNITNAME] != LEVEL && unit->className != SPECIAL)
+        unit->unit.colour = def ? setcolour(id, *def) : setcolour(id);
     unit->unit.back_init = 0;
     unit->unit.broken = 0;
 
-    if (unit->className != "path" && unit->className != "specialobject") {
+    if (unit->className != PATH && unit->className != SPECIAL) {
         KeptIds one;
         one.list().push_back(id);
         statusblock(one.list(), undoing);
@@ -367,7 +370,9 @@ void delunit(ObjectId id, bool keeplists) {
                 break;
             }
     }
-    for (Action* a : queuedactions(id))
+    KeptList<Action*> queued;
+    queuedactions(queued.list(), id);
+    for (Action* a : queued.list())
         if (a->kind != "convert") a->kind = "DELETED";
 }
 

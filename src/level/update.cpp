@@ -84,7 +84,15 @@ void doupdate() {
         if (wordsubject(queued.subject)) g_rules.updatecode = 1;
         const bool converts = queued.kind == "convert" || queued.kind == "emptyconvert";
         std::optional<Action> copy;
-        if (converts) copy = queued;
+        if (converts) {
+            // A record is applied once and its list read by nothing after: the list moves to
+            // the copy instead of being copied.
+            Action& q = g_update.updatelist[i];
+            copy.emplace();
+            copy->subject = q.subject;
+            copy->kind = q.kind;
+            copy->conversions = std::move(q.conversions);
+        }
         const Action& a = converts ? *copy : queued;
         if (!apply(a))
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
@@ -101,6 +109,13 @@ std::vector<Action> findupdate(int subject, const std::string& kind) {
 }
 
 std::vector<Action*> queuedactions(int subject) {
+    std::vector<Action*> out;
+    queuedactions(out, subject);
+    return out;
+}
+
+void queuedactions(std::vector<Action*>& out, int subject) {
+    out.clear();
     std::vector<Action>& list = g_update.updatelist;
     auto& index = g_update.bysubject;
     // The queue only grows between clears; a shorter one was emptied behind the index.
@@ -108,13 +123,18 @@ std::vector<Action*> queuedactions(int subject) {
         index.clear();
         g_update.indexed = 0;
     }
-    for (; g_update.indexed < list.size(); ++g_update.indexed)
-        index[list[g_update.indexed].subject].push_back(g_update.indexed);
-    std::vector<Action*> out;
-    if (auto it = index.find(subject); it != index.end())
-        for (size_t i : it->second)
-            if (list[i].subject == subject) out.push_back(&list[i]);
-    return out;
+    if (g_update.indexed < list.size()) {
+        const size_t before = index.size();
+        for (; g_update.indexed < list.size(); ++g_update.indexed)
+            index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
+        // Positions only grow, so the pairs stay sorted unless a new one has a smaller subject.
+        if (!std::is_sorted(index.begin() + static_cast<std::ptrdiff_t>(before ? before - 1 : 0),
+                            index.end()))
+            std::sort(index.begin(), index.end());
+    }
+    auto it = std::lower_bound(index.begin(), index.end(), std::pair<int, size_t>(subject, 0));
+    for (; it != index.end() && it->first == subject; ++it)
+        if (list[it->second].subject == subject) out.push_back(&list[it->second]);
 }
 
 void clearupdates() {

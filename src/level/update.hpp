@@ -6,7 +6,7 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -33,8 +33,10 @@ struct Action {
 
 struct UpdateState {
     std::vector<Action> updatelist; // in queue order
-    // Subject -> positions of its actions in updatelist, for the first `indexed` entries.
-    std::unordered_map<int, std::vector<size_t>> bysubject;
+    // (subject, position) of the first `indexed` entries of updatelist, sorted: a subject's
+    // actions stand together in queue order. Emptied with the queue, keeping its room, so a
+    // turn that removes many units with queued actions costs the index no allocation.
+    std::vector<std::pair<int, size_t>> bysubject;
     size_t indexed = 0;
 };
 extern UpdateState g_update;
@@ -49,6 +51,8 @@ void doupdate();
 std::vector<Action> findupdate(int subject, const std::string& kind);
 // The queued actions of the subject, in queue order, without a walk through the queue.
 std::vector<Action*> queuedactions(int subject);
+// The same, into `out` (emptied first).
+void queuedactions(std::vector<Action*>& out, int subject);
 // Empties the queue.
 void clearupdates();
 

@@ -162,7 +162,7 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
         Action a;
         a.kind = "convert";
         a.conversions = std::move(targets);
-        addaction(id, a);
+        addaction(id, std::move(a));
     }
 }
 
@@ -190,7 +190,7 @@ void convertempty(const std::vector<ConversionEntry>& mats) {
             Action a;
             a.kind = "emptyconvert";
             a.conversions = std::move(targets);
-            addaction(2, a);
+            addaction(2, std::move(a));
         }
 }
 
@@ -273,13 +273,18 @@ bool makeproduct(ObjectRecord& src, const std::string& target, const std::string
     if (!p) return false;
     fillproduct(*p, &src, x, y, dir, productid);
     if (cls == "level") setuplevelproduct(*p, src);
-    addundo(UndoConvert{src.strings[UNITNAME], target, productid, srcid, x, y, dir});
-    addundo(UndoCreate{target, productid, srcid, "convert", x, y, dir});
+    // Each name is looked up in the undo name pool once: the pool only grows.
+    static const UndoName converted("convert");
+    const UndoName made(target);
+    addundo(UndoConvert{src.strings[UNITNAME], made, productid, srcid, x, y, dir});
+    addundo(UndoCreate{made, productid, srcid, converted, x, y, dir});
     registerproduct(*p);
     p->unit.isnew = false;
     p->unit.originalname = src.unit.originalname;
-    if (p->strings[UNITTYPE] == "text" ||
-        wordrelated(p->strings[UNITNAME], p->className == "level"))
+    // Once a rebuild is asked for, the WORD rules need not be read for another product.
+    if (g_rules.updatecode != 1 &&
+        (p->strings[UNITTYPE] == "text" ||
+         wordrelated(p->strings[UNITNAME], p->className == "level")))
         g_rules.updatecode = 1;
     return true;
 }
@@ -304,6 +309,9 @@ void takeaway(ObjectRecord& src) {
 }
 
 void convertunit(const Action& action) {
+    // Compared as strings of their own, so a product's name is told from them by its length.
+    static const std::string revert = "revert", error = "error", empty = "empty",
+                             createall = "createall";
     ObjectRecord* src = getobject(action.subject);
     if (!src) return;
     const int x = cellx(*src), y = celly(*src), dir = static_cast<int>(src->values[DIR]);
@@ -312,7 +320,7 @@ void convertunit(const Action& action) {
     for (const ActionConversion& c : *action.conversions) {
         const std::string* targetp = &c.target;
         const std::string* clsp = nullptr;
-        if (*targetp == "revert") {
+        if (*targetp == revert) {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
             targetp = &original;
@@ -323,14 +331,14 @@ void convertunit(const Action& action) {
             }
         }
         const std::string& target = *targetp;
-        if (target == "error") {
+        if (target == error) {
             paradox(*src);
             removeit = true;
-        } else if (target == "empty") {
+        } else if (target == empty) {
             addundo(UndoConvert{src->strings[UNITNAME], "empty", c.a, srcid, x, y, dir});
             g_convert.emptydata[tileid(x, y)].conv = true;
             removeit = true;
-        } else if (target == "createall") {
+        } else if (target == createall) {
             if (createall_single(src->fixed)) removeit = true;
         } else {
             if (!clsp || clsp->empty()) clsp = &classof(target);
@@ -366,16 +374,18 @@ void convertcell(const Action& action) {
         int dir = emptydir(x, y);
         if (dir == 4) dir = fixedrandom(0, 3);
         fillproduct(*p, nullptr, x, y, dir, gameid);
-        addundo(UndoConvert{"empty", c.target, gameid, gameid, x, y, dir});
-        addundo(UndoCreate{c.target, gameid, -1, "emptyconvert", x, y, dir});
+        static const UndoName empty("empty"), emptyconverted("emptyconvert");
+        const UndoName made(c.target);
+        addundo(UndoConvert{empty, made, gameid, gameid, x, y, dir});
+        addundo(UndoCreate{made, gameid, -1, emptyconverted, x, y, dir});
         g_undo.updateundo = true;
         addunit(p->fixed);
         addunitmap(p->fixed, x, y, p->strings[UNITNAME]);
         dynamic(p->fixed);
         p->unit.originalname = "empty";
         g_convert.emptydata[tileid(x, y)].conv = true;
-        bool word = p->strings[UNITTYPE] == "text";
-        if (const std::vector<RulePtr>* rules = indexed("word"))
+        bool word = g_rules.updatecode == 1 || p->strings[UNITTYPE] == "text";
+        if (const std::vector<RulePtr>* rules = word ? nullptr : indexed("word"))
             for (const RulePtr& r : *rules)
                 word = word || r->triple[0] == p->strings[UNITNAME];
         if (word) g_rules.updatecode = 1;

@@ -189,6 +189,33 @@ TEST_F(ColoursTest, MemoResolvesAsWithoutIt) {
     }
 }
 
+// Registration hands setcolour the definition it has just read: the unit gets the colour and
+// host call the plain "colour" look-up gives, in and out of a memo, whatever the case.
+TEST_F(ColoursTest, AGivenDefinitionColoursAsTheLookUpDoes) {
+    for (const ResolutionCase& c : resolution_cases) {
+        if (std::string(c.field) != "colour" || !c.hasdef) continue;
+        SCOPED_TRACE(c.what);
+        for (bool memo : {false, true}) {
+            ObjectRecord& plain = caseunit(c);
+            ObjectRecord& given = makeunit(plain.className, "thing");
+            std::optional<ColourMemo> scope;
+            if (memo) scope.emplace();
+            size_t mark = engine().calls.mark();
+            const PaletteColour expect = setcolour(plain.fixed);
+            const auto plaincalls = engine().calls.since(mark);
+            mark = engine().calls.mark();
+            EXPECT_EQ(setcolour(given.fixed, g_metadata.tileslist.at(plain.className)), expect);
+            const auto givencalls = engine().calls.since(mark);
+            EXPECT_EQ(expect, c.expect);
+            EXPECT_EQ(given.unit.colour, plain.unit.colour);
+            EXPECT_EQ(given.display.colour, plain.display.colour);
+            ASSERT_EQ(givencalls.size(), 1u);
+            ASSERT_EQ(plaincalls.size(), 1u);
+            EXPECT_EQ(givencalls[0].fn, plaincalls[0].fn);
+        }
+    }
+}
+
 TEST_F(ColoursTest, LevelAndPathUnitsAreLeftAlone) {
     for (const char* cls : {"level", "path"}) {
         SCOPED_TRACE(cls);

@@ -96,6 +96,16 @@ TEST_F(Metadata, SpecialClassesAreLeftAlone) {
     EXPECT_EQ(rg::engine().calls.count("host_print"), 0u);
 }
 
+// What getmetadata copied from is handed back, so registration need not look it up again;
+// nothing for the special classes and a class without an entry.
+TEST_F(Metadata, TheDefinitionCopiedIsHandedBack) {
+    ASSERT_TRUE(rg::loadtileslist(R"({"object001": {"name": "rock", "tile": [1, 0]},
+                                      "level": {"name": "flag", "tile": [2, 0]}})"));
+    EXPECT_EQ(rg::getmetadata(make("object001")), &def("object001"));
+    for (const char* cls : {"level", "path", "specialobject", "object404"})
+        EXPECT_EQ(rg::getmetadata(make(cls)), nullptr) << cls;
+}
+
 TEST_F(Metadata, MissingClassPrintsNoticeAndChangesNothing) {
     ASSERT_TRUE(rg::loadtileslist(R"({"object000": {"name": "rock", "tile": [1, 0]}})"));
     rg::ObjectRecord& u = make("object999");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace rg {
@@ -70,6 +71,63 @@ TEST(OrderedList, ClearedOrAssignedItStartsAfresh) {
     EXPECT_EQ(list, (std::vector<int>{6, 5}));
     list.assign(3, 9);
     EXPECT_EQ(list, (std::vector<int>{9, 9, 9}));
+}
+
+// The index of a long list answers as a plain map would through long churn: keys coming and
+// going by the thousand (the erased marks fill the table and are swept out again), positions
+// moved, the table emptied and filled again, for ids and for addresses.
+template <typename T> void churn(const std::vector<T>& keys, unsigned seed) {
+    std::mt19937 gen(seed);
+    FlatIndex<T> index;
+    std::unordered_map<T, size_t> plain;
+    for (int step = 0; step < 60000; ++step) {
+        const T key = keys[gen() % keys.size()];
+        const size_t pos = gen() % 100000;
+        switch (gen() % 8) {
+        case 0:
+        case 1:
+        case 2:
+            EXPECT_EQ(index.insert(key, pos), plain.emplace(key, pos).second);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            index.erase(key);
+            plain.erase(key);
+            break;
+        case 6:
+            if (plain.count(key)) {
+                index.move(key, pos);
+                plain[key] = pos;
+            }
+            break;
+        default:
+            if (step % 20000 == 7) {
+                index.clear();
+                plain.clear();
+            }
+        }
+        const auto it = plain.find(key);
+        ASSERT_EQ(index.find(key), it == plain.end() ? FlatIndex<T>::NONE : it->second)
+            << "step " << step;
+        ASSERT_EQ(index.size(), plain.size()) << "step " << step;
+    }
+    for (const T& key : keys) {
+        const auto it = plain.find(key);
+        EXPECT_EQ(index.find(key), it == plain.end() ? FlatIndex<T>::NONE : it->second);
+    }
+}
+
+TEST(FlatIndex, AnswersAsAPlainMapThroughChurn) {
+    std::vector<int> ids;
+    for (int i = 0; i < 3000; ++i)
+        ids.push_back(1000000 + 3 * i);
+    churn(ids, 1);
+    std::vector<double> cells(3000);
+    std::vector<const double*> addresses;
+    for (const double& c : cells)
+        addresses.push_back(&c);
+    churn(addresses, 2);
 }
 
 } // namespace

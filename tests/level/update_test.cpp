@@ -205,5 +205,40 @@ TEST_F(UpdateTest, FindupdateReturnsTheQueuedActionsOfOneSubjectAndKind) {
     EXPECT_TRUE(findupdate(rock, "update").empty());
 }
 
+// The index behind queuedactions is caught up as the queue grows, also with subjects smaller
+// than those before them, and emptied with the queue: after every addition each subject gets
+// exactly what a walk through the queue finds, in queue order.
+TEST_F(UpdateTest, QueuedActionsOfASubjectAreWhatAWalkOfTheQueueFinds) {
+    const std::vector<std::vector<int>> orders = {
+        {5, 3, 5, 1, 3, 5},      // a smaller subject after larger ones
+        {1, 2, 3, 4, 2, 1},      // in order, then back
+        {9, 9, 9, 2, 2, 9, 1},   // runs of one subject
+        {7, 6, 5, 4, 3, 2, 1, 7} // falling all the way
+    };
+    for (const std::vector<int>& order : orders) {
+        clearupdates();
+        std::vector<Action*> found;
+        for (size_t n = 0; n < order.size(); ++n) {
+            addaction(order[n] + 1000, move(static_cast<int>(n), 0));
+            for (int subject : {1, 2, 3, 4, 5, 6, 7, 9}) {
+                std::vector<int> walked;
+                for (const Action& a : g_update.updatelist)
+                    if (a.subject == subject + 1000) walked.push_back(*a.x);
+                queuedactions(found, subject + 1000);
+                std::vector<int> got;
+                for (const Action* a : found)
+                    got.push_back(*a->x);
+                EXPECT_EQ(got, walked) << "subject " << subject << " after " << n + 1;
+                EXPECT_EQ(queuedactions(subject + 1000).size(), walked.size());
+            }
+        }
+    }
+    clearupdates();
+    EXPECT_TRUE(queuedactions(1005).empty());
+    addaction(1005, move(1, 1));
+    ASSERT_EQ(queuedactions(1005).size(), 1u);
+    EXPECT_EQ(*queuedactions(1005)[0]->x, 1);
+}
+
 } // namespace
 } // namespace rg
