@@ -212,14 +212,16 @@ template <typename T> class OrderedList {
         }
     }
 
-    // Compaction is invisible from outside, so the const lookups may do it.
+    // Compaction is invisible from outside, so the const lookups may do it. What a look at a
+    // short list reads comes first, within one cache line: a cell of the unit map is found
+    // and searched without touching the index's fields.
     mutable std::vector<T> items_;
     mutable std::vector<unsigned char> live_;
-    mutable FlatIndex<T> index_;                    // first live position of each element
-    mutable std::unordered_map<T, size_t> repeats_; // occurrences beyond the first, when any
-    mutable bool indexed_ = false;
     mutable size_t head_ = 0;
     size_t count_ = 0;
+    mutable bool indexed_ = false;
+    mutable FlatIndex<T> index_;                    // first live position of each element
+    mutable std::unordered_map<T, size_t> repeats_; // occurrences beyond the first, when any
 };
 
 } // namespace rg

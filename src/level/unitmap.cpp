@@ -49,29 +49,14 @@ int tileid(int x, int y) {
 }
 
 void countname(int tid, const std::string& name) {
-    NameCounts& counts = g_unitmap.unittypeshere[tid];
-    if (auto c = counts.find(name); c != counts.end()) {
-        ++c->second;
-        return;
-    }
-    auto& spare = g_unitmap.sparecounts;
-    if (spare.empty()) {
-        counts.emplace(name, 1);
-        return;
-    }
-    NameCounts::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key() = name;
-    node.mapped() = 1;
-    counts.insert(std::move(node));
+    ++g_unitmap.unittypeshere[tid][name];
 }
 
 void uncountname(int tid, const std::string& name) {
     auto counts = g_unitmap.unittypeshere.find(tid);
     if (counts == g_unitmap.unittypeshere.end()) return;
     auto c = counts->second.find(name);
-    if (c != counts->second.end() && --c->second <= 0)
-        g_unitmap.sparecounts.push_back(counts->second.extract(c));
+    if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
 }
 
 void addunitmap(ObjectId id, int x, int y, const std::string& name) {
@@ -81,36 +66,6 @@ void addunitmap(ObjectId id, int x, int y, const std::string& name) {
     list.push_back(id);
     countname(tid, name);
 }
-
-namespace {
-
-// The name's count moves from one cell to another: its entry itself moves when the name
-// leaves the old cell and is new on the other, so no text is copied.
-void movecount(int from, int to, const std::string& name) {
-    if (from == to) return;
-    auto counts = g_unitmap.unittypeshere.find(from);
-    if (counts == g_unitmap.unittypeshere.end()) {
-        countname(to, name);
-        return;
-    }
-    // By reference: adding the other cell's entry may rehash the table of cells.
-    NameCounts& source = counts->second;
-    auto c = source.find(name);
-    if (c == source.end() || c->second > 1) {
-        uncountname(from, name);
-        countname(to, name);
-        return;
-    }
-    NameCounts& target = g_unitmap.unittypeshere[to];
-    if (auto there = target.find(name); there != target.end()) {
-        ++there->second;
-        g_unitmap.sparecounts.push_back(source.extract(c));
-        return;
-    }
-    target.insert(source.extract(c));
-}
-
-} // namespace
 
 void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
     const int old = tileid(oldx, oldy), tid = tileid(x, y);
@@ -123,10 +78,9 @@ void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::str
         return;
     }
     list.push_back(id);
-    if (left)
-        movecount(old, tid, name);
-    else
-        countname(tid, name);
+    if (left && old == tid) return; // a turn in place: the count stays
+    if (left) uncountname(old, name);
+    countname(tid, name);
 }
 
 void setunitmap() {
@@ -140,7 +94,7 @@ void setunitmap() {
                                static_cast<int>(std::floor(unit->values[YPOS])));
         OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
         const std::string& name = unit->strings[UNITNAME];
-        auto& counts = g_unitmap.unittypeshere[tid];
+        NameCounts& counts = g_unitmap.unittypeshere[tid];
         auto c = counts.find(name);
         const int count = c == counts.end() ? 0 : c->second;
         // Level entrances are never removed for the limit.

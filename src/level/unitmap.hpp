@@ -2,25 +2,19 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/celltable.hpp"
 #include "level/orderedlist.hpp"
 
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace rg {
 
-using NameCounts = std::map<std::string, int>;
-
 struct UnitMapState {
-    std::unordered_map<int, OrderedList<ObjectId>> unitmap; // tile id -> units
-    std::unordered_map<int, NameCounts> unittypeshere;      // tile id -> name counts
-    std::vector<ObjectId> edgetiles; // edge objects of the last border
-    // Entries of names that left their cell, kept for the next name a cell gains: a unit
-    // stepping about then costs the map no allocation.
-    std::vector<NameCounts::node_type> sparecounts;
+    CellTable<OrderedList<ObjectId>> unitmap; // tile id -> units
+    CellTable<NameCounts> unittypeshere;      // tile id -> name counts
+    std::vector<ObjectId> edgetiles;          // edge objects of the last border
 };
 extern UnitMapState g_unitmap;
 
