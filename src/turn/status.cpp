@@ -285,6 +285,15 @@ WordsInUse wordsinuse() {
     return keptwords<WordsInUse, lookupwordsinuse>();
 }
 
+// Whether unitcolours would leave the unit as it is because no rule asks about PHANTOM or a
+// colour: no phantom mark to clear, no colour list to empty, no colour index in A to reset.
+// It reads only the record's line of marks, so the pass need not read the class name too.
+bool colourssettled(const ObjectRecord& unit, const WordsInUse& inuse) {
+    if (inuse.phantom || inuse.anycolour) return false;
+    const double a = unit.values[A];
+    return !unit.flags[PHANTOM] && unit.unit.colours.empty() && !(a > 0 && a == std::floor(a));
+}
+
 void unitcolours(ObjectRecord& unit, const WordsInUse& inuse) {
     const std::string& name = unit.strings[UNITNAME];
     // The cell is read only when a rule is asked about: the pass goes over every unit.
@@ -471,6 +480,7 @@ void effectblock() {
     for (ObjectRecord* unit : g_units.units) {
         if (unit->unit.isnew) unit->unit.isnew = false;
         if (unit->visible == hidden) unit->visible = !hidden;
+        if (colourssettled(*unit, inuse)) continue;
         if (std::string_view(unit->className) == "level") continue;
         unitcolours(*unit, inuse);
     }

@@ -72,6 +72,9 @@ TEST_F(RecordLayoutTest, ThePassesOverEveryUnitReadFewLinesOfARecord) {
              {&r->unit.isnew, &r->visible, &r->className, &r->flags[PHANTOM], &r->unit.colours,
               &r->values[A]},
              3},
+            {"the colour pass over a unit no rule colours",
+             {&r->unit.isnew, &r->visible, &r->flags[PHANTOM], &r->unit.colours, &r->values[A]},
+             2},
         };
         for (const Pass& p : passes) {
             std::set<size_t> lines;

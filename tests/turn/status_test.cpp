@@ -319,6 +319,42 @@ TEST_F(StatusTest, APassOverEveryUnitWithoutRulesClearsMarksAndLandsFloatersInOr
     EXPECT_EQ(first.values[FLOAT], 1);
 }
 
+// Without PHANTOM or colour rules the colour pass resets only what a unit still carries from
+// one; a unit with nothing of the kind is left alone.
+TEST_F(StatusTest, TheColourPassWithoutColourRulesResetsWhatAUnitStillCarries) {
+    struct Case {
+        const char* what;
+        std::function<void(ObjectRecord&)> mark;
+        bool phantom;
+        size_t colours;
+        double a;
+        size_t setcolours; // host_setcolour calls for the rock
+    };
+    const std::vector<Case> cases = {
+        {"nothing carried", [](ObjectRecord&) {}, false, 0, 0, 0},
+        {"a phantom mark", [](ObjectRecord& r) { r.flags[PHANTOM] = true; }, false, 0, 0, 0},
+        {"a colour list", [](ObjectRecord& r) { r.unit.colours = {{2, 2}, {4, 1}}; }, false, 0,
+         0, 0},
+        {"a colour index", [](ObjectRecord& r) { r.values[A] = 3; }, false, 0, 0, 1},
+        {"a fractional A", [](ObjectRecord& r) { r.values[A] = 0.5; }, false, 0, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sketch({}, '>');
+        ObjectRecord& r = rock();
+        c.mark(r);
+        const size_t mark = engine().calls.mark();
+        effectblock();
+        EXPECT_EQ(r.flags[PHANTOM], c.phantom);
+        EXPECT_EQ(r.unit.colours.size(), c.colours);
+        EXPECT_EQ(r.values[A], c.a);
+        size_t setcolours = 0;
+        for (const HostCall& call : engine().calls.since(mark))
+            if (call.fn == "host_setcolour" && call.num(0) == r.fixed) ++setcolours;
+        EXPECT_EQ(setcolours, c.setcolours);
+    }
+}
+
 TEST_F(StatusTest, ABrokenUnitIgnoresItsFacingRules) {
     sketch({"rik", "riL"}, '>');
     statusblock();
