@@ -332,6 +332,12 @@ BENCHMARK(BM_UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- The runaway guards, each reached by play ----------------------------------------------
 
+// The timed turn of a guard, a function of its own so that a profile can collect it alone
+// (callgrind --toggle-collect on its name): the untimed setup plays turns through command too.
+[[gnu::noipa]] void guardturn(const char* key) {
+    rg::command(key);
+}
+
 // Times the turn that reaches a guard: `setup` builds the level and plays up to it, untimed.
 // A player has met the game's texts before a level runs away, so the language file is read
 // then too: a fresh engine reads it at its first text, and every setup starts a fresh one.
@@ -342,7 +348,7 @@ template <typename Setup> void timeguard(benchmark::State& state, Setup setup, c
         setup();
         rg::langtext("main_start");
         state.ResumeTiming();
-        rg::command(key);
+        guardturn(key);
         state.PauseTiming();
         left = rg::g_units.units.size();
         state.ResumeTiming();

@@ -39,17 +39,31 @@ bool ineditor() {
     return g_load.generaldata && g_load.generaldata->values[MODE] == 5;
 }
 
+// One more use of an effect already in the history, its counter given.
+EffectDamping useagain(double& counter) {
+    counter += 1;
+    EffectDamping d;
+    d.mult = counter > 5 ? 0.2 : 0.5;
+    // A fractional counter carries last turn's use.
+    if (counter != std::floor(counter)) d.suffix = "_short";
+    return d;
+}
+
 // What every unit of a wipe asks for its particles, read once for the whole wipe.
 struct WipeParticles {
     bool bling = false, win = false; // none for the silent styles
     const std::string effect = "destroylevel", field = "colour";
     const std::string blingkind = "bling", winkind = "win";
+    // The wipe's counter in the effect history once the first unit has counted it: nothing
+    // else counts or drops an effect while the units go.
+    double* counter = nullptr;
 };
 
 // The particles one unit leaves as it is wiped.
-void wipeparticles(const ObjectRecord& unit, const WipeParticles& w) {
+void wipeparticles(const ObjectRecord& unit, WipeParticles& w) {
     const PaletteColour colour = getcolour(unit.fixed, w.field);
-    const double mult = checkeffecthistory(w.effect).mult;
+    const double mult = w.counter ? useagain(*w.counter).mult : checkeffecthistory(w.effect).mult;
+    if (!w.counter) w.counter = &g_destroy.effecthistory.find(w.effect)->second;
     const int count = static_cast<int>(std::lround(10 * mult));
     const int x = static_cast<int>(unit.values[XPOS]);
     const int y = static_cast<int>(unit.values[YPOS]);
@@ -169,13 +183,7 @@ EffectDamping checkeffecthistory(const std::string& effect) {
         g_destroy.effecthistory[effect] = 2;
         return {1, ""};
     }
-    const double counter = it->second + 1;
-    it->second = counter;
-    EffectDamping d;
-    d.mult = counter > 5 ? 0.2 : 0.5;
-    // A fractional counter carries last turn's use.
-    if (counter != std::floor(counter)) d.suffix = "_short";
-    return d;
+    return useagain(it->second);
 }
 
 void updateeffecthistory() {

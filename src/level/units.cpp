@@ -492,10 +492,14 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
 
 namespace {
 
-// The cells around (x, y) that re-tiling looks at, as dynamicat walks them.
-template <typename Fn> bool anyaround(int x, int y, Fn fn) {
+// How many cells around a unit re-tiling looks at, as dynamicat walks them.
+int tilingreach() {
     auto special = g_tiling.specialtiling.find("exists");
-    const int count = special != g_tiling.specialtiling.end() && special->second ? 8 : 4;
+    return special != g_tiling.specialtiling.end() && special->second ? 8 : 4;
+}
+
+// The `count` cells around (x, y) that re-tiling looks at.
+template <typename Fn> bool anyaround(int x, int y, int count, Fn fn) {
     for (int i = 0; i < count; ++i) {
         const int nx = x + dirs_diagonals_[static_cast<size_t>(i)].x;
         const int ny = y + dirs_diagonals_[static_cast<size_t>(i)].y;
@@ -522,6 +526,8 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
     // made, so it is re-tiled once there instead of after every removal around it.
     std::vector<char> emptied(
         static_cast<size_t>(std::max(0, g_load.roomsizex * g_load.roomsizey)));
+    // A wipe removes units only, so what tiles specially stays as it is all through.
+    const int reach = tilingreach();
     auto wasemptied = [&emptied](int tid) {
         return tid >= 0 && static_cast<size_t>(tid) < emptied.size() &&
                emptied[static_cast<size_t>(tid)];
@@ -539,7 +545,7 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
             continue;
         }
         const int cx = cellx(*unit), cy = celly(*unit);
-        if (unit->values[TILING] == 1 && anyaround(cx, cy, wasemptied)) {
+        if (unit->values[TILING] == 1 && anyaround(cx, cy, reach, wasemptied)) {
             auto cell = g_unitmap.unitmap.find(tileid(cx, cy));
             if (cell != g_unitmap.unitmap.end() && cell->second.contains(id)) {
                 auto [frame, second] =
@@ -555,7 +561,8 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
         delunit(id, atonce);
         host_remove(id);
         if (inbounds(cx, cy, 1)) emptied[static_cast<size_t>(tileid(cx, cy))] = 1;
-        g_units.deleted.insert(id);
+        // Registry order is mostly the order ids were given in, so the end is the place.
+        g_units.deleted.insert(g_units.deleted.end(), id);
     }
     if (!atonce) return;
     g_units.units.clear();

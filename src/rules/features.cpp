@@ -125,16 +125,6 @@ void spreadnotsubject(const Rule& source, int position) {
 
 using Index = std::unordered_map<std::string, std::vector<RulePtr>>;
 
-// A record for a new rule: the next kept one that nothing outside the store holds, else a
-// new one. The caller assigns every field.
-RulePtr takerecord(std::vector<RulePtr>& spare, size_t& next) {
-    while (next < spare.size()) {
-        RulePtr& r = spare[next++];
-        if (r.use_count() == 1) return std::move(r);
-    }
-    return std::make_shared<Rule>();
-}
-
 // The word's list in an index, made from a kept entry when the word is new.
 std::vector<RulePtr>& filed(Index& index, const std::string& word) {
     if (auto it = index.find(word); it != index.end()) return it->second;
@@ -165,21 +155,30 @@ void resetfeatures() {
     std::sort(
         entries.begin(), entries.end(),
         [](const Index::node_type& a, const Index::node_type& b) { return a.key() < b.key(); });
-    std::vector<RulePtr> rules = std::move(f.features), twins = std::move(f.visualfeatures);
-    // The lists of the rebuild before, emptied, take this one's rules: they have the room.
-    std::vector<RulePtr> features = std::move(f.sparerules), shown = std::move(f.sparetwins);
+    // The lists and pools go through the fresh state with their room; every other table lets
+    // go of the records there, so the pools may hand them out again.
+    std::vector<RulePtr> features = std::move(f.features), shown = std::move(f.visualfeatures);
     features.clear();
     shown.clear();
     Index featureindex = std::move(f.featureindex),
           condfeatureindex = std::move(f.condfeatureindex);
-    f = FeatureState{}; // every other table lets go of the records here
+    RecordPool<Rule> rules = std::move(f.rulerecords), twins = std::move(f.shownrecords);
+    auto fixedis = std::move(f.fixedis);
+    std::vector<FeatureState::FixedRow> rows = std::move(f.fixedrows);
+    fixedis.clear();
+    rows.clear();
+    f = FeatureState{};
     f.features = std::move(features);
     f.visualfeatures = std::move(shown);
     f.featureindex = std::move(featureindex);
     f.condfeatureindex = std::move(condfeatureindex);
     f.spareentries = std::move(entries);
-    f.sparerules = std::move(rules);
-    f.sparetwins = std::move(twins);
+    f.rulerecords = std::move(rules);
+    f.shownrecords = std::move(twins);
+    f.rulerecords.rewind();
+    f.shownrecords.rewind();
+    f.fixedis = std::move(fixedis);
+    f.fixedrows = std::move(rows);
 }
 
 void featureschanged(bool settled) {
@@ -193,7 +192,7 @@ void addoption(const Triple& option, const CondList& conds, const IdLists& ids, 
         if (w.empty()) return;
     forgetfixed();
     FeatureState& f = g_features;
-    RulePtr rule = takerecord(f.sparerules, f.nextrule);
+    RulePtr rule = f.rulerecords.take();
     rule->triple = option;
     rule->conds = conds;
     rule->ids = ids;
@@ -209,7 +208,7 @@ void addoption(const Triple& option, const CondList& conds, const IdLists& ids, 
     if (target != effect) filed(f.featureindex, target).push_back(rule);
 
     if (visible) {
-        RulePtr twin = takerecord(f.sparetwins, f.nexttwin);
+        RulePtr twin = f.shownrecords.take();
         *twin = *rule;
         f.visualfeatures.push_back(std::move(twin));
     }
@@ -233,7 +232,7 @@ void addbaserule(const std::string& target, const std::string& verb, const std::
                  const CondList& conds) {
     forgetfixed();
     FeatureState& f = g_features;
-    RulePtr rule = takerecord(f.sparerules, f.nextrule);
+    RulePtr rule = f.rulerecords.take();
     rule->triple = {target, verb, effect};
     rule->conds = conds;
     rule->ids.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "rules/recordpool.hpp"
 
 #include <algorithm>
 #include <array>
@@ -145,11 +146,10 @@ struct FeatureState {
     std::unordered_map<std::string, std::vector<RulePtr>> featureindex;
     std::unordered_map<std::string, std::vector<RulePtr>> condfeatureindex;
     std::vector<RulePtr> visualfeatures; // separate copies, conditions as spelled
-    // The records and index entries of the last rebuild, taken again in order by the next
+    // The records and index entries of the rebuilds before, taken again in order by the next
     // one (see resetfeatures): a record is taken only while nothing else holds it, and its
     // lists keep their room, so a rebuild of the same text allocates nothing for its rules.
-    std::vector<RulePtr> sparerules, sparetwins;
-    size_t nextrule = 0, nexttwin = 0;
+    RecordPool<Rule> rulerecords, shownrecords;
     std::vector<std::unordered_map<std::string, std::vector<RulePtr>>::node_type> spareentries;
     // Effect word -> position (0-based) of a NOT-subject rule in featureindex[effect] -> the
     // rules spread from it.

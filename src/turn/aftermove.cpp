@@ -48,6 +48,9 @@ int gameidof(const ObjectRecord& unit) {
 }
 
 bool registered(ObjectId id) {
+    // An id is never given twice, so a live object is registered exactly when its own record
+    // is listed: one look-up instead of a walk of the registry.
+    if (ObjectRecord* unit = getobject(id)) return g_units.units.contains(unit);
     const auto& units = g_units.units;
     return std::any_of(units.begin(), units.end(),
                        [id](const ObjectRecord* u) { return u->fixed == id; });

@@ -8,6 +8,7 @@
 #include "level/units.hpp"
 #include "rules/grammar.hpp"
 #include "rules/letterunits.hpp"
+#include "rules/queries.hpp"
 #include "rules/rules.hpp"
 
 #include <algorithm>
@@ -341,6 +342,34 @@ TEST_F(RulesTest, ARuleHeldOutsideTheStoreOutlivesTheRebuildUnchanged) {
     EXPECT_EQ(held->conds[0].word, "lonely");
     EXPECT_EQ(std::count(g_features.features.begin(), g_features.features.end(), held), 0);
     EXPECT_EQ(sorted(rules()), sorted({"rock is win [on flag]", "vazu is you"}));
+}
+
+// A rebuild keeps the room of the answer rows and the records of rules let go of; the rows
+// answer for the new rules, and a record held over a rebuild is taken again once let go.
+TEST_F(RulesTest, ARebuildKeepsItsTablesRoomAndAnswersForTheNewRules) {
+    grid({"viy......", "rip......", "VR.......", ".........", "........."});
+    const ObjectId rock = at("rock", 1, 2);
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Push, rock));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, at("vazu", 0, 2)));
+    ASSERT_FALSE(g_features.fixedrows.empty());
+    const size_t room = g_features.fixedrows.capacity();
+
+    RulePtr held = g_features.features.front();
+    const Rule* kept = held.get();
+    update(at("text_push", 2, 1), 8, 4);
+    rebuild();
+    EXPECT_GE(g_features.fixedrows.capacity(), room);
+    EXPECT_FALSE(PropertyAsker("rock").is(Property::Push, rock));
+    EXPECT_EQ(std::count(g_features.features.begin(), g_features.features.end(), held), 0);
+
+    held.reset();
+    update(at("text_push", 7, 3), 3, 2);
+    rebuild();
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Push, rock));
+    EXPECT_GE(g_features.fixedrows.capacity(), room);
+    const bool takenagain = std::any_of(g_features.features.begin(), g_features.features.end(),
+                                        [kept](const RulePtr& r) { return r.get() == kept; });
+    EXPECT_TRUE(takenagain);
 }
 
 TEST_F(RulesTest, ParsedRulesAreShownAndTheirSpreadIsNot) {
