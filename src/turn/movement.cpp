@@ -113,6 +113,21 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
+// An asker for the name, the last one made while the name and the rule store stay the same:
+// the things a step meets, and the units of a take's rule, come mostly in runs of one name.
+// An asker's answers are those the store's rows gave when it was made, and the rows change
+// only with the store's generation.
+const PropertyAsker& askerof(const std::string& name) {
+    MovementState& m = g_movement;
+    const std::pair<unsigned, bool> now{g_features.generation, g_features.settled};
+    if (!m.asker || m.askerfor != now || *m.askername != name) {
+        m.asker.emplace(name);
+        m.askername = &wordtext(m.asker->target());
+        m.askerfor = now;
+    }
+    return *m.asker;
+}
+
 } // namespace
 
 namespace {
@@ -289,7 +304,7 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     const std::string& name = rulename(*unit);
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
-    const PropertyAsker asker(name);
+    const PropertyAsker& asker = askerof(name);
     auto is = [&](bool used, Property p) { return used && asker.is(p, *unit, x, y); };
     auto together = [&] { return floating(id, m.id, x, y, m.x, m.y); };
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
@@ -1216,7 +1231,7 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
             const ObjectRecord* u = getobject(e.id);
             if (!u) continue;
             // issleep and cantmove ask under the unit's own name, which updatedir leaves.
-            const PropertyAsker asker(u->strings[UNITNAME]);
+            const PropertyAsker& asker = askerof(u->strings[UNITNAME]);
             if (asker.is(Property::Sleep, e.id)) continue;
             if (d != 4) updatedir(e.id, d);
             if (d == 4 || cantmove(asker, e.id, d) || seen.count(e.id)) continue;
@@ -1452,7 +1467,7 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
         if (id != 2) {
             const ObjectRecord* u = getobject(id);
             if (!u) continue;
-            const PropertyAsker asker(u->strings[UNITNAME]);
+            const PropertyAsker& asker = askerof(u->strings[UNITNAME]);
             const bool asleep = asker.is(Property::Sleep, id);
             if (chill && !asleep) updatedir(id, fixedrandom(0, 3));
             const int dir = nudged ? nudgedir : static_cast<int>(u->values[DIR]);

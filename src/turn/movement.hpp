@@ -133,6 +133,11 @@ struct MovementState {
     std::vector<size_t> blocked; // records that may hold a blocked state
     KeyTable<size_t> seen;       // a take's key -> the index of its record
     FeatureHolders holders;      // what a take's rule holds for
+    // The asker of the name asked last (see askerof), the name's text in the word pool (which
+    // stays put) and the store (generation, settled) it was made from.
+    std::optional<PropertyAsker> asker;
+    const std::string* askername = nullptr;
+    std::pair<unsigned, bool> askerfor{0, false};
     // wordsinforce's answer and the store (generation, words filed) it was read from.
     WordsInForce keptwords;
     std::optional<std::pair<unsigned, size_t>> keptwordsfor;

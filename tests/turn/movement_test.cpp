@@ -343,6 +343,49 @@ TEST_F(MovementTest, TheWordsInForceFollowEveryChangeOfTheRuleStore) {
     }
 }
 
+// A mover and what it meets are asked about under the rules in force at that step, also
+// when the same name was asked about under other rules just before: YOU steps, then SLEEP is
+// added and it stays, then the rules are read again from the text and it steps on; and a rock
+// first STOP, then also PUSH, then STOP alone.
+TEST_F(MovementTest, MoversAndWhatTheyMeetAreAskedAboutUnderTheRulesOfNow) {
+    struct Step {
+        const char* title;
+        std::function<void()> change;
+        int vazux;
+    };
+    auto rebuild = [] {
+        g_rules.updatecode = 1;
+        code();
+    };
+    const std::vector<std::pair<std::vector<std::string>, std::vector<Step>>> levels = {
+        {{"viy", "V..."},
+         {{"a step", [] {}, 2},
+          {"SLEEP added",
+           [] {
+               addoption({"vazu", "is", "sleep"}, {});
+           },
+           2},
+          {"rebuilt from the text", rebuild, 3}}},
+        {{"viy", "riz", "VR.."},
+         {{"the rock stops", [] {}, 1},
+          {"PUSH added",
+           [] {
+               addoption({"rock", "is", "push"}, {});
+           },
+           2},
+          {"rebuilt from the text", rebuild, 2}}},
+    };
+    for (const auto& [rows, steps] : levels) {
+        fresh(sketch(rows));
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.title);
+            s.change();
+            movecommand(1, 0, RIGHT, 1);
+            EXPECT_EQ(unit("vazu")->values[XPOS], s.vazux);
+        }
+    }
+}
+
 TEST_F(MovementTest, TooManyPushesEndTheLevel) {
     for (const auto& [before, destroyed] : {std::pair{9998, false}, std::pair{9999, true}}) {
         SCOPED_TRACE(before);
