@@ -771,7 +771,7 @@ std::vector<ObjectId> findtext(int x, int y) {
     return out;
 }
 
-SmallList<int, 8> findobstacle(int x, int y) {
+SmallList<int, 8> findobstacle(int x, int y, bool* removed) {
     if (!inbounds(x, y, 0)) return {-1};
     SmallList<int, 8> out;
     if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
@@ -780,6 +780,7 @@ SmallList<int, 8> findobstacle(int x, int y) {
             const ObjectRecord* unit = getobject(id);
             if (!unit) continue;
             if (unit->flags[DEAD]) {
+                if (removed) *removed = true;
                 host_alert("Unitmap: found removed unit " + unit->strings[UNITNAME]);
                 continue;
             }

@@ -113,9 +113,26 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
+// An asker for the name, the last one made while the name and the rule store stay the same:
+// the things a step meets, and the units of a take's rule, come mostly in runs of one name.
+// An asker's answers are those the store's rows gave when it was made, and the rows change
+// only with the store's generation.
+const PropertyAsker& askerof(const std::string& name) {
+    MovementState& m = g_movement;
+    const std::pair<unsigned, bool> now{g_features.generation, g_features.settled};
+    if (!m.asker || m.askerfor != now || *m.askername != name) {
+        m.asker.emplace(name);
+        m.askername = &wordtext(m.asker->target());
+        m.askerfor = now;
+    }
+    return *m.asker;
+}
+
 } // namespace
 
-WordsInForce wordsinforce() {
+namespace {
+
+WordsInForce lookupwords() {
     WordsInForce w;
     w.open = indexed("open");
     w.shut = indexed("shut");
@@ -134,6 +151,21 @@ WordsInForce wordsinforce() {
     w.locks = indexed("still") || indexed("lockedright") || indexed("lockedup") ||
               indexed("lockedleft") || indexed("lockeddown") || indexed("grab");
     return w;
+}
+
+} // namespace
+
+WordsInForce wordsinforce() {
+    MovementState& m = g_movement;
+    if (!g_features.settled) return lookupwords();
+    // Kept while the store stays as it is; a word filed in the index from outside the store's
+    // own calls changes the number of words filed, and the table is made again.
+    const std::pair<unsigned, size_t> now{g_features.generation, g_features.featureindex.size()};
+    if (m.keptwordsfor != now) {
+        m.keptwords = lookupwords();
+        m.keptwordsfor = now;
+    }
+    return m.keptwords;
 }
 
 namespace {
@@ -272,7 +304,7 @@ int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
     const std::string& name = rulename(*unit);
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
-    const PropertyAsker asker(name);
+    const PropertyAsker& asker = askerof(name);
     auto is = [&](bool used, Property p) { return used && asker.is(p, *unit, x, y); };
     auto together = [&] { return floating(id, m.id, x, y, m.x, m.y); };
     bool valid = !movingaway(id, m, ox, oy, pulling, reason);
@@ -359,6 +391,40 @@ const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir, const std:
 
 PushMemo& memo(int x, int y, WordId name, int dir) {
     return g_movement.movemap[memokey(tileid(x, y), name, dir)];
+}
+
+// The place for trypush's look of a chain step, kept for dopush; nullptr when the look is not
+// to be kept. Within a sweep positions change only when it ends, and without conditions a rule
+// holds for a thing whatever stands or faces elsewhere, so the look stays good until a unit is
+// made or removed or an action is queued.
+ChainLook* chainlookslot(PushMemo& mm, ObjectId id, int x, int y, int dir,
+                         const std::string& reason) {
+    MovementState& m = g_movement;
+    if (!m.intake || !m.keepchainlooks) return nullptr;
+    if (m.chainlooksused == m.chainlooks.size()) m.chainlooks.emplace_back();
+    ChainLook& l = m.chainlooks[m.chainlooksused++];
+    l.id = id, l.x = x, l.y = y, l.dir = dir;
+    l.shift = isword(reason, "shift");
+    l.units = g_units.units.size();
+    l.removed = g_units.deleted.size();
+    l.actions = g_update.updatelist.size();
+    mm.look = static_cast<int>(m.chainlooksused);
+    return &l;
+}
+
+// The look kept for this very step, nullptr when there is none or it went stale.
+const CheckResult* keptchainlook(const PushMemo& mm, ObjectId id, int x, int y, int dir,
+                                 const std::string& reason) {
+    const MovementState& m = g_movement;
+    if (mm.look <= 0 || static_cast<size_t>(mm.look) > m.chainlooksused) return nullptr;
+    const ChainLook& l = m.chainlooks[static_cast<size_t>(mm.look - 1)];
+    if (l.ahead.metremoved) return nullptr;
+    if (l.id != id || l.x != x || l.y != y || l.dir != dir || l.shift != isword(reason, "shift"))
+        return nullptr;
+    if (l.units != g_units.units.size() || l.removed != g_units.deleted.size() ||
+        l.actions != g_update.updatelist.size())
+        return nullptr;
+    return &l.ahead;
 }
 
 bool recorded(int x, int y, int id) {
@@ -521,14 +587,24 @@ bool hasupdate(ObjectId id) {
 }
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const std::string& reason) {
+    CheckResult out;
+    check(out, unitid, x, y, dir, pulling, reason);
+    return out;
+}
+
+void check(CheckResult& out, ObjectId unitid, int x, int y, int dir, bool pulling,
+           const std::string& reason) {
+    out.obs.clear();
+    out.ids.clear();
+    out.specials.clear();
+    out.metremoved = false;
     dir = dirindex(dir);
     const int look = pulling ? rotate(dir) : dir;
     const Vec2 step = offset(look);
     const Mover m = moverof(unitid, x, y, pulling);
-    CheckResult out;
     // A PHANTOM mover meets nothing, walls and the room's edge included.
     if (!m.phantom) {
-        const auto obstacles = findobstacle(x + step.x, y + step.y);
+        const auto obstacles = findobstacle(x + step.x, y + step.y, &out.metremoved);
         for (int id : obstacles) {
             if (id == -1) {
                 out.obs.push_back(-1);
@@ -544,10 +620,9 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
         }
     }
     if (out.obs.empty()) {
-        out.obs = {0};
-        out.ids = {0};
+        out.obs.push_back(0);
+        out.ids.push_back(0);
     }
-    return out;
 }
 
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
@@ -561,7 +636,11 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
     // chain followed below.
     PushMemo& mm = memo(x, y, nameid(name), dir);
     if (mm.tryresult > 0) return mm.tryresult - 1;
-    const CheckResult met = check(unitid, x, y, dir, false, reason);
+    CheckResult own;
+    ChainLook* kept = chainlookslot(mm, unitid, x, y, dir, reason);
+    // The slot stays where it is while the chain ahead takes slots of its own.
+    CheckResult& met = kept ? kept->ahead : own;
+    check(met, unitid, x, y, dir, false, reason);
     int result = 0;
     for (size_t i = 0; i < met.obs.size(); ++i) {
         const int code = met.obs[i];
@@ -598,7 +677,10 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     PushMemo& mm = memo(x, y, nameid(name), dir); // made with everything unknown
     if (!pushlimit()) {
-        const CheckResult front = check(unitid, x, y, dir, false, reason);
+        CheckResult own;
+        const CheckResult* kept = keptchainlook(mm, unitid, x, y, dir, reason);
+        if (!kept) check(own, unitid, x, y, dir, false, reason);
+        const CheckResult& front = kept ? *kept : own;
         CheckResult behind;
         const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
         const bool weak = weakat(name, unitid, x, y);
@@ -787,6 +869,7 @@ class Take {
             l.kept = false;
         keeplooks_ = std::all_of(g_features.features.begin(), g_features.features.end(),
                                  [](const RulePtr& rule) { return rule->conds.empty(); });
+        g_movement.keepchainlooks = keeplooks_;
         findblocked();
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
@@ -794,12 +877,15 @@ class Take {
             current = lowest > current ? current + 1 : lowest;
             // Clearing wipes every bucket, so a sweep that remembered nothing skips it.
             if (!g_movement.movemap.empty()) g_movement.movemap.clear();
+            g_movement.chainlooksused = 0;
         }
         if (list_.empty()) {
             doupdate();
             resetpending();
         }
         g_movement.intake = false;
+        g_movement.keepchainlooks = false;
+        g_movement.chainlooksused = 0;
         g_movement.words = {};
     }
 
@@ -889,14 +975,13 @@ class Take {
                               const std::string& reason, Name name) {
         KeptLook& l = looks_[i];
         if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
-        l.ahead = check(id, x, y, dir, false, reason);
+        check(l.ahead, id, x, y, dir, false, reason);
         l.swapper = false;
         if (words().swap) {
             const std::string n = name();
             l.swapper = swapat(n, id, x, y) && cango(n, id, dir, x, y);
         }
-        const Vec2 o = offset(dir);
-        l.kept = keeplooks_ && !removedon(x + o.x, y + o.y);
+        l.kept = keeplooks_ && !l.ahead.metremoved;
         l.x = x, l.y = y, l.dir = dir;
         l.units = g_units.units.size();
         l.removed = g_units.deleted.size();
@@ -913,17 +998,6 @@ class Take {
             if (std::find(met.begin(), met.end(), q[k].subject) != met.end()) return false;
         l.actions = q.size();
         return true;
-    }
-
-    // A unit marked removed that still stands on the cell is named in the log by every look
-    // there, so such a look is taken each time.
-    static bool removedon(int x, int y) {
-        if (!inbounds(x, y, 0)) return false;
-        auto cell = g_unitmap.unitmap.find(tileid(x, y));
-        if (cell == g_unitmap.unitmap.end()) return false;
-        for (ObjectId id : cell->second)
-            if (const ObjectRecord* u = getobject(id); u && u->flags[DEAD]) return true;
-        return false;
     }
 
     // True when the record is solved in this sweep.
@@ -1157,7 +1231,7 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
             const ObjectRecord* u = getobject(e.id);
             if (!u) continue;
             // issleep and cantmove ask under the unit's own name, which updatedir leaves.
-            const PropertyAsker asker(u->strings[UNITNAME]);
+            const PropertyAsker& asker = askerof(u->strings[UNITNAME]);
             if (asker.is(Property::Sleep, e.id)) continue;
             if (d != 4) updatedir(e.id, d);
             if (d == 4 || cantmove(asker, e.id, d) || seen.count(e.id)) continue;
@@ -1393,7 +1467,7 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
         if (id != 2) {
             const ObjectRecord* u = getobject(id);
             if (!u) continue;
-            const PropertyAsker asker(u->strings[UNITNAME]);
+            const PropertyAsker& asker = askerof(u->strings[UNITNAME]);
             const bool asleep = asker.is(Property::Sleep, id);
             if (chill && !asleep) updatedir(id, fixedrandom(0, 3));
             const int dir = nudged ? nudgedir : static_cast<int>(u->values[DIR]);

@@ -9,7 +9,9 @@
 #include "turn/keytable.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,8 @@ struct CheckResult {
     SmallList<int, 4> obs;
     SmallList<int, 4> ids;
     std::vector<CheckSpecial> specials;
+    // A unit marked removed still stood on the cell: the look logged it, so it is not kept.
+    bool metremoved = false;
 };
 
 // A step queued during a sweep; it becomes an "update" action when the sweep ends.
@@ -52,6 +56,18 @@ struct PushMemo {
     int result = 0;
     int push = 0;
     int pull = 0; // 1 once the things behind were pulled along
+    int look = 0; // 1 + the index in MovementState::chainlooks of trypush's look, 0 none
+};
+
+// A chain step's look ahead as trypush took it, and what the level held then: dopush takes it
+// again instead of looking anew while nothing it depends on has changed.
+struct ChainLook {
+    ObjectId id = 0;
+    int x = 0, y = 0, dir = 0;
+    bool shift = false;            // the step's reason is "shift"
+    size_t units = 0, removed = 0; // the registry's size and the turn's removals then
+    size_t actions = 0;            // the length of the action queue then
+    CheckResult ahead;
 };
 
 // One thing's pending movement in a take.
@@ -95,6 +111,11 @@ struct MovementState {
     std::vector<MoveStep> movelist;                               // the sweep's queued steps
     KeyTable<int> pushedunits;  // keys (cell, id) handled by this chain
     KeyTable<PushMemo> movemap; // memokey(tile, name, dir) -> verdicts
+    // The looks the memo's entries point at, emptied with it; the first `chainlooksused` are
+    // in use, the rest keep their room. A look stays where it is while more are added.
+    std::deque<ChainLook> chainlooks;
+    size_t chainlooksused = 0;
+    bool keepchainlooks = false; // a take without conditions is being resolved
     int maprotation = 0;
     int mapdir = 3;
     int HACK_MOVES = 0; // dopush calls this turn
@@ -112,6 +133,14 @@ struct MovementState {
     std::vector<size_t> blocked; // records that may hold a blocked state
     KeyTable<size_t> seen;       // a take's key -> the index of its record
     FeatureHolders holders;      // what a take's rule holds for
+    // The asker of the name asked last (see askerof), the name's text in the word pool (which
+    // stays put) and the store (generation, settled) it was made from.
+    std::optional<PropertyAsker> asker;
+    const std::string* askername = nullptr;
+    std::pair<unsigned, bool> askerfor{0, false};
+    // wordsinforce's answer and the store (generation, words filed) it was read from.
+    WordsInForce keptwords;
+    std::optional<std::pair<unsigned, size_t>> keptwordsfor;
 };
 extern MovementState g_movement;
 
@@ -123,6 +152,9 @@ std::uint64_t memokey(int tile, WordId name, int dir);
 
 CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling = false,
                   const std::string& reason = "");
+// The same into `out`, which keeps its room.
+void check(CheckResult& out, ObjectId unitid, int x, int y, int dir, bool pulling = false,
+           const std::string& reason = "");
 // 0 when the thing (a unit, or 2 for the empty cell x, y) can go one cell in the direction
 // along the whole chain ahead of it, 1 when the chain is blocked. Changes nothing but the
 // sweep's memo.

@@ -9,6 +9,7 @@
 #include "rules/rules.hpp"
 #include "turn/movement.hpp"
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -281,6 +282,107 @@ TEST_F(MovementTest, TooManyMoverAttemptsEndTheLevel) {
         EXPECT_TRUE(g_units.units.empty());
         engine_undo();
         EXPECT_EQ(g_units.unitlists["crab"].size(), 130u);
+    }
+}
+
+// The words the rules in force use are read once while the rule store stays as it is: a rule
+// added, a rebuild, a word filed in the index from outside and a store in the middle of a
+// rebuild are each seen by the next ask.
+TEST_F(MovementTest, TheWordsInForceFollowEveryChangeOfTheRuleStore) {
+    fresh(sketch({"viy", "rip", "VR."}));
+    ASSERT_TRUE(g_features.settled);
+    struct Step {
+        const char* title;
+        std::function<void()> change;
+        bool swap, weak, push, levelpush;
+    };
+    const std::vector<Step> steps = {
+        {"the level's rules", [] {}, false, false, true, false},
+        {"asked again", [] {}, false, false, true, false},
+        {"a rule added",
+         [] {
+             addoption({"rock", "is", "swap"}, {});
+         },
+         true, false, true, false},
+        {"a LEVEL rule added",
+         [] {
+             addoption({"level", "is", "push"}, {});
+         },
+         true, false, true, true},
+        {"a rebuild of the level's text",
+         [] {
+             g_rules.updatecode = 1;
+             code();
+         },
+         false, false, true, false},
+        {"a word filed from outside", [] { g_features.featureindex["weak"]; }, false, true, true,
+         false},
+        {"a rebuild under way",
+         [] {
+             featureschanged(false);
+             g_features.featureindex["swap"];
+         },
+         true, true, true, false},
+        {"a word filed while under way", [] { g_features.featureindex.erase("weak"); }, true, false,
+         true, false},
+        {"rebuilt again",
+         [] {
+             g_rules.updatecode = 1;
+             code();
+         },
+         false, false, true, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.title);
+        s.change();
+        const WordsInForce w = wordsinforce();
+        EXPECT_EQ(w.swap, s.swap);
+        EXPECT_EQ(w.weak, s.weak);
+        EXPECT_EQ(w.push, s.push);
+        EXPECT_EQ(w.levelpush, s.levelpush);
+    }
+}
+
+// A mover and what it meets are asked about under the rules in force at that step, also
+// when the same name was asked about under other rules just before: YOU steps, then SLEEP is
+// added and it stays, then the rules are read again from the text and it steps on; and a rock
+// first STOP, then also PUSH, then STOP alone.
+TEST_F(MovementTest, MoversAndWhatTheyMeetAreAskedAboutUnderTheRulesOfNow) {
+    struct Step {
+        const char* title;
+        std::function<void()> change;
+        int vazux;
+    };
+    auto rebuild = [] {
+        g_rules.updatecode = 1;
+        code();
+    };
+    const std::vector<std::pair<std::vector<std::string>, std::vector<Step>>> levels = {
+        {{"viy", "V..."},
+         {{"a step", [] {}, 2},
+          {"SLEEP added",
+           [] {
+               addoption({"vazu", "is", "sleep"}, {});
+           },
+           2},
+          {"rebuilt from the text", rebuild, 3}}},
+        {{"viy", "riz", "VR.."},
+         {{"the rock stops", [] {}, 1},
+          {"PUSH added",
+           [] {
+               addoption({"rock", "is", "push"}, {});
+           },
+           2},
+          {"rebuilt from the text", rebuild, 2}}},
+    };
+    for (const auto& [rows, steps] : levels) {
+        fresh(sketch(rows));
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.title);
+            s.change();
+            movecommand(1, 0, RIGHT, 1);
+            EXPECT_EQ(unit("vazu")->values[XPOS], s.vazux);
+        }
     }
 }
 
