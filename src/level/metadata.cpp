@@ -233,7 +233,7 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const ObjectDefinition& def = it->second;
     static const std::string error = "error";
     const std::string& name = def.name ? *def.name : error;
-    unit.strings[UNITNAME] = name;
+    unit.setname(name);
     // Only the first "text_" goes: the word of "text_text_rock" is "text_rock".
     constexpr std::string_view prefix = "text_";
     if (std::string_view(name).starts_with(prefix))

@@ -52,6 +52,15 @@ const std::string& classof(const std::string& name) {
     return it == g_load.unitreference.end() ? none : it->second;
 }
 
+// classof through the turn's table by the name's word id.
+const std::string& productclass(const std::string& name) {
+    std::vector<std::string>& byid = g_convert.classbyid;
+    const WordId id = nameid(name);
+    if (id >= byid.size()) byid.resize(id + 1);
+    if (byid[id].empty()) byid[id] = classof(name);
+    return byid[id];
+}
+
 // A defined object is a target only while it bears the name: a level may have renamed it.
 bool bearsname(const std::string& target) {
     const std::string cls = classof(target);
@@ -324,7 +333,7 @@ void convertunit(const Action& action) {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
             targetp = &original;
-            clsp = &classof(original);
+            clsp = &productclass(original);
             if (*clsp == src->className) {
                 host_alert("Trying to revert object to the same thing: " + original);
                 break;
@@ -341,7 +350,7 @@ void convertunit(const Action& action) {
         } else if (target == createall) {
             if (createall_single(src->fixed)) removeit = true;
         } else {
-            if (!clsp || clsp->empty()) clsp = &classof(target);
+            if (!clsp || clsp->empty()) clsp = &productclass(target);
             const std::string& cls = *clsp;
             if (cls.empty()) {
                 host_alert("no className found for " + target + "!");
@@ -453,6 +462,8 @@ bool definedtarget(const std::string& target) {
 }
 
 void conversion(bool dolevels) {
+    for (std::string& cls : g_convert.classbyid)
+        cls.clear();
     std::set<std::string> handled;
     // A copy of the store's list, kept from turn to turn: the records stay alive while it is
     // walked.

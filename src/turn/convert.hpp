@@ -29,6 +29,10 @@ struct ConversionEntry {
 struct ConvertState {
     std::vector<ConversionEntry> levelconversions; // LEVEL IS X, for the level's own turn
     std::map<int, EmptyData> emptydata;            // tile id -> record, for one turn
+    // The class each product name makes, by the name's word id ("" not yet asked), filled as
+    // a turn's conversions are applied and emptied by each conversion pass: the names' classes
+    // change only when a level is read or edited, between turns.
+    std::vector<std::string> classbyid;
 };
 extern ConvertState g_convert;
 
