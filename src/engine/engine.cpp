@@ -47,6 +47,12 @@ void ObjectRecord::setname(std::string name) {
     strings[UNITNAME] = std::move(name);
 }
 
+void ObjectRecord::setname(const std::string& name, std::uint32_t id) {
+    assert(wordtext(id) == name);
+    nameid = id;
+    strings[UNITNAME] = name;
+}
+
 void ObjectRecord::setstring(int slot, std::string text) {
     if (slot == UNITNAME)
         setname(std::move(text));

@@ -134,6 +134,8 @@ class alignas(64) ObjectRecord {
 
     // Writes the name slot and its word id together.
     void setname(std::string name);
+    // The same, for a caller that already holds the name's word id: `id` must be its id.
+    void setname(const std::string& name, std::uint32_t id);
     // Writes any string slot; the name slot through setname.
     void setstring(int slot, std::string text);
 

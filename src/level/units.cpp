@@ -215,7 +215,7 @@ void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
 // Built in place: each text is copied once, straight into the line.
 UndoRemove removeline(const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    return UndoRemove{.name = unit.strings[UNITNAME],
+    return UndoRemove{.name = UndoName::ofword(unitnameid(unit)),
                       .x = cellx(unit),
                       .y = celly(unit),
                       .dir = static_cast<int>(unit.values[DIR]),

@@ -13,6 +13,7 @@
 #include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
+#include "level/units.hpp"
 #include "rules/conditions.hpp"
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
@@ -20,6 +21,7 @@
 #include "turn/status.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <set>
 
 namespace rg {
@@ -52,10 +54,10 @@ const std::string& classof(const std::string& name) {
     return it == g_load.unitreference.end() ? none : it->second;
 }
 
-// classof through the turn's table by the name's word id.
-const std::string& productclass(const std::string& name) {
+// classof through the turn's table by the name's word id, which is left in `id`.
+const std::string& productclass(const std::string& name, WordId& id) {
     std::vector<std::string>& byid = g_convert.classbyid;
-    const WordId id = nameid(name);
+    id = nameid(name);
     if (id >= byid.size()) byid.resize(id + 1);
     if (byid[id].empty()) byid[id] = classof(name);
     return byid[id];
@@ -274,8 +276,8 @@ void registerproduct(ObjectRecord& p) {
 }
 
 // Makes one product of a unit; false when the record must stop (no class for the target).
-bool makeproduct(ObjectRecord& src, const std::string& target, const std::string& cls,
-                 int productid) {
+bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, WordId targetid,
+                 const std::string& cls, int productid) {
     const int x = cellx(src), y = celly(src), dir = static_cast<int>(src.values[DIR]);
     const int srcid = static_cast<int>(src.values[ID]);
     ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
@@ -284,8 +286,9 @@ bool makeproduct(ObjectRecord& src, const std::string& target, const std::string
     if (cls == "level") setuplevelproduct(*p, src);
     // Each name is looked up in the undo name pool once: the pool only grows.
     static const UndoName converted("convert");
-    const UndoName made(target);
-    addundo(UndoConvert{src.strings[UNITNAME], made, productid, srcid, x, y, dir});
+    assert(wordtext(targetid) == target);
+    const UndoName made = UndoName::ofword(targetid);
+    addundo(UndoConvert{UndoName::ofword(unitnameid(src)), made, productid, srcid, x, y, dir});
     addundo(UndoCreate{made, productid, srcid, converted, x, y, dir});
     registerproduct(*p);
     p->unit.isnew = false;
@@ -329,11 +332,12 @@ void convertunit(const Action& action) {
     for (const ActionConversion& c : *action.conversions) {
         const std::string* targetp = &c.target;
         const std::string* clsp = nullptr;
+        WordId targetid = 0;
         if (*targetp == revert) {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
             targetp = &original;
-            clsp = &productclass(original);
+            clsp = &productclass(original, targetid);
             if (*clsp == src->className) {
                 host_alert("Trying to revert object to the same thing: " + original);
                 break;
@@ -350,13 +354,13 @@ void convertunit(const Action& action) {
         } else if (target == createall) {
             if (createall_single(src->fixed)) removeit = true;
         } else {
-            if (!clsp || clsp->empty()) clsp = &productclass(target);
+            if (!clsp || clsp->empty()) clsp = &productclass(target, targetid);
             const std::string& cls = *clsp;
             if (cls.empty()) {
                 host_alert("no className found for " + target + "!");
                 break;
             }
-            if (!makeproduct(*src, target, cls, c.a)) break;
+            if (!makeproduct(*src, target, targetid, cls, c.a)) break;
             removeit = true;
         }
     }
