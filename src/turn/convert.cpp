@@ -222,6 +222,24 @@ bool wordrelated(const std::string& name, bool levelproduct) {
     return false;
 }
 
+// wordrelated for a product, by its name's word id, read from the store once per generation.
+bool productwordrelated(const ObjectRecord& p, bool levelproduct) {
+    ConvertState& c = g_convert;
+    // A store just emptied has no number of its own yet.
+    if (g_features.generation == 0) return wordrelated(p.strings[UNITNAME], levelproduct);
+    if (c.wordrelatedgeneration != g_features.generation) {
+        c.wordrelatedbyid.assign(c.wordrelatedbyid.size(), 0);
+        c.wordrelatedgeneration = g_features.generation;
+    }
+    const WordId id = unitnameid(p);
+    if (id >= c.wordrelatedbyid.size()) c.wordrelatedbyid.resize(id + 1, 0);
+    std::uint8_t& known = c.wordrelatedbyid[id];
+    const int shift = levelproduct ? 2 : 0;
+    if (!(known >> shift & 1))
+        known |= (wordrelated(p.strings[UNITNAME], levelproduct) ? 3 : 1) << shift;
+    return known >> shift & 2;
+}
+
 // What a product takes over from the unit it replaces (empty cells pass no source).
 void fillproduct(ObjectRecord& p, const ObjectRecord* src, int x, int y, int dir, int gameid) {
     p.values[ONLINE] = 1;
@@ -296,7 +314,7 @@ bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, 
     // Once a rebuild is asked for, the WORD rules need not be read for another product.
     if (g_rules.updatecode != 1 &&
         (p->strings[UNITTYPE] == "text" ||
-         wordrelated(p->strings[UNITNAME], p->className == "level")))
+         productwordrelated(*p, p->className == "level")))
         g_rules.updatecode = 1;
     return true;
 }
