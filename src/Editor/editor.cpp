@@ -133,7 +133,7 @@ ObjectId placetile(const std::string& name_, int x, int y, int z, std::optional<
     const double tilemult = g_load.spritedata ? g_load.spritedata->values[TILEMULT] : 1;
     r.scaleX = r.scaleY = 0.5 * spritemult * tilemult;
     r.values[ONLINE] = 3;
-    if (special) r.strings[UNITNAME] = cls;
+    if (special) r.setname(cls);
 
     if (!flags.dontadd) {
         g_unitmap.unitmap[tile].push_back(id);

@@ -342,7 +342,7 @@ void readsettings(const StoreDocument& ld) {
         if (!r) continue;
         const std::string v = ld.get("general", s.key);
         if (s.text)
-            r->strings[s.slot] = v;
+            r->setstring(s.slot, v);
         else
             r->values[s.slot] = parsenumber(v).value_or(s.fallback);
     }
@@ -760,6 +760,7 @@ void editor_endtest() {
         ObjectRecord& r = *getobject(id);
         r.values = k.record.values;
         r.strings = k.record.strings;
+        r.setname(k.record.strings[UNITNAME]);
         r.flags = k.record.flags;
         r.direction = k.record.direction;
         r.display = k.record.display;

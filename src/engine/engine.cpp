@@ -1,6 +1,8 @@
 #include "engine/engine.hpp"
 
 #include "engine/sound.hpp"
+#include "level/constants.hpp"
+#include "rules/features.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,24 @@ void engine_reset(const EngineOptions& given) {
 }
 
 // ---- Objects -----------------------------------------------------------------------------
+
+void ObjectRecord::setname(std::string name) {
+    nameid = wordid(name);
+    strings[UNITNAME] = std::move(name);
+}
+
+void ObjectRecord::setname(const std::string& name, std::uint32_t id) {
+    assert(wordtext(id) == name);
+    nameid = id;
+    strings[UNITNAME] = name;
+}
+
+void ObjectRecord::setstring(int slot, std::string text) {
+    if (slot == UNITNAME)
+        setname(std::move(text));
+    else
+        strings[slot] = std::move(text);
+}
 
 ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     ObjectId id = next_++;

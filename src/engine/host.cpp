@@ -210,7 +210,7 @@ ObjectId host_create(const std::string& cls) {
     // being built, under which its state is saved.
     if (cls == "path" || cls == "specialobject") {
         ObjectRecord* r = getobject(id);
-        r->strings[UNITNAME] = cls;
+        r->setname(cls);
         if (cls == "path" && g_load.generaldata)
             r->strings[U_LEVELFILE] = g_load.generaldata->strings[CURRLEVEL];
     }

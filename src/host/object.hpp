@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,9 +124,20 @@ class alignas(64) ObjectRecord {
     UnitFields unit;
 
     const ObjectId fixed;
+    // The word id of strings[3], the unit's name (0 for none), so that look-ups by name need
+    // not hash its text. Right only because every write of the name goes through setname or
+    // setstring; it sits in the padding after `fixed`.
+    std::uint32_t nameid = 0;
     const std::string className;
 
     Slots<std::string, STRING_SLOTS> strings;
+
+    // Writes the name slot and its word id together.
+    void setname(std::string name);
+    // The same, for a caller that already holds the name's word id: `id` must be its id.
+    void setname(const std::string& name, std::uint32_t id);
+    // Writes any string slot; the name slot through setname.
+    void setstring(int slot, std::string text);
 
     // Display fields.
     int direction = 0; // image index: facing * 8 + animation step

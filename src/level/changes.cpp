@@ -525,7 +525,7 @@ void dochanges(int id) {
     if (!rec) return;
     if (rec->name) {
         const std::string& name = *rec->name;
-        unit->strings[UNITNAME] = name;
+        unit->setname(name);
         unit->strings[NAME] = name.compare(0, 5, "text_") == 0 ? name.substr(5) : name;
         g_load.unitreference[name] = cls;
     }

@@ -82,7 +82,7 @@ void clearunits(bool restore) {
     g_units.animunits.clear();
     g_units.codeunits.clear();
     g_units.letterunits.clear();
-    g_units.unitlists.clear();
+    clearunitlists();
     g_units.objectlist.clear();
     g_unitmap.unitmap.clear();
     g_unitmap.unittypeshere.clear();

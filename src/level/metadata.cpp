@@ -3,6 +3,7 @@
 #include "host/host.hpp"
 #include "level/constants.hpp"
 #include "level/jsonread.hpp"
+#include "rules/features.hpp"
 
 #include <cmath>
 #include <limits>
@@ -230,10 +231,11 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit) {
         host_print("No metadata found for " + cls + "!");
         return nullptr;
     }
-    const ObjectDefinition& def = it->second;
+    ObjectDefinition& def = it->second;
     static const std::string error = "error";
     const std::string& name = def.name ? *def.name : error;
-    unit.strings[UNITNAME] = name;
+    if (wordtext(def.nameid) != name) def.nameid = wordid(name);
+    unit.setname(name, def.nameid);
     // Only the first "text_" goes: the word of "text_text_rock" is "text_rock".
     constexpr std::string_view prefix = "text_";
     if (std::string_view(name).starts_with(prefix))

@@ -5,6 +5,7 @@
 #include "host/object.hpp"
 #include "level/values.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ struct ObjectDefinition {
     std::optional<std::vector<std::string>> customobjects;
     bool does_not_exist = false;
     std::vector<std::string> tags;
+    // The word id of the name last written from this definition, so that each unit made from
+    // it need not hash the name again; getmetadata checks it against the text, so an edit of
+    // the name only costs one look-up.
+    std::uint32_t nameid = 0;
 
     std::string name_or_default() const { return name.value_or("error"); }
     std::string sprite_or_name() const { return sprite.value_or(name_or_default()); }

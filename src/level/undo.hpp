@@ -31,6 +31,13 @@ class UndoName {
     UndoName(std::string_view name) : id_(intern(name)) {}
     UndoName(const char* name) : id_(intern(name)) {}
 
+    // The name of a word id (a pool index is a word id): no look-up of the text.
+    static UndoName ofword(std::uint32_t id) {
+        UndoName n;
+        n.id_ = id;
+        return n;
+    }
+
     const std::string& str() const;
     operator const std::string&() const { return str(); }
 

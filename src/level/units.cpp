@@ -44,11 +44,6 @@ bool istext(const ObjectRecord& unit) {
     return unit.strings[UNITTYPE] == TEXT;
 }
 
-// The name of the unit list the unit is in (getname, without a copy).
-const std::string& listnameof(const ObjectRecord& unit) {
-    return istext(unit) ? TEXT : unit.strings[UNITNAME];
-}
-
 int cellx(const ObjectRecord& unit) {
     return static_cast<int>(std::floor(unit.values[XPOS]));
 }
@@ -151,20 +146,31 @@ void setuplevelentrance(ObjectRecord& unit, const LevelIconData& d) {
 // The level build names no class for entrances; they are all "level".
 void namelevelentrance(ObjectRecord& unit) {
     if (unit.className != LEVEL || !unit.strings[UNITNAME].empty()) return;
-    unit.strings[UNITNAME] = "level";
+    unit.setname("level");
     unit.strings[NAME] = "level";
     unit.strings[UNITTYPE] = "object";
+}
+
+const WordId TEXTID = wordid(TEXT);
+
+// The unit list of a name, made when missing.
+OrderedList<ObjectId>& unitlistof(WordId id, const std::string& name) {
+    if (OrderedList<ObjectId>* list = findunitlist(id, name)) return *list;
+    OrderedList<ObjectId>& list = g_units.unitlists[name];
+    g_units.listsbyid[id] = &list;
+    return list;
 }
 
 void listunit(ObjectRecord& unit) {
     const ObjectId id = unit.fixed;
     const std::string& name = unit.strings[UNITNAME];
-    const std::string& listname = listnameof(unit);
+    const bool text = istext(unit);
+    const WordId nameid = unitnameid(unit);
     unit.unit.originalname = name;
-    OrderedList<ObjectId>& list = g_units.unitlists[listname];
+    OrderedList<ObjectId>& list = text ? unitlistof(TEXTID, TEXT) : unitlistof(nameid, name);
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
     list.push_back(id);
-    if (name != listname) g_units.unitlists[name].push_back(id);
+    if (text && name != TEXT) unitlistof(nameid, name).push_back(id);
 
     const int type = static_cast<int>(unit.values[TYPE]);
     if (!istext(unit) || type == 0) g_units.objectlist[unit.strings[NAME]] = 1;
@@ -209,7 +215,7 @@ void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
 // Built in place: each text is copied once, straight into the line.
 UndoRemove removeline(const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    return UndoRemove{.name = unit.strings[UNITNAME],
+    return UndoRemove{.name = UndoName::ofword(unitnameid(unit)),
                       .x = cellx(unit),
                       .y = celly(unit),
                       .dir = static_cast<int>(unit.values[DIR]),
@@ -260,6 +266,24 @@ std::optional<LevelIconData> leveliconof(const ObjectRecord& unit) {
 }
 
 // ---- Registration ----------------------------------------------------------------------------
+
+WordId unitnameid(const ObjectRecord& unit) {
+    const std::string& name = unit.strings[UNITNAME];
+    return wordtext(unit.nameid) == name ? unit.nameid : wordid(name);
+}
+
+OrderedList<ObjectId>* findunitlist(WordId id, const std::string& name) {
+    std::vector<OrderedList<ObjectId>*>& byid = g_units.listsbyid;
+    if (id < byid.size() && byid[id]) return byid[id];
+    auto it = g_units.unitlists.find(name);
+    if (id >= byid.size()) byid.resize(id + 1);
+    return it == g_units.unitlists.end() ? nullptr : (byid[id] = &it->second);
+}
+
+void clearunitlists() {
+    g_units.unitlists.clear();
+    g_units.listsbyid.clear();
+}
 
 void addunit(ObjectId id, bool undoing, bool levelstart) {
     ObjectRecord* unit = getobject(id);
@@ -321,12 +345,12 @@ void delunit(ObjectId id, bool keeplists) {
         if (istext(*unit)) g_rules.updatecode = 1;
 
         if (!keeplists) {
-            const std::string& listname = listnameof(*unit);
-            if (auto l = g_units.unitlists.find(listname); l != g_units.unitlists.end())
-                l->second.erase(id);
-            if (name != listname)
-                if (auto l = g_units.unitlists.find(name); l != g_units.unitlists.end())
-                    l->second.erase(id);
+            const bool text = istext(*unit);
+            const WordId nameid = unitnameid(*unit);
+            if (auto* l = text ? findunitlist(TEXTID, TEXT) : findunitlist(nameid, name))
+                l->erase(id);
+            if (text && name != TEXT)
+                if (auto* l = findunitlist(nameid, name)) l->erase(id);
         }
 
         const int tid = tileid(cellx(*unit), celly(*unit));

@@ -23,6 +23,9 @@ struct UnitsState {
     OrderedList<ObjectRecord*> units; // in order of registration
     OrderedList<ObjectId> tiledunits, animunits, codeunits, letterunits;
     std::map<std::string, OrderedList<ObjectId>> unitlists;
+    // The lists of `unitlists` by the word id of their name, filled as they are asked for: a
+    // map node stays put until the map is cleared, and clearunitlists clears both.
+    std::vector<OrderedList<ObjectId>*> listsbyid;
     std::map<std::string, int> objectlist; // names present in the level
     std::set<int> deleted; // removed this turn: object ids, or 200 + tile id for empty cells
     // Game id -> the registered units carrying it, in registration order. An entry may be
@@ -41,6 +44,13 @@ struct LevelIconData {
     double visuallevel = 0, visualstyle = 0, completed = 0;
     std::string colour, clearcolour;
 };
+
+// The word id of the unit's name: the record's own, unless the name was written without it.
+WordId unitnameid(const ObjectRecord& unit);
+// The unit list of a name, or nullptr when there is none; `id` is the name's word id.
+OrderedList<ObjectId>* findunitlist(WordId id, const std::string& name);
+// Empties every unit list.
+void clearunitlists();
 
 // Registers an object the host already made as a unit of the level.
 void addunit(ObjectId id, bool undoing = false, bool levelstart = false);

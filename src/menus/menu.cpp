@@ -25,7 +25,7 @@ void setvalue(ObjectRecord* r, int slot, double v) {
 }
 
 void setstring(ObjectRecord* r, int slot, const std::string& v) {
-    if (r) r->strings[slot] = v;
+    if (r) r->setstring(slot, v);
 }
 
 void setmenuname(const std::string& name) {

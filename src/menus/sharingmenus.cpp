@@ -36,7 +36,7 @@ void line(const std::string& text, double y, const std::string& menu, bool nocod
 }
 
 void setstring4(int slot, const std::string& value) {
-    if (g_load.editor4) g_load.editor4->strings[slot] = value;
+    if (g_load.editor4) g_load.editor4->setstring(slot, value);
 }
 
 void setcursor(int x, int y) {

@@ -13,6 +13,7 @@
 #include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
+#include "level/units.hpp"
 #include "rules/conditions.hpp"
 #include "rules/queries.hpp"
 #include "rules/rules.hpp"
@@ -20,6 +21,7 @@
 #include "turn/status.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <set>
 
 namespace rg {
@@ -50,6 +52,15 @@ const std::string& classof(const std::string& name) {
     if (name == level) return level;
     auto it = g_load.unitreference.find(name);
     return it == g_load.unitreference.end() ? none : it->second;
+}
+
+// classof through the turn's table by the name's word id, which is left in `id`.
+const std::string& productclass(const std::string& name, WordId& id) {
+    std::vector<std::string>& byid = g_convert.classbyid;
+    id = nameid(name);
+    if (id >= byid.size()) byid.resize(id + 1);
+    if (byid[id].empty()) byid[id] = classof(name);
+    return byid[id];
 }
 
 // A defined object is a target only while it bears the name: a level may have renamed it.
@@ -211,6 +222,24 @@ bool wordrelated(const std::string& name, bool levelproduct) {
     return false;
 }
 
+// wordrelated for a product, by its name's word id, read from the store once per generation.
+bool productwordrelated(const ObjectRecord& p, bool levelproduct) {
+    ConvertState& c = g_convert;
+    // A store just emptied has no number of its own yet.
+    if (g_features.generation == 0) return wordrelated(p.strings[UNITNAME], levelproduct);
+    if (c.wordrelatedgeneration != g_features.generation) {
+        c.wordrelatedbyid.assign(c.wordrelatedbyid.size(), 0);
+        c.wordrelatedgeneration = g_features.generation;
+    }
+    const WordId id = unitnameid(p);
+    if (id >= c.wordrelatedbyid.size()) c.wordrelatedbyid.resize(id + 1, 0);
+    std::uint8_t& known = c.wordrelatedbyid[id];
+    const int shift = levelproduct ? 2 : 0;
+    if (!(known >> shift & 1))
+        known |= (wordrelated(p.strings[UNITNAME], levelproduct) ? 3 : 1) << shift;
+    return known >> shift & 2;
+}
+
 // What a product takes over from the unit it replaces (empty cells pass no source).
 void fillproduct(ObjectRecord& p, const ObjectRecord* src, int x, int y, int dir, int gameid) {
     p.values[ONLINE] = 1;
@@ -265,8 +294,8 @@ void registerproduct(ObjectRecord& p) {
 }
 
 // Makes one product of a unit; false when the record must stop (no class for the target).
-bool makeproduct(ObjectRecord& src, const std::string& target, const std::string& cls,
-                 int productid) {
+bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, WordId targetid,
+                 const std::string& cls, int productid) {
     const int x = cellx(src), y = celly(src), dir = static_cast<int>(src.values[DIR]);
     const int srcid = static_cast<int>(src.values[ID]);
     ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
@@ -275,8 +304,9 @@ bool makeproduct(ObjectRecord& src, const std::string& target, const std::string
     if (cls == "level") setuplevelproduct(*p, src);
     // Each name is looked up in the undo name pool once: the pool only grows.
     static const UndoName converted("convert");
-    const UndoName made(target);
-    addundo(UndoConvert{src.strings[UNITNAME], made, productid, srcid, x, y, dir});
+    assert(wordtext(targetid) == target);
+    const UndoName made = UndoName::ofword(targetid);
+    addundo(UndoConvert{UndoName::ofword(unitnameid(src)), made, productid, srcid, x, y, dir});
     addundo(UndoCreate{made, productid, srcid, converted, x, y, dir});
     registerproduct(*p);
     p->unit.isnew = false;
@@ -284,7 +314,7 @@ bool makeproduct(ObjectRecord& src, const std::string& target, const std::string
     // Once a rebuild is asked for, the WORD rules need not be read for another product.
     if (g_rules.updatecode != 1 &&
         (p->strings[UNITTYPE] == "text" ||
-         wordrelated(p->strings[UNITNAME], p->className == "level")))
+         productwordrelated(*p, p->className == "level")))
         g_rules.updatecode = 1;
     return true;
 }
@@ -320,11 +350,12 @@ void convertunit(const Action& action) {
     for (const ActionConversion& c : *action.conversions) {
         const std::string* targetp = &c.target;
         const std::string* clsp = nullptr;
+        WordId targetid = 0;
         if (*targetp == revert) {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
             targetp = &original;
-            clsp = &classof(original);
+            clsp = &productclass(original, targetid);
             if (*clsp == src->className) {
                 host_alert("Trying to revert object to the same thing: " + original);
                 break;
@@ -341,13 +372,13 @@ void convertunit(const Action& action) {
         } else if (target == createall) {
             if (createall_single(src->fixed)) removeit = true;
         } else {
-            if (!clsp || clsp->empty()) clsp = &classof(target);
+            if (!clsp || clsp->empty()) clsp = &productclass(target, targetid);
             const std::string& cls = *clsp;
             if (cls.empty()) {
                 host_alert("no className found for " + target + "!");
                 break;
             }
-            if (!makeproduct(*src, target, cls, c.a)) break;
+            if (!makeproduct(*src, target, targetid, cls, c.a)) break;
             removeit = true;
         }
     }
@@ -453,6 +484,8 @@ bool definedtarget(const std::string& target) {
 }
 
 void conversion(bool dolevels) {
+    for (std::string& cls : g_convert.classbyid)
+        cls.clear();
     std::set<std::string> handled;
     // A copy of the store's list, kept from turn to turn: the records stay alive while it is
     // walked.

@@ -6,6 +6,7 @@
 #include "level/update.hpp"
 #include "rules/features.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ struct ConversionEntry {
 struct ConvertState {
     std::vector<ConversionEntry> levelconversions; // LEVEL IS X, for the level's own turn
     std::map<int, EmptyData> emptydata;            // tile id -> record, for one turn
+    // The class each product name makes, by the name's word id ("" not yet asked), filled as
+    // a turn's conversions are applied and emptied by each conversion pass: the names' classes
+    // change only when a level is read or edited, between turns.
+    std::vector<std::string> classbyid;
+    // wordrelated's answers by the product name's word id (bit 0 asked, bit 1 the answer; bits
+    // 2 and 3 the same for a level product), right while the rule store keeps the generation
+    // they were read under: every change of a rule record takes a new one.
+    std::vector<std::uint8_t> wordrelatedbyid;
+    unsigned wordrelatedgeneration = 0;
 };
 extern ConvertState g_convert;
 

@@ -216,7 +216,7 @@ void setupvision_wall(ObjectId id) {
     copy->strings[COLOUR] = unit->strings[COLOUR];
     copy->strings[CLEARCOLOUR] = unit->strings[CLEARCOLOUR];
     for (int s = 1; s <= 3; ++s)
-        copy->strings[s] = unit->strings[s];
+        copy->setstring(s, unit->strings[s]);
     g_vision.funnywalls.push_back(wall);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/storefile.hpp"
 #include "menus/editscreen.hpp"
 #include "menus/menu.hpp"
+#include "nameids.hpp"
 
 namespace rg {
 namespace {
@@ -61,6 +62,32 @@ TEST_F(EditTestPlay, LevelIsXAndAWinTouchNoSave) {
         if (const ObjectRecord* r = getobject(id); r && r->visible)
             undo = r->values[BUTTON_DISABLED] == 0;
     EXPECT_TRUE(undo);
+}
+
+// The editor's objects, test play's conversions and the units put back after it all keep their
+// name ids on their names.
+TEST_F(EditTestPlay, NameIdsStayOnTheNamesThroughTestPlayAndBack) {
+    // VAZU IS YOU, ROCK IS FLAG, FLAG IS ROCK, two rocks and a flag.
+    keys("brush:text_vazu,cell:2:1,ed:place,brush:text_is,cell:3:1,ed:place,brush:text_you,"
+         "cell:4:1,ed:place,brush:text_rock,cell:2:3,ed:place,brush:text_is,cell:3:3,ed:place,"
+         "brush:text_flag,cell:4:3,ed:place,brush:text_flag,cell:2:5,ed:place,brush:text_is,"
+         "cell:3:5,ed:place,brush:text_rock,cell:4:5,ed:place,brush:vazu:right,cell:8:8,ed:place,"
+         "brush:rock,cell:10:8,ed:place,brush:rock,cell:11:8,ed:place,brush:flag,cell:12:8,"
+         "ed:place");
+    EXPECT_EQ(wrongnameids(), "");
+    const nlohmann::json before = editstatejson(0);
+    keys("ed:test");
+    ASSERT_TRUE(g_editorhost.testing);
+    keys("right,right,undo,right,right"); // three turns: the rocks are flags, the flag a rock
+    int converted = 0;
+    for (const ObjectRecord* u : g_units.units)
+        converted += u->strings[UNITNAME] != u->unit.originalname;
+    EXPECT_EQ(converted, 3);
+    EXPECT_EQ(wrongnameids(), "");
+    keys("escape,down,select");
+    ASSERT_FALSE(g_editorhost.testing);
+    EXPECT_EQ(editstatejson(0)["units"], before["units"]);
+    EXPECT_EQ(wrongnameids(), "");
 }
 
 } // namespace

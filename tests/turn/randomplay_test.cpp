@@ -6,6 +6,7 @@
 #include "level/random.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
+#include "nameids.hpp"
 #include "rules/rules.hpp"
 
 #include <map>
@@ -134,6 +135,36 @@ class RandomPlay : public SketchTest {
         return segments + 1;
     }
 };
+
+// Every way a unit gets its name (made by a level, converted, made from an empty cell, by ALL,
+// written, reverted, undone, restarted) keeps the record's name id on the name.
+TEST_F(RandomPlay, EveryObjectsNameIdIsItsNamesWordThroughPlayUndoAndConversion) {
+    for (const auto& [level, seed] : {std::pair{DENSE_CONVERSION, 5u}, {DENSE, 6u}}) {
+        play(level);
+        ASSERT_EQ(wrongnameids(), "") << "after the level was built";
+        std::mt19937 gen(seed);
+        static const char* moves[] = {"right", "up", "left", "down", "idle"};
+        int converted = 0;
+        for (int i = 0; i < 600; ++i) {
+            const unsigned r = gen() % 100;
+            if (r < 65)
+                playkey({moves[gen() % 5], 1});
+            else if (r < 97)
+                playkey({"undo", 1});
+            else
+                playkey({gen() % 2 ? "restart" : "restart_instant", 1});
+            for (const ObjectRecord* u : g_units.units)
+                if (u->strings[UNITNAME] != u->unit.originalname) {
+                    ++converted;
+                    break;
+                }
+            ASSERT_EQ(wrongnameids(), "") << "key " << i;
+        }
+        if (level == DENSE_CONVERSION) {
+            EXPECT_GT(converted, 100) << "few keys left a converted unit";
+        }
+    }
+}
 
 TEST_F(RandomPlay, DenseRulesLevel) {
     EXPECT_GT(playrandom(DENSE, 1, 10000), 10);

@@ -143,7 +143,7 @@ struct Runner {
         if (ObjectRecord* r = record(s.rec)) r->values[s.slot] += s.delta;
     }
     void operator()(const SetString& s) const {
-        if (ObjectRecord* r = record(s.rec)) r->strings[s.slot] = s.value;
+        if (ObjectRecord* r = record(s.rec)) r->setstring(s.slot, s.value);
     }
     void operator()(const KeepLayer&) const {
         if (g_load.editor3 && g_load.editor) g_load.editor3->values[PREVLAYER] = editor_layer();
