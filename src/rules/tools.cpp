@@ -43,7 +43,7 @@ const std::string& fullname(ObjectId id) {
 }
 
 bool property(ObjectId id, Property p, int x, int y) {
-    return PropertyAsker(fullname(id)).is(p, id, x, y);
+    return askerof(fullname(id)).is(p, id, x, y);
 }
 
 int levellayer() {
@@ -144,14 +144,16 @@ bool isstill_or_locked(ObjectId unitid, int x, int y, int dir) {
 }
 
 bool cantmove(const std::string& name, ObjectId unitid, int dir, int x, int y) {
-    return cantmove(PropertyAsker(name), unitid, dir, x, y);
+    return cantmove(askerof(name), unitid, dir, x, y);
 }
 
 bool cantmove(const PropertyAsker& asker, ObjectId unitid, int dir, int x, int y) {
-    static const std::string reverse = "reverse";
     if (asker.is(Property::Still, unitid, x, y)) return true;
     if (!isfacing(dir)) return false;
-    if (indexed(reverse)) dir = reversecheck(unitid, dir, x, y).dir;
+    // The movement's table of words in force answers without hashing the word; a store in
+    // the middle of a rebuild is asked directly.
+    const bool reverse = g_features.settled ? wordsinforce().reverse : indexed("reverse");
+    if (reverse) dir = reversecheck(unitid, dir, x, y).dir;
     if (!isfacing(dir)) return false;
     const auto locked = static_cast<int>(Property::LockedRight) + dir;
     return asker.is(static_cast<Property>(locked), unitid, x, y);

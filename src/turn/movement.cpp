@@ -78,19 +78,9 @@ int posy(const ObjectRecord& u) {
     return static_cast<int>(u.values[YPOS]);
 }
 
-// The cell a thing stands on: a unit's own, the given one for an empty cell; false for a unit
-// that is gone.
-bool thingcell(ObjectId id, int& x, int& y) {
-    if (id == 2) return true;
-    const ObjectRecord* unit = getobject(id);
-    if (!unit) return false;
-    x = posx(*unit);
-    y = posy(*unit);
-    return true;
-}
-
-// thingcell and thingname in one look at the record: the name, nullptr for a unit that is
-// gone (or the level, which has no cell of its own).
+// The cell a thing stands on (a unit's own, the given one for an empty cell) and the name
+// rules see it under, in one look at the record: the name, nullptr for a unit that is gone
+// (or the level, which has no cell of its own).
 const std::string* thingat(ObjectId id, int& x, int& y) {
     static const std::string empty = "empty";
     if (id == 2) return &empty;
@@ -113,22 +103,36 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
-// An asker for the name, the last one made while the name and the rule store stay the same:
-// the things a step meets, and the units of a take's rule, come mostly in runs of one name.
+// The store a kept answer was read from: its generation, and whether it had settled.
+std::uint64_t storestamp() {
+    return ((static_cast<std::uint64_t>(g_features.generation) << 1) | g_features.settled) + 1;
+}
+
+} // namespace
+
+// Askers are kept by the name's id while the rule store stays the same: a step asks about the
+// mover and each thing it meets, a take about each of its units, mostly in runs of one name.
 // An asker's answers are those the store's rows gave when it was made, and the rows change
 // only with the store's generation.
 const PropertyAsker& askerof(const std::string& name) {
     MovementState& m = g_movement;
-    const std::pair<unsigned, bool> now{g_features.generation, g_features.settled};
-    if (!m.asker || m.askerfor != now || *m.askername != name) {
-        m.asker.emplace(name);
-        m.askername = &wordtext(m.asker->target());
-        m.askerfor = now;
+    const std::uint64_t now = storestamp();
+    if (m.lastasker && m.lastasker->store == now && *m.lastaskername == name)
+        return m.lastasker->asker;
+    const WordId id = nameid(name);
+    if (m.askers.size() <= id) {
+        m.askers.resize(id + 1);
+        m.lastasker = nullptr;
     }
-    return *m.asker;
+    MovementState::KeptAsker& k = m.askers[id];
+    if (k.store != now) {
+        k.asker = PropertyAsker(id);
+        k.store = now;
+    }
+    m.lastasker = &k;
+    m.lastaskername = &wordtext(id);
+    return k.asker;
 }
-
-} // namespace
 
 namespace {
 
@@ -271,7 +275,7 @@ Mover moverof(ObjectId id, int x, int y, bool pulling) {
     Mover m{id, thingname(id), x, y};
     const WordsInForce& w = words();
     if (w.open || w.shut || w.phantom) {
-        const PropertyAsker asker(m.name);
+        const PropertyAsker& asker = askerof(m.name);
         auto is = [&](bool used, Property p) { return used && asker.is(p, id, x, y); };
         if (is(w.open, Property::Open)) {
             m.locks = true;
@@ -376,15 +380,22 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
     return 0;
 }
 
+const CheckResult NOTHING_BEHIND{{0}, {0}, {}, false};
+
 // The look behind a step: only PULL things (and, for LEVEL IS PULL, a wall) count there, so
 // while no rule uses PULL it finds nothing that matters.
 // `store` holds the look when there is one to take.
-const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir, const std::string& reason,
-                              CheckResult& store) {
-    static const CheckResult nothing{{0}, {0}, {}};
-    if (!words().pull) return nothing;
-    store = check(unitid, x, y, dir, true, reason);
+inline const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir,
+                                     const std::string& reason, CheckResult& store) {
+    if (!words().pull) return NOTHING_BEHIND;
+    check(store, unitid, x, y, dir, true, reason);
     return store;
+}
+// The same, made in `store` only when there is a look to take (a chain step mostly has none).
+inline const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir,
+                                     const std::string& reason, std::optional<CheckResult>& store) {
+    if (!words().pull) return NOTHING_BEHIND;
+    return lookbehind(unitid, x, y, dir, reason, store.emplace());
 }
 
 // ---- dopush helpers --------------------------------------------------------------------------
@@ -636,10 +647,10 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
     // chain followed below.
     PushMemo& mm = memo(x, y, nameid(name), dir);
     if (mm.tryresult > 0) return mm.tryresult - 1;
-    CheckResult own;
+    std::optional<CheckResult> own;
     ChainLook* kept = chainlookslot(mm, unitid, x, y, dir, reason);
     // The slot stays where it is while the chain ahead takes slots of its own.
-    CheckResult& met = kept ? kept->ahead : own;
+    CheckResult& met = kept ? kept->ahead : own.emplace();
     check(met, unitid, x, y, dir, false, reason);
     int result = 0;
     for (size_t i = 0; i < met.obs.size(); ++i) {
@@ -663,7 +674,9 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
         ++g_movement.HACK_MOVES;
         return answer;
     }
-    const std::string name = *found;
+    // The word pool's text, which stays put whatever becomes of the thing.
+    const WordId nameid = rg::nameid(*found);
+    const std::string& name = wordtext(nameid);
     const int ax = x + ox, ay = y + oy;
     bool pushsound = false;
 
@@ -675,13 +688,13 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
         pushsound = true;
     }
 
-    PushMemo& mm = memo(x, y, nameid(name), dir); // made with everything unknown
+    PushMemo& mm = memo(x, y, nameid, dir); // made with everything unknown
     if (!pushlimit()) {
-        CheckResult own;
+        std::optional<CheckResult> own;
         const CheckResult* kept = keptchainlook(mm, unitid, x, y, dir, reason);
-        if (!kept) check(own, unitid, x, y, dir, false, reason);
-        const CheckResult& front = kept ? *kept : own;
-        CheckResult behind;
+        if (!kept) check(own.emplace(), unitid, x, y, dir, false, reason);
+        const CheckResult& front = kept ? *kept : *own;
+        std::optional<CheckResult> behind;
         const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
         const bool weak = weakat(name, unitid, x, y);
 
@@ -726,8 +739,11 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
                 bool any = false;
                 for (int code : back.obs)
                     any = any || ((isunit(code) || code == 2) && code != pusherid);
-                if (any) mm.pull = 1;
-                pullbehind(unitid, back, x, y, ox, oy, dir, reason, pusherid, true);
+                // Without such a thing behind, pulling along finds nothing to do.
+                if (any) {
+                    mm.pull = 1;
+                    pullbehind(unitid, back, x, y, ox, oy, dir, reason, pusherid, true);
+                }
             }
         } else if (verdict == 2) {
             answer = 1;
@@ -741,7 +757,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     // A pulled chain goes on behind the thing, whatever became of the thing itself.
     if (pulling && !pushlimit()) {
-        CheckResult behind;
+        std::optional<CheckResult> behind;
         const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
         pullbehind(unitid, back, x, y, ox, oy, dir, reason, 0, false);
         mm.pull = 1;
@@ -756,17 +772,19 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
 bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpecial>& specials,
           bool instant, bool simulate, int x, int y) {
-    if (!thingcell(unitid, x, y)) return false;
+    ObjectRecord* unit = unitid == 2 ? nullptr : getobject(unitid);
+    if (unitid != 2 && !unit) return false;
+    if (unit) x = posx(*unit), y = posy(*unit);
     const int tx = x + ox, ty = y + oy;
     bool gone = false;
     for (const CheckSpecial& s : specials) {
         if (gone) break;
-        const bool unit = s.id != 2;
-        if (unit && g_units.deleted.count(s.id)) {
+        const bool thing = s.id != 2;
+        if (thing && g_units.deleted.count(s.id)) {
             host_alert("Already gone");
             continue;
         }
-        if (unit && (s.kind == "lock" || s.kind == "eat") &&
+        if (thing && (s.kind == "lock" || s.kind == "eat") &&
             (!standson(s.id, tx, ty) || queuedtomove(s.id)))
             continue;
         if (s.kind == "lock") {
@@ -777,7 +795,7 @@ bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpeci
             shake(3);
             destroy(s.id, tx, ty);
             setsoundname("removal", 1, d.suffix);
-        } else if (s.kind == "weak" && !unit && unitid != 2) {
+        } else if (s.kind == "weak" && !thing && unitid != 2) {
             // A weak unit ahead is left to the interaction pass.
             breakweak(2, tx, ty);
         }
@@ -788,7 +806,8 @@ bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpeci
         update(unitid, tx, ty, dir);
     else
         queueupdate(unitid, tx, ty, dir);
-    ObjectRecord* unit = getobject(unitid);
+    // Only the encounters, or an update made at once, can have taken the mover away since.
+    if (instant || !specials.empty()) unit = getobject(unitid);
     const bool vision = g_load.spritedata && g_load.spritedata->values[VISION] != 0;
     if (unit && unit->visible && g_movement.movelist.size() < TRAIL_LIMIT && !vision) {
         if (particleson()) trail(*unit, x, y, ox, oy);
@@ -864,9 +883,12 @@ class Take {
             kinds_.push_back(i > 0 && list_[i].reason == list_[i - 1].reason
                                  ? kinds_.back()
                                  : reasonkind(list_[i].reason));
-        looks_.resize(list_.size());
-        for (KeptLook& l : looks_)
-            l.kept = false;
+        if (looks_.size() < list_.size()) looks_.resize(list_.size());
+        lookof_.resize(list_.size());
+        for (size_t i = 0; i < list_.size(); ++i) {
+            looks_[i].kept = false;
+            lookof_[i] = static_cast<std::uint32_t>(i);
+        }
         keeplooks_ = std::all_of(g_features.features.begin(), g_features.features.end(),
                                  [](const RulePtr& rule) { return rule->conds.empty(); });
         g_movement.keepchainlooks = keeplooks_;
@@ -927,7 +949,7 @@ class Take {
                 if (kept != i) {
                     list_[kept] = std::move(list_[i]);
                     kinds_[kept] = kinds_[i];
-                    std::swap(looks_[kept], looks_[i]);
+                    lookof_[kept] = lookof_[i];
                 }
                 ++kept;
             } else if (list_[i].moves > 0) {
@@ -936,15 +958,16 @@ class Take {
         }
         list_.resize(kept);
         kinds_.resize(kept);
-        looks_.resize(kept);
+        lookof_.resize(kept);
         findblocked();
     }
 
     static bool isblocked(int state) { return state >= 2 && state != 10; }
 
     void setstate(size_t i, int state) {
-        if (!isblocked(list_[i].state) && isblocked(state)) blocked_.push_back(i);
-        list_[i].state = state;
+        int& now = list_[i].state;
+        if (isblocked(state) && !isblocked(now)) blocked_.push_back(i);
+        now = state;
     }
 
     // Blocked movers try again behind one that stepped.
@@ -973,7 +996,7 @@ class Take {
     template <typename Name>
     const KeptLook& lookahead(size_t i, ObjectId id, int x, int y, int dir,
                               const std::string& reason, Name name) {
-        KeptLook& l = looks_[i];
+        KeptLook& l = looks_[lookof_[i]];
         if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
         check(l.ahead, id, x, y, dir, false, reason);
         l.swapper = false;
@@ -1181,6 +1204,7 @@ class Take {
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
     std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
     std::vector<KeptLook>& looks_ = g_movement.looks;
+    std::vector<std::uint32_t>& lookof_ = g_movement.lookof; // beside list_, record for record
     bool keeplooks_ = false; // no rule has conditions
     CheckResult behind_;     // the look behind of the attempt being made
 };

@@ -102,6 +102,10 @@ struct WordsInForce {
     bool levelpush = true, levelpull = true; // a LEVEL IS PUSH (PULL) rule
 };
 
+// A property asker for the name (as PropertyAsker(name) would be made now), kept by the
+// name's id while the rule store stays the same.
+const PropertyAsker& askerof(const std::string& name);
+
 // Which of the movement's rule questions some rule can answer yes: a rule is indexed under its
 // effect, so a word without an index entry holds for nothing and need not be asked about.
 WordsInForce wordsinforce();
@@ -128,16 +132,25 @@ struct MovementState {
     WordsInForce words;
     // The takes' lists, kept from turn to turn so that a turn builds them without allocating.
     std::vector<MoverRecord> takelist, stillmoving;
-    std::vector<KeptLook> looks; // beside a take's list, record for record
+    // A take's looks, one for each record of its list as it was made; `lookof` stands beside
+    // the list, record for record, and gives the index of its look, so that compacting the
+    // list moves indexes, not looks.
+    std::vector<KeptLook> looks;
+    std::vector<std::uint32_t> lookof;
     std::vector<bool> solved;    // a sweep's marks, kept from sweep to sweep
     std::vector<size_t> blocked; // records that may hold a blocked state
     KeyTable<size_t> seen;       // a take's key -> the index of its record
     FeatureHolders holders;      // what a take's rule holds for
-    // The asker of the name asked last (see askerof), the name's text in the word pool (which
-    // stays put) and the store (generation, settled) it was made from.
-    std::optional<PropertyAsker> asker;
-    const std::string* askername = nullptr;
-    std::pair<unsigned, bool> askerfor{0, false};
+    // The property askers by name id (see askerof), each with the store it was made from; an
+    // asker is made again once the store's generation or settled state is not its own.
+    struct KeptAsker {
+        PropertyAsker asker{WordId{0}};
+        std::uint64_t store = 0; // storestamp() when made, 0 never
+    };
+    std::vector<KeptAsker> askers;
+    // The entry asked for last and its name's text in the word pool (which stays put).
+    const KeptAsker* lastasker = nullptr;
+    const std::string* lastaskername = nullptr;
     // wordsinforce's answer and the store (generation, words filed) it was read from.
     WordsInForce keptwords;
     std::optional<std::pair<unsigned, size_t>> keptwordsfor;

@@ -42,6 +42,9 @@ j = text_weak
 u = text_eat
 0 = text_level
 1 = text_you2
+o = text_phantom
+2 = text_lockedleft
+3 = text_lockedright
 V = vazu
 R = rock
 W = wall
@@ -54,6 +57,8 @@ C = crab
 @ = vazu:left, belt:down
 % = skull, rock
 | = rock:up
+Q = key:right, crab:right
+q = crab:right, key:right
 )";
 
 std::string sketch(const std::vector<std::string>& rows) {
@@ -174,6 +179,23 @@ TEST_F(MovementTest, TakesMoveTheirUnits) {
         run(c);
 }
 
+// A LOCKED direction holds the way a unit really goes: a REVERSE unit is held by the lock
+// on the side opposite the key, and free to go where the key's own side is locked.
+TEST_F(MovementTest, ALockedDirectionIsReadThroughReverse) {
+    const std::vector<Case> cases = {
+        {"REVERSE and LOCKEDLEFT hold it on right",
+         {"viy", "vix", "vi2", ".V."},
+         {"right"},
+         {{"vazu", 1, 3, RIGHT}}},
+        {"REVERSE and LOCKEDRIGHT let it step back on right",
+         {"viy", "vix", "vi3", ".V."},
+         {"right"},
+         {{"vazu", 0, 3, RIGHT}}},
+    };
+    for (const Case& c : cases)
+        run(c);
+}
+
 // Player 1 drives YOU and player 2 YOU2; alone, player 2 drives YOU while no YOU2 exists.
 TEST_F(MovementTest, PlayersDriveTheirOwnUnits) {
     struct Players {
@@ -246,6 +268,23 @@ TEST_F(MovementTest, ABlockedMoverLooksAgainAtWhatChangedOnItsWay) {
          {"cim", "vim", "vus", "siz", ">S..", ".^.."},
          {"idle"},
          {{"crab", 1, 4, RIGHT}, {"vazu", 1, 4, UP}}},
+    };
+    for (const Case& c : cases)
+        run(c);
+}
+
+// A take keeps each blocked mover's look for its next attempt, also once the list has been
+// compacted behind a mover that stepped. Two movers stacked on one cell and facing one way
+// look from the same place but meet different things: the PHANTOM key passes the wall and
+// steps at once, the crab is blocked, turns round and steps back. Each order of the list is
+// played, so that the crab's record moves into the key's place when the key's is dropped.
+TEST_F(MovementTest, StackedMoversKeepTheirOwnLooksWhenTheListIsCompacted) {
+    const std::vector<Spot> spots = {{"key", 2, 4, RIGHT}, {"crab", 0, 4, LEFT}};
+    const std::vector<Case> cases = {
+        {"key above, key's rule first", {"kim", "cim", "kio", "wiz", ".QW."}, {"idle"}, spots},
+        {"crab above, key's rule first", {"kim", "cim", "kio", "wiz", ".qW."}, {"idle"}, spots},
+        {"key above, crab's rule first", {"cim", "kim", "kio", "wiz", ".QW."}, {"idle"}, spots},
+        {"crab above, crab's rule first", {"cim", "kim", "kio", "wiz", ".qW."}, {"idle"}, spots},
     };
     for (const Case& c : cases)
         run(c);
