@@ -895,8 +895,12 @@ class Take {
         findblocked();
         int current = 0;
         while (!list_.empty() && call_.debug_moves < g_load.movelimit) {
-            const int lowest = sweep(current);
+            int held = 0;
+            const int lowest = sweep(current, held);
             current = lowest > current ? current + 1 : lowest;
+            // A sweep at a state no record holds attempts nothing and only moves on to the next
+            // state, so the sweeps below the lowest state held are passed at once.
+            current = std::max(current, held);
             // Clearing wipes every bucket, so a sweep that remembered nothing skips it.
             if (!g_movement.movemap.empty()) g_movement.movemap.clear();
             g_movement.chainlooksused = 0;
@@ -912,12 +916,15 @@ class Take {
     }
 
   private:
-    // One visit of the list; gives the lowest state met.
-    int sweep(int current) {
+    // One visit of the list; gives the lowest state met, and in `held` no more than the
+    // lowest state a record holds once the visit is over.
+    int sweep(int current, int& held) {
         current_ = current;
         std::vector<bool>& solved = call_.solved;
         solved.assign(list_.size(), false);
         int lowest = 99;
+        held = 99;
+        woke_ = false;
         bool anysolved = false;
         for (size_t i = 0; i < list_.size(); ++i) {
             lowest = std::min(lowest, list_[i].state);
@@ -928,7 +935,10 @@ class Take {
                 --r.moves;
                 if (current > 0) r.state = 10;
             }
+            // Only its own attempt changes a record's state, or a wake, which may lower any.
+            held = std::min(held, list_[i].state);
         }
+        if (woke_) held = 0;
         if (anysolved) compact();
         // move() reads the sweep's steps while it applies them, so they stay queued until then.
         for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
@@ -966,23 +976,27 @@ class Take {
 
     void setstate(size_t i, int state) {
         int& now = list_[i].state;
-        if (isblocked(state) && !isblocked(now)) blocked_.push_back(i);
+        if (isblocked(state) && !isblocked(now)) blocked_[nblocked_++] = i;
         now = state;
     }
 
     // Blocked movers try again behind one that stepped.
     void wakeblocked() {
-        for (size_t i : blocked_)
-            if (isblocked(list_[i].state)) list_[i].state = 0;
-        blocked_.clear();
+        woke_ = woke_ || nblocked_ > 0;
+        for (size_t k = 0; k < nblocked_; ++k)
+            if (isblocked(list_[blocked_[k]].state)) list_[blocked_[k]].state = 0;
+        nblocked_ = 0;
     }
 
     // The records in a blocked state, read afresh when the list is made or compacted; in
-    // between every record that turns blocked is added by setstate.
+    // between every record that turns blocked is added by setstate. A record turns blocked at
+    // most once until the next wake or compaction (it stays blocked, or steps and is done), so
+    // the list of them has room for every record.
     void findblocked() {
-        blocked_.clear();
+        blocked_.resize(list_.size());
+        nblocked_ = 0;
         for (size_t i = 0; i < list_.size(); ++i)
-            if (isblocked(list_[i].state)) blocked_.push_back(i);
+            if (isblocked(list_[i].state)) blocked_[nblocked_++] = i;
     }
 
     bool cango(const std::string& name, ObjectId id, int dir, int x, int y) {
@@ -1203,6 +1217,8 @@ class Take {
     int current_ = 0;
     std::vector<ReasonKind>& kinds_ = call_.kinds; // beside list_, record for record
     std::vector<size_t>& blocked_ = g_movement.blocked; // records that may hold a blocked state
+    size_t nblocked_ = 0;                               // the first of blocked_ in use
+    bool woke_ = false;                                 // blocked records were woken in this sweep
     std::vector<KeptLook>& looks_ = g_movement.looks;
     std::vector<std::uint32_t>& lookof_ = g_movement.lookof; // beside list_, record for record
     bool keeplooks_ = false; // no rule has conditions
