@@ -1248,7 +1248,8 @@ const std::vector<YouEntry>& youentries(int player, int dir1, int dir2) {
         findallfeature(h, "", "is", rule);
         for (size_t i = 0; i < h.ids.size(); ++i) {
             out.push_back({h.ids[i], {}, dir});
-            if (i < h.cells.size()) out.back().cells = h.cells[i];
+            // Only the EMPTY marker has cells.
+            if (h.ids[i] == 2 && i < h.cells.size()) out.back().cells = h.cells[i];
         }
         return !h.ids.empty();
     };
