@@ -88,16 +88,11 @@ void ObjectStore::collect() {
 
 const ObjectStore::Slot* ObjectStore::slot(ObjectId id) const {
     if (id < base_ || id >= next_) return nullptr;
-    return &slots_[static_cast<size_t>(id - base_)];
+    return &slots_[front_ + static_cast<size_t>(id - base_)];
 }
 
 ObjectStore::Slot* ObjectStore::slot(ObjectId id) {
     return const_cast<Slot*>(std::as_const(*this).slot(id));
-}
-
-ObjectRecord* ObjectStore::get(ObjectId id) {
-    Slot* s = slot(id);
-    return s ? s->record.get() : nullptr;
 }
 
 bool ObjectStore::remove(ObjectId id) {
@@ -105,9 +100,14 @@ bool ObjectStore::remove(ObjectId id) {
     if (!s || !s->record) return false;
     graveyard_.push_back(std::move(s->record));
     --count_;
-    while (!slots_.empty() && !slots_.front().record) {
-        slots_.pop_front();
+    while (front_ < slots_.size() && !slots_[front_].record) {
+        ++front_;
         ++base_;
+    }
+    // Each slot is moved once on average before it is dropped.
+    if (front_ >= 64 && 2 * front_ >= slots_.size()) {
+        slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(front_));
+        front_ = 0;
     }
     if (order_.size() > 2 * count_ + 16)
         std::erase_if(order_, [this](ObjectId o) { return get(o) == nullptr; });

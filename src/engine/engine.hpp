@@ -59,7 +59,11 @@ enum class ObjectKind { Unit, Special };
 class ObjectStore {
   public:
     ObjectId create(const std::string& cls, ObjectKind kind);
-    ObjectRecord* get(ObjectId id);
+    // Every look-up of a record by id comes here: it is kept to an index into one table.
+    ObjectRecord* get(ObjectId id) {
+        if (id < base_ || id >= next_) return nullptr;
+        return slots_[front_ + static_cast<size_t>(id - base_)].record.get();
+    }
     // Takes the object out of play; its record stays allocated until collect(), so a record
     // held during the current host event never dangles.
     bool remove(ObjectId id);
@@ -80,10 +84,11 @@ class ObjectStore {
     Slot* slot(ObjectId id);
     const Slot* slot(ObjectId id) const;
     // Ids are handed out in order, so the slot of an id is found by subtraction; removed
-    // slots at the front are dropped.
+    // slots at the front are passed over, and dropped once they are half the table.
     ObjectId next_ = FIRST_ID;
-    ObjectId base_ = FIRST_ID; // id of slots_.front()
-    std::deque<Slot> slots_;
+    ObjectId base_ = FIRST_ID; // id of slots_[front_]
+    std::vector<Slot> slots_;
+    size_t front_ = 0; // the slots before it are removed ones still to be dropped
     size_t count_ = 0;
     // The ids in creation order, removed ones included until they outnumber the live ones:
     // listing the objects costs what is live, not every id ever handed out.

@@ -520,7 +520,8 @@ void savechange(const LevelIconFields& icon) {
 void dochanges(int id) {
     ObjectRecord* unit = getobject(id);
     if (!unit) return;
-    const std::string cls = unit->className;
+    // The class of a record never changes, and the record outlives this call.
+    const std::string& cls = unit->className;
     const ChangeRecord* rec = record(cls);
     if (!rec) return;
     if (rec->name) {

@@ -225,7 +225,9 @@ bool loadtileslist_file() {
 
 const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const std::string& cls = unit.className;
-    if (cls == "level" || cls == "path" || cls == "specialobject") return nullptr;
+    // Compared length first: most classes differ from all three in length alone.
+    static const std::string level = "level", path = "path", special = "specialobject";
+    if (cls == level || cls == path || cls == special) return nullptr;
     auto it = g_metadata.tileslist.find(cls);
     if (it == g_metadata.tileslist.end()) {
         host_print("No metadata found for " + cls + "!");

@@ -464,6 +464,14 @@ void addundo(const UndoLine& line) {
         dolog(undokind(line), "change", visitundo(Details{}, line));
 }
 
+void addundo(UndoLine&& line) {
+    // A logged line is still read after it is written.
+    if (g_undo.logevents && g_load.generaldata && g_load.generaldata->flags[LOGGING])
+        return addundo(std::as_const(line));
+    if (!g_undo.doundo || g_undo.undobuffer.empty()) return;
+    g_undo.undobuffer.front().lines.push_front(std::move(line));
+}
+
 int undo() {
     g_rules.HACK_INFINITY = 0;
     g_undo.logevents = false;

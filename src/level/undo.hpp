@@ -57,6 +57,8 @@ template <typename T> class UndoBoxed {
   public:
     UndoBoxed(const T& line) : line_(std::make_shared<const T>(line)) {}
     UndoBoxed(T&& line) : line_(std::make_shared<const T>(std::move(line))) {}
+    // A line already built in its box: nothing is moved again.
+    explicit UndoBoxed(std::shared_ptr<const T> line) : line_(std::move(line)) {}
     const T& operator*() const { return *line_; }
     const T* operator->() const { return line_.get(); }
 
@@ -382,6 +384,8 @@ void fillfromremove(ObjectRecord& unit, const UndoRemove& line, int x, int y);
 // Puts a copy of the line in front of the open record's lines (nothing when recording is off)
 // and, while logging is on, reports it to the play log as a "change" event.
 void addundo(const UndoLine& line);
+// The same for a line made for the call: it moves into the record instead of being copied.
+void addundo(UndoLine&& line);
 // Reverts the last kept turn and removes its record; 1 when there was one to revert. The
 // rules are not rebuilt here: updatecode tells the caller whether they must be.
 int undo();

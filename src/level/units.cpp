@@ -35,6 +35,7 @@ namespace {
 const std::string TEXT_PREFIX = "text_";
 // The kind words registration asks about for every unit, compared length first.
 const std::string TEXT = "text", LEVEL = "level", PATH = "path", SPECIAL = "specialobject";
+const std::string CONVERT = "convert";
 
 bool startswith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -212,29 +213,40 @@ void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
         dolog("new_object", "event", details);
 }
 
-// Built in place: each text is copied once, straight into the line.
-UndoRemove removeline(const ObjectRecord& unit) {
+// A fresh line's texts are empty, and so are most of a unit's: only the others are copied.
+void settext(std::string& to, const std::string& from) {
+    if (!from.empty()) to = from;
+}
+
+// Fills a fresh line in place: each text is copied once, straight into the line.
+void fillremoveline(UndoRemove& line, const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    return UndoRemove{.name = UndoName::ofword(unitnameid(unit)),
-                      .x = cellx(unit),
-                      .y = celly(unit),
-                      .dir = static_cast<int>(unit.values[DIR]),
-                      .gameid = gameid,
-                      .gameid2 = gameid,
-                      .levelfile = unit.strings[U_LEVELFILE],
-                      .levelname = unit.strings[U_LEVELNAME],
-                      .visuallevel = unit.values[VISUALLEVEL],
-                      .completed = unit.values[COMPLETED],
-                      .visualstyle = unit.values[VISUALSTYLE],
-                      .maplevel = unit.flags[MAPLEVEL],
-                      .colour = unit.strings[COLOUR],
-                      .clearcolour = unit.strings[CLEARCOLOUR],
-                      .followed = unit.unit.followed,
-                      .back_init = unit.unit.back_init,
-                      .originalname = unit.unit.originalname,
-                      .signtext = unit.strings[UNITSIGNTEXT],
-                      .floatlayer = unit.values[FLOAT],
-                      .visualdir = unit.values[VISUALDIR]};
+    line.name = UndoName::ofword(unitnameid(unit));
+    line.x = cellx(unit);
+    line.y = celly(unit);
+    line.dir = static_cast<int>(unit.values[DIR]);
+    line.gameid = gameid;
+    line.gameid2 = gameid;
+    settext(line.levelfile, unit.strings[U_LEVELFILE]);
+    settext(line.levelname, unit.strings[U_LEVELNAME]);
+    line.visuallevel = unit.values[VISUALLEVEL];
+    line.completed = unit.values[COMPLETED];
+    line.visualstyle = unit.values[VISUALSTYLE];
+    line.maplevel = unit.flags[MAPLEVEL];
+    settext(line.colour, unit.strings[COLOUR]);
+    settext(line.clearcolour, unit.strings[CLEARCOLOUR]);
+    line.followed = unit.unit.followed;
+    line.back_init = unit.unit.back_init;
+    settext(line.originalname, unit.unit.originalname);
+    settext(line.signtext, unit.strings[UNITSIGNTEXT]);
+    line.floatlayer = unit.values[FLOAT];
+    line.visualdir = unit.values[VISUALDIR];
+}
+
+UndoRemove removeline(const ObjectRecord& unit) {
+    UndoRemove line;
+    fillremoveline(line, unit);
+    return line;
 }
 
 ObjectRecord* registered(ObjectId id) {
@@ -246,6 +258,12 @@ ObjectRecord* registered(ObjectId id) {
 
 UndoRemove removeundoline(const ObjectRecord& unit) {
     return removeline(unit);
+}
+
+UndoBoxed<UndoRemove> boxedremoveline(const ObjectRecord& unit) {
+    auto line = std::make_shared<UndoRemove>();
+    fillremoveline(*line, unit);
+    return UndoBoxed<UndoRemove>(std::move(line));
 }
 
 std::optional<LevelIconData> leveliconof(const ObjectRecord& unit) {
@@ -397,7 +415,7 @@ void delunit(ObjectId id, bool keeplists) {
     KeptList<Action*> queued;
     queuedactions(queued.list(), id);
     for (Action* a : queued.list())
-        if (a->kind != "convert") a->kind = "DELETED";
+        if (a->kind != CONVERT) a->kind = "DELETED";
 }
 
 } // namespace

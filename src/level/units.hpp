@@ -106,5 +106,7 @@ int rotate(int dir);
 std::optional<LevelIconData> leveliconof(const ObjectRecord& unit);
 // The "remove" undo line that holds everything needed to bring the unit back.
 UndoRemove removeundoline(const ObjectRecord& unit);
+// The same line made straight in the box the journal keeps it in.
+UndoBoxed<UndoRemove> boxedremoveline(const ObjectRecord& unit);
 
 } // namespace rg

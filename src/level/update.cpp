@@ -82,7 +82,8 @@ void doupdate() {
     for (size_t i = 0; i < g_update.updatelist.size(); ++i) {
         const Action& queued = g_update.updatelist[i];
         if (wordsubject(queued.subject)) g_rules.updatecode = 1;
-        const bool converts = queued.kind == "convert" || queued.kind == "emptyconvert";
+        static const std::string convert = "convert", emptyconvert = "emptyconvert";
+        const bool converts = queued.kind == convert || queued.kind == emptyconvert;
         std::optional<Action> copy;
         if (converts) {
             // A record is applied once and its list read by nothing after: the list moves to
@@ -97,6 +98,7 @@ void doupdate() {
         if (!apply(a))
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
                        a.kind);
+        if (copy && copy->conversions) giveconversionlist(std::move(*copy->conversions));
     }
     clearupdates();
 }

@@ -30,6 +30,9 @@ ConvertState g_convert;
 
 namespace {
 
+// Compared as strings of their own, length first, not as C strings measured on every call.
+const std::string TEXT = "text", LEVEL = "level", REVERT = "revert", CONVERT = "convert";
+
 bool prefixed(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
@@ -153,7 +156,7 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
         ObjectRecord* unit = getobject(id);
         if (!unit || unit->flags[CONVERTED]) continue;
         const int gameid = static_cast<int>(unit->values[ID]);
-        std::vector<ActionConversion> targets;
+        std::vector<ActionConversion> targets = takeconversionlist();
         bool reverted = false;
         for (size_t p = 0; p < mats.size(); ++p) {
             if (reverted) break;
@@ -162,16 +165,19 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
             if (!exists[p] || !testcond(e.conds, id, cellx(*unit), celly(*unit))) continue;
             // Drawn before the revert test: an untaken revert still uses up an id.
             const int productid = p == 0 ? gameid : newid();
-            if (target == "revert") {
+            if (target == REVERT) {
                 if (unit->strings[UNITNAME] == unit->unit.originalname) continue;
                 reverted = true;
             }
             targets.push_back({target, productid, gameid});
             unit->flags[CONVERTED] = true;
         }
-        if (targets.empty()) continue;
+        if (targets.empty()) {
+            giveconversionlist(std::move(targets));
+            continue;
+        }
         Action a;
-        a.kind = "convert";
+        a.kind = CONVERT;
         a.conversions = std::move(targets);
         addaction(id, std::move(a));
     }
@@ -240,6 +246,11 @@ bool productwordrelated(const ObjectRecord& p, bool levelproduct) {
     return known >> shift & 2;
 }
 
+// Most of these texts are empty on both sides, a new record's and the unit's: nothing to copy.
+void copytext(std::string& to, const std::string& from) {
+    if (!from.empty() || !to.empty()) to = from;
+}
+
 // What a product takes over from the unit it replaces (empty cells pass no source).
 void fillproduct(ObjectRecord& p, const ObjectRecord* src, int x, int y, int dir, int gameid) {
     p.values[ONLINE] = 1;
@@ -255,10 +266,8 @@ void fillproduct(ObjectRecord& p, const ObjectRecord* src, int x, int y, int dir
     p.values[VISUALLEVEL] = src->values[VISUALLEVEL];
     p.values[VISUALSTYLE] = src->values[VISUALSTYLE];
     p.values[COMPLETED] = src->values[COMPLETED];
-    p.strings[COLOUR] = src->strings[COLOUR];
-    p.strings[CLEARCOLOUR] = src->strings[CLEARCOLOUR];
-    p.strings[U_LEVELFILE] = src->strings[U_LEVELFILE];
-    p.strings[U_LEVELNAME] = src->strings[U_LEVELNAME];
+    for (const int slot : {COLOUR, CLEARCOLOUR, U_LEVELFILE, U_LEVELNAME})
+        copytext(p.strings[slot], src->strings[slot]);
     p.flags[MAPLEVEL] = src->flags[MAPLEVEL];
 }
 
@@ -301,7 +310,7 @@ bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, 
     ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
     if (!p) return false;
     fillproduct(*p, &src, x, y, dir, productid);
-    if (cls == "level") setuplevelproduct(*p, src);
+    if (cls == LEVEL) setuplevelproduct(*p, src);
     // Each name is looked up in the undo name pool once: the pool only grows.
     static const UndoName converted("convert");
     assert(wordtext(targetid) == target);
@@ -313,8 +322,7 @@ bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, 
     p->unit.originalname = src.unit.originalname;
     // Once a rebuild is asked for, the WORD rules need not be read for another product.
     if (g_rules.updatecode != 1 &&
-        (p->strings[UNITTYPE] == "text" ||
-         productwordrelated(*p, p->className == "level")))
+        (p->strings[UNITTYPE] == TEXT || productwordrelated(*p, p->className == LEVEL)))
         g_rules.updatecode = 1;
     return true;
 }
@@ -331,8 +339,8 @@ void takeaway(ObjectRecord& src) {
     const ObjectId id = src.fixed;
     const int x = cellx(src), y = celly(src);
     g_undo.updateundo = true;
-    addundo(removeundoline(src));
-    if (src.strings[UNITTYPE] == "text") g_rules.updatecode = 1;
+    addundo(boxedremoveline(src));
+    if (src.strings[UNITTYPE] == TEXT) g_rules.updatecode = 1;
     delunit(id);
     dynamicat(x, y);
     host_specialremove(id, 2);
@@ -516,9 +524,25 @@ void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats,
         convertunits(stuff, mats);
 }
 
+std::vector<ActionConversion> takeconversionlist() {
+    std::vector<std::vector<ActionConversion>>& spare = g_convert.sparelists;
+    if (spare.empty()) return {};
+    std::vector<ActionConversion> list = std::move(spare.back());
+    spare.pop_back();
+    return list;
+}
+
+void giveconversionlist(std::vector<ActionConversion>&& list) {
+    // A level's worth at most, as for the object store's spare records.
+    constexpr size_t MOST_SPARE = 16384;
+    if (g_convert.sparelists.size() >= MOST_SPARE || list.capacity() == 0) return;
+    list.clear();
+    g_convert.sparelists.push_back(std::move(list));
+}
+
 void doconvert(const Action& action) {
     if (!action.conversions) return;
-    if (action.kind == "convert") {
+    if (action.kind == CONVERT) {
         if (action.subject == 2) {
             host_alert("Trying to revert empty");
             return;

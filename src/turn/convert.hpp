@@ -39,6 +39,9 @@ struct ConvertState {
     // they were read under: every change of a rule record takes a new one.
     std::vector<std::uint8_t> wordrelatedbyid;
     unsigned wordrelatedgeneration = 0;
+    // Emptied conversion lists of applied actions, kept with their room for the next turn's:
+    // nothing reads a list once its action is applied.
+    std::vector<std::vector<ActionConversion>> sparelists;
 };
 extern ConvertState g_convert;
 
@@ -58,6 +61,11 @@ void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats,
 // Applies a queued "convert" record (the unit becomes each listed target with the listed game
 // ids and goes) or "emptyconvert" record (each listed empty cell gets its target).
 void doconvert(const Action& action);
+
+// An empty list for a queued conversion, with the room of one already applied where one is
+// left; `giveconversionlist` takes back the list of an applied record.
+std::vector<ActionConversion> takeconversionlist();
+void giveconversionlist(std::vector<ActionConversion>&& list);
 
 // Makes on the source's cell one unit of every kind of the level that is no special noun,
 // differs from the source's own name, is not protected by a SOURCE IS NOT KIND rule and does

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,48 @@ TEST_F(EngineTest, ARecordMadeAfterACollectIsAsNew) {
         EXPECT_EQ(r->scaleX, 1);
         EXPECT_EQ(r->x, fresh.x);
     }
+}
+
+// Every id finds its own record, or none once removed, however the removals fall: oldest
+// first (the slots at the front go), newest first, or at random, with collects between.
+TEST_F(EngineTest, EveryIdFindsItsRecordThroughChurn) {
+    std::mt19937 random(35);
+    const std::vector<ObjectId> before = engine().objects.ids();
+    std::map<ObjectId, ObjectRecord*> live;
+    std::vector<ObjectId> made;
+    auto check = [&] {
+        for (ObjectId id : made) {
+            auto it = live.find(id);
+            ASSERT_EQ(getobject(id), it == live.end() ? nullptr : it->second) << "id " << id;
+        }
+        ASSERT_EQ(getobject(made.back() + 1), nullptr);
+        std::vector<ObjectId> expected = before;
+        for (const auto& [id, r] : live)
+            expected.push_back(id);
+        ASSERT_EQ(engine().objects.ids(), expected);
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int adds = static_cast<int>(random() % 200);
+        for (int i = 0; i < adds; ++i) {
+            const ObjectId id = host_create("object00" + std::to_string(i % 5));
+            made.push_back(id);
+            live[id] = getobject(id);
+        }
+        // Round by round: the oldest go, the newest go, or any at random.
+        const int removes = live.empty() ? 0 : static_cast<int>(random() % (live.size() + 1));
+        for (int i = 0; i < removes && !live.empty(); ++i) {
+            auto it = live.begin();
+            if (round % 3 == 1) it = std::prev(live.end());
+            if (round % 3 == 2) std::advance(it, static_cast<long>(random() % live.size()));
+            host_remove(it->first);
+            live.erase(it);
+        }
+        if (round % 4 == 0) engine().objects.collect();
+        if (made.empty()) continue;
+        check();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(engine().objects.size(), before.size() + live.size());
 }
 
 TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {

@@ -581,6 +581,41 @@ TEST_F(UndoTest, LinesAreLoggedAsChangeEventsWhileLoggingIsOn) {
     }
 }
 
+// A line made for the call moves into the record: it is recorded whole, logged while logging
+// is on, and neither while recording is off.
+TEST_F(UndoTest, ALineMadeForTheCallIsRecordedAndLoggedAsACopiedOneIs) {
+    struct Case {
+        const char* name;
+        bool logging, recording;
+    };
+    for (const Case& c : {Case{"plain", false, true}, Case{"logged", true, true},
+                          Case{"recording off", true, false}}) {
+        SCOPED_TRACE(c.name);
+        g_load.generaldata->flags[LOGGING] = c.logging;
+        undostate(c.recording);
+        engine().playlog.clear();
+        const size_t lines = g_undo.undobuffer.front().lines.size();
+        addundo(removed("rock", 2, 3, 1, 4));
+        addundo(UndoUpdate{"tovi", 4, 7, 1, 5, 7, 0, 3});
+        const UndoLines& now = g_undo.undobuffer.front().lines;
+        ASSERT_EQ(now.size(), lines + (c.recording ? 2 : 0));
+        if (c.recording) {
+            const auto* update = undoline<UndoUpdate>(now.front());
+            ASSERT_NE(update, nullptr);
+            EXPECT_EQ(update->name, "tovi");
+            EXPECT_EQ(update->newx, 5);
+            const auto* remove = undoline<UndoRemove>(now[1]);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(remove->name, "rock");
+            EXPECT_EQ(remove->gameid, 4);
+        }
+        const std::vector<std::string> logged = {"change,remove,rock:2:3:1",
+                                                 "change,update,tovi:5:7:0"};
+        EXPECT_EQ(changes(), c.logging && c.recording ? logged : std::vector<std::string>{});
+    }
+    undostate(true);
+}
+
 TEST_F(UndoTest, MovingAUnitLogsItsChange) {
     ObjectId tovi = make("tovi", 4, 7, 1);
     g_load.generaldata->flags[LOGGING] = true;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 namespace rg {
 namespace {
@@ -127,6 +128,12 @@ class ConvertTest : public SketchTest {
         EXPECT_EQ(everything(fresh), after) << "replay of " << key;
         return first;
     }
+    // The first registered unit of the name, or nullptr.
+    static ObjectRecord* named(const std::string& name) {
+        for (ObjectRecord* u : g_units.units)
+            if (u->strings[UNITNAME] == name) return u;
+        return nullptr;
+    }
     static size_t alerts(const std::string& text) {
         const auto& log = engine().log;
         return static_cast<size_t>(std::count(log.begin(), log.end(), text));
@@ -202,6 +209,12 @@ TEST_F(ConvertTest, RulesTurnUnitsIntoOtherObjects) {
          "viy..\n.....\nais..\n.....\nrhl..\n.....\n..H..\n",
          {"idle"},
          {{"rock 3,7 #12 0", "vazu 3,7 #13 0", "water 3,7 #14 0"}}},
+        {"a turn's conversion lists hold only that turn's targets",
+         "viy..\n.....\nrif..\n.....\nrik..\n.....\nfik..\n.....\n..R..\n",
+         {"idle", "idle"},
+         // The rock's two targets, then the flag's one: nothing left of the rock's list. The
+         // second turn's key has the id of the replay of the first (see step).
+         {{"flag 3,9 #13 0", "key 3,9 #14 0"}, {"key 3,9 #13 0", "key 3,9 #15 0"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +337,84 @@ TEST_F(ConvertTest, UnitsBecomeLevelEntrancesAndRevert) {
     EXPECT_TRUE(entrance->flags[LEVEL_JUSTCONVERTED]);
     EXPECT_EQ(entrance->unit.originalname, "rock");
     EXPECT_EQ(step(), (std::vector<std::string>{"rock 3,5 #7 0"}));
+}
+
+// A unit's texts pass to its product, and undo gives them all back to the unit: the texts a
+// unit carries, set or empty, in every combination the removal line keeps.
+TEST_F(ConvertTest, AUnitsTextsPassToItsProductAndComeBackWithUndo) {
+    using Texts = std::vector<std::pair<int, std::string>>;
+    const std::pair<const char*, Texts> cases[] = {
+        {"none", {}},
+        {"an entrance's",
+         {{U_LEVELFILE, "bonus1"}, {U_LEVELNAME, "Bonus"}, {COLOUR, "2,4"}, {CLEARCOLOUR, "3,3"}}},
+        {"a sign", {{UNITSIGNTEXT, "see you"}}},
+        {"a colour alone", {{CLEARCOLOUR, "5,1"}}},
+        {"a long file name", {{U_LEVELFILE, std::string(40, 'f')}, {UNITSIGNTEXT, "x"}}},
+    };
+    const int passed[] = {COLOUR, CLEARCOLOUR, U_LEVELFILE, U_LEVELNAME};
+    for (const auto& [what, texts] : cases) {
+        SCOPED_TRACE(what);
+        play(level("viy..\n.....\nrif..\n.....\n..R..\n"));
+        ObjectRecord* rock = named("rock");
+        ASSERT_NE(rock, nullptr);
+        for (const auto& [slot, text] : texts)
+            rock->strings[slot] = text;
+        const ObjectRecord before = *rock;
+        playkey({"idle", 1});
+        const ObjectRecord* flag = named("flag");
+        ASSERT_NE(flag, nullptr);
+        ASSERT_EQ(named("rock"), nullptr);
+        for (int slot : passed)
+            EXPECT_EQ(flag->strings[slot], before.strings[slot]) << "slot " << slot;
+        EXPECT_EQ(flag->unit.originalname, "rock");
+        engine_undo();
+        rock = named("rock");
+        ASSERT_NE(rock, nullptr);
+        for (int slot : {COLOUR, CLEARCOLOUR, U_LEVELFILE, U_LEVELNAME, UNITSIGNTEXT})
+            EXPECT_EQ(rock->strings[slot], before.strings[slot]) << "slot " << slot;
+        EXPECT_EQ(rock->unit.originalname, "rock");
+        EXPECT_EQ(rock->values[ID], before.values[ID]);
+    }
+}
+
+// The removal line made in its box is the line made on its own, field by field.
+TEST_F(ConvertTest, TheBoxedRemovalLineIsTheRemovalLine) {
+    play(level("viy..\n.....\n..R..\n"));
+    ObjectRecord* rock = named("rock");
+    ASSERT_NE(rock, nullptr);
+    auto same = [](const UndoRemove& a, const UndoRemove& b) {
+        return std::tie(a.name, a.x, a.y, a.dir, a.gameid, a.gameid2, a.levelfile, a.levelname,
+                        a.visuallevel, a.completed, a.visualstyle, a.maplevel, a.colour,
+                        a.clearcolour, a.followed, a.back_init, a.originalname, a.signtext,
+                        a.floatlayer, a.visualdir) ==
+               std::tie(b.name, b.x, b.y, b.dir, b.gameid, b.gameid2, b.levelfile, b.levelname,
+                        b.visuallevel, b.completed, b.visualstyle, b.maplevel, b.colour,
+                        b.clearcolour, b.followed, b.back_init, b.originalname, b.signtext,
+                        b.floatlayer, b.visualdir);
+    };
+    const UndoRemove plain = removeundoline(*rock);
+    EXPECT_TRUE(same(*boxedremoveline(*rock), plain));
+    EXPECT_EQ(plain.name, "rock");
+    EXPECT_EQ(plain.originalname, "rock");
+    rock->strings[U_LEVELFILE] = "a";
+    rock->strings[U_LEVELNAME] = "b";
+    rock->strings[COLOUR] = "1,1";
+    rock->strings[CLEARCOLOUR] = "2,2";
+    rock->strings[UNITSIGNTEXT] = "c";
+    rock->unit.originalname = "flag";
+    rock->unit.followed = 3;
+    rock->unit.back_init = 2;
+    rock->values[VISUALLEVEL] = 4;
+    rock->values[COMPLETED] = 2;
+    rock->values[VISUALSTYLE] = 1;
+    rock->values[FLOAT] = 1;
+    rock->values[VISUALDIR] = 9;
+    rock->flags[MAPLEVEL] = true;
+    const UndoRemove full = removeundoline(*rock);
+    EXPECT_TRUE(same(*boxedremoveline(*rock), full));
+    EXPECT_EQ(full.signtext, "c");
+    EXPECT_EQ(full.clearcolour, "2,2");
+    EXPECT_FALSE(same(full, plain));
 }
 
 TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
