@@ -573,13 +573,16 @@ void markwipedactions() {
 
 void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
     std::vector<ObjectId> ids;
+    std::vector<ObjectRecord*> records;
     ids.reserve(g_units.units.size());
+    records.reserve(g_units.units.size());
     // With every unit going, the registry and the unit lists are emptied once at the end, not
     // unit by unit; the 3D view's target moves on through the registry, so it keeps the
     // one-by-one way, as does a unit whose host object went first.
     bool atonce = !visionon();
-    for (const ObjectRecord* unit : g_units.units) {
+    for (ObjectRecord* unit : g_units.units) {
         ids.push_back(unit->fixed);
+        records.push_back(unit);
         if (getobject(unit->fixed) != unit || g_units.deleted.count(unit->fixed)) atonce = false;
     }
     // Each removal re-tiles the tiled units around it. A tiled unit's frame only matters
@@ -594,8 +597,10 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
                emptied[static_cast<size_t>(tid)];
     };
     if (atonce) markwipedactions();
-    for (ObjectId id : ids) {
-        ObjectRecord* unit = getobject(id);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const ObjectId id = ids[i];
+        // At once, each host object stays until its own unit goes: the registry's record is it.
+        ObjectRecord* unit = atonce ? records[i] : getobject(id);
         if (unit) before(*unit);
         if (g_units.deleted.count(id)) {
             host_alert("already deleted");
