@@ -57,19 +57,34 @@ struct WipeParticles {
     // The wipe's counter in the effect history once the first unit has counted it: nothing
     // else counts or drops an effect while the units go.
     double* counter = nullptr;
+    // The colour of the class met last: a wipe changes no class, and a class's units mostly
+    // stand together in the registry. Others are resolved once each by the wipe's ColourMemo.
+    std::string lastclass;
+    PaletteColour lastcolour;
+    bool anycolour = false;
 };
+
+// Only the bling shows the unit's own colour.
+PaletteColour blingcolour(const ObjectRecord& unit, WipeParticles& w) {
+    if (!w.anycolour || unit.className != w.lastclass) {
+        w.lastcolour = getcolour(unit.fixed, w.field);
+        w.lastclass = unit.className;
+        w.anycolour = true;
+    }
+    return w.lastcolour;
+}
 
 // The particles one unit leaves as it is wiped.
 void wipeparticles(const ObjectRecord& unit, WipeParticles& w) {
-    const PaletteColour colour = getcolour(unit.fixed, w.field);
     const double mult = w.counter ? useagain(*w.counter).mult : checkeffecthistory(w.effect).mult;
     if (!w.counter) w.counter = &g_destroy.effecthistory.find(w.effect)->second;
     const int count = static_cast<int>(std::lround(10 * mult));
     const int x = static_cast<int>(unit.values[XPOS]);
     const int y = static_cast<int>(unit.values[YPOS]);
-    if (w.bling)
+    if (w.bling) {
+        const PaletteColour colour = blingcolour(unit, w);
         host_particles(w.blingkind, x, y, count, colour.col, colour.row, 1, true);
-    else if (w.win)
+    } else if (w.win)
         host_particles(w.winkind, x, y, count, WIPE_COLOUR.col, WIPE_COLOUR.row, 1, true);
 }
 

@@ -550,17 +550,57 @@ template <typename Fn> bool anyaround(int x, int y, int count, Fn fn) {
     return false;
 }
 
+// What delunit does to one unit of a wipe that empties the registry and the unit lists at
+// once afterwards: the unit map, the game id index and the WORD lists. Every unit of such a
+// wipe is registered and has its host object, and its queued actions were marked already.
+void wipeunit(const ObjectRecord& unit) {
+    const ObjectId id = unit.fixed;
+    const bool text = istext(unit);
+    if (text) g_rules.updatecode = 1;
+    const int tid = tileid(cellx(unit), celly(unit));
+    if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
+        if (cell->second.erase(id)) {
+            if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
+            uncountname(tid, unit.strings[UNITNAME]);
+        }
+    }
+    unindexgameid(unit);
+    UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
+    if (!text && dropword(g_rules.wordunits, id)) {
+        if (open) open->wordunits.push_back(gameidof(unit));
+        g_rules.updatecode = 1;
+    }
+    if (dropword(g_rules.wordrelatedunits, id)) {
+        if (open) open->wordrelatedunits.push_back(gameidof(unit));
+        g_rules.updatecode = 1;
+    }
+    eraseall(g_vision.visiontargets, id);
+}
+
+// The queued actions of every registered unit are marked as delunit marks them, in one walk
+// of the queue instead of a look-up per unit. Nothing a wipe does reads or queues an action
+// while its units go, so marking them all first leaves the queue as one by one would.
+void markwipedactions() {
+    for (Action& a : g_update.updatelist) {
+        const ObjectRecord* r = registered(a.subject);
+        if (r && r->fixed == a.subject && a.kind != "convert") a.kind = "DELETED";
+    }
+}
+
 } // namespace
 
 void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
     std::vector<ObjectId> ids;
+    std::vector<ObjectRecord*> records;
     ids.reserve(g_units.units.size());
+    records.reserve(g_units.units.size());
     // With every unit going, the registry and the unit lists are emptied once at the end, not
     // unit by unit; the 3D view's target moves on through the registry, so it keeps the
     // one-by-one way, as does a unit whose host object went first.
     bool atonce = !visionon();
-    for (const ObjectRecord* unit : g_units.units) {
+    for (ObjectRecord* unit : g_units.units) {
         ids.push_back(unit->fixed);
+        records.push_back(unit);
         if (getobject(unit->fixed) != unit || g_units.deleted.count(unit->fixed)) atonce = false;
     }
     // Each removal re-tiles the tiled units around it. A tiled unit's frame only matters
@@ -574,8 +614,11 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
         return tid >= 0 && static_cast<size_t>(tid) < emptied.size() &&
                emptied[static_cast<size_t>(tid)];
     };
-    for (ObjectId id : ids) {
-        ObjectRecord* unit = getobject(id);
+    if (atonce) markwipedactions();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const ObjectId id = ids[i];
+        // At once, each host object stays until its own unit goes: the registry's record is it.
+        ObjectRecord* unit = atonce ? records[i] : getobject(id);
         if (unit) before(*unit);
         if (g_units.deleted.count(id)) {
             host_alert("already deleted");
@@ -600,11 +643,13 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
         }
         if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
         addundo(removeline(*unit));
-        delunit(id, atonce);
+        if (atonce)
+            wipeunit(*unit);
+        else
+            delunit(id, false);
         host_remove(id);
         if (inbounds(cx, cy, 1)) emptied[static_cast<size_t>(tileid(cx, cy))] = 1;
-        // Registry order is mostly the order ids were given in, so the end is the place.
-        g_units.deleted.insert(g_units.deleted.end(), id);
+        g_units.deleted.insert(id);
     }
     if (!atonce) return;
     g_units.units.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/idset.hpp"
 #include "level/orderedlist.hpp"
 #include "level/smalllist.hpp"
 #include "level/undo.hpp"
@@ -27,7 +28,7 @@ struct UnitsState {
     // map node stays put until the map is cleared, and clearunitlists clears both.
     std::vector<OrderedList<ObjectId>*> listsbyid;
     std::map<std::string, int> objectlist; // names present in the level
-    std::set<int> deleted; // removed this turn: object ids, or 200 + tile id for empty cells
+    IdSet deleted; // removed this turn: object ids, or 200 + tile id for empty cells
     // Game id -> the registered units carrying it, in registration order. An entry may be
     // stale when a game id is given anew after registration: getunitid checks what it finds.
     std::unordered_map<int, std::vector<ObjectId>> bygameid;

@@ -10,6 +10,7 @@
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
 #include "level/units.hpp"
+#include "level/update.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
 #include "rules/tools.hpp"
@@ -335,6 +336,103 @@ TEST_F(DestroyTest, AWipeWritesTheUndoLinesOfRemovingEachUnitInTurn) {
                                            [](const auto& l) { return std::get<3>(l) != 99; });
         EXPECT_GT(retiled, 0) << special;
     }
+}
+
+// What a wipe leaves besides its undo lines, as removing each unit in turn leaves it: the
+// kinds of the queued actions (a conversion's kept, the level's, an empty cell's and those of
+// a unit removed earlier left alone), the WORD lists, the game ids the open record notes of
+// them and whether the rules ask for a rebuild.
+TEST_F(DestroyTest, AWipeLeavesTheQueueAndTheWordListsAsRemovingEachUnitDoes) {
+    struct Left {
+        std::vector<std::pair<int, std::string>> queue; // subject, kind
+        std::vector<ObjectId> wordunits, related;
+        std::vector<int> notedwords, notedrelated;
+        int updatecode = 0;
+        bool operator==(const Left&) const = default;
+    };
+    // The units by their place in the registration order; the earlier removed rock's id
+    // stays the same in both levels, as the level is built the same way.
+    ObjectId gone = 0;
+    auto level = [this, &gone] {
+        play(SEVEN);
+        const std::vector<ObjectRecord*> units(g_units.units.begin(), g_units.units.end());
+        gone = units[6]->fixed;
+        delete_(gone, 0, 0, false, true);
+        const char* kinds[] = {"update", "convert", "dofloat", "updatedir"};
+        for (size_t i = 0; i < 6; ++i) {
+            Action a;
+            a.kind = kinds[i % 4];
+            addaction(units[i]->fixed, a);
+        }
+        for (int subject : {1, 2}) {
+            Action a;
+            a.kind = "update";
+            addaction(subject, a);
+        }
+        // Queued for the rock after it went: not one of the wipe's units.
+        Action late;
+        late.kind = "update";
+        g_update.updatelist.push_back(late);
+        g_update.updatelist.back().subject = gone;
+        // A text unit stays in the WORD list when it goes; the others leave it.
+        auto named = [&units, &gone](const std::string& name) {
+            for (const ObjectRecord* u : units)
+                if (u->fixed != gone && u->strings[UNITNAME] == name) return u->fixed;
+            return ObjectId{0};
+        };
+        g_rules.wordunits = {{named("flag"), {}}, {named("text_is"), {}}, {named("vazu"), {}}};
+        g_rules.wordrelatedunits = {{named("text_flag"), {}}, {named("rock"), {}}};
+        g_undo.undobuffer.front().wordunits.clear();
+        g_undo.undobuffer.front().wordrelatedunits.clear();
+        g_rules.updatecode = 0;
+    };
+    auto left = [&gone] {
+        Left out;
+        std::vector<ObjectId> order;
+        for (const Action& a : g_update.updatelist)
+            out.queue.emplace_back(a.subject == gone  ? -1
+                                   : a.subject < 1000 ? a.subject
+                                                      : 0,
+                                   a.kind);
+        for (const WordUnit& w : g_rules.wordunits)
+            out.wordunits.push_back(w.id == gone ? -1 : 0);
+        for (const WordUnit& w : g_rules.wordrelatedunits)
+            out.related.push_back(w.id == gone ? -1 : 0);
+        out.notedwords = g_undo.undobuffer.front().wordunits;
+        out.notedrelated = g_undo.undobuffer.front().wordrelatedunits;
+        out.updatecode = g_rules.updatecode;
+        return out;
+    };
+
+    level();
+    std::vector<ObjectId> ids;
+    for (const ObjectRecord* u : g_units.units)
+        ids.push_back(u->fixed);
+    for (ObjectId id : ids)
+        delete_(id, 0, 0, false, true);
+    const Left one = left();
+
+    level();
+    wipe("empty");
+    ASSERT_TRUE(g_units.units.empty());
+    const Left all = left();
+    EXPECT_EQ(all.queue, one.queue);
+    EXPECT_EQ(all.wordunits, one.wordunits);
+    EXPECT_EQ(all.related, one.related);
+    EXPECT_EQ(all.notedwords, one.notedwords);
+    EXPECT_EQ(all.notedrelated, one.notedrelated);
+    EXPECT_EQ(all.updatecode, one.updatecode);
+
+    // What removing each unit leaves, spelled out, so that both ways cannot be wrong alike.
+    const std::vector<std::pair<int, std::string>> queue = {
+        {0, "DELETED"}, {0, "convert"}, {0, "DELETED"}, {0, "DELETED"}, {0, "DELETED"},
+        {0, "convert"}, {1, "update"},  {2, "update"},  {-1, "update"}};
+    EXPECT_EQ(all.queue, queue);
+    EXPECT_EQ(all.wordunits.size(), 1u) << "the text unit's entry stays";
+    EXPECT_TRUE(all.related.empty());
+    EXPECT_EQ(all.notedwords.size(), 2u);
+    EXPECT_EQ(all.notedrelated.size(), 2u);
+    EXPECT_EQ(all.updatecode, 1);
 }
 
 TEST_F(DestroyTest, SoundNames) {
