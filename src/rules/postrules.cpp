@@ -29,6 +29,11 @@ struct ActiveText {
     bool sound = false;
     // Whether the id is seen for the first time (it is then taken in).
     bool take(ObjectId id) {
+        // The rules come mostly in the order of their text, so a new id mostly goes last.
+        if (ids.empty() || ids.back() < id) {
+            ids.push_back(id);
+            return true;
+        }
         auto at = std::lower_bound(ids.begin(), ids.end(), id);
         if (at != ids.end() && *at == id) return false;
         ids.insert(at, id);
@@ -73,7 +78,7 @@ void marktext(const Rule& rule, bool effects, ActiveText& seen) {
             const bool first = seen.take(id);
             if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
-                setcolour(id, "active");
+                setcolour(*unit, true);
             }
             if (!effects || g_rules.ruleids.count(id)) continue;
             if (first) {

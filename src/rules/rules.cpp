@@ -242,9 +242,9 @@ StartRecord& addstart(StartSearch& search, int tile, int dir) {
 void findunitstarts(StartSearch& search, const std::vector<ObjectId>& checklist,
                     const WordUnitResult& wur) {
     for (ObjectId id : checklist) {
-        setcolour(id);
-        const ObjectRecord* u = getobject(id);
+        ObjectRecord* u = getobject(id);
         if (!u) continue;
+        setcolour(*u, false);
         const int tile = tileid(cellx(*u), celly(*u));
         if (usedbits(search, tile) != 0 || static_cast<int>(u->values[TYPE]) == WORD_LETTER ||
             u->flags[DEAD])
