@@ -23,6 +23,7 @@
 #include "turn/vision.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,8 +51,10 @@ int celly(const ObjectRecord& u) {
     return static_cast<int>(u.values[YPOS]);
 }
 
+// Asked of every unit on a cell read: the type is compared as four bytes, without a call.
 bool istextunit(const ObjectRecord& u) {
-    return u.strings[UNITTYPE] == "text";
+    const std::string& type = u.strings[UNITTYPE];
+    return type.size() == 4 && std::memcmp(type.data(), "text", 4) == 0;
 }
 
 // Whether a unit that is not text reads as a word now: by its WORD result when it has one,

@@ -296,6 +296,7 @@ TEST_F(PostrulesTest, TextNamedByRulesInAnyOrderIsLitAndSparklesOnce) {
     struct OrderCase {
         const char* name;
         std::vector<std::vector<Word>> rules;
+        Word known = {}; // text the last rebuild had in rules: it is lit but does not sparkle
     };
     const std::vector<OrderCase> cases = {
         {"in the order of the text",
@@ -308,6 +309,9 @@ TEST_F(PostrulesTest, TextNamedByRulesInAnyOrderIsLitAndSparklesOnce) {
           {{{0, 0}}, {{1, 1}}, {{5, 0}}},
           {{{2, 1}}, {{0, 0}}}}},
         {"several ids on one word", {{{{5, 0}, {0, 0}}, {{1, 0}}, {{2, 0}, {0, 1}}}}},
+        {"some of the text was in rules before",
+         {{{{0, 1}}, {{1, 1}}, {{3, 1}}}, {{{0, 0}}, {{1, 0}}, {{2, 0}}}},
+         {{1, 1}, {0, 0}, {2, 0}, {5, 0}}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +331,11 @@ TEST_F(PostrulesTest, TextNamedByRulesInAnyOrderIsLitAndSparklesOnce) {
             }
             addoption({"rock", "is", "push"}, {}, ids);
         }
+        std::vector<ObjectId> fresh; // the text that sparkles
+        for (const auto& [x, y] : c.known)
+            g_rules.ruleids[at(x, y)] = 1;
+        for (ObjectId id : order)
+            if (!g_rules.ruleids.count(id)) fresh.push_back(id);
         const size_t mark = engine().calls.mark();
         EXPECT_TRUE(postrules());
         std::vector<ObjectId> lit, sparkled;
@@ -340,7 +349,7 @@ TEST_F(PostrulesTest, TextNamedByRulesInAnyOrderIsLitAndSparklesOnce) {
                 sparkled.push_back(static_cast<ObjectId>(call.num(8)));
         }
         EXPECT_EQ(lit, order);
-        EXPECT_EQ(sparkled, order);
+        EXPECT_EQ(sparkled, fresh);
         std::map<ObjectId, int> expected;
         for (ObjectId id : order)
             expected[id] = 1;
