@@ -8,7 +8,10 @@
 #include "rules/rules.hpp"
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace rg {
 
@@ -59,31 +62,70 @@ Resolved resolve(const std::string& cls, bool active, const ObjectDefinition* de
     return {DEFAULT_COLOUR, true};
 }
 
-// The colours resolved while a ColourMemo lives, by class: "colour", then "active".
-using ColourMemoTable = std::unordered_map<std::string, std::array<std::optional<Resolved>, 2>>;
-ColourMemoTable g_memo;
-bool g_memoactive = false;
+// The colours resolved while a ColourMemo lives: "colour", then "active".
+using MemoFields = std::array<std::optional<Resolved>, 2>;
+
+struct MemoTables {
+    bool active = false;
+    // Found by the unit's name id, since units of one name nearly always share a class; the
+    // entry keeps the class it was made for and answers only for that class, as a renamed
+    // unit keeps its class. Kept with its room; the entries used are emptied when the memo
+    // ends.
+    struct ByName {
+        std::string cls;
+        MemoFields fields;
+    };
+    std::vector<ByName> byname;
+    std::vector<std::uint32_t> used; // the name ids of the entries filled
+    // Classes met under a name id whose entry holds another class.
+    std::unordered_map<std::string, MemoFields> byclass;
+
+    std::optional<Resolved>& slot(const ObjectRecord& unit, bool field) {
+        if (unit.nameid >= byname.size()) byname.resize(unit.nameid + 1);
+        ByName& e = byname[unit.nameid];
+        if (!e.fields[0] && !e.fields[1]) {
+            if (e.cls != unit.className) e.cls = unit.className;
+            used.push_back(unit.nameid);
+        }
+        MemoFields& fields = e.cls == unit.className ? e.fields : byclass[unit.className];
+        return fields[field ? 1 : 0];
+    }
+    void clear() {
+        for (std::uint32_t id : used)
+            byname[id].fields = {};
+        used.clear();
+        byclass.clear();
+        active = false;
+    }
+};
+MemoTables g_memo;
 
 // `known` is the class's definition when the caller found it already; else it is looked up.
-Resolved resolvedcolour(const std::string& cls, bool active,
+Resolved resolvedcolour(const ObjectRecord& unit, bool active,
                         const ObjectDefinition* known = nullptr) {
+    const std::string& cls = unit.className;
     auto resolved = [&] { return resolve(cls, active, known ? known : finddefinition(cls)); };
-    if (!g_memoactive) return resolved();
-    std::optional<Resolved>& slot = g_memo[cls][active ? 1 : 0];
+    if (!g_memo.active) return resolved();
+    std::optional<Resolved>& slot = g_memo.slot(unit, active);
     if (!slot) slot = resolved();
     return *slot;
 }
 
+PaletteColour applycolour(ObjectRecord& unit, bool active, const ObjectDefinition* known) {
+    const std::string_view cls = unit.className;
+    if (cls == "level" || cls == "path") return NO_COLOUR;
+    const Resolved r = resolvedcolour(unit, active, known);
+    unit.unit.colour = r.pair;
+    if (r.fallback)
+        host_defaultcolour(unit.fixed);
+    else
+        host_setcolour(unit.fixed, r.pair.col, r.pair.row);
+    return r.pair;
+}
+
 PaletteColour applycolour(ObjectId id, bool active, const ObjectDefinition* known) {
     ObjectRecord* unit = getobject(id);
-    if (!unit || unit->className == "level" || unit->className == "path") return NO_COLOUR;
-    const Resolved r = resolvedcolour(unit->className, active, known);
-    unit->unit.colour = r.pair;
-    if (r.fallback)
-        host_defaultcolour(id);
-    else
-        host_setcolour(id, r.pair.col, r.pair.row);
-    return r.pair;
+    return unit ? applycolour(*unit, active, known) : NO_COLOUR;
 }
 
 PaletteColour defaultuicolour() {
@@ -98,15 +140,13 @@ bool istext(const ObjectRecord& unit) {
 } // namespace
 
 ColourMemo::ColourMemo() {
-    if (g_memoactive) return;
-    g_memoactive = true;
+    if (g_memo.active) return;
+    g_memo.active = true;
     owner_ = true;
 }
 
 ColourMemo::~ColourMemo() {
-    if (!owner_) return;
-    g_memo.clear();
-    g_memoactive = false;
+    if (owner_) g_memo.clear();
 }
 
 PaletteColour setcolour(ObjectId id, const std::string& field) {
@@ -117,10 +157,14 @@ PaletteColour setcolour(ObjectId id, const ObjectDefinition& def) {
     return applycolour(id, false, &def);
 }
 
+PaletteColour setcolour(ObjectRecord& unit, bool active) {
+    return applycolour(unit, active, nullptr);
+}
+
 PaletteColour getcolour(ObjectId id, const std::string& field) {
     ObjectRecord* unit = getobject(id);
     if (!unit) return defaultuicolour();
-    const Resolved r = resolvedcolour(unit->className, field == "active");
+    const Resolved r = resolvedcolour(*unit, field == "active");
     return r.fallback ? defaultuicolour() : r.pair;
 }
 

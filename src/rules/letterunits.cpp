@@ -14,6 +14,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <ranges>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -30,10 +32,28 @@ bool startswith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// "text_rock" -> "rock"; "text_" itself and other names stay.
-std::string withouttextprefix(const std::string& name) {
-    if (name.size() > 5 && startswith(name, "text_")) return name.substr(5);
-    return name;
+// Sorted names without their "text_" prefix ("text_" itself and other names stay), sorted and
+// without repeats. Taking the prefix off keeps the names that had it in their order, and the
+// others are in order too: the two runs are merged, not sorted again.
+template <typename Names> std::vector<std::string> withoutprefixes(const Names& sortednames) {
+    std::vector<std::string_view> plain, stripped;
+    const auto count = static_cast<size_t>(std::ranges::distance(sortednames));
+    plain.reserve(count);
+    stripped.reserve(count);
+    for (const std::string& name : sortednames)
+        if (name.size() > 5 && startswith(name, "text_"))
+            stripped.push_back(std::string_view(name).substr(5));
+        else
+            plain.push_back(name);
+    std::vector<std::string> words;
+    words.reserve(count);
+    auto a = plain.begin(), b = stripped.begin();
+    while (a != plain.end() || b != stripped.end()) {
+        const bool fromstripped = a == plain.end() || (b != stripped.end() && *b < *a);
+        const std::string_view next = fromstripped ? *b++ : *a++;
+        if (words.empty() || words.back() != next) words.emplace_back(next);
+    }
+    return words;
 }
 
 bool mainpack() {
@@ -463,18 +483,8 @@ LetterMap buildlettermap() {
 
 LetterDictionary letterdictionary() {
     // Sorted lists rather than sets: they are only searched, and made anew on every rebuild.
-    const auto sorted = [](std::vector<std::string> words) {
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        return words;
-    };
-    std::vector<std::string> known, custom;
-    known.reserve(g_load.unitreference.size());
-    for (const auto& [name, cls] : g_load.unitreference)
-        known.push_back(withouttextprefix(name));
-    for (const std::string& word : g_load.cobjects)
-        custom.push_back(withouttextprefix(word));
-    return {sorted(std::move(known)), sorted(std::move(custom))};
+    return {withoutprefixes(std::views::keys(g_load.unitreference)),
+            withoutprefixes(g_load.cobjects)};
 }
 
 void formlettermap() {

@@ -26,9 +26,20 @@ bool startswith(const std::string& s, const std::string& prefix) {
 // What one run has seen of the text so far.
 struct ActiveText {
     std::vector<ObjectId> ids; // the next ruleids, sorted
+    // The ids of ruleids as the rebuild found it, sorted, when the rule effects play: every
+    // word of every rule asks it, and it stays as it is until the walk is over.
+    std::vector<ObjectId> before;
     bool sound = false;
+    bool wasinrule(ObjectId id) const {
+        return std::binary_search(before.begin(), before.end(), id);
+    }
     // Whether the id is seen for the first time (it is then taken in).
     bool take(ObjectId id) {
+        // The rules come mostly in the order of their text, so a new id mostly goes last.
+        if (ids.empty() || ids.back() < id) {
+            ids.push_back(id);
+            return true;
+        }
         auto at = std::lower_bound(ids.begin(), ids.end(), id);
         if (at != ids.end() && *at == id) return false;
         ids.insert(at, id);
@@ -73,9 +84,9 @@ void marktext(const Rule& rule, bool effects, ActiveText& seen) {
             const bool first = seen.take(id);
             if (first && unit->strings[UNITTYPE] == "text") {
                 unit->unit.active = true;
-                setcolour(id, "active");
+                setcolour(*unit, true);
             }
-            if (!effects || g_rules.ruleids.count(id)) continue;
+            if (!effects || seen.wasinrule(id)) continue;
             if (first) {
                 const PaletteColour c = getcolour(id, "active");
                 host_particles_for_unit("bling", static_cast<int>(unit->values[XPOS]),
@@ -186,6 +197,11 @@ bool postrules(bool alreadyrun) {
     ActiveText seen;
     seen.ids.reserve(g_rules.ruleids.size() + 16);
     const bool effects = ruleeffects(alreadyrun);
+    if (effects) {
+        seen.before.reserve(g_rules.ruleids.size());
+        for (const auto& [id, one] : g_rules.ruleids)
+            seen.before.push_back(id);
+    }
     std::vector<RulePtr> selfrules;
     // CRASH rules made while blocking are not walked.
     const size_t count = g_features.features.size();

@@ -23,6 +23,7 @@
 #include "turn/vision.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,8 +51,10 @@ int celly(const ObjectRecord& u) {
     return static_cast<int>(u.values[YPOS]);
 }
 
+// Asked of every unit on a cell read: the type is compared as four bytes, without a call.
 bool istextunit(const ObjectRecord& u) {
-    return u.strings[UNITTYPE] == "text";
+    const std::string& type = u.strings[UNITTYPE];
+    return type.size() == 4 && std::memcmp(type.data(), "text", 4) == 0;
 }
 
 // Whether a unit that is not text reads as a word now: by its WORD result when it has one,
@@ -242,9 +245,9 @@ StartRecord& addstart(StartSearch& search, int tile, int dir) {
 void findunitstarts(StartSearch& search, const std::vector<ObjectId>& checklist,
                     const WordUnitResult& wur) {
     for (ObjectId id : checklist) {
-        setcolour(id);
-        const ObjectRecord* u = getobject(id);
+        ObjectRecord* u = getobject(id);
         if (!u) continue;
+        setcolour(*u, false);
         const int tile = tileid(cellx(*u), celly(*u));
         if (usedbits(search, tile) != 0 || static_cast<int>(u->values[TYPE]) == WORD_LETTER ||
             u->flags[DEAD])

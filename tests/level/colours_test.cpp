@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rg {
 namespace {
@@ -187,6 +189,64 @@ TEST_F(ColoursTest, MemoResolvesAsWithoutIt) {
         override_(cls, PaletteColour{6, 4}, PaletteColour{6, 4});
         EXPECT_EQ(setcolour(unit.fixed, c.field), (PaletteColour{6, 4}));
     }
+}
+
+// The memo finds a class's colours by the unit's name id, which a renamed unit or one without
+// a name shares with units of other classes: each unit still gets its own class's colour,
+// field by field, and a later memo answers for the tables as they are then.
+TEST_F(ColoursTest, UnitsSharingANameIdKeepTheirOwnClassColoursInAMemo) {
+    define("object_a", PaletteColour{1, 1}, PaletteColour{1, 2});
+    define("object_b", PaletteColour{2, 1}, PaletteColour{2, 2});
+    define("object_c", PaletteColour{3, 1}, {});
+    override_("object_c", {}, PaletteColour{3, 3});
+    struct Unit {
+        const char* cls;
+        const char* name; // written with setname; "" leaves the name id at 0
+    };
+    const std::vector<Unit> units = {
+        {"object_a", "rock"}, {"object_b", "rock"}, {"object_c", "rock"}, {"object_a", ""},
+        {"object_b", ""},     {"object_c", "flag"}, {"object_a", "flag"}};
+    std::vector<ObjectId> ids;
+    for (const Unit& u : units) {
+        ObjectRecord& r = makeunit(u.cls, "thing");
+        if (*u.name) r.setname(u.name);
+        ids.push_back(r.fixed);
+    }
+    // Every unit and field outside a memo, as the memo must answer.
+    const auto expected = [&] {
+        std::vector<std::pair<PaletteColour, PaletteColour>> out;
+        for (ObjectId id : ids)
+            out.emplace_back(getcolour(id, "colour"), getcolour(id, "active"));
+        return out;
+    };
+    const auto check = [&](const std::vector<std::pair<PaletteColour, PaletteColour>>& want) {
+        const ColourMemo memo;
+        // Each field of each unit, the fields in turn and the units back and forth.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const size_t at = pass == 0 ? i : ids.size() - 1 - i;
+                SCOPED_TRACE(std::string(units[at].cls) + " named '" + units[at].name + "'");
+                const bool active = (at + static_cast<size_t>(pass)) % 2 == 1;
+                const PaletteColour want_ = active ? want[at].second : want[at].first;
+                ObjectRecord& r = *getobject(ids[at]);
+                const size_t mark = engine().calls.mark();
+                EXPECT_EQ(setcolour(r, active), want_);
+                EXPECT_EQ(r.unit.colour, want_);
+                const auto calls = engine().calls.since(mark);
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls[0].num(1), want_.col);
+                EXPECT_EQ(getcolour(ids[at], active ? "colour" : "active"),
+                          active ? want[at].first : want[at].second);
+            }
+    };
+    const auto first = expected();
+    EXPECT_NE(first[0], first[1]); // the table below means something only if they differ
+    check(first);
+    override_("object_a", PaletteColour{5, 0}, PaletteColour{5, 1});
+    override_("object_b", PaletteColour{6, 0}, {});
+    const auto second = expected();
+    EXPECT_EQ(second[0], (std::pair{PaletteColour{5, 0}, PaletteColour{5, 1}}));
+    check(second);
 }
 
 // Registration hands setcolour the definition it has just read: the unit gets the colour and

@@ -336,6 +336,48 @@ struct MatchCase {
     bool branches;
 };
 
+// The dictionary holds each name once, without its "text_" prefix, in sorted order, whatever
+// the names sort between: a name beside its text, "text_" and "text" themselves, names that
+// sort among the prefixed ones, and a custom word that is also a known one.
+TEST_F(LetterWordsTest, TheDictionaryListsEveryNameOnceInOrderWithoutItsPrefix) {
+    struct DictCase {
+        const char* name;
+        std::vector<std::string> names, custom;
+    };
+    const std::vector<DictCase> cases = {
+        {"nothing", {}, {}},
+        {"a name and its text",
+         {"rock", "text_rock", "text_is", "vazu", "text_vazu"},
+         {"text_rock", "zork"}},
+        {"names around the prefix",
+         {"text", "text_", "text_a", "texta", "tex", "text_text", "text_text_x", "text_zz", "a",
+          "z", "text_0", "text_Z", "textz", "text_~", "Text_q"},
+         {"text_", "text_text", "q", "text_q", "b"}},
+        {"only prefixed", {"text_c", "text_b", "text_a"}, {"text_b"}},
+        {"long names",
+         {"text_averyveryverylongname", "averyveryverylongname", "text_averyveryverylongnamf"},
+         {}},
+    };
+    const auto reference = [](const auto& names) {
+        std::vector<std::string> out;
+        for (const std::string& n : names)
+            out.push_back(n.size() > 5 && n.starts_with("text_") ? n.substr(5) : n);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    for (const DictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_load.unitreference.clear();
+        for (const std::string& n : c.names)
+            g_load.unitreference[n] = "object001";
+        g_load.cobjects = std::set<std::string>(c.custom.begin(), c.custom.end());
+        const LetterDictionary dict = letterdictionary();
+        EXPECT_EQ(dict.known, reference(c.names));
+        EXPECT_EQ(dict.custom, reference(c.custom));
+    }
+}
+
 TEST_F(LetterWordsTest, MatchingASpelledText) {
     play(sketch(".", "customwords=OBJ-object004,q,text_zork"));
     const MatchCase cases[] = {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,76 @@ TEST_F(PostrulesTest, RuleIdsHoldExactlyTheTextOfThisRebuild) {
         for (ObjectId id : now)
             expected[id] = 1;
         EXPECT_EQ(g_rules.ruleids, expected) << old.size();
+    }
+}
+
+// Rules come in any order of their text: each word is lit and sparkles once, in the order the
+// rules first name it, and ruleids holds each once, however the ids of the rules interleave.
+TEST_F(PostrulesTest, TextNamedByRulesInAnyOrderIsLitAndSparklesOnce) {
+    using Word = std::vector<std::pair<int, int>>; // the cells of one word's units
+    struct OrderCase {
+        const char* name;
+        std::vector<std::vector<Word>> rules;
+        Word known = {}; // text the last rebuild had in rules: it is lit but does not sparkle
+    };
+    const std::vector<OrderCase> cases = {
+        {"in the order of the text",
+         {{{{0, 0}}, {{1, 0}}, {{2, 0}}}, {{{0, 1}}, {{1, 1}}, {{3, 1}}}}},
+        {"the later text first", {{{{0, 1}}, {{1, 1}}, {{3, 1}}}, {{{0, 0}}, {{1, 0}}, {{2, 0}}}}},
+        {"a rule whose ids run backwards", {{{{5, 0}}, {{2, 0}}, {{1, 0}}, {{0, 0}}}}},
+        {"the same text again after later text",
+         {{{{0, 0}}, {{1, 0}}, {{2, 0}}},
+          {{{0, 1}}, {{1, 1}}, {{3, 1}}},
+          {{{0, 0}}, {{1, 1}}, {{5, 0}}},
+          {{{2, 1}}, {{0, 0}}}}},
+        {"several ids on one word", {{{{5, 0}, {0, 0}}, {{1, 0}}, {{2, 0}, {0, 1}}}}},
+        {"some of the text was in rules before",
+         {{{{0, 1}}, {{1, 1}}, {{3, 1}}}, {{{0, 0}}, {{1, 0}}, {{2, 0}}}},
+         {{1, 1}, {0, 0}, {2, 0}, {5, 0}}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        level();
+        afterfirstturn();
+        std::vector<ObjectId> order; // the text in the order the rules name it, each once
+        for (const auto& words : c.rules) {
+            IdLists ids;
+            for (const Word& word : words) {
+                std::vector<ObjectId> list;
+                for (const auto& [x, y] : word) {
+                    list.push_back(at(x, y));
+                    if (std::find(order.begin(), order.end(), list.back()) == order.end())
+                        order.push_back(list.back());
+                }
+                ids.push_back(list);
+            }
+            addoption({"rock", "is", "push"}, {}, ids);
+        }
+        std::vector<ObjectId> fresh; // the text that sparkles
+        for (const auto& [x, y] : c.known)
+            g_rules.ruleids[at(x, y)] = 1;
+        for (ObjectId id : order)
+            if (!g_rules.ruleids.count(id)) fresh.push_back(id);
+        const size_t mark = engine().calls.mark();
+        EXPECT_TRUE(postrules());
+        std::vector<ObjectId> lit, sparkled;
+        for (const HostCall& call : engine().calls.since(mark)) {
+            const auto id = static_cast<ObjectId>(call.num(0));
+            // The sparkles' own particles are coloured too; only the text's calls count here.
+            const ObjectRecord* r = getobject(id);
+            if (call.fn == "host_setcolour" && r && r->strings[UNITTYPE] == "text")
+                lit.push_back(id);
+            if (call.fn == "host_particles_for_unit")
+                sparkled.push_back(static_cast<ObjectId>(call.num(8)));
+        }
+        EXPECT_EQ(lit, order);
+        EXPECT_EQ(sparkled, fresh);
+        std::map<ObjectId, int> expected;
+        for (ObjectId id : order)
+            expected[id] = 1;
+        EXPECT_EQ(g_rules.ruleids, expected);
+        for (ObjectId id : order)
+            EXPECT_TRUE(getobject(id)->unit.active) << id;
     }
 }
 
