@@ -472,7 +472,12 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
             if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
-void effectblock() {
+void clearturnmarks(ObjectRecord& unit) {
+    if (unit.flags[CONVERTED]) unit.flags[CONVERTED] = false;
+    if (unit.values[MOVED] != 0) unit.values[MOVED] = 0;
+}
+
+void effectblock(bool clearmarks) {
     bool hidden = false;
     levelcolours(hidden);
     const WordsInUse inuse = wordsinuse();
@@ -480,6 +485,7 @@ void effectblock() {
     for (ObjectRecord* unit : g_units.units) {
         if (unit->unit.isnew) unit->unit.isnew = false;
         if (unit->visible == hidden) unit->visible = !hidden;
+        if (clearmarks) clearturnmarks(*unit);
         if (colourssettled(*unit, inuse)) continue;
         if (std::string_view(unit->className) == "level") continue;
         unitcolours(*unit, inuse);
