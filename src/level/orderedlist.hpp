@@ -263,6 +263,15 @@ template <typename T> class OrderedList {
         }
     }
 
+    // Calls f on each element in order, for a walk that neither adds nor removes elements:
+    // the places are read straight from the list's room, without an iterator's checks.
+    template <typename F> void eachof(F&& f) const {
+        const T* items = items_.data();
+        const unsigned char* live = live_.data();
+        for (size_t i = head_, n = items_.size(); i < n; ++i)
+            if (live[i]) f(items[i]);
+    }
+
     operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
     friend bool operator==(const OrderedList& a, const OrderedList& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

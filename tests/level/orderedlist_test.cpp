@@ -103,6 +103,31 @@ TEST(OrderedList, AShortListKeepsItsElementsWithinItselfThroughChurn) {
     }
 }
 
+// A walk of the live elements straight from the list's room meets what its iterator meets,
+// through removals at the front, in the middle and past the list's own room.
+TEST(OrderedList, AWalkOfItsRoomMeetsWhatItsIteratorMeets) {
+    std::mt19937 gen(23);
+    for (int range : {3, 30, 3000}) {
+        SCOPED_TRACE(range);
+        OrderedList<int> list;
+        std::vector<int> plain;
+        for (int step = 0; step < 4000; ++step) {
+            const int v = 1 + static_cast<int>(gen() % static_cast<unsigned>(range));
+            if (gen() % 3 != 0 || plain.empty()) {
+                list.push_back(v);
+                plain.push_back(v);
+            } else {
+                const int victim = gen() % 2 ? plain.front() : plain[gen() % plain.size()];
+                list.erase(victim);
+                erasefirst(plain, victim);
+            }
+            std::vector<int> walked;
+            list.eachof([&](int e) { walked.push_back(e); });
+            ASSERT_EQ(walked, plain) << "step " << step;
+        }
+    }
+}
+
 // A copy reads as its source and is its own list afterwards; a moved-from list is empty and
 // takes elements again. Short lists, full ones, lists past their own room and indexed lists,
 // each with removed places, copied onto and moved onto lists of every other form.
