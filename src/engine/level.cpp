@@ -499,7 +499,11 @@ void engine_endturn() {
     if (g_rules.updatecode == 1) code();
     statusblock();
     doupdate(); // the status pass queues its float changes; they write their undo lines here
-    effectblock();
+    // Nothing between the colour pass and newundo reads the CONVERTED and MOVED marks, and
+    // nothing adds or removes units there, unless a mod's hook looks: without mods the marks
+    // end in the colour pass's walk, one walk over every unit fewer.
+    const bool marksinpass = !g_mods.lua;
+    effectblock(marksinpass);
     diceblock();
     // The per-turn resets, the effect history and the turn sound (which reads whether the
     // turn is kept), the flags the host owns, and newundo: it must come after the turn's last
@@ -513,11 +517,9 @@ void engine_endturn() {
     const bool player = g_load.generaldata2->values[NOPLAYER] == 0;
     // The hook's list is only built when a mod could hear it.
     if (g_mods.lua) do_mod_hook("turn_end", {player ? 1.0 : 0.0});
-    // Only the marks this turn set are written back: a record left as it is stays clean.
-    for (ObjectRecord* u : g_units.units) {
-        if (u->flags[CONVERTED]) u->flags[CONVERTED] = false;
-        if (u->values[MOVED] != 0) u->values[MOVED] = 0;
-    }
+    if (!marksinpass)
+        for (ObjectRecord* u : g_units.units)
+            clearturnmarks(*u);
     newundo();
     playturnsounds();
     // Several players may reach WIN or END in one turn; the host acts on each once. The turn's

@@ -1,6 +1,8 @@
 // The unit map's tables by tile id, and the name counts of one cell.
 #pragma once
 
+#include "level/orderedlist.hpp"
+
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -137,9 +139,10 @@ template <typename V> class CellTable {
     static std::unique_ptr<Block> makeblock(bool ahead, size_t block) {
         auto b = std::make_unique<Block>();
         b->entries.reserve(WIDTH);
+        // Each entry is made in its place: no value is made and then moved in.
         for (size_t k = 0; k < WIDTH; ++k) {
             const long u = static_cast<long>(block * WIDTH + k);
-            b->entries.push_back(Entry{static_cast<int>(ahead ? u : -u - 1), V{}});
+            b->entries.emplace_back(static_cast<int>(ahead ? u : -u - 1));
         }
         return b;
     }
@@ -179,12 +182,12 @@ class NameCounts {
     using const_iterator = const value_type*;
 
     iterator begin() { return entries_.data(); }
-    iterator end() { return entries_.data() + size_; }
+    iterator end() { return entries_.data() + entries_.size(); }
     const_iterator begin() const { return entries_.data(); }
-    const_iterator end() const { return entries_.data() + size_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() { size_ = 0; }
+    const_iterator end() const { return entries_.data() + entries_.size(); }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.size() == 0; }
+    void clear() { entries_.clear(); }
 
     iterator find(const std::string& name) {
         for (iterator e = begin(); e != end(); ++e)
@@ -198,8 +201,7 @@ class NameCounts {
     // The count of the name, a new entry at 0 when it has none.
     int& operator[](const std::string& name) {
         if (iterator e = find(name); e != end()) return e->second;
-        if (size_ == entries_.size()) entries_.emplace_back();
-        value_type& e = entries_[size_++];
+        value_type& e = entries_.append();
         e.first = name;
         e.second = 0;
         return e.second;
@@ -208,7 +210,7 @@ class NameCounts {
     void erase(iterator it) {
         iterator last = end() - 1;
         if (it != last) std::swap(*it, *last);
-        --size_;
+        entries_.pop_back();
     }
     size_t erase(const std::string& name) {
         iterator e = find(name);
@@ -222,8 +224,8 @@ class NameCounts {
     }
 
   private:
-    std::vector<value_type> entries_; // the first size_ are the cell's
-    size_t size_ = 0;
+    // A cell rarely holds more than two names: they are kept within the cell's own entry.
+    InlineVector<value_type, 2> entries_;
 };
 
 } // namespace rg

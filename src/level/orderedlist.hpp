@@ -6,14 +6,88 @@
 #include "level/flatindex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rg {
+
+// A growing array whose first N places live inside it: a short list (most cells of the unit
+// map) is read from the same cache lines as its owner and costs no allocation. Past N it moves
+// to the heap and keeps that room. Places beyond the size keep whatever was in them.
+template <typename T, size_t N> class InlineVector {
+  public:
+    InlineVector() = default;
+    InlineVector(const InlineVector& o) { *this = o; }
+    InlineVector& operator=(const InlineVector& o) {
+        if (this == &o) return *this;
+        size_ = 0;
+        reserve(o.size_);
+        std::copy(o.ptr_, o.ptr_ + o.size_, ptr_);
+        size_ = o.size_;
+        return *this;
+    }
+    InlineVector(InlineVector&& o) noexcept { *this = std::move(o); }
+    InlineVector& operator=(InlineVector&& o) noexcept {
+        if (this == &o) return *this;
+        release();
+        if (o.onheap()) {
+            ptr_ = std::exchange(o.ptr_, o.here_.data());
+            cap_ = std::exchange(o.cap_, static_cast<std::uint32_t>(N));
+        } else {
+            std::move(o.ptr_, o.ptr_ + o.size_, here_.data());
+        }
+        size_ = std::exchange(o.size_, 0);
+        return *this;
+    }
+    ~InlineVector() { release(); }
+
+    T* data() { return ptr_; }
+    const T* data() const { return ptr_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    T& operator[](size_t i) { return ptr_[i]; }
+    const T& operator[](size_t i) const { return ptr_[i]; }
+    void clear() { size_ = 0; }
+    void reserve(size_t n) {
+        if (n <= cap_) return;
+        T* bigger = new T[n]();
+        std::move(ptr_, ptr_ + size_, bigger);
+        release();
+        ptr_ = bigger;
+        cap_ = static_cast<std::uint32_t>(n);
+    }
+    // The next place, as it was left; the caller fills it.
+    T& append() {
+        if (size_ == cap_) reserve(size_t{cap_} * 2);
+        return ptr_[size_++];
+    }
+    void push_back(const T& v) { append() = v; }
+    void pop_back() { --size_; }
+    // Drops the places from n on; n is at most the size.
+    void shrink(size_t n) { size_ = static_cast<std::uint32_t>(n); }
+
+  private:
+    // The room is on the heap exactly when it outgrew here_.
+    bool onheap() const { return cap_ > N; }
+    void release() {
+        if (onheap()) delete[] ptr_;
+        ptr_ = here_.data();
+        cap_ = static_cast<std::uint32_t>(N);
+    }
+
+    std::array<T, N> here_{};
+    T* ptr_ = here_.data(); // here_ or the heap: one load finds the places either way
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = static_cast<std::uint32_t>(N);
+};
 
 template <typename T> class OrderedList {
   public:
@@ -54,6 +128,33 @@ template <typename T> class OrderedList {
     using size_type = size_t;
 
     OrderedList() = default;
+    OrderedList(const OrderedList& o) { *this = o; }
+    OrderedList& operator=(const OrderedList& o) {
+        if (this == &o) return *this;
+        items_ = o.items_;
+        live_ = o.live_;
+        head_ = o.head_;
+        count_ = o.count_;
+        indexed_ = o.indexed_;
+        if (o.index_) {
+            index_ = std::make_unique<Index>(*o.index_);
+        } else if (index_) {
+            index_->positions.clear();
+            index_->repeats.clear();
+        }
+        return *this;
+    }
+    OrderedList(OrderedList&& o) noexcept { *this = std::move(o); }
+    OrderedList& operator=(OrderedList&& o) noexcept {
+        if (this == &o) return *this;
+        items_ = std::move(o.items_);
+        live_ = std::move(o.live_);
+        index_ = std::move(o.index_);
+        head_ = std::exchange(o.head_, 0);
+        count_ = std::exchange(o.count_, 0);
+        indexed_ = std::exchange(o.indexed_, false);
+        return *this;
+    }
     OrderedList(std::initializer_list<T> items) {
         for (const T& v : items)
             push_back(v);
@@ -107,24 +208,26 @@ template <typename T> class OrderedList {
     void clear() {
         items_.clear();
         live_.clear();
-        index_.clear();
-        repeats_.clear();
+        if (index_) {
+            index_->positions.clear();
+            index_->repeats.clear();
+        }
         count_ = 0;
         head_ = 0;
         indexed_ = false;
     }
 
     void push_back(const T& v) {
-        // A short list's places, removed ones included, never pass SMALL before they are
-        // compacted: room for them all at once, so a cell units step on and off never grows.
-        if (items_.capacity() == 0) reserve(SMALL);
+        // A short list's places, removed ones included, are compacted before they outgrow the
+        // list's own room: a cell units step on and off stays in it and never allocates.
+        if (!indexed_ && items_.size() == items_.capacity() && count_ < items_.size()) compact();
         if (!indexed_ && items_.size() >= SMALL) {
             // A cell units keep stepping on and off fills with removed places: dropping them
             // keeps a list of a few units searched, not indexed at an allocation per change.
             if (count_ < items_.size()) compact();
             if (items_.size() >= SMALL) buildindex();
         }
-        if (indexed_ && !index(v, items_.size())) ++repeats_[v];
+        if (indexed_ && !index(v, items_.size())) ++index_->repeats[v];
         items_.push_back(v);
         live_.push_back(1);
         ++count_;
@@ -137,17 +240,18 @@ template <typename T> class OrderedList {
         live_[i] = 0;
         --count_;
         if (indexed_) {
-            auto r = repeats_.find(v);
-            if (r == repeats_.end()) {
-                index_.erase(v);
+            auto& repeats = index_->repeats;
+            auto r = repeats.find(v);
+            if (r == repeats.end()) {
+                index_->positions.erase(v);
             } else {
                 // Only an element listed twice is looked for again further on.
                 const size_t next = scan(v, i + 1);
                 if (next == NONE)
-                    index_.erase(v);
+                    index_->positions.erase(v);
                 else
-                    index_.move(v, next);
-                if (--r->second == 0) repeats_.erase(r);
+                    index_->positions.move(v, next);
+                if (--r->second == 0) repeats.erase(r);
             }
         }
         if (items_.size() > SMALL && items_.size() - count_ > count_) compact();
@@ -157,6 +261,15 @@ template <typename T> class OrderedList {
     void eraseall(const T& v) {
         while (erase(v)) {
         }
+    }
+
+    // Calls f on each element in order, for a walk that neither adds nor removes elements:
+    // the places are read straight from the list's room, without an iterator's checks.
+    template <typename F> void eachof(F&& f) const {
+        const T* items = items_.data();
+        const unsigned char* live = live_.data();
+        for (size_t i = head_, n = items_.size(); i < n; ++i)
+            if (live[i]) f(items[i]);
     }
 
     operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
@@ -179,15 +292,16 @@ template <typename T> class OrderedList {
     }
     size_t find(const T& v) const {
         if (!indexed_) return scan(v, head_);
-        return index_.find(v);
+        return index_->positions.find(v);
     }
     // Files v at position i unless it is indexed already; false then.
-    bool index(const T& v, size_t i) const { return index_.insert(v, i); }
+    bool index(const T& v, size_t i) const { return index_->positions.insert(v, i); }
     void buildindex() const {
-        index_.clear();
-        repeats_.clear();
+        if (!index_) index_ = std::make_unique<Index>();
+        index_->positions.clear();
+        index_->repeats.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            if (live_[i] && !index(items_[i], i)) ++repeats_[items_[i]];
+            if (live_[i] && !index(items_[i], i)) ++index_->repeats[items_[i]];
         indexed_ = true;
     }
     // Drops the removed elements, keeping the order.
@@ -199,29 +313,35 @@ template <typename T> class OrderedList {
                 live_[out] = 1;
                 ++out;
             }
-        items_.resize(out);
-        live_.resize(out);
+        items_.shrink(out);
+        live_.shrink(out);
         head_ = 0;
         if (!indexed_) return;
         if (out < SMALL / 2) {
-            index_.clear();
-            repeats_.clear();
+            index_->positions.clear();
+            index_->repeats.clear();
             indexed_ = false;
         } else {
             buildindex();
         }
     }
 
-    // Compaction is invisible from outside, so the const lookups may do it. What a look at a
-    // short list reads comes first, within one cache line: a cell of the unit map is found
-    // and searched without touching the index's fields.
-    mutable std::vector<T> items_;
-    mutable std::vector<unsigned char> live_;
+    // A long list's look-ups; made when a list first grows long and kept for its life.
+    struct Index {
+        FlatIndex<T> positions;                // first live position of each element
+        std::unordered_map<T, size_t> repeats; // occurrences beyond the first, when any
+    };
+    // A short list keeps its first places within itself, so a look at a cell of the unit map
+    // reads the cell and its units from neighbouring lines and allocates nothing.
+    static constexpr size_t HERE = 8;
+
+    // Compaction is invisible from outside, so the const lookups may do it.
+    mutable InlineVector<T, HERE> items_;
+    mutable InlineVector<unsigned char, HERE> live_;
     mutable size_t head_ = 0;
     size_t count_ = 0;
     mutable bool indexed_ = false;
-    mutable FlatIndex<T> index_;                    // first live position of each element
-    mutable std::unordered_map<T, size_t> repeats_; // occurrences beyond the first, when any
+    mutable std::unique_ptr<Index> index_;
 };
 
 } // namespace rg

@@ -36,6 +36,8 @@ const std::string TEXT_PREFIX = "text_";
 // The kind words registration asks about for every unit, compared length first.
 const std::string TEXT = "text", LEVEL = "level", PATH = "path", SPECIAL = "specialobject";
 const std::string CONVERT = "convert";
+// The feature index's key of the WORD rules, made once instead of at every move.
+const std::string WORDKEY = "word";
 
 bool startswith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -722,7 +724,8 @@ void update(ObjectId id, int x, int y, std::optional<int> dir) {
     const std::string& name = unit->strings[UNITNAME];
 
     g_undo.updateundo = true;
-    addundo(UndoUpdate{name, ox, oy, odir, x, y, ndir, gameidof(*unit)});
+    addundo(
+        UndoUpdate{UndoName::ofword(unitnameid(*unit)), ox, oy, odir, x, y, ndir, gameidof(*unit)});
 
     const int dx = x - ox, dy = y - oy;
     if (std::abs(dx) + std::abs(dy) == 1 && unit->values[MOVED] == 0) {
@@ -744,9 +747,11 @@ void update(ObjectId id, int x, int y, std::optional<int> dir) {
         dynamic(id);
         dynamicat(ox, oy);
     }
+    // What follows only asks for a rebuild: once one is asked for, nothing is left to look at.
+    if (g_rules.updatecode == 1) return;
     if (istext(*unit)) g_rules.updatecode = 1;
     const bool anyword = !g_rules.wordunits.empty() || !g_rules.wordrelatedunits.empty();
-    if (anyword && g_features.featureindex.count("word")) {
+    if (anyword && g_features.featureindex.count(WORDKEY)) {
         // A unit that acts as text, or is named by a WORD rule's conditions, may change the
         // rules by moving.
         auto listed = [id](const std::vector<WordUnit>& l) {

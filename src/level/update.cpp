@@ -8,6 +8,7 @@
 #include "turn/convert.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace rg {
 
@@ -15,12 +16,32 @@ UpdateState g_update;
 
 namespace {
 
+enum class Kind { Update, UpdateDir, Convert, Float, Other };
+
+// The kind a record names, read once per record: by its length first, then one compare.
+Kind kindof(std::string_view k) {
+    using namespace std::string_view_literals;
+    switch (k.size()) {
+    case 6:
+        return k == "update"sv ? Kind::Update : Kind::Other;
+    case 7:
+        return k == "convert"sv ? Kind::Convert : k == "dofloat"sv ? Kind::Float : Kind::Other;
+    case 9:
+        return k == "updatedir"sv ? Kind::UpdateDir : Kind::Other;
+    case 12:
+        return k == "emptyconvert"sv ? Kind::Convert : Kind::Other;
+    default:
+        return Kind::Other;
+    }
+}
+
 // A record keeps its arguments up to the first absent one, as a list would.
 void truncate(Action& a) {
-    if (a.kind == "update") {
+    const Kind kind = kindof(a.kind);
+    if (kind == Kind::Update) {
         if (!a.x) a.y.reset();
         if (!a.y) a.dir.reset();
-    } else if (a.kind == "dofloat") {
+    } else if (kind == Kind::Float) {
         if (!a.floatbefore) a.floatafter.reset();
     }
 }
@@ -41,17 +62,17 @@ void dofloat(const Action& a) {
 }
 
 // False when the record lacks an argument its kind needs.
-bool apply(const Action& a) {
-    if (a.kind == "update") {
+bool apply(const Action& a, Kind kind) {
+    if (kind == Kind::Update) {
         if (!a.x || !a.y) return false;
         update(a.subject, *a.x, *a.y, a.dir);
-    } else if (a.kind == "updatedir") {
+    } else if (kind == Kind::UpdateDir) {
         if (!a.dir) return false;
         updatedir(a.subject, *a.dir);
-    } else if (a.kind == "convert" || a.kind == "emptyconvert") {
+    } else if (kind == Kind::Convert) {
         if (!a.conversions) return false;
         doconvert(a);
-    } else if (a.kind == "dofloat") {
+    } else if (kind == Kind::Float) {
         if (!a.floatbefore || !a.floatafter) return false;
         dofloat(a);
     }
@@ -81,9 +102,10 @@ void doupdate() {
     // conversion queues more, so only it works on a copy: the queue may move meanwhile.
     for (size_t i = 0; i < g_update.updatelist.size(); ++i) {
         const Action& queued = g_update.updatelist[i];
-        if (wordsubject(queued.subject)) g_rules.updatecode = 1;
-        static const std::string convert = "convert", emptyconvert = "emptyconvert";
-        const bool converts = queued.kind == convert || queued.kind == emptyconvert;
+        // A rebuild already asked for needs no second look at the word units.
+        if (g_rules.updatecode != 1 && wordsubject(queued.subject)) g_rules.updatecode = 1;
+        const Kind kind = kindof(queued.kind);
+        const bool converts = kind == Kind::Convert;
         std::optional<Action> copy;
         if (converts) {
             // A record is applied once and its list read by nothing after: the list moves to
@@ -95,7 +117,7 @@ void doupdate() {
             copy->conversions = std::move(q.conversions);
         }
         const Action& a = converts ? *copy : queued;
-        if (!apply(a))
+        if (!apply(a, kind))
             host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
                        a.kind);
         if (copy && copy->conversions) giveconversionlist(std::move(*copy->conversions));

@@ -439,8 +439,8 @@ enum class Step { Landed, Kept };
 
 // One cell of a fall. Falling never pushes: anything in the way but passable things and
 // specials stops it.
-Step fallstep(ObjectId id, int dir) {
-    const ObjectRecord* unit = getobject(id);
+Step fallstep(const ObjectRecord* unit, int dir) {
+    const ObjectId id = unit->fixed;
     const int x = cellx(*unit), y = celly(*unit);
     const Vec2 off = ndirs[static_cast<size_t>(dir)];
     const CheckResult met = check(id, x, y, dir, false, "fall");
@@ -461,12 +461,13 @@ Step fallstep(ObjectId id, int dir) {
 bool fallfar(const FallCheck& fc, int& steps) {
     bool moved = false;
     while (steps < FALL_LIMIT) {
-        const ObjectRecord* unit = getobject(fc.id);
-        if (!unit || !registered(fc.id)) break;
+        // A live record is registered exactly when it is listed (see registered).
+        ObjectRecord* unit = getobject(fc.id);
+        if (!unit || !g_units.units.contains(unit)) break;
         const Vec2 off = ndirs[static_cast<size_t>(fc.dir)];
         if (!inbounds(cellx(*unit) + off.x, celly(*unit) + off.y, 0)) break;
         ++steps;
-        if (fallstep(fc.id, fc.dir) == Step::Landed) break;
+        if (fallstep(unit, fc.dir) == Step::Landed) break;
         moved = true;
     }
     return moved;

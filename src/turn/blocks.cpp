@@ -550,10 +550,10 @@ void bonusendwin(Pass& pass, bool small) {
 void outofbounds(Pass& pass) {
     // inbounds(x, y, 1) with the room's size read once for the whole walk.
     const int w = g_load.roomsizex, h = g_load.roomsizey;
-    for (const ObjectRecord* u : g_units.units) {
+    g_units.units.eachof([&](const ObjectRecord* u) {
         const int x = cellx(*u), y = celly(*u);
         if (!(x > 0 && y > 0 && x < w - 1 && y < h - 1)) pass.dels.push_back(u->fixed);
-    }
+    });
     settle(pass);
 }
 

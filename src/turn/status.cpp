@@ -405,13 +405,14 @@ void brokenpass(const std::vector<ObjectId>* ids) {
 // first, then BACK) are written at once, the float changes only queued.
 void plainstatus() {
     bool broken = false, back = false;
-    for (ObjectRecord* unit : g_units.units) {
+    // Float changes are only queued: the registry stays as it is while it is walked.
+    g_units.units.eachof([&](ObjectRecord* unit) {
         broken = broken || unit->unit.broken != 0;
         back = back || unit->unit.back_init != 0;
         // Ground and DONE layers stay as they are without a FLOAT rule.
         const double layer = unit->values[FLOAT];
         if (layer != 0 && !(layer >= 2)) setfloat(*unit, false, true, false);
-    }
+    });
     if (broken)
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.broken != 0) brokenunit(*unit, false);
@@ -472,18 +473,25 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
             if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
-void effectblock() {
+void clearturnmarks(ObjectRecord& unit) {
+    if (unit.flags[CONVERTED]) unit.flags[CONVERTED] = false;
+    if (unit.values[MOVED] != 0) unit.values[MOVED] = 0;
+}
+
+void effectblock(bool clearmarks) {
     bool hidden = false;
     levelcolours(hidden);
     const WordsInUse inuse = wordsinuse();
-    // Marks are written only where they change: most records are left clean.
-    for (ObjectRecord* unit : g_units.units) {
+    // Marks are written only where they change: most records are left clean. Colouring asks
+    // the rules and tells the host; it makes and removes no unit while the registry is walked.
+    g_units.units.eachof([&](ObjectRecord* unit) {
         if (unit->unit.isnew) unit->unit.isnew = false;
         if (unit->visible == hidden) unit->visible = !hidden;
-        if (colourssettled(*unit, inuse)) continue;
-        if (std::string_view(unit->className) == "level") continue;
+        if (clearmarks) clearturnmarks(*unit);
+        if (colourssettled(*unit, inuse)) return;
+        if (std::string_view(unit->className) == "level") return;
         unitcolours(*unit, inuse);
-    }
+    });
     if (hidden || !inuse.hide) return;
     for (ObjectRecord* unit : g_units.units)
         if (hasfeature(unit->strings[UNITNAME], "is", "hide", unit->fixed, cellx(*unit),

@@ -42,8 +42,13 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids = std::nullopt)
 void statusblock(const std::vector<ObjectId>& ids = {}, bool undoing = false, bool noturn = false);
 
 // The colour pass: the level's background colours, then every unit's colour words, PHANTOM,
-// HIDE and the end of its `new` mark.
-void effectblock();
+// HIDE and the end of its `new` mark. `clearmarks` also ends each unit's CONVERTED and MOVED
+// marks in the same walk, for an end of turn where nothing reads them after this pass.
+void effectblock(bool clearmarks = false);
+
+// Ends the unit's CONVERTED and MOVED marks of this turn. Only marks that are set are written:
+// a record left as it is stays clean.
+void clearturnmarks(ObjectRecord& unit);
 
 // The level-start pass. `light` leaves out the AUTO count, the reset of a pending level wipe
 // and the level's rotation.

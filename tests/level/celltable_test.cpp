@@ -153,5 +153,25 @@ TEST(NameCounts, ReadsAsAMapOfNamesThroughRandomChurn) {
     }
 }
 
+// The names of a cell that holds one or two of them, as most cells do, are kept in the cell's
+// own entry: counting a unit in or out of such a cell allocates nothing.
+TEST(NameCounts, OneOrTwoNamesStayWithinTheCellThroughChurn) {
+    std::mt19937 gen(3);
+    const std::vector<std::string> names = {"rock", "vazu", "wall"};
+    NameCounts counts;
+    const auto* from = reinterpret_cast<const char*>(&counts);
+    for (int step = 0; step < 2000; ++step) {
+        const std::string& name = names[gen() % names.size()];
+        if (counts.count(name))
+            counts.erase(name);
+        else if (counts.size() < 2)
+            ++counts[name];
+        for (const auto& entry : counts) {
+            const auto* at = reinterpret_cast<const char*>(&entry);
+            ASSERT_TRUE(at >= from && at < from + sizeof counts) << "step " << step;
+        }
+    }
+}
+
 } // namespace
 } // namespace rg

@@ -73,6 +73,108 @@ TEST(OrderedList, ClearedOrAssignedItStartsAfresh) {
     EXPECT_EQ(list, (std::vector<int>{9, 9, 9}));
 }
 
+// Whether every element of the list lies within the list object itself.
+template <typename T> bool heldwithin(const OrderedList<T>& list) {
+    const auto* from = reinterpret_cast<const char*>(&list);
+    return std::all_of(list.begin(), list.end(), [&](const T& v) {
+        const auto* at = reinterpret_cast<const char*>(&v);
+        return at >= from && at < from + sizeof list;
+    });
+}
+
+// A cell of the unit map that a few units keep stepping on and off holds them in its own
+// room: reading it touches no other memory and changing it allocates nothing.
+TEST(OrderedList, AShortListKeepsItsElementsWithinItselfThroughChurn) {
+    std::mt19937 gen(11);
+    OrderedList<int> list;
+    std::vector<int> plain;
+    for (int step = 0; step < 3000; ++step) {
+        const int v = 1 + static_cast<int>(gen() % 6);
+        if (plain.size() < 4 && gen() % 2) {
+            list.push_back(v);
+            plain.push_back(v);
+        } else if (!plain.empty()) {
+            const int victim = plain[gen() % plain.size()];
+            list.erase(victim);
+            erasefirst(plain, victim);
+        }
+        ASSERT_EQ(static_cast<std::vector<int>>(list), plain) << "step " << step;
+        ASSERT_TRUE(heldwithin(list)) << "step " << step;
+    }
+}
+
+// A walk of the live elements straight from the list's room meets what its iterator meets,
+// through removals at the front, in the middle and past the list's own room.
+TEST(OrderedList, AWalkOfItsRoomMeetsWhatItsIteratorMeets) {
+    std::mt19937 gen(23);
+    for (int range : {3, 30, 3000}) {
+        SCOPED_TRACE(range);
+        OrderedList<int> list;
+        std::vector<int> plain;
+        for (int step = 0; step < 4000; ++step) {
+            const int v = 1 + static_cast<int>(gen() % static_cast<unsigned>(range));
+            if (gen() % 3 != 0 || plain.empty()) {
+                list.push_back(v);
+                plain.push_back(v);
+            } else {
+                const int victim = gen() % 2 ? plain.front() : plain[gen() % plain.size()];
+                list.erase(victim);
+                erasefirst(plain, victim);
+            }
+            std::vector<int> walked;
+            list.eachof([&](int e) { walked.push_back(e); });
+            ASSERT_EQ(walked, plain) << "step " << step;
+        }
+    }
+}
+
+// A copy reads as its source and is its own list afterwards; a moved-from list is empty and
+// takes elements again. Short lists, full ones, lists past their own room and indexed lists,
+// each with removed places, copied onto and moved onto lists of every other form.
+TEST(OrderedList, CopiesAndMovesReadAsTheirSource) {
+    auto made = [](int n) {
+        OrderedList<int> l;
+        for (int i = 0; i < n; ++i)
+            l.push_back(100 + i % 13);
+        if (n > 2) l.erase(100); // a removed place in front
+        return l;
+    };
+    const std::vector<int> sizes{0, 3, 8, 9, 40};
+    for (int from : sizes)
+        for (int onto : sizes) {
+            SCOPED_TRACE(testing::Message() << from << " onto " << onto);
+            const OrderedList<int> source = made(from);
+            const std::vector<int> want = source;
+
+            OrderedList<int> copied(source);
+            OrderedList<int> assigned = made(onto);
+            assigned = source;
+            for (OrderedList<int>* c : {&copied, &assigned}) {
+                EXPECT_EQ(static_cast<std::vector<int>>(*c), want);
+                EXPECT_EQ(c->size(), want.size());
+                for (int v = 100; v < 113; ++v)
+                    EXPECT_EQ(c->contains(v), std::count(want.begin(), want.end(), v) > 0) << v;
+                c->push_back(7);
+                if (!want.empty()) c->erase(want.back());
+            }
+            EXPECT_EQ(static_cast<std::vector<int>>(source), want) << "a copy shares nothing";
+
+            OrderedList<int> moving = made(from);
+            OrderedList<int> moved(std::move(moving));
+            OrderedList<int> moveassigned = made(onto);
+            OrderedList<int> moving2 = made(from);
+            moveassigned = std::move(moving2);
+            for (OrderedList<int>* m : {&moved, &moveassigned})
+                EXPECT_EQ(static_cast<std::vector<int>>(*m), want);
+            for (OrderedList<int>* left : {&moving, &moving2}) {
+                EXPECT_TRUE(left->empty());
+                EXPECT_FALSE(left->contains(101));
+                left->push_back(5);
+                EXPECT_EQ(static_cast<std::vector<int>>(*left), std::vector<int>{5});
+            }
+        }
+}
+
 // The index of a long list answers as a plain map would through long churn: keys coming and
 // going by the thousand (the erased marks fill the table and are swept out again), positions
 // moved, the table emptied and filled again, for ids and for addresses.

@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/level.hpp"
 #include "level/constants.hpp"
+#include "level/modsupport.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
@@ -406,6 +407,34 @@ TEST_F(StatusTest, FloatFromARuleFormedThisTurnIsUndoneWithTheTurn) {
     ASSERT_EQ(rock().values[FLOAT], 1) << "ROCK IS FLOAT was pushed together";
     engine_undo();
     EXPECT_EQ(rock().values[FLOAT], 0);
+}
+
+// The CONVERTED and MOVED marks a turn sets end with it, in the colour pass's walk or, while a
+// mod's hook runs between that pass and the record's close, in a walk of their own.
+TEST_F(StatusTest, TheMarksOfATurnEndWithIt) {
+    for (const bool mod : {false, true}) {
+        SCOPED_TRACE(mod ? "with a mod" : "without mods");
+        if (mod) {
+            writeuserfile("Lua/end.lua", "table.insert(mod_hook_functions.turn_end, function() "
+                                         "print('turn end') end)\n");
+            setupmods_global();
+        }
+        // VAZU pushes VAZU into ROCK IS: the rock becomes a vazu in the same turn.
+        play(std::string(LEGEND) + "wiy\n.\nri.wV\n.\n>\n");
+        ASSERT_EQ(g_units.unitlists["vazu"].size(), 1u);
+        const size_t mark = engine().calls.mark();
+        command("left");
+        ASSERT_EQ(g_units.unitlists["vazu"].size(), 2u) << "the rock was converted";
+        ASSERT_TRUE(g_units.unitlists["rock"].empty());
+        bool hooked = false;
+        for (const HostCall& c : engine().calls.since(mark))
+            hooked = hooked || (c.fn == "host_print" && c.text(0) == "turn end");
+        EXPECT_EQ(hooked, mod);
+        for (const ObjectRecord* u : g_units.units) {
+            EXPECT_FALSE(u->flags[CONVERTED]) << u->strings[UNITNAME];
+            EXPECT_EQ(u->values[MOVED], 0) << u->strings[UNITNAME];
+        }
+    }
 }
 
 } // namespace
