@@ -355,23 +355,17 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     logunit(*unit, undoing, levelstart);
 }
 
-namespace {
-
-// Takes the unit out of everything; `keeplists` leaves it in the registry and the unit and
-// name lists, for a wipe that empties those at once afterwards.
-void delunit(ObjectId id, bool keeplists) {
+// Takes the unit out of everything.
+void delunit(ObjectId id) {
     if (ObjectRecord* unit = getobject(id)) {
         const std::string& name = unit->strings[UNITNAME];
-        if (istext(*unit)) g_rules.updatecode = 1;
+        const bool text = istext(*unit);
+        if (text) g_rules.updatecode = 1;
 
-        if (!keeplists) {
-            const bool text = istext(*unit);
-            const WordId nameid = unitnameid(*unit);
-            if (auto* l = text ? findunitlist(TEXTID, TEXT) : findunitlist(nameid, name))
-                l->erase(id);
-            if (text && name != TEXT)
-                if (auto* l = findunitlist(nameid, name)) l->erase(id);
-        }
+        const WordId nameid = unitnameid(*unit);
+        if (auto* l = text ? findunitlist(TEXTID, TEXT) : findunitlist(nameid, name)) l->erase(id);
+        if (text && name != TEXT)
+            if (auto* l = findunitlist(nameid, name)) l->erase(id);
 
         const int tid = tileid(cellx(*unit), celly(*unit));
         if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
@@ -381,19 +375,18 @@ void delunit(ObjectId id, bool keeplists) {
             }
         }
 
-        if (istext(*unit) && !keeplists) {
+        if (text) {
             g_units.codeunits.eraseall(id);
             if (unit->values[TYPE] == 5) g_units.letterunits.eraseall(id);
         }
         const int tiling = static_cast<int>(unit->values[TILING]);
-        if (tiling > 1 && !keeplists) g_units.animunits.eraseall(id);
-        if (tiling == 1 && !keeplists) g_units.tiledunits.eraseall(id);
-        // Taken out of the registry here, in one look-up, unless a wipe empties it at once.
-        const bool listed = keeplists ? g_units.units.contains(unit) : g_units.units.erase(unit);
-        if (listed) unindexgameid(*unit);
+        if (tiling > 1) g_units.animunits.eraseall(id);
+        if (tiling == 1) g_units.tiledunits.eraseall(id);
+        // Taken out of the registry here, in one look-up.
+        if (g_units.units.erase(unit)) unindexgameid(*unit);
 
         UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
-        if (!istext(*unit) && dropword(g_rules.wordunits, id)) {
+        if (!text && dropword(g_rules.wordunits, id)) {
             if (open) open->wordunits.push_back(gameidof(*unit));
             g_rules.updatecode = 1;
         }
@@ -418,12 +411,6 @@ void delunit(ObjectId id, bool keeplists) {
     queuedactions(queued.list(), id);
     for (Action* a : queued.list())
         if (a->kind != CONVERT) a->kind = "DELETED";
-}
-
-} // namespace
-
-void delunit(ObjectId id) {
-    delunit(id, false);
 }
 
 int newid() {
@@ -526,7 +513,7 @@ void delete_(ObjectId id, int x, int y, bool total, bool noinside) {
 
     if (!empty) {
         if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
-        addundo(removeline(*unit));
+        addundo(boxedremoveline(*unit));
         delunit(id);
         host_remove(id);
         if (inside_ring) dynamicat(cx, cy);
@@ -644,11 +631,11 @@ void deleteevery(const std::function<void(const ObjectRecord&)>& before) {
             }
         }
         if (visionon() && camtarget() == gameidof(*unit)) changevisiontarget(id);
-        addundo(removeline(*unit));
+        addundo(boxedremoveline(*unit));
         if (atonce)
             wipeunit(*unit);
         else
-            delunit(id, false);
+            delunit(id);
         host_remove(id);
         if (inbounds(cx, cy, 1)) emptied[static_cast<size_t>(tileid(cx, cy))] = 1;
         g_units.deleted.insert(id);
