@@ -355,6 +355,37 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     logunit(*unit, undoing, levelstart);
 }
 
+namespace {
+
+// Takes the unit out of its cell of the unit map and the cell's name counts.
+void leavecell(const ObjectRecord& unit) {
+    const int tid = tileid(cellx(unit), celly(unit));
+    if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
+        if (cell->second.erase(unit.fixed)) {
+            if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
+            uncountname(tid, unit.strings[UNITNAME]);
+        }
+    }
+}
+
+// Takes the unit out of the WORD lists, noting it in the open undo record, and out of the
+// 3D view's targets.
+void dropfromwordlists(const ObjectRecord& unit, bool text) {
+    const ObjectId id = unit.fixed;
+    UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
+    if (!text && dropword(g_rules.wordunits, id)) {
+        if (open) open->wordunits.push_back(gameidof(unit));
+        g_rules.updatecode = 1;
+    }
+    if (dropword(g_rules.wordrelatedunits, id)) {
+        if (open) open->wordrelatedunits.push_back(gameidof(unit));
+        g_rules.updatecode = 1;
+    }
+    eraseall(g_vision.visiontargets, id);
+}
+
+} // namespace
+
 // Takes the unit out of everything.
 void delunit(ObjectId id) {
     if (ObjectRecord* unit = getobject(id)) {
@@ -367,13 +398,7 @@ void delunit(ObjectId id) {
         if (text && name != TEXT)
             if (auto* l = findunitlist(nameid, name)) l->erase(id);
 
-        const int tid = tileid(cellx(*unit), celly(*unit));
-        if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
-            if (cell->second.erase(id)) {
-                if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
-                uncountname(tid, name);
-            }
-        }
+        leavecell(*unit);
 
         if (text) {
             g_units.codeunits.eraseall(id);
@@ -385,16 +410,7 @@ void delunit(ObjectId id) {
         // Taken out of the registry here, in one look-up.
         if (g_units.units.erase(unit)) unindexgameid(*unit);
 
-        UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
-        if (!text && dropword(g_rules.wordunits, id)) {
-            if (open) open->wordunits.push_back(gameidof(*unit));
-            g_rules.updatecode = 1;
-        }
-        if (dropword(g_rules.wordrelatedunits, id)) {
-            if (open) open->wordrelatedunits.push_back(gameidof(*unit));
-            g_rules.updatecode = 1;
-        }
-        eraseall(g_vision.visiontargets, id);
+        dropfromwordlists(*unit, text);
     } else {
         host_alert("delunit(): no object found with id " + std::to_string(id));
     }
@@ -543,27 +559,11 @@ template <typename Fn> bool anyaround(int x, int y, int count, Fn fn) {
 // once afterwards: the unit map, the game id index and the WORD lists. Every unit of such a
 // wipe is registered and has its host object, and its queued actions were marked already.
 void wipeunit(const ObjectRecord& unit) {
-    const ObjectId id = unit.fixed;
     const bool text = istext(unit);
     if (text) g_rules.updatecode = 1;
-    const int tid = tileid(cellx(unit), celly(unit));
-    if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
-        if (cell->second.erase(id)) {
-            if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
-            uncountname(tid, unit.strings[UNITNAME]);
-        }
-    }
+    leavecell(unit);
     unindexgameid(unit);
-    UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
-    if (!text && dropword(g_rules.wordunits, id)) {
-        if (open) open->wordunits.push_back(gameidof(unit));
-        g_rules.updatecode = 1;
-    }
-    if (dropword(g_rules.wordrelatedunits, id)) {
-        if (open) open->wordrelatedunits.push_back(gameidof(unit));
-        g_rules.updatecode = 1;
-    }
-    eraseall(g_vision.visiontargets, id);
+    dropfromwordlists(unit, text);
 }
 
 // The queued actions of every registered unit are marked as delunit marks them, in one walk
