@@ -245,12 +245,6 @@ void fillremoveline(UndoRemove& line, const ObjectRecord& unit) {
     line.visualdir = unit.values[VISUALDIR];
 }
 
-UndoRemove removeline(const ObjectRecord& unit) {
-    UndoRemove line;
-    fillremoveline(line, unit);
-    return line;
-}
-
 ObjectRecord* registered(ObjectId id) {
     ObjectRecord* r = getobject(id);
     return r && g_units.units.contains(r) ? r : nullptr;
@@ -259,7 +253,9 @@ ObjectRecord* registered(ObjectId id) {
 } // namespace
 
 UndoRemove removeundoline(const ObjectRecord& unit) {
-    return removeline(unit);
+    UndoRemove line;
+    fillremoveline(line, unit);
+    return line;
 }
 
 UndoBoxed<UndoRemove> boxedremoveline(const ObjectRecord& unit) {
