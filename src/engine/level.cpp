@@ -497,13 +497,11 @@ void engine_endturn() {
     // to this turn), the colour pass colours what the turn left, and the dice are cleared so
     // that OFTEN and SELDOM roll afresh in the next turn.
     if (g_rules.updatecode == 1) code();
-    statusblock();
-    doupdate(); // the status pass queues its float changes; they write their undo lines here
     // Nothing between the colour pass and newundo reads the CONVERTED and MOVED marks, and
     // nothing adds or removes units there, unless a mod's hook looks: without mods the marks
     // end in the colour pass's walk, one walk over every unit fewer.
     const bool marksinpass = !g_mods.lua;
-    effectblock(marksinpass);
+    endturnstatus(marksinpass);
     diceblock();
     // The per-turn resets, the effect history and the turn sound (which reads whether the
     // turn is kept), the flags the host owns, and newundo: it must come after the turn's last

@@ -402,8 +402,9 @@ void brokenpass(const std::vector<ObjectId>* ids) {
 // nothing is asked of the rules, so one walk settles the float layers and notes whether any
 // unit still carries a BROKEN mark or a BACK marker; only then are those walked again. The
 // undo lines and queued actions come in the order of the full pass: the marks' lines (BROKEN
-// first, then BACK) are written at once, the float changes only queued.
-void plainstatus() {
+// first, then BACK) are written at once, the float changes only queued. `also` runs on each
+// unit in the same walk, after its float layer is settled.
+template <typename Also> void plainstatus(Also&& also) {
     bool broken = false, back = false;
     // Float changes are only queued: the registry stays as it is while it is walked.
     g_units.units.eachof([&](ObjectRecord* unit) {
@@ -412,6 +413,7 @@ void plainstatus() {
         // Ground and DONE layers stay as they are without a FLOAT rule.
         const double layer = unit->values[FLOAT];
         if (layer != 0 && !(layer >= 2)) setfloat(*unit, false, true, false);
+        also(*unit);
     });
     if (broken)
         for (ObjectRecord* unit : g_units.units)
@@ -419,6 +421,30 @@ void plainstatus() {
     if (back)
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.back_init != 0) backmarkers(*unit, unit->strings[UNITNAME], false);
+}
+
+// What the colour pass writes on every unit whatever the rules: the end of its `new` mark, its
+// visibility and, with `clearmarks`, the turn's marks. Only what changes is written.
+void colourmarks(ObjectRecord& unit, bool hidden, bool clearmarks) {
+    if (unit.unit.isnew) unit.unit.isnew = false;
+    if (unit.visible == hidden) unit.visible = !hidden;
+    if (clearmarks) clearturnmarks(unit);
+}
+
+// The colour pass's colour words and PHANTOM for one unit; level units keep theirs.
+void colourunit(ObjectRecord& unit, const WordsInUse& inuse) {
+    if (colourssettled(unit, inuse)) return;
+    if (std::string_view(unit.className) == "level") return;
+    unitcolours(unit, inuse);
+}
+
+// HIDE, after every unit's colours, unless the whole level is hidden already.
+void hideunits(bool hidden, const WordsInUse& inuse) {
+    if (hidden || !inuse.hide) return;
+    for (ObjectRecord* unit : g_units.units)
+        if (hasfeature(unit->strings[UNITNAME], "is", "hide", unit->fixed, cellx(*unit),
+                       celly(*unit)))
+            unit->visible = false;
 }
 
 } // namespace
@@ -436,7 +462,7 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
     const bool anyback = words.back;
     const bool anyfloat = words.floats;
     if (ids.empty() && !undoing && play && !turning && !words.broken && !anyback && !anyfloat) {
-        plainstatus();
+        plainstatus([](ObjectRecord&) {});
         return;
     }
     // The passes below write undo lines and queue actions only: while no unit turns, the
@@ -485,18 +511,39 @@ void effectblock(bool clearmarks) {
     // Marks are written only where they change: most records are left clean. Colouring asks
     // the rules and tells the host; it makes and removes no unit while the registry is walked.
     g_units.units.eachof([&](ObjectRecord* unit) {
-        if (unit->unit.isnew) unit->unit.isnew = false;
-        if (unit->visible == hidden) unit->visible = !hidden;
-        if (clearmarks) clearturnmarks(*unit);
-        if (colourssettled(*unit, inuse)) return;
-        if (std::string_view(unit->className) == "level") return;
-        unitcolours(*unit, inuse);
+        colourmarks(*unit, hidden, clearmarks);
+        colourunit(*unit, inuse);
     });
-    if (hidden || !inuse.hide) return;
-    for (ObjectRecord* unit : g_units.units)
-        if (hasfeature(unit->strings[UNITNAME], "is", "hide", unit->fixed, cellx(*unit),
-                       celly(*unit)))
-            unit->visible = false;
+    hideunits(hidden, inuse);
+}
+
+void endturnstatus(bool clearmarks) {
+    const StatusWords words = statuswords();
+    const WordsInUse inuse = wordsinuse();
+    // The two passes share one walk only where that changes nothing they do: the status pass
+    // asks no rule (plainstatus), nothing but its float changes is queued for doupdate, and
+    // no rule uses a colour word, PHANTOM or HIDE, so the colour pass asks none either and
+    // nothing is hidden. Then the colour pass's marks are written on nothing that the float
+    // changes, the BROKEN and BACK lines or the background read, and only a unit with
+    // colours still to clear is walked again, in the colour pass's own place.
+    const bool plain = playing() && !words.turning && !words.broken && !words.back &&
+                       !words.floats && g_update.updatelist.empty();
+    if (!plain || inuse.phantom || inuse.anycolour || inuse.hide) {
+        statusblock();
+        doupdate(); // the status pass queues its float changes; they write their undo lines here
+        effectblock(clearmarks);
+        return;
+    }
+    countauto(words.levelauto);
+    bool unsettled = false;
+    plainstatus([&](ObjectRecord& unit) {
+        colourmarks(unit, false, clearmarks);
+        unsettled = unsettled || !colourssettled(unit, inuse);
+    });
+    doupdate();
+    bool hidden = false;
+    levelcolours(hidden); // the background; without HIDE nothing is hidden
+    if (unsettled) g_units.units.eachof([&](ObjectRecord* unit) { colourunit(*unit, inuse); });
 }
 
 void startblock(bool light) {

@@ -46,6 +46,11 @@ void statusblock(const std::vector<ObjectId>& ids = {}, bool undoing = false, bo
 // marks in the same walk, for an end of turn where nothing reads them after this pass.
 void effectblock(bool clearmarks = false);
 
+// The end of a turn's status pass, the float changes it queues (doupdate) and the colour pass,
+// as statusblock(), doupdate() and effectblock(clearmarks) in turn; where neither pass asks a
+// rule, both are done in one walk over the units.
+void endturnstatus(bool clearmarks);
+
 // Ends the unit's CONVERTED and MOVED marks of this turn. Only marks that are set are written:
 // a record left as it is stays clean.
 void clearturnmarks(ObjectRecord& unit);

@@ -14,6 +14,8 @@
 #include "turn/status.hpp"
 
 #include <functional>
+#include <map>
+#include <sstream>
 
 namespace rg {
 namespace {
@@ -434,6 +436,145 @@ TEST_F(StatusTest, TheMarksOfATurnEndWithIt) {
             EXPECT_FALSE(u->flags[CONVERTED]) << u->strings[UNITNAME];
             EXPECT_EQ(u->values[MOVED], 0) << u->strings[UNITNAME];
         }
+    }
+}
+
+// The end of a turn does the status pass, its float changes and the colour pass in one walk
+// where no rule is asked; whatever a unit carries, that must leave the units, the undo lines
+// and the host calls exactly as the three steps one after another do.
+TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
+    using Mark = std::function<void(std::vector<ObjectRecord*>&)>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> rules;
+        Mark mark; // on the units in registration order
+    };
+    auto each = [](std::vector<ObjectRecord*>& us, size_t every, auto&& f) {
+        for (size_t i = 0; i < us.size(); i += every)
+            f(*us[i]);
+    };
+    const std::vector<Case> cases = {
+        {"nothing carried", {}, [](auto&) {}},
+        {"float layers left by a rule that went",
+         {},
+         [&](auto& us) { each(us, 2, [](ObjectRecord& u) { u.values[FLOAT] = 1; }); }},
+        {"a negative and a DONE layer",
+         {},
+         [](auto& us) {
+             us[0]->values[FLOAT] = -1;
+             us[1]->values[FLOAT] = 2;
+         }},
+        {"BROKEN and BACK marks",
+         {},
+         [&](auto& us) {
+             each(us, 3, [](ObjectRecord& u) { u.unit.broken = 1; });
+             each(us, 4, [](ObjectRecord& u) { u.unit.back_init = 2; });
+         }},
+        {"new, hidden, converted and moved units",
+         {},
+         [&](auto& us) {
+             each(us, 2, [](ObjectRecord& u) { u.unit.isnew = true; });
+             each(us, 3, [](ObjectRecord& u) { u.visible = false; });
+             each(us, 1, [](ObjectRecord& u) { u.flags[CONVERTED] = true; });
+             each(us, 5, [](ObjectRecord& u) { u.values[MOVED] = 1; });
+         }},
+        {"colours left to clear",
+         {},
+         [](auto& us) {
+             us[1]->values[A] = 3;
+             us[2]->flags[PHANTOM] = true;
+             us[3]->unit.colours = {{2, 2}, {4, 1}};
+             us.back()->values[A] = 2; // the last unit is a rock, the first ones text
+             us[0]->values[A] = 1;
+             us[0]->unit.active = true;
+         }},
+        {"everything at once",
+         {},
+         [&](auto& us) {
+             each(us, 2, [](ObjectRecord& u) {
+                 u.values[FLOAT] = 1;
+                 u.unit.isnew = true;
+                 u.values[A] = 4;
+             });
+             each(us, 3, [](ObjectRecord& u) {
+                 u.unit.broken = 1;
+                 u.unit.back_init = 5;
+                 u.visible = false;
+                 u.flags[CONVERTED] = true;
+             });
+         }},
+        {"a FLOAT rule: the passes apart",
+         {"rif"},
+         [&](auto& us) { each(us, 2, [](ObjectRecord& u) { u.unit.isnew = true; }); }},
+    };
+    // What a pass leaves, with object ids written as the unit's game id: the two runs play
+    // the level afresh, so their objects have other ids.
+    auto result = [](size_t mark) {
+        std::map<double, int> gameids;
+        for (const ObjectRecord* u : g_units.units)
+            gameids[u->fixed] = static_cast<int>(u->values[ID]);
+        std::ostringstream out;
+        for (const ObjectRecord* u : g_units.units) {
+            out << "unit " << u->values[ID] << ":";
+            for (int i = 1; i <= VALUE_SLOTS; ++i)
+                out << " " << u->values[i];
+            for (int i = 1; i <= FLAG_SLOTS; ++i)
+                out << (u->flags[i] ? '1' : '0');
+            for (int i = 1; i <= STRING_SLOTS; ++i)
+                out << " '" << u->strings[i] << "'";
+            out << " broken " << u->unit.broken << " back " << u->unit.back_init << " new "
+                << u->unit.isnew << " visible " << u->visible << " colours "
+                << u->unit.colours.size() << " colour "
+                << (u->unit.colour ? u->unit.colour->col * 10 + u->unit.colour->row : -1) << "\n";
+        }
+        for (const UndoLine& line : g_undo.undobuffer.front().lines) {
+            out << "undo " << undokind(line);
+            if (const auto* f = undoline<UndoFloat>(line))
+                out << " " << f->gameid << " " << f->before << " " << f->after;
+            if (const auto* b = undoline<UndoBroken>(line))
+                out << " " << b->gameid << " " << b->state;
+            if (const auto* b = undoline<UndoBackset>(line))
+                out << " " << b->gameid << " " << b->back_init;
+            out << "\n";
+        }
+        for (const HostCall& call : engine().calls.since(mark)) {
+            out << "call " << call.fn;
+            for (const HostArg& a : call.args) {
+                if (const double* d = std::get_if<double>(&a))
+                    out << " "
+                        << (gameids.count(*d) ? "unit" + std::to_string(gameids[*d])
+                                              : std::to_string(*d));
+                else if (const std::string* t = std::get_if<std::string>(&a))
+                    out << " '" << *t << "'";
+                else if (const bool* b = std::get_if<bool>(&a))
+                    out << " " << *b;
+            }
+            out << "\n";
+        }
+        return out.str();
+    };
+    auto run = [&](const Case& c, bool apart) {
+        std::string s = std::string(LEGEND) + "wiy\n.\n";
+        for (const std::string& r : c.rules)
+            s += r + "\n.\n";
+        s += ">^<v\n..V.\n";
+        play(s);
+        std::vector<ObjectRecord*> us(g_units.units.begin(), g_units.units.end());
+        c.mark(us);
+        const size_t mark = engine().calls.mark();
+        if (apart) {
+            statusblock();
+            doupdate();
+            effectblock(true);
+        } else {
+            endturnstatus(true);
+        }
+        return result(mark);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string apart = run(c, true);
+        EXPECT_EQ(run(c, false), apart);
     }
 }
 
