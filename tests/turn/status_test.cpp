@@ -553,7 +553,7 @@ TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
         }
         return out.str();
     };
-    auto run = [&](const Case& c, bool apart) {
+    auto run = [&](const Case& c, bool apart, bool clearmarks) {
         std::string s = std::string(LEGEND) + "wiy\n.\n";
         for (const std::string& r : c.rules)
             s += r + "\n.\n";
@@ -565,17 +565,18 @@ TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
         if (apart) {
             statusblock();
             doupdate();
-            effectblock(true);
+            effectblock(clearmarks);
         } else {
-            endturnstatus(true);
+            endturnstatus(clearmarks);
         }
         return result(mark);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string apart = run(c, true);
-        EXPECT_EQ(run(c, false), apart);
-    }
+    for (const Case& c : cases)
+        for (const bool clearmarks : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (clearmarks ? "" : ", the marks kept for a mod"));
+            const std::string apart = run(c, true, clearmarks);
+            EXPECT_EQ(run(c, false, clearmarks), apart);
+        }
 }
 
 } // namespace
