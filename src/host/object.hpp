@@ -51,8 +51,10 @@ inline constexpr int FLAG_SLOTS = 26;
 
 // The value slots that the passes over every unit read, stored together at the end of the
 // array: TILING 3, ID 21, DIR 6, XPOS 4, YPOS 5, then FLOAT 11, MOVED 20 and A 9, which share
-// a cache line with the flags and the unit's marks. The other slots keep their order before.
-inline constexpr std::array<int, 8> HOT_VALUE_SLOTS{3, 21, 6, 4, 5, 11, 20, 9};
+// a cache line with the flags and the unit's marks. Before them, in the line of the cell, the
+// two that every step of a unit writes: VISUALDIR 10 (the walk animation) and POSITIONING 22.
+// The other slots keep their order before.
+inline constexpr std::array<int, 10> HOT_VALUE_SLOTS{10, 22, 3, 21, 6, 4, 5, 11, 20, 9};
 
 constexpr std::array<unsigned char, VALUE_SLOTS + 1> unitvalueorder() {
     std::array<unsigned char, VALUE_SLOTS + 1> t{};
@@ -104,7 +106,8 @@ struct DisplayState {
 
 // A record starts on a cache line, laid out for the passes over every unit (the status and
 // colour passes, the end-of-turn resets, out of bounds, the searches): the end of `values`
-// holds the cell, facing, id and tiling in one line; the next line holds FLOAT, MOVED, A, the
+// holds the cell, facing, id and tiling in one line, with the two slots a step writes besides
+// them (so a unit's step writes the line it was found by); the next line holds FLOAT, MOVED, A, the
 // flags, visible and the unit's BROKEN and BACK marks; the unit's other marks and colours
 // follow. A reset or a status pass reads one line of each record, the colour pass three.
 class alignas(64) ObjectRecord {
