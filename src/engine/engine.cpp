@@ -4,6 +4,7 @@
 #include "level/constants.hpp"
 #include "rules/features.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -60,29 +61,44 @@ void ObjectRecord::setstring(int slot, std::string text) {
         strings[slot] = std::move(text);
 }
 
+ObjectStore::~ObjectStore() {
+    for (const Slot& s : slots_)
+        if (s.record) std::destroy_at(s.record);
+    for (ObjectRecord* r : graveyard_)
+        std::destroy_at(r);
+}
+
+ObjectStore::Room* ObjectStore::room() {
+    if (spare_.empty()) {
+        // Each block is as large as all before it, from 32 records up to 1024 (about 1 MB).
+        const size_t n = std::clamp<size_t>(made_, 32, 1024);
+        blocks_.push_back(std::make_unique_for_overwrite<Room[]>(n));
+        made_ += n;
+        Room* block = blocks_.back().get();
+        // Handed out first to last, so neighbouring objects sit in neighbouring room.
+        for (size_t i = n; i-- > 0;)
+            spare_.push_back(block + i);
+    }
+    Room* r = spare_.back();
+    spare_.pop_back();
+    return r;
+}
+
 ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     ObjectId id = next_++;
-    std::unique_ptr<ObjectRecord> rec;
-    if (spare_.empty()) {
-        rec = std::make_unique<ObjectRecord>(id, cls);
-    } else {
-        rec = std::move(spare_.back());
-        spare_.pop_back();
-        std::destroy_at(rec.get());
-        std::construct_at(rec.get(), id, cls);
-    }
+    ObjectRecord* rec = std::construct_at(reinterpret_cast<ObjectRecord*>(room()), id, cls);
     rec->values[21] = -1; // value slot ID: a new record has no game id yet
-    slots_.push_back({std::move(rec), kind});
+    slots_.push_back({rec, kind});
     order_.push_back(id);
     ++count_;
     return id;
 }
 
 void ObjectStore::collect() {
-    // A level's worth of spare records at most: leaving a big level does not keep it all.
-    constexpr size_t MOST_SPARE = 16384;
-    for (auto& rec : graveyard_)
-        if (spare_.size() < MOST_SPARE) spare_.push_back(std::move(rec));
+    for (ObjectRecord* rec : graveyard_) {
+        std::destroy_at(rec);
+        spare_.push_back(reinterpret_cast<Room*>(rec));
+    }
     graveyard_.clear();
 }
 
@@ -98,7 +114,8 @@ ObjectStore::Slot* ObjectStore::slot(ObjectId id) {
 bool ObjectStore::remove(ObjectId id) {
     Slot* s = slot(id);
     if (!s || !s->record) return false;
-    graveyard_.push_back(std::move(s->record));
+    graveyard_.push_back(s->record);
+    s->record = nullptr;
     --count_;
     while (front_ < slots_.size() && !slots_[front_].record) {
         ++front_;

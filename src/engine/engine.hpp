@@ -58,13 +58,18 @@ enum class ObjectKind { Unit, Special };
 
 class ObjectStore {
   public:
+    ObjectStore() = default;
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+    ~ObjectStore();
+
     ObjectId create(const std::string& cls, ObjectKind kind);
     // Every look-up of a record by id comes here: it is kept to an index into one table.
     ObjectRecord* get(ObjectId id) {
         if (id < base_ || id >= next_) return nullptr;
-        return slots_[front_ + static_cast<size_t>(id - base_)].record.get();
+        return slots_[front_ + static_cast<size_t>(id - base_)].record;
     }
-    // Takes the object out of play; its record stays allocated until collect(), so a record
+    // Takes the object out of play; its record stays as it was until collect(), so a record
     // held during the current host event never dangles.
     bool remove(ObjectId id);
     void collect();
@@ -78,11 +83,17 @@ class ObjectStore {
     // Far above 2, and above every empty-cell key (200 + tile id), so ids never collide.
     static constexpr ObjectId FIRST_ID = 1000000;
     struct Slot {
-        std::unique_ptr<ObjectRecord> record; // null once removed
+        ObjectRecord* record = nullptr; // made in one of `blocks_`; null once removed
         ObjectKind kind = ObjectKind::Unit;
+    };
+    // The room of one record, aligned as the record is.
+    struct alignas(ObjectRecord) Room {
+        unsigned char bytes[sizeof(ObjectRecord)];
     };
     Slot* slot(ObjectId id);
     const Slot* slot(ObjectId id) const;
+    // Room for the next record: a spare one, or a new block when none is left.
+    Room* room();
     // Ids are handed out in order, so the slot of an id is found by subtraction; removed
     // slots at the front are passed over, and dropped once they are half the table.
     ObjectId next_ = FIRST_ID;
@@ -93,10 +104,15 @@ class ObjectStore {
     // The ids in creation order, removed ones included until they outnumber the live ones:
     // listing the objects costs what is live, not every id ever handed out.
     std::vector<ObjectId> order_;
-    std::vector<std::unique_ptr<ObjectRecord>> graveyard_;
-    // Collected records, made anew in place for the next objects: a turn that converts many
-    // units costs no allocation for their records. Nothing refers to them once collected.
-    std::vector<std::unique_ptr<ObjectRecord>> spare_;
+    std::vector<ObjectRecord*> graveyard_; // removed records, still whole until collect()
+    // Records are made in blocks of room, one allocation for many records, so that a turn
+    // making thousands of units (or a level's start) allocates a few times, not once per
+    // unit. A collected record is destroyed and its room is spare for the next object; the
+    // blocks are kept until the store goes, so they hold at most the most records ever alive
+    // at once.
+    std::vector<std::unique_ptr<Room[]>> blocks_;
+    std::vector<Room*> spare_;
+    size_t made_ = 0; // rooms in all the blocks
 };
 
 class EngineTileMap : public TileMap {

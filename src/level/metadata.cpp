@@ -5,6 +5,7 @@
 #include "level/jsonread.hpp"
 #include "rules/features.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -196,7 +197,38 @@ void check_tiles(const std::map<std::string, ObjectDefinition>& list) {
     }
 }
 
+// The memo's entry of a class, moved to the front; nullptr when it holds none.
+ObjectDefinition* remembered(const std::string& cls) {
+    auto& found = g_metadata.found;
+    for (size_t i = 0; i < found.size() && found[i].cls; ++i)
+        if (*found[i].cls == cls) {
+            std::rotate(found.begin(), found.begin() + static_cast<long>(i),
+                        found.begin() + static_cast<long>(i) + 1);
+            return found[0].def;
+        }
+    return nullptr;
+}
+
+// The oldest entry goes.
+void remember(const std::string& cls, ObjectDefinition& def) {
+    auto& found = g_metadata.found;
+    std::rotate(found.begin(), found.end() - 1, found.end());
+    found[0] = {&cls, &def};
+}
+
 } // namespace
+
+MetadataMemo::MetadataMemo() {
+    if (g_metadata.memo) return;
+    g_metadata.memo = true;
+    owner_ = true;
+}
+
+MetadataMemo::~MetadataMemo() {
+    if (!owner_) return;
+    g_metadata.memo = false;
+    g_metadata.found = {};
+}
 
 bool loadtileslist(const std::string& json_text) {
     std::string why = "not a JSON object";
@@ -209,6 +241,7 @@ bool loadtileslist(const std::string& json_text) {
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (auto def = read_definition(it.key(), it.value())) list.emplace(it.key(), *def);
     check_tiles(list);
+    g_metadata.found = {}; // its entries go with the old table
     g_metadata.tileslist = std::move(list);
     return true;
 }
@@ -228,12 +261,17 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     // Compared length first: most classes differ from all three in length alone.
     static const std::string level = "level", path = "path", special = "specialobject";
     if (cls == level || cls == path || cls == special) return nullptr;
-    auto it = g_metadata.tileslist.find(cls);
-    if (it == g_metadata.tileslist.end()) {
-        host_print("No metadata found for " + cls + "!");
-        return nullptr;
+    ObjectDefinition* found = g_metadata.memo ? remembered(cls) : nullptr;
+    if (!found) {
+        auto it = g_metadata.tileslist.find(cls);
+        if (it == g_metadata.tileslist.end()) {
+            host_print("No metadata found for " + cls + "!");
+            return nullptr;
+        }
+        found = &it->second;
+        if (g_metadata.memo) remember(it->first, *found);
     }
-    ObjectDefinition& def = it->second;
+    ObjectDefinition& def = *found;
     static const std::string error = "error";
     const std::string& name = def.name ? *def.name : error;
     if (wordtext(def.nameid) != name) def.nameid = wordid(name);

@@ -5,6 +5,7 @@
 #include "host/object.hpp"
 #include "level/values.hpp"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,6 +49,13 @@ struct ObjectDefinition {
 
 struct MetadataState {
     std::map<std::string, ObjectDefinition> tileslist; // keyed by object class
+    // The classes getmetadata last found while a MetadataMemo lives, latest first.
+    struct Found {
+        const std::string* cls = nullptr; // the entry's own key
+        ObjectDefinition* def = nullptr;
+    };
+    std::array<Found, 4> found{};
+    bool memo = false;
 };
 extern MetadataState g_metadata;
 
@@ -62,5 +70,21 @@ bool loadtileslist_file();
 // definition copied, nullptr when there is none (or the class has none to copy: "level",
 // "path", "specialobject").
 const ObjectDefinition* getmetadata(ObjectRecord& unit);
+
+// While one lives, getmetadata keeps the last few classes it found, so that a run of units of
+// a few classes (the products of a conversion) searches the catalogue once per class instead
+// of once per unit. Right only while nothing adds or removes catalogue entries, as nothing in
+// the game does between loading the catalogue and the end of a turn; the memo is emptied when
+// the outermost one ends.
+class MetadataMemo {
+  public:
+    MetadataMemo();
+    ~MetadataMemo();
+    MetadataMemo(const MetadataMemo&) = delete;
+    MetadataMemo& operator=(const MetadataMemo&) = delete;
+
+  private:
+    bool owner_ = false;
+};
 
 } // namespace rg

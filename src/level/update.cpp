@@ -2,6 +2,7 @@
 
 #include "host/host.hpp"
 #include "level/constants.hpp"
+#include "level/metadata.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 #include "rules/rules.hpp"
@@ -97,6 +98,8 @@ void addaction(int subject, Action&& data) {
 }
 
 void doupdate() {
+    // The queue's conversions make units of a few classes each, one after another.
+    const MetadataMemo classes;
     // Applying an action may queue more (a unit made by conversion may float), and delunit
     // may rename later ones; so each record is read afresh by index as the queue grows. Only a
     // conversion queues more, so only it works on a copy: the queue may move meanwhile.

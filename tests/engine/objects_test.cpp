@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <random>
@@ -118,6 +119,53 @@ TEST_F(EngineTest, ARecordMadeAfterACollectIsAsNew) {
         EXPECT_EQ(r->scaleX, 1);
         EXPECT_EQ(r->x, fresh.x);
     }
+}
+
+// Records made by the hundred share blocks of room: each stands on its own aligned room, a
+// removed one stays whole while new ones are made (past several blocks), and only once it is
+// collected does its room serve the next records.
+TEST_F(EngineTest, RemovedRecordsKeepTheirRoomUntilCollectedAndThenServeTheNext) {
+    std::vector<ObjectId> ids;
+    for (int i = 0; i < 150; ++i)
+        ids.push_back(host_emptycreate("object002", 3, 4));
+    std::map<ObjectRecord*, std::string> held; // removed, with the text each was given
+    for (size_t i = 0; i < ids.size(); i += 3) {
+        ObjectRecord* r = getobject(ids[i]);
+        held[r] = "a text long enough to leave the string's own room " + std::to_string(i);
+        r->strings[1] = held[r];
+        host_remove(ids[i]);
+    }
+    std::vector<ObjectRecord*> live;
+    for (ObjectId id : ids)
+        if (ObjectRecord* r = getobject(id)) live.push_back(r);
+    for (int i = 0; i < 300; ++i)
+        live.push_back(getobject(host_create("object003")));
+    std::vector<ObjectRecord*> sorted = live;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(sorted[i]) % alignof(ObjectRecord), 0u);
+        ASSERT_EQ(held.count(sorted[i]), 0u) << "a held record's room was given again";
+        if (i > 0) {
+            ASSERT_GE(reinterpret_cast<char*>(sorted[i]) - reinterpret_cast<char*>(sorted[i - 1]),
+                      static_cast<std::ptrdiff_t>(sizeof(ObjectRecord)));
+        }
+    }
+    for (const auto& [r, text] : held)
+        EXPECT_EQ(r->strings[1], text) << "a held record stays whole until collected";
+
+    engine().objects.collect();
+    std::vector<ObjectId> next;
+    for (size_t i = 0; i < held.size(); ++i)
+        next.push_back(host_create("object004"));
+    for (ObjectId id : next) {
+        ObjectRecord* r = getobject(id);
+        EXPECT_EQ(held.count(r), 1u) << "a collected record's room serves the next records";
+        EXPECT_EQ(r->fixed, id);
+        EXPECT_EQ(r->className, "object004");
+        EXPECT_EQ(r->strings[1], "");
+    }
+    for (ObjectRecord* r : live)
+        EXPECT_NE(r->className, "object004") << "a live record is left alone";
 }
 
 // Every id finds its own record, or none once removed, however the removals fall: oldest

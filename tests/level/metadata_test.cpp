@@ -2,12 +2,14 @@
 
 #include "engine/engine.hpp"
 #include "level/constants.hpp"
+#include "rules/features.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -217,6 +219,70 @@ TEST_F(Metadata, LoadingReplacesTheTable) {
     ASSERT_TRUE(rg::loadtileslist(R"({"object001": {"name": "tree", "tile": [2, 0]}})"));
     EXPECT_EQ(rg::g_metadata.tileslist.count("object000"), 0u);
     EXPECT_EQ(rg::g_metadata.tileslist.count("object001"), 1u);
+}
+
+// Six classes of one length and prefix, more than the memo keeps, visited with repeats so
+// that entries are found again, moved and pushed out: each unit still gets its own class's
+// definition, and a missing class finds none.
+TEST_F(Metadata, AMemoHandsEachUnitItsOwnClassThroughARunOfClasses) {
+    ASSERT_TRUE(rg::loadtileslist(R"({
+        "object010": {"name": "rock", "tiling": 1, "layer": 11, "tile": [1, 2]},
+        "object011": {"name": "flag", "tiling": 2, "layer": 12, "tile": [2, 2]},
+        "object012": {"name": "text_rock", "unittype": "text", "layer": 20, "tile": [3, 2]},
+        "object013": {"name": "tree", "type": 3, "layer": 13, "tile": [4, 2]},
+        "object014": {"name": "text_is", "unittype": "text", "type": 1, "tile": [5, 2]},
+        "object015": {"name": "wall", "tiling": 3, "layer": 15, "tile": [6, 2]}
+    })"));
+    const std::vector<std::string> run = {"object010", "object011", "object010", "object012",
+                                          "object013", "object014", "object015", "object010",
+                                          "object099", "object015", "object011", "object011",
+                                          "object013", "object012", "object010", "object014"};
+    const rg::MetadataMemo memo;
+    for (size_t i = 0; i < run.size(); ++i) {
+        const std::string& cls = run[i];
+        rg::ObjectRecord& u = make(cls);
+        const rg::ObjectDefinition* got = rg::getmetadata(u);
+        if (cls == "object099") {
+            EXPECT_EQ(got, nullptr) << i;
+            EXPECT_EQ(u.strings[rg::UNITNAME], "") << i;
+            continue;
+        }
+        const rg::ObjectDefinition& d = def(cls);
+        EXPECT_EQ(got, &d) << i << " " << cls;
+        EXPECT_EQ(u.strings[rg::UNITNAME], *d.name) << i << " " << cls;
+        EXPECT_EQ(u.nameid, rg::wordid(*d.name)) << i << " " << cls;
+        EXPECT_EQ(u.strings[rg::UNITTYPE], d.unittype) << i << " " << cls;
+        EXPECT_EQ(u.values[rg::TILING], d.tiling) << i << " " << cls;
+        EXPECT_EQ(u.values[rg::TYPE], d.type) << i << " " << cls;
+        EXPECT_EQ(u.values[rg::ZLAYER], d.layer) << i << " " << cls;
+    }
+}
+
+// What a memo found goes with it and with the table it came from: a table written anew,
+// directly or by loading, is read again by the next unit.
+TEST_F(Metadata, AMemoNeverOutlivesTheTableItFoundItsClassesIn) {
+    ASSERT_TRUE(rg::loadtileslist(R"({"object010": {"name": "rock", "tile": [1, 2]}})"));
+    {
+        const rg::MetadataMemo memo;
+        EXPECT_EQ(rg::getmetadata(make("object010")), &def("object010"));
+        // An entry edited in place is the entry the memo holds.
+        rg::g_metadata.tileslist.at("object010").layer = 7;
+        rg::ObjectRecord& u = make("object010");
+        rg::getmetadata(u);
+        EXPECT_EQ(u.values[rg::ZLAYER], 7);
+        // Loading replaces the table while the memo lives.
+        ASSERT_TRUE(rg::loadtileslist(R"({"object010": {"name": "tree", "tile": [1, 2]}})"));
+        rg::ObjectRecord& v = make("object010");
+        EXPECT_EQ(rg::getmetadata(v), &def("object010"));
+        EXPECT_EQ(v.strings[rg::UNITNAME], "tree");
+    }
+    rg::ObjectDefinition stone;
+    stone.name = "stone";
+    rg::g_metadata.tileslist = {{"object010", stone}, {"object011", stone}};
+    const rg::MetadataMemo memo;
+    rg::ObjectRecord& w = make("object010");
+    EXPECT_EQ(rg::getmetadata(w), &def("object010"));
+    EXPECT_EQ(w.strings[rg::UNITNAME], "stone");
 }
 
 TEST(MetadataFile, ReadsTheCatalogueFromTheDataFolder) {
