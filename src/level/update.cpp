@@ -8,6 +8,7 @@
 #include "turn/convert.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace rg {
@@ -78,6 +79,41 @@ bool apply(const Action& a, Kind kind) {
     }
     // "DELETED" and unknown kinds do nothing.
     return true;
+}
+
+// Sorts the index whose first `sorted` pairs are in order. Positions only grow, so the new
+// pairs come in ascending runs that break only where a subject is smaller than the one before
+// (a conversion queues each kind's units in list order): a few runs are merged in one at a
+// time, many sorted at once.
+void sortnew(size_t sorted) {
+    using Pairs = std::vector<std::pair<int, size_t>>;
+    Pairs& index = g_update.bysubject;
+    constexpr size_t MOST_MERGED = 8;
+    size_t runs = 0;
+    for (size_t i = std::max<size_t>(sorted, 1); i < index.size() && runs <= MOST_MERGED; ++i)
+        if (index[i] < index[i - 1]) ++runs;
+    if (runs == 0) return;
+    if (runs > MOST_MERGED) {
+        std::sort(index.begin(), index.end());
+        return;
+    }
+    // The merged pairs go through a buffer kept from turn to turn; it holds nothing between
+    // calls.
+    Pairs& merged = g_update.mergebuffer;
+    const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (sorted < index.size()) {
+        size_t end = sorted + 1;
+        while (end < index.size() && index[end - 1] < index[end])
+            ++end;
+        if (sorted > 0 && index[sorted] < index[sorted - 1]) {
+            // Only the sorted pairs above the run's first are moved.
+            const auto from = std::upper_bound(index.begin(), at(sorted), index[sorted]);
+            merged.clear();
+            std::merge(from, at(sorted), at(sorted), at(end), std::back_inserter(merged));
+            std::copy(merged.begin(), merged.end(), from);
+        }
+        sorted = end;
+    }
 }
 
 } // namespace
@@ -151,10 +187,7 @@ void queuedactions(std::vector<Action*>& out, int subject) {
         const size_t before = index.size();
         for (; g_update.indexed < list.size(); ++g_update.indexed)
             index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
-        // Positions only grow, so the pairs stay sorted unless a new one has a smaller subject.
-        if (!std::is_sorted(index.begin() + static_cast<std::ptrdiff_t>(before ? before - 1 : 0),
-                            index.end()))
-            std::sort(index.begin(), index.end());
+        sortnew(before);
     }
     auto it = std::lower_bound(index.begin(), index.end(), std::pair<int, size_t>(subject, 0));
     for (; it != index.end() && it->first == subject; ++it)

@@ -38,6 +38,7 @@ struct UpdateState {
     // turn that removes many units with queued actions costs the index no allocation.
     std::vector<std::pair<int, size_t>> bysubject;
     size_t indexed = 0;
+    std::vector<std::pair<int, size_t>> mergebuffer; // room for sorting new pairs into the index
 };
 extern UpdateState g_update;
 
