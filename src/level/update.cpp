@@ -116,6 +116,28 @@ void sortnew(size_t sorted) {
     }
 }
 
+// The first pair of the index not below the key. A conversion removes its units in queue
+// order, so a search starts where the last one ended and strides forward from there; the
+// place is only where to look first, the answer is the same from anywhere.
+size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
+                 const std::pair<int, size_t>& key) {
+    const size_t n = index.size(), from = std::min(g_update.searchfrom, n);
+    size_t lo = 0, hi = from; // every pair before lo is below the key, none from hi on
+    if (from < n && index[from] < key) {
+        lo = from + 1;
+        size_t step = 1;
+        while (lo + step - 1 < n && index[lo + step - 1] < key) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step - 1, n);
+    } else if (from > 0 && index[from - 1] < key) {
+        lo = from;
+    }
+    const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
+    return static_cast<size_t>(std::lower_bound(at(lo), at(hi), key) - index.begin());
+}
+
 } // namespace
 
 void addaction(int subject, const Action& data) {
@@ -189,9 +211,11 @@ void queuedactions(std::vector<Action*>& out, int subject) {
             index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
         sortnew(before);
     }
-    auto it = std::lower_bound(index.begin(), index.end(), std::pair<int, size_t>(subject, 0));
+    const size_t first = firstpair(index, std::pair<int, size_t>(subject, 0));
+    auto it = index.begin() + static_cast<std::ptrdiff_t>(first);
     for (; it != index.end() && it->first == subject; ++it)
         if (list[it->second].subject == subject) out.push_back(&list[it->second]);
+    g_update.searchfrom = static_cast<size_t>(it - index.begin());
 }
 
 void clearupdates() {

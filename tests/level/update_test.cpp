@@ -254,7 +254,8 @@ TEST_F(UpdateTest, QueuedActionsOfASubjectAreWhatAWalkOfTheQueueFinds) {
 
 // The queue grows by whole batches between look-ups, as a conversion queues each kind's units
 // in list order: the ascending runs of a batch (few or many, meeting the pairs already sorted
-// anywhere) give each subject exactly what a walk through the queue finds.
+// anywhere) give each subject exactly what a walk through the queue finds, whichever subject
+// was looked up before.
 TEST_F(UpdateTest, QueuedActionsAfterBatchesOfRunsAreWhatAWalkOfTheQueueFinds) {
     struct Case {
         std::vector<std::vector<int>> batches;
@@ -268,6 +269,11 @@ TEST_F(UpdateTest, QueuedActionsAfterBatchesOfRunsAreWhatAWalkOfTheQueueFinds) {
         {{{50, 60}, {60, 61, 62}}, "a batch going on from the last"},
         {{{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7}, {6, 30, 5, 29, 4, 28, 3, 27}},
          "more runs than are merged one at a time"},
+        {{{0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+           32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62},
+          {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
+           33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61}},
+         "long runs"},
     };
     for (const Case& c : cases) {
         clearupdates();
@@ -276,7 +282,16 @@ TEST_F(UpdateTest, QueuedActionsAfterBatchesOfRunsAreWhatAWalkOfTheQueueFinds) {
         for (const std::vector<int>& batch : c.batches) {
             for (int subject : batch)
                 addaction(subject + 1000, move(n++, 0));
-            for (int subject = 0; subject <= 62; ++subject)
+            // Up, down again, then in long strides both ways: each look-up starts from where
+            // the last one ended, near or far from the subject.
+            std::vector<int> subjects;
+            for (int k = 0; k <= 62; ++k)
+                subjects.push_back(k);
+            for (int k = 62; k >= 0; --k)
+                subjects.push_back(k);
+            for (int k = 0; k < 63; ++k)
+                subjects.push_back(k * 29 % 63);
+            for (int subject : subjects)
                 EXPECT_EQ(queuedxs(found, subject + 1000), walkedxs(subject + 1000))
                     << c.what << ", subject " << subject;
         }
