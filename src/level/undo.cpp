@@ -379,9 +379,28 @@ void UndoJournal::clear() {
     blocks_.clear();
 }
 
+void UndoJournal::keepboxes(UndoLine* first, size_t n) {
+    // As many as the object store keeps spare records: a level's worth.
+    constexpr size_t MOST_SPARE = 16384;
+    for (UndoLine* line = first; line != first + n; ++line) {
+        if (spareremoves_.size() >= MOST_SPARE) return;
+        if (auto* boxed = std::get_if<UndoBoxed<UndoRemove>>(line))
+            if (std::shared_ptr<UndoRemove> box = boxed->takeunshared())
+                spareremoves_.push_back(std::move(box));
+    }
+}
+
+std::shared_ptr<UndoRemove> UndoJournal::removebox() {
+    if (spareremoves_.empty()) return std::make_shared<UndoRemove>();
+    std::shared_ptr<UndoRemove> box = std::move(spareremoves_.back());
+    spareremoves_.pop_back();
+    return box;
+}
+
 void UndoJournal::release(UndoRecord& rec) {
     UndoLines& lines = rec.lines;
     if (!lines.kept_) {
+        keepboxes(lines.lines_.data(), lines.lines_.size());
         lines.lines_.clear();
         if (lines.lines_.capacity() > sparelines_.capacity()) sparelines_ = std::move(lines.lines_);
         return;
@@ -389,6 +408,7 @@ void UndoJournal::release(UndoRecord& rec) {
     if (!blocks_.empty()) {
         std::vector<UndoLine>& last = blocks_.back();
         if (lines.kept_ + lines.keptsize_ == last.data() + last.size()) {
+            keepboxes(last.data() + last.size() - lines.keptsize_, lines.keptsize_);
             last.erase(last.end() - static_cast<std::ptrdiff_t>(lines.keptsize_), last.end());
             if (last.empty()) {
                 if (last.capacity() > spareblock_.capacity()) spareblock_ = std::move(last);
@@ -480,7 +500,7 @@ int undo() {
         result = 1;
         do_mod_hook("undoed");
         // A copy: reverting may touch the open record (delunit notes WORD units there).
-        const UndoRecord rec = g_undo.undobuffer[1];
+        UndoRecord rec = g_undo.undobuffer[1];
         g_syntax.last_key = rec.key;
         g_random.Fixedseed = rec.fixedseed;
         // Re-registering units evaluates conditions; their OFTEN and SELDOM draws must leave
@@ -492,6 +512,8 @@ int undo() {
         g_random.Fixedseed = rec.fixedseed;
         g_conditions.condstatus = rolls;
         handon(rec);
+        // The copy's lines go first, so that the record's boxes are its own again when dropped.
+        rec.lines.clear();
         g_undo.undobuffer.erase(1);
     }
     do_mod_hook("undoed_after");

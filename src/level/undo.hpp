@@ -55,15 +55,21 @@ class UndoName {
 // The payload never changes once written, so copies of a record share it.
 template <typename T> class UndoBoxed {
   public:
-    UndoBoxed(const T& line) : line_(std::make_shared<const T>(line)) {}
-    UndoBoxed(T&& line) : line_(std::make_shared<const T>(std::move(line))) {}
+    UndoBoxed(const T& line) : line_(std::make_shared<T>(line)) {}
+    UndoBoxed(T&& line) : line_(std::make_shared<T>(std::move(line))) {}
     // A line already built in its box: nothing is moved again.
-    explicit UndoBoxed(std::shared_ptr<const T> line) : line_(std::move(line)) {}
+    explicit UndoBoxed(std::shared_ptr<T> line) : line_(std::move(line)) {}
     const T& operator*() const { return *line_; }
     const T* operator->() const { return line_.get(); }
 
+    // The box, taken out of a line about to be dropped, when no other line shares it: then
+    // it may be filled again for a new line.
+    std::shared_ptr<T> takeunshared() {
+        return line_ && line_.use_count() == 1 ? std::move(line_) : nullptr;
+    }
+
   private:
-    std::shared_ptr<const T> line_;
+    std::shared_ptr<T> line_;
 };
 
 // Units are named by game id, which survives removal and recreation; object ids do not.
@@ -355,15 +361,22 @@ class UndoJournal {
     void close();
     // An empty list for a new record: the block of the last record closed or dropped.
     UndoLines freshlines();
+    // A box for a remove line, to be filled whole: one of a dropped record's, or a new one.
+    std::shared_ptr<UndoRemove> removebox();
 
   private:
     // Gives back the room of a record about to be dropped.
     void release(UndoRecord& rec);
+    // Keeps the remove boxes of lines about to be dropped that no other line shares.
+    void keepboxes(UndoLine* first, size_t n);
 
     std::vector<UndoRecord> records_;           // oldest first
     std::vector<std::vector<UndoLine>> blocks_; // each filled within its capacity, oldest first
     std::vector<UndoLine> spareblock_;          // the last block emptied, for the next one needed
     std::vector<UndoLine> sparelines_;          // the last open record's block, emptied
+    // Boxes of dropped remove lines, held by nothing else: a turn that removes many units
+    // after an undo fills them again instead of asking the heap.
+    std::vector<std::shared_ptr<UndoRemove>> spareremoves_;
 };
 
 struct UndoState {

@@ -9,8 +9,10 @@
 #include "level/units.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace rg {
 
@@ -40,6 +42,31 @@ int samenamelimit() {
 double centrecell(int size) {
     const double half = std::floor(size / 2.0);
     return size % 2 == 1 ? half : half - 0.5;
+}
+
+// The cosine and sine of the turn that places a unit at (dx, dy) from the middle; worked out
+// once per cell and rotation, as the memo is keyed on the exact bits of all three, the same
+// values come back as a fresh computation would give.
+std::pair<double, double> cellturn(double x, double y, double dx, double dy, double rotation) {
+    const auto turn = [&] {
+        const double a = rotation * std::numbers::pi / 180.0 - std::atan2(dy, dx);
+        return std::pair<double, double>(std::cos(a), std::sin(a));
+    };
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    if (!(x >= 0 && y >= 0 && x < w && y < h)) return turn();
+    const int cx = static_cast<int>(x), cy = static_cast<int>(y);
+    if (cx != x || cy != y) return turn();
+    std::vector<UnitMapState::CellTurn>& memo = g_unitmap.cellturns;
+    const size_t cell = static_cast<size_t>(cx) + static_cast<size_t>(cy) * static_cast<size_t>(w);
+    if (memo.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
+        memo.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    UnitMapState::CellTurn& t = memo[cell];
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    if (!t.known || t.dx != bits(dx) || t.dy != bits(dy) || t.rotation != bits(rotation)) {
+        const auto [c, s] = turn();
+        t = {true, bits(dx), bits(dy), bits(rotation), c, s};
+    }
+    return {t.cos, t.sin};
 }
 
 } // namespace
@@ -215,9 +242,9 @@ void poscorrect(ObjectId id, double rotation, double zoom, double offset) {
     const double dx = unit->values[XPOS] - centrecell(g_load.roomsizex);
     const double dy = unit->values[YPOS] - centrecell(g_load.roomsizey);
     const double d = std::sqrt(dx * dx + dy * dy);
-    const double a = rotation * std::numbers::pi / 180.0 - std::atan2(dy, dx);
-    const double nx = g_load.Xoffset + midx + std::cos(a) * d * zoom * cell;
-    const double ny = g_load.Yoffset + midy - std::sin(a) * d * zoom * cell;
+    const auto [cosa, sina] = cellturn(unit->values[XPOS], unit->values[YPOS], dx, dy, rotation);
+    const double nx = g_load.Xoffset + midx + cosa * d * zoom * cell;
+    const double ny = g_load.Yoffset + midy - sina * d * zoom * cell;
 
     const double layer = unit->values[FLOAT];
     if (layer == 0) {

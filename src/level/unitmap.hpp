@@ -5,6 +5,7 @@
 #include "level/celltable.hpp"
 #include "level/orderedlist.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ struct UnitMapState {
     CellTable<OrderedList<ObjectId>> unitmap; // tile id -> units
     CellTable<NameCounts> unittypeshere;      // tile id -> name counts
     std::vector<ObjectId> edgetiles;          // edge objects of the last border
+    // poscorrect's turn of a cell: the cosine and sine for the exact offset and rotation it
+    // was worked out for, so a product placed on the same cell again reuses them.
+    struct CellTurn {
+        bool known = false;
+        std::uint64_t dx = 0, dy = 0, rotation = 0; // the bits of the doubles
+        double cos = 0, sin = 0;
+    };
+    std::vector<CellTurn> cellturns; // by x + y * roomsizex inside the room
 };
 extern UnitMapState g_unitmap;
 

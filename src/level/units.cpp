@@ -215,12 +215,13 @@ void logunit(const ObjectRecord& unit, bool undoing, bool levelstart) {
         dolog("new_object", "event", details);
 }
 
-// A fresh line's texts are empty, and so are most of a unit's: only the others are copied.
+// Most texts are empty on both sides, a line's (fresh or filled again) and the unit's: those
+// are not copied.
 void settext(std::string& to, const std::string& from) {
-    if (!from.empty()) to = from;
+    if (!from.empty() || !to.empty()) to = from;
 }
 
-// Fills a fresh line in place: each text is copied once, straight into the line.
+// Fills a line in place, every field of it: each text is copied once, straight into the line.
 void fillremoveline(UndoRemove& line, const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
     line.name = UndoName::ofword(unitnameid(unit));
@@ -259,7 +260,7 @@ UndoRemove removeundoline(const ObjectRecord& unit) {
 }
 
 UndoBoxed<UndoRemove> boxedremoveline(const ObjectRecord& unit) {
-    auto line = std::make_shared<UndoRemove>();
+    std::shared_ptr<UndoRemove> line = g_undo.undobuffer.removebox();
     fillremoveline(*line, unit);
     return UndoBoxed<UndoRemove>(std::move(line));
 }
@@ -409,9 +410,6 @@ void delunit(ObjectId id) {
         dropfromwordlists(*unit, text);
     } else {
         host_alert("delunit(): no object found with id " + std::to_string(id));
-    }
-
-    if (!getobject(id)) {
         // The host object went first: only its id is left to look for.
         for (ObjectRecord* r : g_units.units)
             if (r->fixed == id) {

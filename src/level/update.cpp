@@ -9,6 +9,7 @@
 #include "turn/convert.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace rg {
@@ -79,6 +80,63 @@ bool apply(const Action& a, Kind kind) {
     }
     // "DELETED" and unknown kinds do nothing.
     return true;
+}
+
+// Sorts the index whose first `sorted` pairs are in order. Positions only grow, so the new
+// pairs come in ascending runs that break only where a subject is smaller than the one before
+// (a conversion queues each kind's units in list order): a few runs are merged in one at a
+// time, many sorted at once.
+void sortnew(size_t sorted) {
+    using Pairs = std::vector<std::pair<int, size_t>>;
+    Pairs& index = g_update.bysubject;
+    constexpr size_t MOST_MERGED = 8;
+    size_t runs = 0;
+    for (size_t i = std::max<size_t>(sorted, 1); i < index.size() && runs <= MOST_MERGED; ++i)
+        if (index[i] < index[i - 1]) ++runs;
+    if (runs == 0) return;
+    if (runs > MOST_MERGED) {
+        std::sort(index.begin(), index.end());
+        return;
+    }
+    // The merged pairs go through a buffer kept from turn to turn; it holds nothing between
+    // calls.
+    Pairs& merged = g_update.mergebuffer;
+    const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (sorted < index.size()) {
+        size_t end = sorted + 1;
+        while (end < index.size() && index[end - 1] < index[end])
+            ++end;
+        if (sorted > 0 && index[sorted] < index[sorted - 1]) {
+            // Only the sorted pairs above the run's first are moved.
+            const auto from = std::upper_bound(index.begin(), at(sorted), index[sorted]);
+            merged.clear();
+            std::merge(from, at(sorted), at(sorted), at(end), std::back_inserter(merged));
+            std::copy(merged.begin(), merged.end(), from);
+        }
+        sorted = end;
+    }
+}
+
+// The first pair of the index not below the key. A conversion removes its units in queue
+// order, so a search starts where the last one ended and strides forward from there; the
+// place is only where to look first, the answer is the same from anywhere.
+size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
+                 const std::pair<int, size_t>& key) {
+    const size_t n = index.size(), from = std::min(g_update.searchfrom, n);
+    size_t lo = 0, hi = from; // every pair before lo is below the key, none from hi on
+    if (from < n && index[from] < key) {
+        lo = from + 1;
+        size_t step = 1;
+        while (lo + step - 1 < n && index[lo + step - 1] < key) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step - 1, n);
+    } else if (from > 0 && index[from - 1] < key) {
+        lo = from;
+    }
+    const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
+    return static_cast<size_t>(std::lower_bound(at(lo), at(hi), key) - index.begin());
 }
 
 } // namespace
@@ -154,14 +212,13 @@ void queuedactions(std::vector<Action*>& out, int subject) {
         const size_t before = index.size();
         for (; g_update.indexed < list.size(); ++g_update.indexed)
             index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
-        // Positions only grow, so the pairs stay sorted unless a new one has a smaller subject.
-        if (!std::is_sorted(index.begin() + static_cast<std::ptrdiff_t>(before ? before - 1 : 0),
-                            index.end()))
-            std::sort(index.begin(), index.end());
+        sortnew(before);
     }
-    auto it = std::lower_bound(index.begin(), index.end(), std::pair<int, size_t>(subject, 0));
+    const size_t first = firstpair(index, std::pair<int, size_t>(subject, 0));
+    auto it = index.begin() + static_cast<std::ptrdiff_t>(first);
     for (; it != index.end() && it->first == subject; ++it)
         if (list[it->second].subject == subject) out.push_back(&list[it->second]);
+    g_update.searchfrom = static_cast<size_t>(it - index.begin());
 }
 
 void clearupdates() {

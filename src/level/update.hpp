@@ -38,6 +38,8 @@ struct UpdateState {
     // turn that removes many units with queued actions costs the index no allocation.
     std::vector<std::pair<int, size_t>> bysubject;
     size_t indexed = 0;
+    std::vector<std::pair<int, size_t>> mergebuffer; // room for sorting new pairs into the index
+    size_t searchfrom = 0; // where the last look-up in bysubject ended, to look next
 };
 extern UpdateState g_update;
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace rg {
 namespace {
@@ -305,6 +307,47 @@ TEST_F(UnitMapTest, PoscorrectTurnsAndZoomsAroundTheRoomCentre) {
 
     poscorrect(4242, 0, 1, 0);
     EXPECT_EQ(alerts("Poscorrect: unitid 4242 isn't valid!"), 1u);
+}
+
+// A cell placed again, after other cells, rotations and room sizes, lands on exactly the
+// point a first placement there gives: the turn remembered for a cell is never another's.
+TEST_F(UnitMapTest, PoscorrectPlacesAUnitAgainExactlyAsAtFirst) {
+    g_load.Xoffset = 3;
+    g_load.Yoffset = 5;
+    const ObjectId rock = make("rock", 1, 1);
+    ObjectRecord& r = *getobject(rock);
+    struct Place {
+        int roomx, roomy;
+        double x, y, rotation, zoom;
+    };
+    const std::vector<Place> places = {
+        {9, 7, 2, 1, 0, 1},    {9, 7, 2, 1, 90, 1},  {9, 7, 2, 1, 0, 1.5}, {9, 7, 6, 5, 33, 1},
+        {10, 7, 2, 1, 0, 1},   {10, 8, 2, 1, 90, 1}, {9, 7, 4, 3, 45, 1},  {9, 7, 2.5, 1, 0, 1},
+        {9, 7, -1, 1, 270, 1}, {9, 7, 9, 6, 0, 1},   {9, 7, 2, 1, -0.0, 1}};
+    const auto place = [&](const Place& p) {
+        g_load.roomsizex = p.roomx;
+        g_load.roomsizey = p.roomy;
+        r.values[XPOS] = p.x;
+        r.values[YPOS] = p.y;
+        poscorrect(rock, p.rotation, p.zoom, 0);
+        return std::pair(r.x, r.y);
+    };
+    std::vector<std::pair<double, double>> first;
+    for (const Place& p : places) {
+        g_unitmap.cellturns.clear();
+        first.push_back(place(p));
+    }
+    g_unitmap.cellturns.clear();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < places.size(); ++i) {
+            const auto [x, y] = place(places[i]);
+            // Bit for bit: a product placed twice must not move by a rounding.
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(first[i].first))
+                << "place " << i << " round " << round;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(y),
+                      std::bit_cast<std::uint64_t>(first[i].second))
+                << "place " << i << " round " << round;
+        }
 }
 
 TEST_F(UnitMapTest, Stringintable) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace rg {
 namespace {
 
@@ -29,6 +31,21 @@ class UpdateTest : public GameTest {
         a.y = y;
         a.dir = dir;
         return a;
+    }
+    // The x of each queued action of the subject, as a walk through the queue finds them and
+    // as queuedactions gives them (into `found`).
+    static std::vector<int> walkedxs(int subject) {
+        std::vector<int> xs;
+        for (const Action& a : g_update.updatelist)
+            if (a.subject == subject) xs.push_back(*a.x);
+        return xs;
+    }
+    static std::vector<int> queuedxs(std::vector<Action*>& found, int subject) {
+        queuedactions(found, subject);
+        std::vector<int> xs;
+        for (const Action* a : found)
+            xs.push_back(*a->x);
+        return xs;
     }
     static Action floatchange(ObjectRecord& unit, double before, double after) {
         Action a;
@@ -221,14 +238,9 @@ TEST_F(UpdateTest, QueuedActionsOfASubjectAreWhatAWalkOfTheQueueFinds) {
         for (size_t n = 0; n < order.size(); ++n) {
             addaction(order[n] + 1000, move(static_cast<int>(n), 0));
             for (int subject : {1, 2, 3, 4, 5, 6, 7, 9}) {
-                std::vector<int> walked;
-                for (const Action& a : g_update.updatelist)
-                    if (a.subject == subject + 1000) walked.push_back(*a.x);
-                queuedactions(found, subject + 1000);
-                std::vector<int> got;
-                for (const Action* a : found)
-                    got.push_back(*a->x);
-                EXPECT_EQ(got, walked) << "subject " << subject << " after " << n + 1;
+                const std::vector<int> walked = walkedxs(subject + 1000);
+                EXPECT_EQ(queuedxs(found, subject + 1000), walked)
+                    << "subject " << subject << " after " << n + 1;
                 EXPECT_EQ(queuedactions(subject + 1000).size(), walked.size());
             }
         }
@@ -238,6 +250,54 @@ TEST_F(UpdateTest, QueuedActionsOfASubjectAreWhatAWalkOfTheQueueFinds) {
     addaction(1005, move(1, 1));
     ASSERT_EQ(queuedactions(1005).size(), 1u);
     EXPECT_EQ(*queuedactions(1005)[0]->x, 1);
+}
+
+// The queue grows by whole batches between look-ups, as a conversion queues each kind's units
+// in list order: the ascending runs of a batch (few or many, meeting the pairs already sorted
+// anywhere) give each subject exactly what a walk through the queue finds, whichever subject
+// was looked up before.
+TEST_F(UpdateTest, QueuedActionsAfterBatchesOfRunsAreWhatAWalkOfTheQueueFinds) {
+    struct Case {
+        std::vector<std::vector<int>> batches;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {{{1, 3, 5, 7, 9, 11}, {2, 4, 6, 8, 10, 12}}, "two interleaved runs, the second later"},
+        {{{4, 8, 12, 2, 6, 10, 1, 5, 9}}, "three runs in one batch"},
+        {{{10, 20, 30}, {5, 25, 35, 1, 2, 3, 40}}, "runs starting below and inside the sorted"},
+        {{{3, 3, 3}, {3, 1, 3, 2, 3}}, "one subject again after smaller ones"},
+        {{{50, 60}, {60, 61, 62}}, "a batch going on from the last"},
+        {{{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7}, {6, 30, 5, 29, 4, 28, 3, 27}},
+         "more runs than are merged one at a time"},
+        {{{0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+           32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62},
+          {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
+           33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61}},
+         "long runs"},
+    };
+    for (const Case& c : cases) {
+        clearupdates();
+        std::vector<Action*> found;
+        int n = 0;
+        for (const std::vector<int>& batch : c.batches) {
+            for (int subject : batch)
+                addaction(subject + 1000, move(n++, 0));
+            // Up, down again, then in long strides both ways: each look-up starts from where
+            // the last one ended, near or far from the subject.
+            std::vector<int> subjects;
+            for (int k = 0; k <= 62; ++k)
+                subjects.push_back(k);
+            for (int k = 62; k >= 0; --k)
+                subjects.push_back(k);
+            for (int k = 0; k < 63; ++k)
+                subjects.push_back(k * 29 % 63);
+            for (int subject : subjects)
+                EXPECT_EQ(queuedxs(found, subject + 1000), walkedxs(subject + 1000))
+                    << c.what << ", subject " << subject;
+        }
+        EXPECT_TRUE(std::is_sorted(g_update.bysubject.begin(), g_update.bysubject.end())) << c.what;
+    }
+    clearupdates();
 }
 
 } // namespace

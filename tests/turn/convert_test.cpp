@@ -11,7 +11,9 @@
 #include "turn/movement.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 namespace rg {
@@ -415,6 +417,57 @@ TEST_F(ConvertTest, TheBoxedRemovalLineIsTheRemovalLine) {
     EXPECT_EQ(full.signtext, "c");
     EXPECT_EQ(full.clearcolour, "2,2");
     EXPECT_FALSE(same(full, plain));
+}
+
+// A removal line's box left by a dropped record is filled again whole: the next unit's line
+// carries none of the last one's texts, and a box another record still shares is not taken.
+TEST_F(ConvertTest, ABoxFilledAgainIsTheNextUnitsRemovalLine) {
+    play(level("viy..\n.....\n..R..\n"));
+    ObjectRecord* rock = named("rock");
+    ASSERT_NE(rock, nullptr);
+    auto fields = [](const UndoRemove& a) {
+        return std::tuple(std::string(a.name), a.x, a.y, a.dir, a.gameid, a.gameid2, a.levelfile,
+                          a.levelname, a.visuallevel, a.completed, a.visualstyle, a.maplevel,
+                          a.colour, a.clearcolour, a.followed, a.back_init, a.originalname,
+                          a.signtext, a.floatlayer, a.visualdir);
+    };
+    auto fill = [rock](bool full) {
+        for (const int slot : {U_LEVELFILE, U_LEVELNAME, COLOUR, CLEARCOLOUR, UNITSIGNTEXT})
+            rock->strings[slot] = full ? "text " + std::to_string(slot) : "";
+        rock->unit.originalname = full ? "flag" : "rock";
+        rock->values[VISUALLEVEL] = full ? 4 : 0;
+        rock->values[COMPLETED] = full ? 2 : 0;
+        rock->flags[MAPLEVEL] = full;
+        rock->unit.followed = full ? 3 : -1;
+        rock->values[VISUALDIR] = full ? 9 : 0;
+    };
+    // The box of the open record's line, once the record is dropped, serves the next line.
+    auto dropped = [&](bool full, bool sharedcopy) {
+        fill(full);
+        newundo();
+        addundo(boxedremoveline(*rock));
+        const UndoRemove* box = undoline<UndoRemove>(g_undo.undobuffer.front().lines.front());
+        const auto written = fields(*box);
+        std::optional<UndoRecord> copy;
+        if (sharedcopy) copy = g_undo.undobuffer.front();
+        g_undo.undobuffer.pop_front();
+        return std::tuple(box, written, std::move(copy));
+    };
+    for (const bool fullfirst : {true, false}) {
+        auto [box, written, copy] = dropped(fullfirst, false);
+        fill(!fullfirst);
+        const UndoBoxed<UndoRemove> again = boxedremoveline(*rock);
+        EXPECT_EQ(&*again, box) << "the dropped record's box is filled again";
+        EXPECT_EQ(fields(*again), fields(removeundoline(*rock))) << "first full: " << fullfirst;
+        EXPECT_NE(fields(*again), written);
+    }
+    auto [box, written, copy] = dropped(true, true);
+    fill(false);
+    const UndoBoxed<UndoRemove> fresh = boxedremoveline(*rock);
+    EXPECT_NE(&*fresh, box) << "a copy of the record still holds the box";
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(fields(*undoline<UndoRemove>(copy->lines.front())), written);
+    EXPECT_EQ(fields(*fresh), fields(removeundoline(*rock)));
 }
 
 TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
