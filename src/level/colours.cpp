@@ -62,8 +62,12 @@ Resolved resolve(const std::string& cls, bool active, const ObjectDefinition* de
     return {DEFAULT_COLOUR, true};
 }
 
-// The colours resolved while a ColourMemo lives: "colour", then "active".
-using MemoFields = std::array<std::optional<Resolved>, 2>;
+// The colours resolved while a ColourMemo lives, "colour" then "active", and the class's
+// definition once either looked it up.
+struct MemoFields {
+    std::array<std::optional<Resolved>, 2> colours;
+    std::optional<const ObjectDefinition*> def;
+};
 
 struct MemoTables {
     bool active = false;
@@ -80,15 +84,15 @@ struct MemoTables {
     // Classes met under a name id whose entry holds another class.
     std::unordered_map<std::string, MemoFields> byclass;
 
-    std::optional<Resolved>& slot(const ObjectRecord& unit, bool field) {
+    MemoFields& entry(const ObjectRecord& unit) {
         if (unit.nameid >= byname.size()) byname.resize(unit.nameid + 1);
         ByName& e = byname[unit.nameid];
-        if (!e.fields[0] && !e.fields[1]) {
+        if (!e.fields.colours[0] && !e.fields.colours[1]) {
             if (e.cls != unit.className) e.cls = unit.className;
             used.push_back(unit.nameid);
+            return e.fields;
         }
-        MemoFields& fields = e.cls == unit.className ? e.fields : byclass[unit.className];
-        return fields[field ? 1 : 0];
+        return e.cls == unit.className ? e.fields : byclass[unit.className];
     }
     void clear() {
         for (std::uint32_t id : used)
@@ -104,10 +108,16 @@ MemoTables g_memo;
 Resolved resolvedcolour(const ObjectRecord& unit, bool active,
                         const ObjectDefinition* known = nullptr) {
     const std::string& cls = unit.className;
-    auto resolved = [&] { return resolve(cls, active, known ? known : finddefinition(cls)); };
-    if (!g_memo.active) return resolved();
-    std::optional<Resolved>& slot = g_memo.slot(unit, active);
-    if (!slot) slot = resolved();
+    if (!g_memo.active) return resolve(cls, active, known ? known : finddefinition(cls));
+    MemoFields& memo = g_memo.entry(unit);
+    std::optional<Resolved>& slot = memo.colours[active ? 1 : 0];
+    if (!slot) {
+        if (!known) {
+            if (!memo.def) memo.def = finddefinition(cls);
+            known = *memo.def;
+        }
+        slot = resolve(cls, active, known);
+    }
     return *slot;
 }
 

@@ -95,34 +95,6 @@ bool replaceparams(Condition& cond) {
     return group;
 }
 
-// Step 10 of addoption: NOT X spreads over every other name, NOT ALL IS GROUP over empty and
-// text. The spread rules share the source's conditions as they now stand.
-void spreadnotsubject(const Rule& source, int position) {
-    const std::string& target = source.triple[0];
-    const std::string& effect = source.triple[2];
-    if (!startswith(target, "not ")) return;
-    const std::string name = target.substr(4);
-    const bool groupeffect = isgroupword(effect);
-    const std::optional<NotRule> from = NotRule{effect, position};
-    const auto spread = [&](const std::string& n) {
-        addoption({n, source.triple[1], effect}, source.conds, source.ids, false, from,
-                  source.tags);
-    };
-    if (name == "all" && groupeffect) {
-        spread("empty");
-        spread("text");
-    } else if (!groupeffect && !startswith(name, "group") && g_units.objectlist.count(name)) {
-        if (name == "all") {
-            spread("empty");
-            spread("text");
-        } else {
-            // The spread rules name no NOT subject, so nothing here adds to the list walked.
-            for (const auto& [other, present] : g_units.objectlist)
-                if (other != name && !findnoun(other, NounList::Full)) spread(other);
-        }
-    }
-}
-
 using Index = std::unordered_map<std::string, std::vector<RulePtr>>;
 
 // The word's list in an index, made from a kept entry when the word is new.
@@ -139,6 +111,127 @@ std::vector<RulePtr>& filed(Index& index, const std::string& word) {
     spare.erase(at);
     entry.key() = word;
     return index.insert(std::move(entry)).position->second;
+}
+
+// The lists of the store that the rules spread from one source share, found for the first of
+// them: those rules differ from each other only in their target, so their effect, verb, NOT
+// source and condition words are filed in the same lists. Pointers to the lists stay good,
+// since an index keeps each entry where it is while others come.
+struct SharedLists {
+    std::vector<RulePtr>* effect = nullptr;
+    std::vector<RulePtr>* verb = nullptr;
+    std::vector<RulePtr>* notrules = nullptr;
+    bool condsfound = false;
+    InlineVector<std::vector<RulePtr>*, 4> conds; // per condition; nullptr for a repeated word
+};
+
+// The condition index's list for the rule's i-th condition word without its NOT; nullptr when
+// an earlier condition of the rule has the same word, as the rule is filed once per word.
+std::vector<RulePtr>* condlist(const CondList& own, size_t i) {
+    const std::string_view key = withoutnot(own[i].word);
+    for (size_t j = 0; j < i; ++j)
+        if (withoutnot(own[j].word) == key) return nullptr;
+    return &filed(g_features.condfeatureindex, std::string(key));
+}
+
+void spreadnotsubject(const Rule& source, int position);
+
+// A kept record mostly holds the same words as at the rebuild before: a word is copied only
+// where it differs.
+void setword(std::string& to, const std::string& from) {
+    if (to != from) to = from;
+}
+
+// The same as `to = from` for a kept record.
+void refill(Rule& to, const Rule& from) {
+    // Every field of a rule is copied here.
+    static_assert(sizeof(Rule) == sizeof(Triple) + sizeof(CondList) + sizeof(IdLists) +
+                                      sizeof(std::vector<std::string>));
+    for (size_t i = 0; i < to.triple.size(); ++i)
+        setword(to.triple[i], from.triple[i]);
+    to.conds = from.conds;
+    to.ids = from.ids;
+    to.tags = from.tags;
+}
+
+// Steps 2 to 10 of addoption for words that are all there. `shared`: the lists kept across
+// the rules spread from one source, nullptr for a rule of its own.
+void store(const std::string& target, const std::string& verb, const std::string& effect,
+           const CondList& conds, const IdLists& ids, bool visible,
+           const std::optional<NotRule>& notrule, const std::vector<std::string>& tags,
+           SharedLists* shared) {
+    forgetfixed();
+    FeatureState& f = g_features;
+    RulePtr rule = f.rulerecords.take();
+    setword(rule->triple[0], target);
+    setword(rule->triple[1], verb);
+    setword(rule->triple[2], effect);
+    rule->conds = conds;
+    rule->ids = ids;
+    rule->tags = tags;
+    f.features.push_back(rule);
+
+    SharedLists own;
+    SharedLists& lists = shared ? *shared : own;
+    if (!lists.effect) lists.effect = &filed(f.featureindex, effect);
+    const int position = static_cast<int>(lists.effect->size());
+    lists.effect->push_back(rule);
+    if (!lists.verb) lists.verb = &filed(f.featureindex, verb);
+    lists.verb->push_back(rule);
+    if (target != effect) filed(f.featureindex, target).push_back(rule);
+
+    if (visible) {
+        RulePtr twin = f.shownrecords.take();
+        refill(*twin, *rule);
+        f.visualfeatures.push_back(std::move(twin));
+    }
+    bool group = isgroupword(target) || isgroupword(effect);
+    if (notrule) {
+        if (!lists.notrules) lists.notrules = &f.notfeatures[notrule->effect][notrule->position];
+        lists.notrules->push_back(rule);
+    }
+
+    CondList& cs = rule->conds;
+    const bool first = !lists.condsfound;
+    lists.condsfound = true;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (first) lists.conds.push_back(condlist(cs, i));
+        if (lists.conds[i]) lists.conds[i]->push_back(rule);
+        if (replaceparams(cs[i])) group = true;
+    }
+    if (group) f.groupfeatures.push_back(rule);
+    spreadnotsubject(*rule, position);
+}
+
+// Step 10 of addoption: NOT X spreads over every other name, NOT ALL IS GROUP over empty and
+// text. The spread rules share the source's conditions as they now stand.
+void spreadnotsubject(const Rule& source, int position) {
+    const std::string& target = source.triple[0];
+    const std::string& effect = source.triple[2];
+    if (!startswith(target, "not ")) return;
+    const std::string name = target.substr(4);
+    const bool groupeffect = isgroupword(effect);
+    const std::optional<NotRule> from = NotRule{effect, position};
+    SharedLists shared;
+    const auto spread = [&](const std::string& n) {
+        // The source's verb and effect are there: it was stored.
+        if (n.empty()) return;
+        store(n, source.triple[1], effect, source.conds, source.ids, false, from, source.tags,
+              &shared);
+    };
+    if (name == "all" && groupeffect) {
+        spread("empty");
+        spread("text");
+    } else if (!groupeffect && !startswith(name, "group") && g_units.objectlist.count(name)) {
+        if (name == "all") {
+            spread("empty");
+            spread("text");
+        } else {
+            // The spread rules name no NOT subject, so nothing here adds to the list walked.
+            for (const auto& [other, present] : g_units.objectlist)
+                if (other != name && !findnoun(other, NounList::Full)) spread(other);
+        }
+    }
 }
 
 } // namespace
@@ -190,42 +283,7 @@ void addoption(const Triple& option, const CondList& conds, const IdLists& ids, 
                const std::optional<NotRule>& notrule, const std::vector<std::string>& tags) {
     for (const std::string& w : option)
         if (w.empty()) return;
-    forgetfixed();
-    FeatureState& f = g_features;
-    RulePtr rule = f.rulerecords.take();
-    rule->triple = option;
-    rule->conds = conds;
-    rule->ids = ids;
-    rule->tags = tags;
-    f.features.push_back(rule);
-
-    const std::string& target = option[0];
-    const std::string& effect = option[2];
-    auto& undereffect = filed(f.featureindex, effect);
-    const int position = static_cast<int>(undereffect.size());
-    undereffect.push_back(rule);
-    filed(f.featureindex, option[1]).push_back(rule);
-    if (target != effect) filed(f.featureindex, target).push_back(rule);
-
-    if (visible) {
-        RulePtr twin = f.shownrecords.take();
-        *twin = *rule;
-        f.visualfeatures.push_back(std::move(twin));
-    }
-    bool group = isgroupword(target) || isgroupword(effect);
-    if (notrule) f.notfeatures[notrule->effect][notrule->position].push_back(rule);
-
-    CondList& own = rule->conds;
-    for (size_t i = 0; i < own.size(); ++i) {
-        const std::string_view key = withoutnot(own[i].word);
-        bool seen = false;
-        for (size_t j = 0; j < i && !seen; ++j)
-            seen = withoutnot(own[j].word) == key;
-        if (!seen) filed(f.condfeatureindex, std::string(key)).push_back(rule);
-        if (replaceparams(own[i])) group = true;
-    }
-    if (group) f.groupfeatures.push_back(rule);
-    spreadnotsubject(*rule, position);
+    store(option[0], option[1], option[2], conds, ids, visible, notrule, tags, nullptr);
 }
 
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/orderedlist.hpp"
 #include "rules/recordpool.hpp"
 
 #include <algorithm>
@@ -67,6 +68,8 @@ template <typename T> class IdSpan {
 
 // The ids of the text that spelled a rule, one list per word, in one block of ids and one of
 // list ends: a rule is made and copied many times a rebuild, and a kept record reuses both.
+// A sentence of a few words keeps both blocks within the record, so a new record costs no
+// allocation for them.
 class IdLists {
   public:
     class const_iterator {
@@ -100,33 +103,46 @@ class IdLists {
             push_back(std::span<const ObjectId>(list.begin(), list.size()));
     }
     size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    bool empty() const { return ends_.size() == 0; }
     IdSpan<const ObjectId> operator[](size_t i) const { return {ids_.data() + from(i), length(i)}; }
     IdSpan<ObjectId> operator[](size_t i) { return {ids_.data() + from(i), length(i)}; }
     IdSpan<const ObjectId> front() const { return (*this)[0]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     void push_back(std::span<const ObjectId> list) {
-        ids_.insert(ids_.end(), list.begin(), list.end());
+        addids(list.data(), list.size());
         ends_.push_back(static_cast<std::uint32_t>(ids_.size()));
     }
     void append(const IdLists& other) {
         const auto base = static_cast<std::uint32_t>(ids_.size());
-        ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end());
-        for (std::uint32_t end : other.ends_)
-            ends_.push_back(base + end);
+        addids(other.ids_.data(), other.ids_.size());
+        for (size_t i = 0; i < other.ends_.size(); ++i)
+            ends_.push_back(base + other.ends_[i]);
     }
     void clear() {
         ids_.clear();
         ends_.clear();
     }
-    bool operator==(const IdLists& other) const = default;
+    bool operator==(const IdLists& other) const {
+        return std::equal(ids_.data(), ids_.data() + ids_.size(), other.ids_.data(),
+                          other.ids_.data() + other.ids_.size()) &&
+               std::equal(ends_.data(), ends_.data() + ends_.size(), other.ends_.data(),
+                          other.ends_.data() + other.ends_.size());
+    }
 
   private:
+    // Most rules are spelled by fewer words than this, each of one unit.
+    static constexpr size_t KEPT = 8;
     size_t from(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
     size_t length(size_t i) const { return ends_[i] - from(i); }
-    std::vector<ObjectId> ids_;
-    std::vector<std::uint32_t> ends_;
+    void addids(const ObjectId* ids, size_t n) {
+        if (ids_.size() + n > ids_.capacity())
+            ids_.reserve(std::max(ids_.size() + n, 2 * ids_.capacity()));
+        for (size_t i = 0; i < n; ++i)
+            ids_.push_back(ids[i]);
+    }
+    InlineVector<ObjectId, KEPT> ids_;
+    InlineVector<std::uint32_t, KEPT> ends_;
 };
 
 struct Rule {

@@ -70,7 +70,16 @@ struct Arg {
     std::string_view name;
     bool negated = false; // after a NOT: the word is "not " and the name
     std::span<const ObjectId> ids;
-    std::string word() const { return negated ? "not " + std::string(name) : std::string(name); }
+    std::string word() const {
+        std::string w;
+        spell(w);
+        return w;
+    }
+    // The word into a string that keeps its room.
+    void spell(std::string& out) const {
+        out.assign(negated ? "not " : "");
+        out.append(name);
+    }
 };
 // A verb or a condition word; its arguments are those of Gathered::args that name it.
 struct Head {
@@ -103,10 +112,22 @@ struct Gathered {
     }
 };
 
+// Where the key stands or would stand in a sorted list. The keys come mostly in tile order,
+// so a key past the last one is placed without a search.
+std::vector<std::string>::iterator placeof(std::vector<std::string>& keys, const std::string& key) {
+    if (keys.empty() || keys.back() < key) return keys.end();
+    return std::lower_bound(keys.begin(), keys.end(), key);
+}
+
+bool isat(const std::vector<std::string>& keys, std::vector<std::string>::iterator at,
+          const std::string& key) {
+    return at != keys.end() && *at == key;
+}
+
 // Enters the key into a sorted list; false when it was there.
 bool enter(std::vector<std::string>& keys, std::string&& key) {
-    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-    if (at != keys.end() && *at == key) return false;
+    const auto at = placeof(keys, key);
+    if (isat(keys, at, key)) return false;
     keys.insert(at, std::move(key));
     return true;
 }
@@ -124,6 +145,7 @@ struct Docode {
     std::unordered_map<std::string, WordArgs, TextHash, std::equal_to<>> args{};
     Gathered gathered{};      // one final's at a time, its lists kept from final to final
     IdLists condids{}, ids{}; // one rule's ids at a time, copied into its record
+    Triple triple{};          // one rule's words at a time, copied into its record
 };
 
 const WordArgs& argsof(Docode& run, std::string_view word) {
@@ -422,14 +444,16 @@ void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
         condlist.push_back(std::move(rec));
     }
     IdLists& ids = run.ids;
+    Triple& triple = run.triple;
     for (const Arg& s : g.subjects) {
-        const std::string subject = s.word();
+        s.spell(triple[0]);
         for (size_t h = 0; h < g.heads.size(); ++h) {
             const Head& vb = g.heads[h];
             if (!vb.verb) continue;
-            const std::string verb = vb.word.word();
+            vb.word.spell(triple[1]);
             for (const auto& [owner, a] : g.args) {
                 if (owner != h) continue;
+                a.spell(triple[2]);
                 ids.clear();
                 ids.push_back(s.ids);
                 ids.push_back(vb.word.ids);
@@ -437,7 +461,7 @@ void makerules(Docode& run, const Final& final, const VariantPtr& v, int dir) {
                 for (const auto& c : g.credited)
                     ids.push_back(c);
                 ids.append(condids);
-                addoption({subject, verb, a.word()}, condlist, ids);
+                addoption(triple, condlist, ids);
             }
         }
     }
@@ -456,13 +480,14 @@ bool parsestart(Docode& run, size_t index) {
     const int tile = tileof(first);
     std::string here = ruleskey(tile, 0, rec.variantid, 0, rec.variantid.size());
     here.push_back(static_cast<char>(dir));
-    if (holds(run.parsed, here)) return true;
+    const auto at = placeof(run.parsed, here);
+    if (isat(run.parsed, at, here)) return true;
     if (index + 1 >= static_cast<size_t>(START_LIMIT)) {
         std::string other = here;
         other.back() = static_cast<char>(dir == READ_RIGHT ? READ_DOWN : READ_RIGHT);
         if (holds(run.parsed, other)) return true;
     }
-    enter(run.parsed, std::move(here));
+    run.parsed.insert(at, std::move(here));
 
     SentenceReadings& r = run.readings;
     std::vector<VariantPtr>& variants = r.variants;

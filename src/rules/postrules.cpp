@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,13 +20,21 @@ namespace rg {
 
 namespace {
 
-bool startswith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
+// Views, so that a word is compared with a literal in place: the walk over the rules asks
+// this of every rule.
+bool startswith(std::string_view s, std::string_view prefix) {
+    return s.starts_with(prefix);
+}
+
+bool sameword(std::string_view word, std::string_view literal) {
+    return word == literal;
 }
 
 // What one run has seen of the text so far.
 struct ActiveText {
+    explicit ActiveText(IdSet& kept) : taken(kept) { taken.clear(); }
     std::vector<ObjectId> ids; // the next ruleids, sorted
+    IdSet& taken;              // the same ids: whether one is in them, without a search
     // The ids of ruleids as the rebuild found it, sorted, when the rule effects play: every
     // word of every rule asks it, and it stays as it is until the walk is over.
     std::vector<ObjectId> before;
@@ -33,16 +42,15 @@ struct ActiveText {
     bool wasinrule(ObjectId id) const {
         return std::binary_search(before.begin(), before.end(), id);
     }
+    bool has(ObjectId id) const { return taken.count(id) != 0; }
     // Whether the id is seen for the first time (it is then taken in).
     bool take(ObjectId id) {
+        if (!taken.insert(id)) return false;
         // The rules come mostly in the order of their text, so a new id mostly goes last.
-        if (ids.empty() || ids.back() < id) {
+        if (ids.empty() || ids.back() < id)
             ids.push_back(id);
-            return true;
-        }
-        auto at = std::lower_bound(ids.begin(), ids.end(), id);
-        if (at != ids.end() && *at == id) return false;
-        ids.insert(at, id);
+        else
+            ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
         return true;
     }
 };
@@ -77,12 +85,14 @@ bool ruleeffects(bool alreadyrun) {
 void marktext(const Rule& rule, bool effects, ActiveText& seen) {
     for (const IdSpan<const ObjectId> list : rule.ids)
         for (ObjectId id : list) {
+            // Without the effects, a word taken in already has nothing left to do.
+            if (!effects && seen.has(id)) continue;
             ObjectRecord* unit = id != 0 ? getobject(id) : nullptr;
             if (!unit) continue;
             // A word in several rules is lit once, and sparkles once: nothing between the
             // rules changes its colour.
             const bool first = seen.take(id);
-            if (first && unit->strings[UNITTYPE] == "text") {
+            if (first && sameword(unit->strings[UNITTYPE], "text")) {
                 unit->unit.active = true;
                 setcolour(*unit, true);
             }
@@ -93,7 +103,7 @@ void marktext(const Rule& rule, bool effects, ActiveText& seen) {
                                         static_cast<int>(unit->values[YPOS]), 5, c.col, c.row, 1,
                                         true, id);
             }
-            if (rule.triple[1] != "play") seen.sound = true;
+            if (!sameword(rule.triple[1], "play")) seen.sound = true;
         }
 }
 
@@ -194,7 +204,7 @@ void layoverlay(ObjectId textid, const ObjectRecord& text) {
 bool postrules(bool alreadyrun) {
     for (ObjectRecord* unit : g_units.units)
         unit->unit.active = false;
-    ActiveText seen;
+    ActiveText seen(g_rules.tables.lit);
     seen.ids.reserve(g_rules.ruleids.size() + 16);
     const bool effects = ruleeffects(alreadyrun);
     if (effects) {
@@ -208,7 +218,7 @@ bool postrules(bool alreadyrun) {
     for (size_t i = 0; i < count; ++i) {
         const RulePtr rule = g_features.features[i];
         const Triple& t = rule->triple;
-        if (t[1] == "is" && t[0] == t[2]) selfrules.push_back(rule);
+        if (sameword(t[1], "is") && t[0] == t[2]) selfrules.push_back(rule);
         marktext(*rule, effects, seen);
         if (startswith(t[2], "not ")) applynot(*rule);
     }

@@ -1,6 +1,7 @@
 // The rule rebuild: turns the text on the grid into rules whenever text has changed.
 #pragma once
 
+#include "level/idset.hpp"
 #include "rules/features.hpp"
 #include "rules/recordpool.hpp"
 
@@ -143,6 +144,7 @@ struct RebuildTables {
     std::vector<std::string> parsed;            // position keys of the starts read, sorted
     std::vector<std::string> finalkeys;         // keys of the finals made, sorted
     SentenceReadings readings;                  // of the start being parsed
+    IdSet lit;                                  // the text postrules has taken in
 };
 
 struct RulesState {

@@ -249,6 +249,48 @@ TEST_F(ColoursTest, UnitsSharingANameIdKeepTheirOwnClassColoursInAMemo) {
     check(second);
 }
 
+// A memo looks a class's definition up once for both fields, and a later memo looks it up
+// again: between two rebuilds the tile list may be made anew or lose the class.
+TEST_F(ColoursTest, ALaterMemoReadsTheDefinitionsAsTheyAreThen) {
+    define("object_a", PaletteColour{1, 1}, PaletteColour{1, 2});
+    define("object_b", PaletteColour{2, 1}, PaletteColour{2, 2});
+    ObjectRecord& first = makeunit("object_a", "thing");
+    ObjectRecord& second = makeunit("object_a", "thing");
+    first.setname("rock");
+    second.setname("rock");
+    {
+        const ColourMemo memo;
+        EXPECT_EQ(setcolour(first, false), (PaletteColour{1, 1}));
+        EXPECT_EQ(setcolour(second, true), (PaletteColour{1, 2}));
+        EXPECT_EQ(setcolour(first, true), (PaletteColour{1, 2}));
+    }
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"the tile list is made anew",
+         [] {
+             auto made = g_metadata.tileslist;
+             made.at("object_a").colour = PaletteColour{4, 1};
+             made.at("object_a").active = PaletteColour{4, 2};
+             g_metadata.tileslist = std::move(made);
+         }},
+        {"the class leaves the tile list", [] { g_metadata.tileslist.erase("object_a"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        // As the colours resolve without a memo.
+        const PaletteColour colour = setcolour(first, false), active = setcolour(second, true);
+        EXPECT_NE(colour, (PaletteColour{1, 1}));
+        const ColourMemo memo;
+        EXPECT_EQ(setcolour(first, false), colour);
+        EXPECT_EQ(setcolour(second, true), active);
+        EXPECT_EQ(setcolour(first, true), active);
+    }
+}
+
 // Registration hands setcolour the definition it has just read: the unit gets the colour and
 // host call the plain "colour" look-up gives, in and out of a memo, whatever the case.
 TEST_F(ColoursTest, AGivenDefinitionColoursAsTheLookUpDoes) {

@@ -131,6 +131,43 @@ TEST_F(FeaturesTest, NotSubjectSpreadsOverTheOtherObjectNames) {
     }
 }
 
+// The rules spread from one source are filed in the lists of its effect, verb, NOT source and
+// condition words that the first of them found: each list must read as if every spread rule
+// had been filed on its own, a repeated condition word (NEAR, NOT NEAR) once per rule.
+TEST_F(FeaturesTest, SpreadRulesAreFiledInEveryListOfTheirWords) {
+    addoption({"rock", "is", "push"}, {}, {});
+    addoption({"not vazu", "is", "push"},
+              {{"near", {"flag"}}, {"not near", {"group"}}, {"lonely", {}}}, {{11}, {12}, {13}});
+    const std::vector<RulePtr>& all = g_features.features;
+    ASSERT_EQ(triples(all), (std::vector<std::string>{"rock is push", "not vazu is push",
+                                                      "flag is push", "rock is push"}));
+    const RulePtr plain = all[0], source = all[1], flag = all[2], rock = all[3];
+    using List = std::vector<RulePtr>;
+    EXPECT_EQ(under("push"), (List{plain, source, flag, rock}));
+    EXPECT_EQ(under("is"), (List{plain, source, flag, rock}));
+    EXPECT_EQ(under("not vazu"), (List{source}));
+    EXPECT_EQ(under("flag"), (List{flag}));
+    EXPECT_EQ(under("rock"), (List{plain, rock}));
+    EXPECT_EQ(g_features.condfeatureindex.at("near"), (List{source, flag, rock}));
+    EXPECT_EQ(g_features.condfeatureindex.at("lonely"), (List{source, flag, rock}));
+    EXPECT_EQ(g_features.condfeatureindex.size(), 2u);
+    EXPECT_EQ(g_features.notfeatures.at("push").at(1), (List{flag, rock}));
+    EXPECT_EQ(g_features.notfeatures.size(), 1u);
+    EXPECT_EQ(g_features.groupfeatures, (List{source, flag, rock}));
+
+    // A second source of the same words files its own spread rules after the first's.
+    addoption({"not flag", "is", "push"}, {{"lonely", {}}}, {{21}, {22}, {23}});
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(triples({all[5], all[6]}),
+              (std::vector<std::string>{"rock is push", "vazu is push"}));
+    EXPECT_EQ(under("push"), (List{plain, source, flag, rock, all[4], all[5], all[6]}));
+    EXPECT_EQ(g_features.condfeatureindex.at("near"), (List{source, flag, rock}));
+    EXPECT_EQ(g_features.condfeatureindex.at("lonely"),
+              (List{source, flag, rock, all[4], all[5], all[6]}));
+    EXPECT_EQ(g_features.notfeatures.at("push").at(4), (List{all[5], all[6]}));
+    EXPECT_EQ(all[6]->ids, (IdLists{{21}, {22}, {23}}));
+}
+
 TEST_F(FeaturesTest, NotAllAndGroups) {
     struct Case {
         Triple rule;
@@ -165,6 +202,81 @@ TEST_F(FeaturesTest, CopyruleIsDeep) {
     EXPECT_EQ(r.ids[0][0], 1);
     EXPECT_EQ(r.tags.size(), 1u);
     EXPECT_EQ(r.triple[2], "you");
+}
+
+// A rule's id lists keep a few words within the record and go to the heap past them: every
+// shape reads back the lists it was given, through copies, moves, appends and refills.
+TEST(IdListsTest, ListsReadBackAsGivenWithinTheRecordAndPastIt) {
+    using Shape = std::vector<std::vector<ObjectId>>;
+    const auto build = [](const Shape& shape) {
+        IdLists out;
+        for (const auto& list : shape)
+            out.push_back(list);
+        return out;
+    };
+    const auto read = [](const IdLists& lists) {
+        Shape out;
+        for (const auto& list : lists)
+            out.emplace_back(list.begin(), list.end());
+        return out;
+    };
+    Shape many(20), eight, nine;
+    for (int i = 0; i < 20; ++i)
+        many[static_cast<size_t>(i)] = {100 + i, 200 + i};
+    for (int i = 0; i < 9; ++i)
+        (i < 8 ? eight : nine).push_back({i + 1});
+    nine.insert(nine.begin(), eight.begin(), eight.end());
+    const std::vector<Shape> shapes = {
+        {}, {{5}}, {{1}, {2}, {3}}, eight, nine, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}, many, {{}, {7}, {}},
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE("shape " + std::to_string(i));
+        const Shape& shape = shapes[i];
+        const IdLists lists = build(shape);
+        EXPECT_EQ(read(lists), shape);
+        EXPECT_EQ(lists.size(), shape.size());
+        EXPECT_EQ(lists.empty(), shape.empty());
+        EXPECT_EQ(lists, build(shape));
+
+        IdLists copied(lists);
+        EXPECT_EQ(read(copied), shape);
+        IdLists moved(std::move(copied));
+        EXPECT_EQ(read(moved), shape);
+        for (const Shape& before : shapes) {
+            IdLists assigned = build(before);
+            assigned = lists;
+            EXPECT_EQ(read(assigned), shape);
+            IdLists movedinto = build(before);
+            movedinto = build(shape);
+            EXPECT_EQ(read(movedinto), shape);
+
+            IdLists joined = build(before);
+            joined.append(lists);
+            Shape both = before;
+            both.insert(both.end(), shape.begin(), shape.end());
+            EXPECT_EQ(read(joined), both);
+
+            IdLists refilled = build(before);
+            refilled.clear();
+            EXPECT_TRUE(refilled.empty());
+            for (const auto& list : shape)
+                refilled.push_back(list);
+            EXPECT_EQ(read(refilled), shape);
+            EXPECT_EQ(refilled == lists, true);
+            EXPECT_EQ(build(before) == lists, before == shape);
+        }
+        // A write through a list lands in that list only.
+        IdLists written = build(shape);
+        if (!shape.empty() && !shape.back().empty()) {
+            written[shape.size() - 1][0] = -5;
+            Shape want = shape;
+            want.back()[0] = -5;
+            EXPECT_EQ(read(written), want);
+            EXPECT_EQ(read(lists), shape);
+        }
+    }
+    // The same ids split into other lists are other lists.
+    EXPECT_NE(build({{1, 2}}), build({{1}, {2}}));
 }
 
 TEST_F(FeaturesTest, ComparerulesLooksAtTheTripleOnly) {

@@ -409,6 +409,27 @@ TEST_F(PostrulesTest, TextSparklesWhenItNewlyJoinsARule) {
     EXPECT_TRUE(sparkles(mark).empty());
 }
 
+// A word already lit by one rule still counts for the rule sound in the next: text shared
+// by a PLAY rule and another sounds, whichever comes first, and sparkles once.
+TEST_F(PostrulesTest, TextSharedByRulesOfTwoVerbsSoundsUnlessBothArePlay) {
+    struct Case {
+        const char *first, *second;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"play", "play", false}, {"play", "is", true}, {"is", "play", true}, {"is", "is", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        level();
+        afterfirstturn();
+        addoption({"rock", c.first, "push"}, {}, toprow());
+        addoption({"rock", c.second, "win"}, {}, toprow());
+        const size_t mark = engine().calls.mark();
+        EXPECT_EQ(postrules(false), c.sound);
+        EXPECT_EQ(sparkles(mark).size(), 3u);
+    }
+}
+
 TEST_F(PostrulesTest, OverlaysCoverTextOnlyInBlockedRules) {
     addoption({"rock", "is", "push"}, {}, toprow());
     addoption({"rock", "is", "not push"}, {}, secondrow());
