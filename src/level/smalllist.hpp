@@ -43,14 +43,13 @@ template <typename T, size_t N> class SmallList {
         return *this;
     }
 
+    // The common case stays small enough to be inlined; the move to the heap is out of line.
     void push_back(const T& v) {
         if (size_ < N) {
             inplace_[size_++] = v;
             return;
         }
-        if (size_ == N) spill_.assign(inplace_.begin(), inplace_.end());
-        spill_.push_back(v);
-        ++size_;
+        spill(v);
     }
     void clear() {
         size_ = 0;
@@ -68,6 +67,12 @@ template <typename T, size_t N> class SmallList {
     }
 
   private:
+    [[gnu::noinline]] void spill(const T& v) {
+        if (size_ == N) spill_.assign(inplace_.begin(), inplace_.end());
+        spill_.push_back(v);
+        ++size_;
+    }
+
     std::array<T, N> inplace_{};
     size_t size_ = 0;
     std::vector<T> spill_; // every value, once there are more than N

@@ -845,10 +845,12 @@ std::vector<ObjectId> findtext(int x, int y) {
 }
 
 SmallList<int, 8> findobstacle(int x, int y, bool* removed) {
-    if (!inbounds(x, y, 0)) return {-1};
+    // inbounds(x, y) and tileid(x, y), read here: every step of the movement asks.
+    const int w = g_load.roomsizex;
+    if (x < 0 || y < 0 || x >= w || y >= g_load.roomsizey) return {-1};
     SmallList<int, 8> out;
     if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
-    if (auto cell = g_unitmap.unitmap.find(tileid(x, y)); cell != g_unitmap.unitmap.end())
+    if (auto cell = g_unitmap.unitmap.find(x + y * w); cell != g_unitmap.unitmap.end())
         for (ObjectId id : cell->second) {
             const ObjectRecord* unit = getobject(id);
             if (!unit) continue;

@@ -145,14 +145,34 @@ void addaction(int subject, const Action& data) {
     addaction(subject, Action(data));
 }
 
+namespace {
+
+// Actions for a unit already flagged DEAD are dropped.
+bool dropped(int subject) {
+    if (subject <= 0 || subject == 2) return false;
+    const ObjectRecord* unit = getobject(subject);
+    return unit && unit->flags[DEAD];
+}
+
+} // namespace
+
 void addaction(int subject, Action&& data) {
-    if (subject > 0 && subject != 2) {
-        ObjectRecord* unit = getobject(subject);
-        if (unit && unit->flags[DEAD]) return;
-    }
+    if (dropped(subject)) return;
     data.subject = subject;
     truncate(data);
     g_update.updatelist.push_back(std::move(data));
+}
+
+void addupdate(int subject, int x, int y, std::optional<int> dir) {
+    if (dropped(subject)) return;
+    // Made where it is kept, with nothing to truncate: the movement queues one for every step.
+    static const std::string kind = "update";
+    Action& a = g_update.updatelist.emplace_back();
+    a.subject = subject;
+    a.kind = kind;
+    a.x = x;
+    a.y = y;
+    a.dir = dir;
 }
 
 void doupdate() {

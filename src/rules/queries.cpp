@@ -109,6 +109,8 @@ bool anyholds(const std::vector<RulePtr>* list, const std::string& target, const
 }
 
 enum Fixed : unsigned char { FIXED_NO, FIXED_YES, FIXED_CONDITIONAL };
+static_assert(FIXED_NO == PropertyAsker::FIXED_NONE && FIXED_YES == PropertyAsker::FIXED_ALWAYS &&
+              FIXED_CONDITIONAL == PropertyAsker::FIXED_IFHOLDS);
 
 // Whether target IS effect has an answer that needs no condition evaluated: no rule (no), or
 // only rules without conditions (yes, for a unit that is not broken). The lists walked are
@@ -152,6 +154,37 @@ struct PropertyWords {
 const PropertyWords& propertywords() {
     static const PropertyWords words;
     return words;
+}
+
+// classify(target, p) for every property word p at once: the lists of the target (and of
+// "text" for a text_ target) are walked once for all the words instead of once for each. No
+// property word begins with "text_", so classify's walk for such an effect has no part here.
+std::array<unsigned char, PROPERTY_COUNT> classifyrow(const std::string& target) {
+    const auto& words = propertywords().text;
+    std::array<bool, PROPERTY_COUNT> found{}, conditional{};
+    auto note = [&](size_t i, const Rule& r) {
+        found[i] = true;
+        conditional[i] = conditional[i] || !r.conds.empty();
+    };
+    // The rules (t, "is", any property word), each noted under its word.
+    auto subjectrules = [&](const std::vector<RulePtr>* list, const std::string& t) {
+        if (!list) return;
+        for (const RulePtr& r : *list) {
+            if (blocked(*r) || r->triple[0] != t || r->triple[1] != "is") continue;
+            const auto w = std::find(words.begin(), words.end(), r->triple[2]);
+            if (w != words.end()) note(static_cast<size_t>(w - words.begin()), *r);
+        }
+    };
+    subjectrules(indexed(target), target);
+    if (startswith(target, "text_")) subjectrules(indexed("text"), "text");
+    for (size_t i = 0; i < PROPERTY_COUNT; ++i)
+        if (const auto* list = indexed(words[i]))
+            for (const RulePtr& r : *list)
+                if (!blocked(*r) && istriple(*r, target, "is", words[i])) note(i, *r);
+    std::array<unsigned char, PROPERTY_COUNT> row{};
+    for (size_t i = 0; i < PROPERTY_COUNT; ++i)
+        row[i] = conditional[i] ? FIXED_CONDITIONAL : found[i] ? FIXED_YES : FIXED_NO;
+    return row;
 }
 
 // Whether a rule (target, verb, effect), effect not empty, holds for the subject, every rule
@@ -201,27 +234,13 @@ PropertyAsker::PropertyAsker(WordId target) : target_(target) {
     if (f.fixedrows.size() <= target) f.fixedrows.resize(target + 1);
     FeatureState::FixedRow& row = f.fixedrows[target];
     if (!row.made) {
-        const std::string& name = wordtext(target);
-        for (size_t i = 0; i < PROPERTY_COUNT; ++i)
-            row.answers[i] = classify(name, propertywords().text[i]);
+        row.answers = classifyrow(wordtext(target));
         row.made = true;
     }
     fixed_ = row.answers;
 }
 
-bool PropertyAsker::is(Property p, const ObjectRecord& unit, int x, int y) const {
-    switch (static_cast<Fixed>(fixed_[static_cast<size_t>(p)])) {
-    case FIXED_NO:
-        return false;
-    case FIXED_YES:
-        return unit.unit.broken == 0;
-    case FIXED_CONDITIONAL:
-        break;
-    }
-    return is(p, unit.fixed, x, y);
-}
-
-bool PropertyAsker::is(Property p, ObjectId id, int x, int y) const {
+bool PropertyAsker::asked(Property p, ObjectId id, int x, int y) const {
     // hasfeature's own table answer, without building its key.
     switch (static_cast<Fixed>(fixed_[static_cast<size_t>(p)])) {
     case FIXED_NO:

@@ -137,13 +137,28 @@ class PropertyAsker {
   public:
     explicit PropertyAsker(const std::string& target);
     explicit PropertyAsker(WordId target);
-    // hasfeature(target, "is", propertyword(p), id, x, y).
-    bool is(Property p, ObjectId id, int x = 0, int y = 0) const;
+    // hasfeature(target, "is", propertyword(p), id, x, y). The fixed answers are read here,
+    // without a call: the movement asks several for every thing it meets.
+    bool is(Property p, ObjectId id, int x = 0, int y = 0) const {
+        const unsigned char f = fixed_[static_cast<size_t>(p)];
+        return f != FIXED_NONE && asked(p, id, x, y);
+    }
     // The same for a unit whose record is at hand.
-    bool is(Property p, const ObjectRecord& unit, int x, int y) const;
+    bool is(Property p, const ObjectRecord& unit, int x, int y) const {
+        const unsigned char f = fixed_[static_cast<size_t>(p)];
+        if (f == FIXED_NONE) return false;
+        if (f == FIXED_ALWAYS) return unit.unit.broken == 0;
+        return asked(p, unit.fixed, x, y);
+    }
     WordId target() const { return target_; }
 
+    // A row's answers: no rule, rules without conditions, or some rule with conditions.
+    static constexpr unsigned char FIXED_NONE = 0, FIXED_ALWAYS = 1, FIXED_IFHOLDS = 2;
+
   private:
+    // is() once the row has no answer of "no rule".
+    bool asked(Property p, ObjectId id, int x, int y) const;
+
     WordId target_ = 0;
     std::array<unsigned char, PROPERTY_COUNT> fixed_{}; // all conditional while unsettled
 };

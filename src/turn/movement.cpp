@@ -585,12 +585,7 @@ std::uint64_t memokey(int tile, WordId name, int dir) {
 }
 
 void queueupdate(ObjectId id, int x, int y, int dir) {
-    Action a;
-    a.kind = "update";
-    a.x = x;
-    a.y = y;
-    if (dir >= 0) a.dir = dir;
-    addaction(id, std::move(a));
+    addupdate(id, x, y, dir >= 0 ? std::optional<int>(dir) : std::nullopt);
 }
 
 bool hasupdate(ObjectId id) {
@@ -940,10 +935,12 @@ class Take {
         }
         if (woke_) held = 0;
         if (anysolved) compact();
-        // move() reads the sweep's steps while it applies them, so they stay queued until then.
+        // move() reads the sweep's steps while it applies them, so they stay queued until then;
+        // it reads only their units, so a step's encounters are moved out instead of copied.
         for (size_t k = 0; k < g_movement.movelist.size(); ++k) {
-            const MoveStep s = g_movement.movelist[k];
-            move(s.unitid, s.ox, s.oy, s.dir, s.specials, false, false, s.x, s.y);
+            MoveStep& s = g_movement.movelist[k];
+            const std::vector<CheckSpecial> specials = std::move(s.specials);
+            move(s.unitid, s.ox, s.oy, s.dir, specials, false, false, s.x, s.y);
         }
         g_movement.movelist.clear();
         return lowest;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,60 @@ TEST_F(QueriesTest, PropertyAskerAnswersAsHasfeature) {
     code();
     EXPECT_FALSE(PropertyAsker("vazu").is(Property::Push, lone));
     agree("after a rebuild");
+}
+
+// In a settled store an asker reads its row of fixed answers, made for all the property words
+// at once; each answer is still hasfeature's (which classifies one pair at a time). The rules
+// include ones filed under their subject alone or their effect alone, rules on TEXT, with and
+// without conditions, blocked ones, and names that differ by a letter.
+TEST_F(QueriesTest, ASettledStoresRowsAnswerAsHasfeature) {
+    add("vazu", "is", "push");
+    add("vazu", "is", "stop", cond("lonely"));
+    add("rock", "is", "lockedup", cond("never"));
+    add("text", "is", "safe");
+    add("text", "is", "weak", cond("lonely"));
+    add("vazu", "is", "open");
+    add("vazu", "is", "open", cond("lonely"));
+    add("vazu", "eat", "pull");
+    add("vazuu", "is", "shut");
+    add("rock", "is", "stopp");
+    // Filed under one word only, as an index written from outside the store's own calls is.
+    auto fileonly = [](const std::string& word, const Triple& triple, const CondList& conds) {
+        RulePtr r = std::make_shared<Rule>();
+        r->triple = triple;
+        r->conds = conds;
+        g_features.featureindex[word].push_back(r);
+    };
+    fileonly("sleep", {"rock", "is", "sleep"}, {});
+    fileonly("float", {"vazu", "is", "float"}, cond("lonely"));
+    fileonly("rock", {"rock", "is", "swap"}, {});
+    fileonly("text", {"text", "is", "still"}, {});
+    featureschanged(true);
+    ASSERT_TRUE(g_features.settled);
+    struct Subject {
+        std::string name;
+        char who;
+    };
+    const std::vector<Subject> subjects = {{"vazu", 'V'},      {"vazu", 'W'},  {"rock", 'r'},
+                                           {"text_rock", 't'}, {"vazuu", 'V'}, {"flag", 'V'}};
+    for (const Subject& s : subjects) {
+        const PropertyAsker asker(s.name);
+        for (size_t p = 0; p < PROPERTY_COUNT; ++p) {
+            const Property prop = static_cast<Property>(p);
+            const ObjectId id = named(s.who);
+            EXPECT_EQ(asker.is(prop, id), hasfeature(s.name, "is", propertyword(prop), id))
+                << s.name << " is " << propertyword(prop) << " for " << s.who;
+        }
+    }
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Sleep, rock));
+    EXPECT_TRUE(PropertyAsker("rock").is(Property::Swap, rock));
+    EXPECT_TRUE(PropertyAsker("text_rock").is(Property::Still, text));
+    EXPECT_TRUE(PropertyAsker("vazu").is(Property::Float, lone));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Float, onrock));
+    EXPECT_TRUE(PropertyAsker("vazu").is(Property::Open, onrock));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Pull, lone));
+    EXPECT_FALSE(PropertyAsker("rock").is(Property::Stop, rock));
+    EXPECT_FALSE(PropertyAsker("vazu").is(Property::Shut, lone));
 }
 
 // The kept names give wordid's number whatever the order they are asked in: names of one
