@@ -60,5 +60,30 @@ TEST(KeyTable, AClearForgetsEveryKeyAndMakesTheirValuesAfresh) {
     EXPECT_EQ(table.size(), 1u);
 }
 
+// Values are kept in blocks when the table is cleared: every value handed out again, in the
+// first block or past it, is made afresh, and values already handed out stay where they are.
+TEST(KeyTable, ValuesHandedOutAgainAfterAClearAreFreshInEveryBlock) {
+    for (size_t n : {1u, 63u, 64u, 65u, 200u}) {
+        SCOPED_TRACE(testing::Message() << n << " keys");
+        KeyTable<Marks> table;
+        for (std::uint64_t k : keys(n))
+            table[k] = {5, 6};
+        table.clear();
+        const std::vector<std::uint64_t> again = keys(n + 10);
+        std::vector<const Marks*> places;
+        for (size_t i = 0; i < again.size(); ++i) {
+            Marks& m = table[again[again.size() - 1 - i]];
+            EXPECT_EQ(m.tried, 0) << "value " << i;
+            EXPECT_EQ(m.pushed, 0) << "value " << i;
+            m.tried = static_cast<int>(i) + 1;
+            places.push_back(&m);
+        }
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(places[i], table.find(again[again.size() - 1 - i]));
+            EXPECT_EQ(places[i]->tried, static_cast<int>(i) + 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace rg
