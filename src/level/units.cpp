@@ -772,15 +772,20 @@ std::vector<ObjectId> findall(const std::string& name, const CondList& conds, bo
 void findall(std::vector<ObjectId>& out, const std::string& name, const CondList& conds,
              bool ignorebroken, bool just_testing) {
     const OrderedList<ObjectId>* from = nullptr;
-    if (name == "text") {
+    const bool text = name == "text";
+    if (text) {
         from = &g_units.codeunits;
     } else if (auto it = g_units.unitlists.find(name); it != g_units.unitlists.end()) {
         from = &it->second;
     }
     if (!from) return;
+    // matchesname, with the name's kind read once for the whole list.
+    auto matches = [&](const ObjectRecord& unit) {
+        return text ? istext(unit) : unit.strings[UNITNAME] == name;
+    };
     auto each = [&](ObjectId id) {
         ObjectRecord* unit = getobject(id);
-        if (!unit || !matchesname(*unit, name)) return false;
+        if (!unit || !matches(*unit)) return false;
         const int broken = unit->unit.broken;
         if (ignorebroken) unit->unit.broken = 0;
         const bool holds = testcond(conds, id);
@@ -796,8 +801,7 @@ void findall(std::vector<ObjectId>& out, const std::string& name, const CondList
         if (g_features.features.empty()) return;
         for (ObjectId id : *from) {
             const ObjectRecord* unit = getobject(id);
-            if (!unit || !matchesname(*unit, name) || (!ignorebroken && unit->unit.broken != 0))
-                continue;
+            if (!unit || !matches(*unit) || (!ignorebroken && unit->unit.broken != 0)) continue;
             out.push_back(id);
             if (just_testing) return;
         }
@@ -844,12 +848,21 @@ std::vector<ObjectId> findtext(int x, int y) {
     return out;
 }
 
-SmallList<int, 8> findobstacle(int x, int y, bool* removed) {
+SmallList<int, 8> findobstacle(int x, int y, bool* removed,
+                               SmallList<const ObjectRecord*, 8>* records) {
     // inbounds(x, y) and tileid(x, y), read here: every step of the movement asks.
     const int w = g_load.roomsizex;
-    if (x < 0 || y < 0 || x >= w || y >= g_load.roomsizey) return {-1};
     SmallList<int, 8> out;
-    if (g_load.map && !g_load.map->get(0, x, y).empty()) out.push_back(-1);
+    auto found = [&](int id, const ObjectRecord* unit) {
+        out.push_back(id);
+        if (records) records->push_back(unit);
+    };
+    if (records) records->clear();
+    if (x < 0 || y < 0 || x >= w || y >= g_load.roomsizey) {
+        found(-1, nullptr);
+        return out;
+    }
+    if (g_load.map && !g_load.map->get(0, x, y).empty()) found(-1, nullptr);
     if (auto cell = g_unitmap.unitmap.find(x + y * w); cell != g_unitmap.unitmap.end())
         for (ObjectId id : cell->second) {
             const ObjectRecord* unit = getobject(id);
@@ -859,7 +872,7 @@ SmallList<int, 8> findobstacle(int x, int y, bool* removed) {
                 host_alert("Unitmap: found removed unit " + unit->strings[UNITNAME]);
                 continue;
             }
-            out.push_back(id);
+            found(id, unit);
         }
     return out;
 }

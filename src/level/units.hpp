@@ -94,8 +94,10 @@ std::vector<ObjectId> findtype(const std::string& name, const CondList& conds, i
 std::vector<ObjectId> findallhere(int x, int y, ObjectId exclude = 0, bool fpaths = false);
 std::vector<ObjectId> findtext(int x, int y);
 // -1 for a tile or outside the room, then the live units of the cell. `removed`, when given,
-// is set when a unit marked removed still stands there (each such look is logged).
-SmallList<int, 8> findobstacle(int x, int y, bool* removed = nullptr);
+// is set when a unit marked removed still stands there (each such look is logged). `records`,
+// when given, gets the record of each thing beside its id (nullptr for -1).
+SmallList<int, 8> findobstacle(int x, int y, bool* removed = nullptr,
+                               SmallList<const ObjectRecord*, 8>* records = nullptr);
 // Tile ids of the empty cells, column by column.
 std::vector<int> findempty(const CondList& conds = {}, bool checkonly = false);
 bool isthis(const std::vector<RulePtr>& rules, const std::string& effect);

@@ -163,9 +163,10 @@ void addaction(int subject, Action&& data) {
     g_update.updatelist.push_back(std::move(data));
 }
 
-void addupdate(int subject, int x, int y, std::optional<int> dir) {
-    if (dropped(subject)) return;
-    // Made where it is kept, with nothing to truncate: the movement queues one for every step.
+namespace {
+
+// Made where it is kept, with nothing to truncate: the movement queues one for every step.
+void queueupdate(int subject, int x, int y, std::optional<int> dir) {
     static const std::string kind = "update";
     Action& a = g_update.updatelist.emplace_back();
     a.subject = subject;
@@ -173,6 +174,16 @@ void addupdate(int subject, int x, int y, std::optional<int> dir) {
     a.x = x;
     a.y = y;
     a.dir = dir;
+}
+
+} // namespace
+
+void addupdate(int subject, int x, int y, std::optional<int> dir) {
+    if (!dropped(subject)) queueupdate(subject, x, y, dir);
+}
+
+void addupdate(const ObjectRecord& unit, int x, int y, std::optional<int> dir) {
+    if (!unit.flags[DEAD]) queueupdate(unit.fixed, x, y, dir);
 }
 
 void doupdate() {

@@ -49,6 +49,8 @@ void addaction(int subject, const Action& data);
 void addaction(int subject, Action&& data);
 // addaction of an "update" action to (x, y), dir absent to keep the facing.
 void addupdate(int subject, int x, int y, std::optional<int> dir = {});
+// The same for a unit whose record is at hand.
+void addupdate(const ObjectRecord& unit, int x, int y, std::optional<int> dir = {});
 // Applies the queue in order, including actions queued while it runs, then empties it.
 void doupdate();
 // The queued actions of the subject with the kind, in queue order.

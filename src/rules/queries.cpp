@@ -206,13 +206,12 @@ const char* propertyword(Property p) {
     return propertywords().text[static_cast<size_t>(p)].c_str();
 }
 
-WordId nameid(const std::string& name) {
+WordId findnameid(const std::string& name) {
     FeatureState& f = g_features;
     // The length and first letter tell most names apart before their text is compared.
     auto same = [&name](const std::string& text) {
         return text.size() == name.size() && (name.empty() || text[0] == name[0]) && text == name;
     };
-    if (same(f.recentnames[f.lastrecentname].first)) return f.recentnames[f.lastrecentname].second;
     for (unsigned i = 0; i < f.recentnames.size(); ++i)
         if (same(f.recentnames[i].first)) {
             f.lastrecentname = i;

@@ -125,9 +125,16 @@ static_assert(PROPERTY_COUNT == FIXED_ROW_WORDS);
 // The word of a property ("stop", ...).
 const char* propertyword(Property p);
 
+// nameid once the name is not the one found last.
+WordId findnameid(const std::string& name);
+
 // wordid(name), quicker for the few names asked for last: the things one step meets are
-// mostly of one or two names.
-WordId nameid(const std::string& name);
+// mostly of one or two names. The name found last is answered here, without a call.
+inline WordId nameid(const std::string& name) {
+    const auto& last = g_features.recentnames[g_features.lastrecentname];
+    if (last.first == name) return last.second;
+    return findnameid(name);
+}
 
 // Asks several TARGET IS <property> questions about one subject name. The answers that hold
 // whatever the unit's state are looked up for the name once, when the asker is made; any

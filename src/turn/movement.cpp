@@ -80,11 +80,14 @@ int posy(const ObjectRecord& u) {
 
 // The cell a thing stands on (a unit's own, the given one for an empty cell) and the name
 // rules see it under, in one look at the record: the name, nullptr for a unit that is gone
-// (or the level, which has no cell of its own).
-const std::string* thingat(ObjectId id, int& x, int& y) {
+// (or the level, which has no cell of its own). `record` gets the unit's record (nullptr for
+// an empty cell).
+const std::string* thingat(ObjectId id, int& x, int& y, const ObjectRecord*& record) {
     static const std::string empty = "empty";
+    record = nullptr;
     if (id == 2) return &empty;
     const ObjectRecord* unit = getobject(id);
+    record = unit;
     if (!unit) return nullptr;
     x = posx(*unit);
     y = posy(*unit);
@@ -103,22 +106,15 @@ const WordsInForce& words() {
     return g_movement.words;
 }
 
-// The store a kept answer was read from: its generation, and whether it had settled.
-std::uint64_t storestamp() {
-    return ((static_cast<std::uint64_t>(g_features.generation) << 1) | g_features.settled) + 1;
-}
-
 } // namespace
 
 // Askers are kept by the name's id while the rule store stays the same: a step asks about the
 // mover and each thing it meets, a take about each of its units, mostly in runs of one name.
 // An asker's answers are those the store's rows gave when it was made, and the rows change
 // only with the store's generation.
-const PropertyAsker& askerof(const std::string& name) {
+const PropertyAsker& findasker(const std::string& name) {
     MovementState& m = g_movement;
     const std::uint64_t now = storestamp();
-    if (m.lastasker && m.lastasker->store == now && *m.lastaskername == name)
-        return m.lastasker->asker;
     const WordId id = nameid(name);
     if (m.askers.size() <= id) {
         m.askers.resize(id + 1);
@@ -159,9 +155,13 @@ WordsInForce lookupwords() {
 
 } // namespace
 
-WordsInForce wordsinforce() {
+const WordsInForce& wordsinforce() {
     MovementState& m = g_movement;
-    if (!g_features.settled) return lookupwords();
+    if (!g_features.settled) {
+        m.keptwords = lookupwords();
+        m.keptwordsfor.reset();
+        return m.keptwords;
+    }
     // Kept while the store stays as it is; a word filed in the index from outside the store's
     // own calls changes the number of words filed, and the table is made again.
     const std::pair<unsigned, size_t> now{g_features.generation, g_features.featureindex.size()};
@@ -271,8 +271,9 @@ struct Mover {
     bool phantom = false;
 };
 
-Mover moverof(ObjectId id, int x, int y, bool pulling) {
-    Mover m{id, thingname(id), x, y};
+// `unit` is the mover's record, nullptr for the level, an empty cell or a unit that is gone.
+Mover moverof(ObjectId id, const ObjectRecord* unit, int x, int y, bool pulling) {
+    Mover m{id, unit ? rulename(*unit) : thingname(id), x, y};
     const WordsInForce& w = words();
     if (w.open || w.shut || w.phantom) {
         const PropertyAsker& asker = askerof(m.name);
@@ -302,9 +303,8 @@ bool movingaway(ObjectId id, const Mover& m, int ox, int oy, bool pulling,
 }
 
 // The code of one unit on the looked-at cell.
-int meetunit(ObjectId id, const Mover& m, int dir, int ox, int oy, bool pulling,
-             const std::string& reason, std::vector<CheckSpecial>& specials) {
-    const ObjectRecord* unit = getobject(id);
+int meetunit(ObjectId id, const ObjectRecord* unit, const Mover& m, int dir, int ox, int oy,
+             bool pulling, const std::string& reason, std::vector<CheckSpecial>& specials) {
     const std::string& name = rulename(*unit);
     const int x = m.x + ox, y = m.y + oy;
     const WordsInForce& w = words();
@@ -378,6 +378,44 @@ int meetempty(const Mover& m, int look, int ox, int oy, bool pulling,
     if (blocks) return 1;
     if ((push && !swap && !pulling) || (pull && pulling)) return 2;
     return 0;
+}
+
+// check, with the mover's record at hand (nullptr for the level, an empty cell or a unit that
+// is gone): the units met are read from the records the cell's look found.
+void lookfrom(CheckResult& out, ObjectId unitid, const ObjectRecord* unit, int x, int y, int dir,
+              bool pulling, const std::string& reason) {
+    out.obs.clear();
+    out.ids.clear();
+    out.specials.clear();
+    out.metremoved = false;
+    dir = dirindex(dir);
+    const int look = pulling ? rotate(dir) : dir;
+    const Vec2 step = offset(look);
+    const Mover m = moverof(unitid, unit, x, y, pulling);
+    // A PHANTOM mover meets nothing, walls and the room's edge included.
+    if (!m.phantom) {
+        SmallList<const ObjectRecord*, 8> records;
+        const auto obstacles = findobstacle(x + step.x, y + step.y, &out.metremoved, &records);
+        for (size_t k = 0; k < obstacles.size(); ++k) {
+            const int id = obstacles[k];
+            if (id == -1) {
+                out.obs.push_back(-1);
+                out.ids.push_back(-1);
+                continue;
+            }
+            out.obs.push_back(
+                meetunit(id, records[k], m, dir, step.x, step.y, pulling, reason, out.specials));
+            out.ids.push_back(id);
+        }
+        if (obstacles.empty()) {
+            out.obs.push_back(meetempty(m, look, step.x, step.y, pulling, out.specials));
+            out.ids.push_back(2);
+        }
+    }
+    if (out.obs.empty()) {
+        out.obs.push_back(0);
+        out.ids.push_back(0);
+    }
 }
 
 const CheckResult NOTHING_BEHIND{{0}, {0}, {}, false};
@@ -588,6 +626,10 @@ void queueupdate(ObjectId id, int x, int y, int dir) {
     addupdate(id, x, y, dir >= 0 ? std::optional<int>(dir) : std::nullopt);
 }
 
+void queueupdate(const ObjectRecord& unit, int x, int y, int dir) {
+    addupdate(unit, x, y, dir >= 0 ? std::optional<int>(dir) : std::nullopt);
+}
+
 bool hasupdate(ObjectId id) {
     return anypending(id, [](Vec2) { return true; });
 }
@@ -600,40 +642,14 @@ CheckResult check(ObjectId unitid, int x, int y, int dir, bool pulling, const st
 
 void check(CheckResult& out, ObjectId unitid, int x, int y, int dir, bool pulling,
            const std::string& reason) {
-    out.obs.clear();
-    out.ids.clear();
-    out.specials.clear();
-    out.metremoved = false;
-    dir = dirindex(dir);
-    const int look = pulling ? rotate(dir) : dir;
-    const Vec2 step = offset(look);
-    const Mover m = moverof(unitid, x, y, pulling);
-    // A PHANTOM mover meets nothing, walls and the room's edge included.
-    if (!m.phantom) {
-        const auto obstacles = findobstacle(x + step.x, y + step.y, &out.metremoved);
-        for (int id : obstacles) {
-            if (id == -1) {
-                out.obs.push_back(-1);
-                out.ids.push_back(-1);
-                continue;
-            }
-            out.obs.push_back(meetunit(id, m, dir, step.x, step.y, pulling, reason, out.specials));
-            out.ids.push_back(id);
-        }
-        if (obstacles.empty()) {
-            out.obs.push_back(meetempty(m, look, step.x, step.y, pulling, out.specials));
-            out.ids.push_back(2);
-        }
-    }
-    if (out.obs.empty()) {
-        out.obs.push_back(0);
-        out.ids.push_back(0);
-    }
+    lookfrom(out, unitid, unitid == 1 || unitid == 2 ? nullptr : getobject(unitid), x, y, dir,
+             pulling, reason);
 }
 
 int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
             const std::string& reason, ObjectId pusherid) {
-    const std::string* found = thingat(unitid, x, y);
+    const ObjectRecord* unit = nullptr;
+    const std::string* found = thingat(unitid, x, y, unit);
     if (!found) return 1;
     const std::string& name = *found;
     // A WEAK thing breaks against the block instead of holding the chain up.
@@ -646,7 +662,7 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
     ChainLook* kept = chainlookslot(mm, unitid, x, y, dir, reason);
     // The slot stays where it is while the chain ahead takes slots of its own.
     CheckResult& met = kept ? kept->ahead : own.emplace();
-    check(met, unitid, x, y, dir, false, reason);
+    lookfrom(met, unitid, unit, x, y, dir, false, reason);
     int result = 0;
     for (size_t i = 0; i < met.obs.size(); ++i) {
         const int code = met.obs[i];
@@ -664,7 +680,8 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
 int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
            const std::string& reason, ObjectId pusherid) {
     int answer = pulling ? 0 : 1;
-    const std::string* found = thingat(unitid, x, y);
+    const ObjectRecord* unit = nullptr;
+    const std::string* found = thingat(unitid, x, y, unit);
     if (!found) {
         ++g_movement.HACK_MOVES;
         return answer;
@@ -687,7 +704,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
     if (!pushlimit()) {
         std::optional<CheckResult> own;
         const CheckResult* kept = keptchainlook(mm, unitid, x, y, dir, reason);
-        if (!kept) check(own.emplace(), unitid, x, y, dir, false, reason);
+        if (!kept) lookfrom(own.emplace(), unitid, unit, x, y, dir, false, reason);
         const CheckResult& front = kept ? *kept : *own;
         std::optional<CheckResult> behind;
         const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
@@ -799,6 +816,8 @@ bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpeci
 
     if (instant)
         update(unitid, tx, ty, dir);
+    else if (specials.empty())
+        queueupdate(*unit, tx, ty, dir); // nothing since the look above can have taken it away
     else
         queueupdate(unitid, tx, ty, dir);
     // Only the encounters, or an update made at once, can have taken the mover away since.
@@ -877,7 +896,7 @@ class Take {
         for (size_t i = 0; i < list_.size(); ++i)
             kinds_.push_back(i > 0 && list_[i].reason == list_[i - 1].reason
                                  ? kinds_.back()
-                                 : reasonkind(list_[i].reason));
+                                 : reasonkind(*list_[i].reason));
         if (looks_.size() < list_.size()) looks_.resize(list_.size());
         lookof_.resize(list_.size());
         for (size_t i = 0; i < list_.size(); ++i) {
@@ -1004,12 +1023,13 @@ class Take {
     // the take ends, and without conditions a rule holds for a unit whatever stands or faces
     // elsewhere, so a look from the same cell the same way is kept until a unit is made or removed
     // or something it met gets an action (a queued step lets the mover pass).
+    // `unit` is the mover's record, nullptr for an empty cell.
     template <typename Name>
-    const KeptLook& lookahead(size_t i, ObjectId id, int x, int y, int dir,
-                              const std::string& reason, Name name) {
+    const KeptLook& lookahead(size_t i, ObjectId id, const ObjectRecord* unit, int x, int y,
+                              int dir, const std::string& reason, Name name) {
         KeptLook& l = looks_[lookof_[i]];
         if (l.kept && l.x == x && l.y == y && l.dir == dir && stillgood(l)) return l;
-        check(l.ahead, id, x, y, dir, false, reason);
+        lookfrom(l.ahead, id, unit, x, y, dir, false, reason);
         l.swapper = false;
         if (words().swap) {
             const std::string n = name();
@@ -1082,9 +1102,9 @@ class Take {
         const Vec2 o = offset(dir);
 
         // The mover's tests.
-        const KeptLook& look = lookahead(i, id, x, y, dir, r.reason, name);
+        const KeptLook& look = lookahead(i, id, unit, x, y, dir, *r.reason, name);
         const CheckResult& ahead = look.ahead;
-        const CheckResult& behind = lookbehind(id, x, y, dir, r.reason, behind_);
+        const CheckResult& behind = lookbehind(id, x, y, dir, *r.reason, behind_);
         const bool swapper = look.swapper;
 
         // Classification.
@@ -1131,14 +1151,14 @@ class Take {
                 for (int thing : pushes) {
                     int tx, ty;
                     at(thing, tx, ty);
-                    if (trypush(thing, o.x, o.y, dir, false, tx, ty, r.reason) == 1) verdict = 2;
+                    if (trypush(thing, o.x, o.y, dir, false, tx, ty, *r.reason) == 1) verdict = 2;
                 }
                 if (verdict == 1) {
                     for (int thing : pushes) {
                         int tx, ty;
                         at(thing, tx, ty);
                         g_movement.pushedunits.clear();
-                        dopush(thing, o.x, o.y, dir, false, tx, ty, r.reason);
+                        dopush(thing, o.x, o.y, dir, false, tx, ty, *r.reason);
                     }
                     verdict = 0;
                 }
@@ -1196,7 +1216,7 @@ class Take {
         for (int code : behind.obs) {
             if (isunit(code) || code == 2) {
                 const int px = code == 2 ? x - o.x : x, py = code == 2 ? y - o.y : y;
-                if (trypush(code, o.x, o.y, dir, true, px, py, r.reason, id) == 0)
+                if (trypush(code, o.x, o.y, dir, true, px, py, *r.reason, id) == 0)
                     kept.push_back(code);
             } else if (code == -1 && words().pull && levelrule("pull")) {
                 call_.levelpull = dir;
@@ -1205,7 +1225,7 @@ class Take {
         for (int thing : kept) {
             const int px = thing == 2 ? x - o.x : x, py = thing == 2 ? y - o.y : y;
             g_movement.pushedunits.clear();
-            dopush(thing, o.x, o.y, dir, true, px, py, r.reason, id);
+            dopush(thing, o.x, o.y, dir, true, px, py, *r.reason, id);
         }
     }
 
@@ -1221,6 +1241,11 @@ class Take {
     bool keeplooks_ = false; // no rule has conditions
     CheckResult behind_;     // the look behind of the attempt being made
 };
+
+// A reason's text, as the records point at it.
+const std::string* reasonword(std::string_view word) {
+    return &wordtext(wordid(word));
+}
 
 void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, MoverRecord r) {
     data.push_back(std::move(r));
@@ -1263,6 +1288,7 @@ const std::vector<YouEntry>& youentries(int player, int dir1, int dir2) {
 
 void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir1, int dir2,
               bool no3d) {
+    static const std::string* const you = reasonword("you");
     for (const YouEntry& e : youentries(player, dir1, dir2)) {
         const int d = e.dir;
         if (e.id != 2) {
@@ -1273,14 +1299,14 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
             if (asker.is(Property::Sleep, e.id)) continue;
             if (d != 4) updatedir(e.id, d);
             if (d == 4 || cantmove(asker, e.id, d) || seen.count(e.id)) continue;
-            addrecord(data, seen, e.id, {e.id, "you", 0, 1, d, posx(*u), posy(*u)});
+            addrecord(data, seen, e.id, {e.id, you, 0, 1, d, posx(*u), posy(*u)});
             continue;
         }
         if (d == 4 || seen.count(2)) continue;
         for (int tile : e.cells) {
             const Vec2 c = tilecell(tile);
             if (issleep(2, c.x, c.y) || cantmove("empty", 2, d, c.x, c.y)) continue;
-            addrecord(data, seen, 2, {2, "you", 0, 1, d, c.x, c.y});
+            addrecord(data, seen, 2, {2, you, 0, 1, d, c.x, c.y});
         }
     }
 
@@ -1294,12 +1320,13 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
     if (dir1 == 2) facing = (facing + 1) % 4;
     updatedir(cam, facing);
     if (dir1 == 1 && !cantmove(u->strings[UNITNAME], cam, facing) && !seen.count(cam))
-        addrecord(data, seen, cam, {cam, "you", 0, 1, facing, posx(*u), posy(*u)});
+        addrecord(data, seen, cam, {cam, you, 0, 1, facing, posx(*u), posy(*u)});
 }
 
 // ---- Take 7: FEAR ----
 
 void take_fear(std::vector<MoverRecord>& data, SeenMap& seen) {
+    static const std::string* const fear = reasonword("fear");
     for (const VerbTargets& vt : getunitverbtargets("fear")) {
         const bool empty = vt.subject == "empty";
         for (const VerbTarget& t : vt.targets) {
@@ -1333,7 +1360,7 @@ void take_fear(std::vector<MoverRecord>& data, SeenMap& seen) {
                 ++data[*at].moves;
                 continue;
             }
-            addrecord(data, seen, key, {empty ? 2 : t.id, "fear", 0, amount, f.dir, x, y});
+            addrecord(data, seen, key, {empty ? 2 : t.id, fear, 0, amount, f.dir, x, y});
         }
     }
 }
@@ -1341,6 +1368,7 @@ void take_fear(std::vector<MoverRecord>& data, SeenMap& seen) {
 // ---- Take 8: SHIFT ----
 
 void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
+    static const std::string* const shift = reasonword("shift");
     for (ObjectId s : findallfeature("", "is", "shift", true).ids) {
         const ObjectRecord* shifter = getobject(s);
         if (!shifter) continue;
@@ -1354,7 +1382,7 @@ void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
                 ++data[*at].moves;
                 continue;
             }
-            addrecord(data, seen, u, {u, "shift", 0, 1, sdir, sx, sy});
+            addrecord(data, seen, u, {u, shift, 0, 1, sdir, sx, sy});
         }
     }
     if (!levelrule("shift")) return;
@@ -1365,7 +1393,7 @@ void take_shift(std::vector<MoverRecord>& data, SeenMap& seen) {
         updatedir(id, g_movement.mapdir);
         const int x = posx(*u), y = posy(*u);
         if (isstill_or_locked(id, x, y, g_movement.mapdir) || issleep(id)) continue;
-        data.push_back({id, "shift", 0, 1, static_cast<int>(u->values[DIR]), x, y});
+        data.push_back({id, shift, 0, 1, static_cast<int>(u->values[DIR]), x, y});
     }
 }
 
@@ -1497,6 +1525,7 @@ void aftermove(int ox, int oy, int dir, bool no3d) {
 void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newdata,
                       std::vector<MoverRecord>& data, KeyTable<size_t>& seen,
                       const std::vector<std::set<int>>& empty) {
+    const std::string* reason = reasonword(rule);
     int nudgedir = 4;
     const bool nudged = nudge(rule, nudgedir);
     const bool chill = rule == "chill";
@@ -1514,7 +1543,7 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
                 ++data[*at].moves;
                 continue;
             }
-            addrecord(data, seen, id, {id, rule, 0, 1, 4, posx(*u), posy(*u)});
+            addrecord(data, seen, id, {id, reason, 0, 1, 4, posx(*u), posy(*u)});
             continue;
         }
         const long long key = static_cast<long long>(i + 1) * 1000 + 2;
@@ -1522,7 +1551,7 @@ void add_moving_units(const std::string& rule, const std::vector<ObjectId>& newd
         for (int tile : empty[i]) {
             const Vec2 c = tilecell(tile);
             if (issleep(2, c.x, c.y) || cantmove("empty", 2, nudgedir, c.x, c.y)) continue;
-            addrecord(data, seen, key, {2, rule, 0, 1, emptydir(c.x, c.y), c.x, c.y});
+            addrecord(data, seen, key, {2, reason, 0, 1, emptydir(c.x, c.y), c.x, c.y});
         }
     }
 }

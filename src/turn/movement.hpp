@@ -5,6 +5,7 @@
 
 #include "host/object.hpp"
 #include "level/smalllist.hpp"
+#include "rules/features.hpp"
 #include "rules/queries.hpp"
 #include "turn/keytable.hpp"
 
@@ -72,8 +73,10 @@ struct ChainLook {
 
 // One thing's pending movement in a take.
 struct MoverRecord {
-    int unitid = 0;     // object id, 2 an empty cell
-    std::string reason; // "you", "move", "auto", "chill", "nudgeright" ... "fear", "shift"
+    int unitid = 0; // object id, 2 an empty cell
+    // "you", "move", "auto", "chill", "nudgeright" ... "fear", "shift": the word pool's text,
+    // which stays put, so that a record is copied and its reason compared without the text.
+    const std::string* reason = nullptr;
     int state = 0;      // resolution state: 0 to try, 1 pushing, 2..4 blocked, 10 solved late
     int moves = 1;      // steps still owed in this take
     int dir = 4;        // the record's direction (4: the unit's own facing when tried)
@@ -104,11 +107,12 @@ struct WordsInForce {
 
 // A property asker for the name (as PropertyAsker(name) would be made now), kept by the
 // name's id while the rule store stays the same.
-const PropertyAsker& askerof(const std::string& name);
+inline const PropertyAsker& askerof(const std::string& name);
 
 // Which of the movement's rule questions some rule can answer yes: a rule is indexed under its
 // effect, so a word without an index entry holds for nothing and need not be asked about.
-WordsInForce wordsinforce();
+// The answer is kept in the movement's state until the next call.
+const WordsInForce& wordsinforce();
 
 struct MovementState {
     std::map<ObjectId, std::map<std::string, double>> objectdata; // per-turn marks per unit
@@ -151,11 +155,29 @@ struct MovementState {
     // The entry asked for last and its name's text in the word pool (which stays put).
     const KeptAsker* lastasker = nullptr;
     const std::string* lastaskername = nullptr;
-    // wordsinforce's answer and the store (generation, words filed) it was read from.
+    // wordsinforce's answer and the store (generation, words filed) it was read from; none
+    // while the store is unsettled.
     WordsInForce keptwords;
     std::optional<std::pair<unsigned, size_t>> keptwordsfor;
 };
 extern MovementState g_movement;
+
+// The store a kept answer was read from: its generation, and whether it had settled.
+inline std::uint64_t storestamp() {
+    return ((static_cast<std::uint64_t>(g_features.generation) << 1) | g_features.settled) + 1;
+}
+
+// askerof once the name is not the one asked for last.
+const PropertyAsker& findasker(const std::string& name);
+
+// The name asked for last is answered here, without a call: a step asks about the mover and
+// each thing it meets, mostly in runs of one name.
+inline const PropertyAsker& askerof(const std::string& name) {
+    const MovementState& m = g_movement;
+    if (m.lastasker && m.lastasker->store == storestamp() && *m.lastaskername == name)
+        return m.lastasker->asker;
+    return findasker(name);
+}
 
 // The pushedunits key of a thing on a cell.
 long long pushkey(int tile, int id);
@@ -187,6 +209,8 @@ bool move(ObjectId unitid, int ox, int oy, int dir, const std::vector<CheckSpeci
 // Queues the step of a unit as an "update" action (dir -1 keeps its facing); every pending
 // update of the movement goes through here.
 void queueupdate(ObjectId id, int x, int y, int dir = -1);
+// The same for a unit whose record is at hand.
+void queueupdate(const ObjectRecord& unit, int x, int y, int dir = -1);
 // Whether the unit has a pending "update" action.
 bool hasupdate(ObjectId id);
 

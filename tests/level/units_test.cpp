@@ -665,6 +665,36 @@ TEST_F(UnitsTest, FindobstacleSeesTilesAndLiveUnits) {
     EXPECT_EQ(alerts("Unitmap: found removed unit vazu"), 1u);
 }
 
+// The records handed back stand beside the ids, whatever the list held before; the movement
+// reads the things it meets from them.
+TEST_F(UnitsTest, FindobstacleHandsEachThingsRecordBesideItsId) {
+    levelborder();
+    const ObjectId onborder = make("rock", 0, 3);
+    const ObjectId inner = make("rock", 4, 4);
+    const ObjectId other = make("vazu", 4, 4);
+    const ObjectId dead = make("wall", 4, 4);
+    getobject(dead)->flags[DEAD] = true;
+    struct Case {
+        int x, y;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases{
+        {-1, 3, {-1}}, {0, 3, {-1, onborder}}, {0, 4, {-1}}, {5, 5, {}}, {4, 4, {inner, other}}};
+    SmallList<const ObjectRecord*, 8> records;
+    for (ObjectId stale : {inner, other, onborder})
+        records.push_back(getobject(stale));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        bool removed = false;
+        const SmallList<int, 8> ids = findobstacle(c.x, c.y, &removed, &records);
+        EXPECT_EQ(ids, c.ids);
+        ASSERT_EQ(records.size(), ids.size());
+        for (size_t k = 0; k < ids.size(); ++k)
+            EXPECT_EQ(records[k], ids[k] == -1 ? nullptr : getobject(ids[k])) << "thing " << k;
+        EXPECT_EQ(removed, c.x == 4 && c.y == 4);
+    }
+}
+
 class UnitsSmallRoomTest : public UnitsTest {
   protected:
     void configure(EngineOptions& o) override {
