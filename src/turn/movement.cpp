@@ -1297,7 +1297,8 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
             // issleep and cantmove ask under the unit's own name, which updatedir leaves.
             const PropertyAsker& asker = askerof(u->strings[UNITNAME]);
             if (asker.is(Property::Sleep, e.id)) continue;
-            if (d != 4) updatedir(e.id, d);
+            // updatedir does nothing for the facing the unit already has.
+            if (d != 4 && static_cast<int>(u->values[DIR]) != d) updatedir(e.id, d);
             if (d == 4 || cantmove(asker, e.id, d) || seen.count(e.id)) continue;
             addrecord(data, seen, e.id, {e.id, you, 0, 1, d, posx(*u), posy(*u)});
             continue;
