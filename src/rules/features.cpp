@@ -136,6 +136,28 @@ std::vector<RulePtr>* condlist(const CondList& own, size_t i) {
 
 void spreadnotsubject(const Rule& source, int position);
 
+void findlevelnouns(std::vector<std::string>& out) {
+    size_t n = 0;
+    for (const auto& [name, present] : g_units.objectlist) {
+        if (findnoun(name, NounList::Full)) continue;
+        if (n == out.size())
+            out.push_back(name);
+        else
+            out[n] = name; // a kept string keeps its room
+        ++n;
+    }
+    out.resize(n);
+}
+
+// The memo's nouns, nullptr while no memo lives.
+const std::vector<std::string>* memonouns() {
+    FeatureState::NounsMemo& m = g_features.nounsmemo;
+    if (!m.active) return nullptr;
+    if (!m.made) findlevelnouns(m.nouns);
+    m.made = true;
+    return &m.nouns;
+}
+
 // A kept record mostly holds the same words as at the rebuild before: a word is copied only
 // where it differs.
 void setword(std::string& to, const std::string& from) {
@@ -228,13 +250,37 @@ void spreadnotsubject(const Rule& source, int position) {
             spread("text");
         } else {
             // The spread rules name no NOT subject, so nothing here adds to the list walked.
-            for (const auto& [other, present] : g_units.objectlist)
-                if (other != name && !findnoun(other, NounList::Full)) spread(other);
+            if (const std::vector<std::string>* nouns = memonouns()) {
+                for (const std::string& other : *nouns)
+                    if (other != name) spread(other);
+            } else {
+                for (const auto& [other, present] : g_units.objectlist)
+                    if (other != name && !findnoun(other, NounList::Full)) spread(other);
+            }
         }
     }
 }
 
 } // namespace
+
+std::vector<std::string> levelnouns() {
+    if (const std::vector<std::string>* nouns = memonouns()) return *nouns;
+    std::vector<std::string> out;
+    findlevelnouns(out);
+    return out;
+}
+
+LevelNounsMemo::LevelNounsMemo() {
+    FeatureState::NounsMemo& m = g_features.nounsmemo;
+    if (m.active) return;
+    m.active = true;
+    m.made = false;
+    owner_ = true;
+}
+
+LevelNounsMemo::~LevelNounsMemo() {
+    if (owner_) g_features.nounsmemo.active = g_features.nounsmemo.made = false;
+}
 
 void resetfeatures() {
     FeatureState& f = g_features;
@@ -258,6 +304,7 @@ void resetfeatures() {
     RecordPool<Rule> rules = std::move(f.rulerecords), twins = std::move(f.shownrecords);
     auto fixedis = std::move(f.fixedis);
     std::vector<FeatureState::FixedRow> rows = std::move(f.fixedrows);
+    FeatureState::NounsMemo nouns = std::move(f.nounsmemo);
     fixedis.clear();
     rows.clear();
     f = FeatureState{};
@@ -272,6 +319,7 @@ void resetfeatures() {
     f.shownrecords.rewind();
     f.fixedis = std::move(fixedis);
     f.fixedrows = std::move(rows);
+    f.nounsmemo = std::move(nouns);
 }
 
 void featureschanged(bool settled) {

@@ -187,6 +187,12 @@ struct FeatureState {
     // so the entries never go stale.
     std::array<std::pair<std::string, WordId>, 8> recentnames{};
     unsigned nextrecentname = 0, lastrecentname = 0; // the entry to fill next, the last found
+    // The level's nouns while a LevelNounsMemo lives (see levelnouns), made at the first ask;
+    // the list keeps its room from rebuild to rebuild.
+    struct NounsMemo {
+        bool active = false, made = false;
+        std::vector<std::string> nouns;
+    } nounsmemo;
     bool settled = false;
     // Counts the changes of the store: a table made from it is good while this stays the same.
     unsigned generation = 0;
@@ -210,6 +216,24 @@ void addoption(const Triple& option, const CondList& conds, const IdLists& ids =
 // Stores an always-on rule: tagged "base", indexed under its target, verb and effect.
 void addbaserule(const std::string& target, const std::string& verb, const std::string& effect,
                  const CondList& conds = {});
+
+// The level's object names that are not special nouns, in the object list's order: what ALL
+// and a NOT subject spread over.
+std::vector<std::string> levelnouns();
+
+// While one lives, the level's names and the noun lists are taken to stay as they are, so the
+// nouns are found once for every spread: a rebuild's parse and its ALL and group spreads
+// change neither. Nested memos share the outermost.
+class LevelNounsMemo {
+  public:
+    LevelNounsMemo();
+    ~LevelNounsMemo();
+    LevelNounsMemo(const LevelNounsMemo&) = delete;
+    LevelNounsMemo& operator=(const LevelNounsMemo&) = delete;
+
+  private:
+    bool owner_ = false;
+};
 
 // Empties the store for a rebuild, keeping its records and index entries to be filled again.
 void resetfeatures();

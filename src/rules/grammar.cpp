@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -59,11 +59,6 @@ struct WordArgs {
     bool found = false;
     unsigned types = 0; // bit per word type
     std::vector<std::string> extra;
-};
-
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
 };
 
 struct Arg {
@@ -142,15 +137,17 @@ struct Docode {
     std::vector<std::string>& finalkeys; // finals already made, sorted
     SentenceReadings& readings;          // of the start being parsed
     const WordUnitResult* wordunitresult = nullptr;
-    std::unordered_map<std::string, WordArgs, TextHash, std::equal_to<>> args{};
+    // The verbs and conditions met, with what each admits: a level uses a handful of them, so
+    // a walk that compares lengths first finds one sooner than a hash does.
+    std::deque<std::pair<std::string, WordArgs>> args{};
     Gathered gathered{};      // one final's at a time, its lists kept from final to final
     IdLists condids{}, ids{}; // one rule's ids at a time, copied into its record
     Triple triple{};          // one rule's words at a time, copied into its record
 };
 
 const WordArgs& argsof(Docode& run, std::string_view word) {
-    auto it = run.args.find(word);
-    if (it != run.args.end()) return it->second;
+    for (const auto& [name, found] : run.args)
+        if (name == word) return found;
     WordArgs a;
     auto cls = g_load.unitreference.find("text_" + std::string(word));
     if (cls != g_load.unitreference.end()) {
@@ -163,7 +160,8 @@ const WordArgs& argsof(Docode& run, std::string_view word) {
         FieldValue extra = getactualdata(cls->second, "argextra");
         if (auto* e = std::get_if<std::vector<std::string>>(&extra)) a.extra = *e;
     }
-    return run.args.emplace(word, std::move(a)).first->second;
+    // A deque: the entries handed out stay where they are as others come.
+    return run.args.emplace_back(word, std::move(a)).second;
 }
 
 // ---- Parsing one reading ---------------------------------------------------------------------

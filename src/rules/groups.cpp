@@ -96,13 +96,6 @@ struct GroupRun {
     std::vector<std::string> nouns;
 };
 
-std::vector<std::string> levelnouns() {
-    std::vector<std::string> out;
-    for (const auto& [name, count] : g_units.objectlist)
-        if (!findnoun(name)) out.push_back(name);
-    return out;
-}
-
 // Step 1: where each group rule goes.
 void classify(GroupRun& run, const Entry& e) {
     const std::string& s = e.subject();

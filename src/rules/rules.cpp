@@ -376,7 +376,9 @@ bool rebuild(bool alreadyrun, bool& sound) {
     if (checklist.empty() && g_units.letterunits.empty()) return true; // updatecode stays 1
 
     {
-        // No mod hook runs from here to the end of postrules, so the class colours hold.
+        // No mod hook runs from here to the end of postrules, so the class colours hold; nor
+        // does anything add or remove a unit while the rules are read and spread, so the
+        // level's nouns hold.
         const ColourMemo colours;
         RebuildTables& tables = g_rules.tables;
         tables.used.clear();
@@ -384,12 +386,15 @@ bool rebuild(bool alreadyrun, bool& sound) {
         findunitstarts(search, checklist, wur);
         findletterstarts(search);
         tables.starts.resize(search.found);
-        docode(tables.starts, &wur);
-        // The starts let go of the readings they held, which the next rebuild takes again.
-        for (StartRecord& s : tables.starts)
-            s.sentence.reset();
-        subrules();
-        grouprules();
+        {
+            const LevelNounsMemo nouns;
+            docode(tables.starts, &wur);
+            // The starts let go of the readings they held, which the next rebuild takes again.
+            for (StartRecord& s : tables.starts)
+                s.sentence.reset();
+            subrules();
+            grouprules();
+        }
         sound = postrules(alreadyrun);
     }
     g_rules.updatecode = 0;

@@ -25,14 +25,6 @@ bool hastag(const Rule& rule, const std::string& tag) {
     return std::find(rule.tags.begin(), rule.tags.end(), tag) != rule.tags.end();
 }
 
-// The object names of the level that are not special nouns, in object-list order.
-std::vector<std::string> levelnouns() {
-    std::vector<std::string> out;
-    for (const auto& [name, count] : g_units.objectlist)
-        if (!findnoun(name)) out.push_back(name);
-    return out;
-}
-
 // How many rules are filed under the word now; the list may grow while it is walked, so it is
 // read by position and its length asked again on every step.
 size_t filedcount(const std::string& word) {

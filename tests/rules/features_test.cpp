@@ -4,6 +4,7 @@
 #include "rules/features.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace rg {
 namespace {
@@ -188,6 +189,51 @@ TEST_F(FeaturesTest, NotAllAndGroups) {
         spread.erase(spread.begin());
         EXPECT_EQ(sorted(spread), sorted(c.spread)) << c.rule[0];
         EXPECT_EQ(g_features.groupfeatures.size(), c.grouped) << c.rule[0];
+    }
+}
+
+// While a nouns memo lives the level's nouns are found once for every spread: each NOT source
+// must still spread over every other noun in the object list's order, ALL over all of them, and
+// a memo must not hand a later one (or a spread after it) the nouns of its own time.
+TEST_F(FeaturesTest, ANounsMemoSpreadsAsTheNounsOfTheLevelThen) {
+    const std::vector<Triple> rules = {{"not vazu", "is", "you"},
+                                       {"rock", "is", "push"},
+                                       {"not rock", "is", "push"},
+                                       {"not flag", "has", "vazu"},
+                                       {"not level", "is", "win"}};
+    const auto build = [&](bool memo) {
+        g_features = FeatureState{};
+        std::optional<LevelNounsMemo> m;
+        if (memo) m.emplace();
+        for (const Triple& t : rules)
+            addoption(t, {}, {});
+        std::vector<std::string> out = triples(g_features.features);
+        out.push_back("nouns:");
+        for (const std::string& n : levelnouns())
+            out.push_back(n);
+        return out;
+    };
+    const std::vector<std::string> plain = build(false);
+    EXPECT_EQ(plain, (std::vector<std::string>{
+                         "not vazu is you", "flag is you", "rock is you", "rock is push",
+                         "not rock is push", "flag is push", "vazu is push", "not flag has vazu",
+                         "rock has vazu", "vazu has vazu", "not level is win", "flag is win",
+                         "rock is win", "vazu is win", "nouns:", "flag", "rock", "vazu"}));
+    EXPECT_EQ(build(true), plain);
+
+    // A noun that joins the level after a memo is seen by the next memo and without one; the
+    // store is emptied as a rebuild empties it, which keeps the memo's room.
+    create("key", 6, 0, 0);
+    for (bool memo : {true, false}) {
+        resetfeatures();
+        std::optional<LevelNounsMemo> m;
+        if (memo) m.emplace();
+        addoption({"not vazu", "is", "stop"}, {}, {});
+        EXPECT_EQ(triples(g_features.features),
+                  (std::vector<std::string>{"not vazu is stop", "flag is stop", "key is stop",
+                                            "rock is stop"}))
+            << memo;
+        EXPECT_EQ(levelnouns(), (std::vector<std::string>{"flag", "key", "rock", "vazu"})) << memo;
     }
 }
 
