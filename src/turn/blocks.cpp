@@ -548,11 +548,14 @@ void bonusendwin(Pass& pass, bool small) {
 // ---- 14. Out of bounds, 15. CRASH ----------------------------------------------------------
 
 void outofbounds(Pass& pass) {
-    // inbounds(x, y, 1) with the room's size read once for the whole walk.
-    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    // inbounds(x, y, 1) with the room's size read once for the whole walk: 0 < x < w - 1 is
+    // x - 1 < w - 2 in unsigned numbers, one test without a branch for each bound.
+    const unsigned w = static_cast<unsigned>(std::max(g_load.roomsizex - 2, 0));
+    const unsigned h = static_cast<unsigned>(std::max(g_load.roomsizey - 2, 0));
     g_units.units.eachof([&](const ObjectRecord* u) {
-        const int x = cellx(*u), y = celly(*u);
-        if (!(x > 0 && y > 0 && x < w - 1 && y < h - 1)) pass.dels.push_back(u->fixed);
+        const unsigned x = static_cast<unsigned>(cellx(*u)) - 1u;
+        const unsigned y = static_cast<unsigned>(celly(*u)) - 1u;
+        if ((x >= w) | (y >= h)) pass.dels.push_back(u->fixed);
     });
     settle(pass);
 }

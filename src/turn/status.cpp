@@ -405,20 +405,22 @@ void brokenpass(const std::vector<ObjectId>* ids) {
 // first, then BACK) are written at once, the float changes only queued. `also` runs on each
 // unit in the same walk, after its float layer is settled.
 template <typename Also> void plainstatus(Also&& also) {
-    bool broken = false, back = false;
+    // The marks are gathered by or-ing them, without a branch: nearly every unit has none.
+    int broken = 0, back = 0;
     // Float changes are only queued: the registry stays as it is while it is walked.
     g_units.units.eachof([&](ObjectRecord* unit) {
-        broken = broken || unit->unit.broken != 0;
-        back = back || unit->unit.back_init != 0;
         // Ground and DONE layers stay as they are without a FLOAT rule.
         const double layer = unit->values[FLOAT];
         if (layer != 0 && !(layer >= 2)) setfloat(*unit, false, true, false);
+        // Read after the float change, which writes neither mark.
+        broken |= unit->unit.broken;
+        back |= unit->unit.back_init;
         also(*unit);
     });
-    if (broken)
+    if (broken != 0)
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.broken != 0) brokenunit(*unit, false);
-    if (back)
+    if (back != 0)
         for (ObjectRecord* unit : g_units.units)
             if (unit->unit.back_init != 0) backmarkers(*unit, unit->strings[UNITNAME], false);
 }

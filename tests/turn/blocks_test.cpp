@@ -8,6 +8,7 @@
 #include "level/modsupport.hpp"
 #include "level/random.hpp"
 #include "level/syntax.hpp"
+#include "level/tools.hpp"
 #include "level/undo.hpp"
 #include "level/units.hpp"
 #include "level/update.hpp"
@@ -350,6 +351,45 @@ TEST_F(BlocksTest, OutOfBoundsUnitsGoWithoutContentsPhantomOrNot) {
         engine_undo();
         EXPECT_EQ(grid(), (Units{"rock 1,1", "rock 3,1"}));
     }
+}
+
+// Out of bounds takes the border ring and everything beyond it, on each side: a unit goes
+// exactly where inbounds(x, y, 1) says it is out, and undo brings every one of them back to
+// where it stood.
+TEST_F(BlocksTest, OutOfBoundsTakesTheRingAndBeyondOnEverySide) {
+    start({"RRRRRRRRRRR", "RRRRRRRRRRR"}, {});
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    ASSERT_GE(h, 4) << "the room needs an inner row and column to step off from";
+    struct Place {
+        int x, y;
+    };
+    const std::vector<Place> places{
+        {-3, 1},    {-1, 1}, {0, 1},         {1, 1},      {2, 1},    {w - 3, 1}, {w - 2, 1},
+        {w - 1, 1}, {w, 1},  {w + 5, 1},     {1, -2},     {1, 0},    {1, h - 2}, {1, h - 1},
+        {1, h},     {0, 0},  {w - 1, h - 1}, {-1, h + 1}, {1000, 1}, {1, -1000}, {w - 2, h - 2},
+    };
+    std::vector<ObjectRecord*> rocks;
+    for (ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "rock") rocks.push_back(u);
+    ASSERT_GE(rocks.size(), places.size());
+    // The steps there belong to the turn: undo takes them back with the removals.
+    const Units before = grid();
+    std::vector<ObjectId> ids;
+    for (size_t i = 0; i < places.size(); ++i) {
+        ids.push_back(rocks[i]->fixed);
+        update(ids[i], places[i].x, places[i].y);
+    }
+    turn();
+    size_t gone = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const bool left = getobject(ids[i]) == nullptr;
+        EXPECT_EQ(left, !inbounds(places[i].x, places[i].y, 1))
+            << places[i].x << "," << places[i].y;
+        gone += left ? 1 : 0;
+    }
+    EXPECT_EQ(gone, 15u) << "of the " << places.size() << " places, 6 are inside the ring";
+    engine_undo();
+    EXPECT_EQ(grid(), before);
 }
 
 TEST_F(BlocksTest, HandledelsRemovesEachListedUnitOnceAndReportsTheList) {
