@@ -31,6 +31,14 @@ Engine& engine() {
     return *g_engine;
 }
 
+// Every look-up of a record by the game logic, tens of thousands in a turn: the engine is read
+// straight, and the store's own look-up is inline, so that it costs one call.
+ObjectRecord* getobject(ObjectId id) {
+    if (Engine* e = g_engine.get()) [[likely]]
+        return e->objects.get(id);
+    return engine().objects.get(id);
+}
+
 void engine_reset(const EngineOptions& given) {
     const EngineOptions options = given; // may point into the engine being replaced
     g_engine = std::make_unique<Engine>();

@@ -55,13 +55,10 @@ void write_log(const std::string& line, bool notice = false) {
     if (e.options.log_to_stderr && (!notice || e.options.debug_notices)) std::cerr << line << '\n';
 }
 
-ObjectRecord* unit_at_cell(ObjectId id, int x, int y) {
-    Engine& e = engine();
-    ObjectRecord* r = e.objects.get(id);
-    if (!r) return nullptr;
-    r->x = x * e.options.tilesize + e.options.tilesize / 2.0;
-    r->y = y * e.options.tilesize + e.options.tilesize / 2.0;
-    return r;
+// Places a record at the middle of a cell's square on screen.
+void unit_at_cell(const Engine& e, ObjectRecord& r, int x, int y) {
+    r.x = x * e.options.tilesize + e.options.tilesize / 2.0;
+    r.y = y * e.options.tilesize + e.options.tilesize / 2.0;
 }
 
 StoreDocument* bound_document(const std::string& store) {
@@ -192,10 +189,6 @@ void editbound(const std::string& store, const std::string& what,
 
 } // namespace
 
-ObjectRecord* getobject(ObjectId id) {
-    return engine().objects.get(id);
-}
-
 TileMap* host_gettilemap(int id) {
     Engine& e = engine();
     return id == e.tilemap_id ? &e.tilemap : nullptr;
@@ -219,8 +212,9 @@ ObjectId host_create(const std::string& cls) {
 
 ObjectId host_emptycreate(const std::string& cls, int x, int y) {
     record("host_emptycreate", cls, x, y);
-    ObjectId id = engine().objects.create(cls, ObjectKind::Unit);
-    unit_at_cell(id, x, y);
+    Engine& e = engine();
+    const ObjectId id = e.objects.create(cls, ObjectKind::Unit);
+    unit_at_cell(e, *e.objects.get(id), x, y);
     return id;
 }
 

@@ -112,7 +112,7 @@ struct DisplayState {
 // follow. A reset or a status pass reads one line of each record, the colour pass three.
 class alignas(64) ObjectRecord {
   public:
-    ObjectRecord(ObjectId id, std::string cls) : fixed(id), className(std::move(cls)) {}
+    ObjectRecord(ObjectId id, const std::string& cls) : fixed(id), className(cls) {}
 
     // Display fields; these four put the end of `values` where the layout above needs it.
     double x = 0;

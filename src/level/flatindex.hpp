@@ -31,19 +31,33 @@ template <typename T> class FlatIndex {
     }
     // Files the key at the position; false (and nothing changed) when it is filed already.
     bool insert(const T& key, size_t pos) {
-        if (slotof(key)) return false;
-        if ((used_ + 1) * 2 > slots_.size()) rehash();
+        if ((used_ + 1) * 2 > slots_.size()) {
+            if (slotof(key)) return false;
+            rehash();
+        }
+        // One probe both tells the key is not filed and finds its slot: the first erased one
+        // on the way, else the empty one that ends it.
         const size_t mask = slots_.size() - 1;
+        Slot* room = nullptr;
         for (size_t i = start(key);; i = (i + 1) & mask) {
             Slot& s = slots_[i];
-            if (s.pos == EMPTY || s.pos == ERASED) {
-                if (s.pos == EMPTY) ++used_;
-                s.key = key;
-                s.pos = pos;
-                ++live_;
-                return true;
+            if (s.pos == EMPTY) {
+                if (!room) {
+                    room = &s;
+                    ++used_;
+                }
+                break;
+            }
+            if (s.pos == ERASED) {
+                if (!room) room = &s;
+            } else if (s.key == key) {
+                return false;
             }
         }
+        room->key = key;
+        room->pos = pos;
+        ++live_;
+        return true;
     }
     // Moves a filed key to another position; the key must be in the table.
     void move(const T& key, size_t pos) { slotof(key)->pos = pos; }

@@ -197,6 +197,11 @@ void check_tiles(const std::map<std::string, ObjectDefinition>& list) {
     }
 }
 
+// The classes that have no definition to copy, and the name of a definition without one;
+// compared length first, and most classes differ from all three in length alone.
+const std::string LEVELCLASS = "level", PATHCLASS = "path", SPECIALCLASS = "specialobject";
+const std::string NONAME = "error";
+
 // The memo's entry of a class, moved to the front; nullptr when it holds none.
 ObjectDefinition* remembered(const std::string& cls) {
     auto& found = g_metadata.found;
@@ -258,10 +263,11 @@ bool loadtileslist_file() {
 
 const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const std::string& cls = unit.className;
-    // Compared length first: most classes differ from all three in length alone.
-    static const std::string level = "level", path = "path", special = "specialobject";
-    if (cls == level || cls == path || cls == special) return nullptr;
+    if (cls == LEVELCLASS || cls == PATHCLASS || cls == SPECIALCLASS) return nullptr;
     ObjectDefinition* found = g_metadata.memo ? remembered(cls) : nullptr;
+    // A remembered definition's name id was checked when it was found: nothing writes a
+    // definition while a memo lives.
+    const bool idchecked = found != nullptr;
     if (!found) {
         auto it = g_metadata.tileslist.find(cls);
         if (it == g_metadata.tileslist.end()) {
@@ -272,9 +278,8 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit) {
         if (g_metadata.memo) remember(it->first, *found);
     }
     ObjectDefinition& def = *found;
-    static const std::string error = "error";
-    const std::string& name = def.name ? *def.name : error;
-    if (wordtext(def.nameid) != name) def.nameid = wordid(name);
+    const std::string& name = def.name ? *def.name : NONAME;
+    if (!idchecked && wordtext(def.nameid) != name) def.nameid = wordid(name);
     unit.setname(name, def.nameid);
     // Only the first "text_" goes: the word of "text_text_rock" is "text_rock".
     constexpr std::string_view prefix = "text_";

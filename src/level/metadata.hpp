@@ -73,9 +73,9 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit);
 
 // While one lives, getmetadata keeps the last few classes it found, so that a run of units of
 // a few classes (the products of a conversion) searches the catalogue once per class instead
-// of once per unit. Right only while nothing adds or removes catalogue entries, as nothing in
-// the game does between loading the catalogue and the end of a turn; the memo is emptied when
-// the outermost one ends.
+// of once per unit, and checks a class's name id once. Right only while nothing adds, removes
+// or renames catalogue entries, as nothing in the game does between loading the catalogue and
+// the end of a turn; the memo is emptied when the outermost one ends.
 class MetadataMemo {
   public:
     MetadataMemo();

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace rg {
 
@@ -32,15 +33,16 @@ UnitsState g_units;
 
 namespace {
 
-const std::string TEXT_PREFIX = "text_";
+// A view of constant length, so that a test for the prefix compares inline.
+constexpr std::string_view TEXT_PREFIX = "text_";
 // The kind words registration asks about for every unit, compared length first.
 const std::string TEXT = "text", LEVEL = "level", PATH = "path", SPECIAL = "specialobject";
 const std::string CONVERT = "convert";
 // The feature index's key of the WORD rules, made once instead of at every move.
 const std::string WORDKEY = "word";
 
-bool startswith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
+bool startswith(const std::string& s, std::string_view prefix) {
+    return std::string_view(s).starts_with(prefix);
 }
 
 bool istext(const ObjectRecord& unit) {
@@ -64,16 +66,24 @@ void eraseall(std::vector<ObjectId>& list, ObjectId id) {
 // The registered units carrying a game id, in registration order.
 void indexgameid(const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    auto it = g_units.bygameid.find(gameid);
-    if (it == g_units.bygameid.end() && !g_units.sparegameids.empty()) {
+    auto& index = g_units.bygameid;
+    auto it = index.end();
+    if (!g_units.sparegameids.empty()) {
+        // A kept entry is filed at once: the insert itself finds an entry already there, and
+        // hands the kept one back.
         auto node = std::move(g_units.sparegameids.back());
         g_units.sparegameids.pop_back();
         node.key() = gameid;
         node.mapped().clear();
-        it = g_units.bygameid.insert(std::move(node)).position;
-    } else if (it == g_units.bygameid.end()) {
-        it = g_units.bygameid.try_emplace(gameid).first;
+        auto filed = index.insert(std::move(node));
+        if (!filed.inserted) g_units.sparegameids.push_back(std::move(filed.node));
+        it = filed.position;
+    } else {
+        it = index.try_emplace(gameid).first;
     }
+    // Room for two from the start: a conversion's first product takes its source's game id
+    // while the source is still registered.
+    it->second.reserve(2);
     it->second.push_back(unit.fixed);
 }
 
@@ -164,11 +174,11 @@ OrderedList<ObjectId>& unitlistof(WordId id, const std::string& name) {
     return list;
 }
 
-void listunit(ObjectRecord& unit) {
+// `nameid` is the word id of the unit's name.
+void listunit(ObjectRecord& unit, WordId nameid) {
     const ObjectId id = unit.fixed;
     const std::string& name = unit.strings[UNITNAME];
     const bool text = istext(unit);
-    const WordId nameid = unitnameid(unit);
     unit.unit.originalname = name;
     OrderedList<ObjectId>& list = text ? unitlistof(TEXTID, TEXT) : unitlistof(nameid, name);
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
@@ -302,6 +312,27 @@ void clearunitlists() {
     g_units.listsbyid.clear();
 }
 
+namespace {
+
+// The new unit's own status pass, through the kept one-unit list.
+void newunitstatus(ObjectId id, bool undoing) {
+    std::vector<ObjectId>& one = g_units.newunit;
+    // A registration within that pass (none is known) finds it in use and takes a list of its
+    // own; no object id is 0.
+    if (!one.empty() && one[0] != 0) {
+        statusblock(std::vector<ObjectId>{id}, undoing);
+        return;
+    }
+    if (one.empty())
+        one.push_back(id);
+    else
+        one[0] = id;
+    statusblock(one, undoing);
+    one[0] = 0;
+}
+
+} // namespace
+
 void addunit(ObjectId id, bool undoing, bool levelstart) {
     ObjectRecord* unit = getobject(id);
     if (!unit) {
@@ -311,7 +342,11 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     g_units.units.push_back(unit);
     const ObjectDefinition* def = getmetadata(*unit);
     namelevelentrance(*unit);
-    dochanges(id);
+    // Only a class the level changes has anything to copy.
+    if (!g_changes.changes.empty()) dochanges(id);
+    // A name copied from a definition came with its word id, and the steps since write names
+    // only through setname.
+    const WordId nameid = def ? unit->nameid : unitnameid(*unit);
     if (unit->values[ID] == -1) unit->values[ID] = newid();
     indexgameid(*unit);
 
@@ -322,7 +357,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     if (tiling == 1) g_units.tiledunits.push_back(id);
     if (tiling > 1) g_units.animunits.push_back(id);
 
-    listunit(*unit);
+    listunit(*unit, nameid);
 
     unit->unit.colour.reset();
     // Nothing since getmetadata changes the class table, so its definition still stands.
@@ -332,9 +367,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     unit->unit.broken = 0;
 
     if (unit->className != PATH && unit->className != SPECIAL) {
-        KeptIds one;
-        one.list().push_back(id);
-        statusblock(one.list(), undoing);
+        newunitstatus(id, undoing);
         // Cosmetic: the start frame is not replayed by undo, so it does not use fixedrandom.
         host_animframe(id, plainrandom(0, 2));
     }
@@ -678,7 +711,7 @@ void inside(const std::string& holder, int x, int y, int dir, ObjectId id,
         if (!testcond(r->conds, id, x, y)) continue;
         const std::string& object = r->triple[2];
         if (object == "text") {
-            create(TEXT_PREFIX + holder, x, y, dir, {}, {}, 0, false, leveldata);
+            create(std::string(TEXT_PREFIX) + holder, x, y, dir, {}, {}, 0, false, leveldata);
         } else if (object == "empty" || startswith(object, "group")) {
             continue;
         } else if (object == "all") {

@@ -8,6 +8,7 @@
 #include "level/load.hpp"
 #include "level/metadata.hpp"
 #include "level/units.hpp"
+#include "rules/features.hpp"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,32 @@ TEST_F(ChangesTest, NewlyRegisteredUnitsTakeTheOverrides) {
     const ObjectRecord* v = getobject(create("vazu", 4, 2, 0).first);
     EXPECT_EQ(v->strings[UNITNAME], "vazu");
     EXPECT_EQ(v->values[ZLAYER], g_metadata.tileslist.at("object000").layer);
+}
+
+// A unit is listed under the name it ends up with: the unit list found through that name's
+// word id holds it, and the list of the name its class had before a change does not.
+TEST_F(ChangesTest, UnitsAreListedUnderTheNameTheyEndUpWith) {
+    override_("object004", ChangeFields{.name = "boulder"});
+    override_("object005", ChangeFields{.name = "text_boulder"});
+    struct Case {
+        const char* made;   // the name it is made by
+        const char* before; // its class's name without the change; "" when the same
+    };
+    const Case cases[] = {{"boulder", "rock"}, {"text_boulder", "text_rock"}, {"vazu", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        const ObjectId id = create(c.made, 2, 2, 0).first;
+        const ObjectRecord* u = getobject(id);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->strings[UNITNAME], c.made);
+        EXPECT_EQ(u->nameid, wordid(c.made));
+        const OrderedList<ObjectId>* now = findunitlist(wordid(c.made), c.made);
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now->contains(id));
+        if (!*c.before) continue;
+        const OrderedList<ObjectId>* old = findunitlist(wordid(c.before), c.before);
+        EXPECT_TRUE(!old || !old->contains(id));
+    }
 }
 
 struct BadValueCase {

@@ -285,6 +285,26 @@ TEST_F(Metadata, AMemoNeverOutlivesTheTableItFoundItsClassesIn) {
     EXPECT_EQ(w.strings[rg::UNITNAME], "stone");
 }
 
+// A memo checks a class's name id once, when it first finds the class: a name edited between
+// two memos reaches the units of the next one with its own word id, within the memo as after.
+TEST_F(Metadata, ANameEditedBetweenMemosComesWithItsWordId) {
+    ASSERT_TRUE(rg::loadtileslist(R"({"object010": {"name": "rock", "tile": [1, 2]},
+                                      "object011": {"name": "flag", "tile": [2, 2]}})"));
+    const std::vector<std::string> names = {"rock", "boulder", "text_boulder", "flag"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        rg::g_metadata.tileslist.at("object010").name = name;
+        const rg::MetadataMemo memo;
+        for (const char* cls : {"object010", "object011", "object010"}) {
+            rg::ObjectRecord& u = make(cls);
+            rg::getmetadata(u);
+            const std::string want = cls == std::string("object010") ? name : "flag";
+            EXPECT_EQ(u.strings[rg::UNITNAME], want) << cls;
+            EXPECT_EQ(u.nameid, rg::wordid(want)) << cls;
+        }
+    }
+}
+
 TEST(MetadataFile, ReadsTheCatalogueFromTheDataFolder) {
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("rulegrid_metadata_" + std::to_string(::getpid()));
