@@ -224,7 +224,7 @@ void settext(std::string& to, const std::string& from) {
 // Fills a line in place, every field of it: each text is copied once, straight into the line.
 void fillremoveline(UndoRemove& line, const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    line.name = UndoName::ofword(unitnameid(unit));
+    line.name = unit.strings[UNITNAME];
     line.x = cellx(unit);
     line.y = celly(unit);
     line.dir = static_cast<int>(unit.values[DIR]);
