@@ -251,7 +251,8 @@ bool productwordrelated(const ObjectRecord& p, bool levelproduct) {
         c.wordrelatedbyid.assign(c.wordrelatedbyid.size(), 0);
         c.wordrelatedgeneration = g_features.generation;
     }
-    const WordId id = unitnameid(p);
+    // A product's name was given through setname as it was made: its id needs no check.
+    const WordId id = p.nameid;
     if (id >= c.wordrelatedbyid.size()) c.wordrelatedbyid.resize(id + 1, 0);
     std::uint8_t& known = c.wordrelatedbyid[id];
     const int shift = levelproduct ? 2 : 0;

@@ -583,5 +583,32 @@ TEST_F(ConvertTest, ARemovalLineNamesTheUnitByItsNameNow) {
     }
 }
 
+// A product that some WORD rule names asks for a rule rebuild as it is made; one no WORD rule
+// names leaves the rules be. Each product is asked by its own name, whatever its source.
+TEST_F(ConvertTest, AProductNamedByAWordRuleAsksForARebuild) {
+    struct Case {
+        const char* grid;
+        int updatecode;
+    };
+    const Case cases[] = {
+        {"viy..\n.....\nrif..\n.....\nfid..\n.....\n..R..\n", 1},
+        {"viy..\n.....\nrik..\n.....\nfid..\n.....\n..R..\n", 0},
+        {"viy..\n.....\nrif..\nrik..\nkid..\n.....\n..R..\n", 1},
+        {"viy..\n.....\nkir..\nrik..\nrid..\n.....\n..K..\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        std::string sketch = level(c.grid);
+        sketch.insert(sketch.find("[grid]"), "d = text_word\n");
+        play(sketch);
+        clearupdates();
+        conversion();
+        ASSERT_FALSE(g_update.updatelist.empty());
+        g_rules.updatecode = 0;
+        doupdate();
+        EXPECT_EQ(g_rules.updatecode, c.updatecode);
+    }
+}
+
 } // namespace
 } // namespace rg
