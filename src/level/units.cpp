@@ -234,7 +234,7 @@ void settext(std::string& to, const std::string& from) {
 // Fills a line in place, every field of it: each text is copied once, straight into the line.
 void fillremoveline(UndoRemove& line, const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
-    line.name = UndoName::ofword(unitnameid(unit));
+    line.name = unit.strings[UNITNAME];
     line.x = cellx(unit);
     line.y = celly(unit);
     line.dir = static_cast<int>(unit.values[DIR]);
@@ -401,6 +401,10 @@ void leavecell(const ObjectRecord& unit) {
 // Takes the unit out of the WORD lists, noting it in the open undo record, and out of the
 // 3D view's targets.
 void dropfromwordlists(const ObjectRecord& unit, bool text) {
+    // Most levels have no WORD units and no 3D view: then there is nothing to look through.
+    if (g_rules.wordunits.empty() && g_rules.wordrelatedunits.empty() &&
+        g_vision.visiontargets.empty())
+        return;
     const ObjectId id = unit.fixed;
     UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
     if (!text && dropword(g_rules.wordunits, id)) {

@@ -197,22 +197,19 @@ void doupdate() {
         // A rebuild already asked for needs no second look at the word units.
         if (g_rules.updatecode != 1 && wordsubject(queued.subject)) g_rules.updatecode = 1;
         const Kind kind = kindof(queued.kind);
-        const bool converts = kind == Kind::Convert;
-        std::optional<Action> copy;
-        if (converts) {
-            // A record is applied once and its list read by nothing after: the list moves to
-            // the copy instead of being copied.
-            Action& q = g_update.updatelist[i];
-            copy.emplace();
-            copy->subject = q.subject;
-            copy->kind = q.kind;
-            copy->conversions = std::move(q.conversions);
+        if (kind == Kind::Convert && queued.conversions) {
+            // A record is applied once and its list read by nothing after: the list moves out
+            // of the queue, which may grow and move while it is applied.
+            const int subject = queued.subject;
+            const bool cells = std::string_view(queued.kind) == "emptyconvert";
+            std::vector<ActionConversion> list = std::move(*g_update.updatelist[i].conversions);
+            doconvert(subject, cells, list);
+            giveconversionlist(std::move(list));
+            continue;
         }
-        const Action& a = converts ? *copy : queued;
-        if (!apply(a, kind))
-            host_print("No meaningful update data for object " + std::to_string(a.subject) + ", " +
-                       a.kind);
-        if (copy && copy->conversions) giveconversionlist(std::move(*copy->conversions));
+        if (!apply(queued, kind))
+            host_print("No meaningful update data for object " + std::to_string(queued.subject) +
+                       ", " + queued.kind);
     }
     clearupdates();
 }

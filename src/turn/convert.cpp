@@ -134,6 +134,19 @@ std::vector<ConversionEntry> conversionlist(const std::string& subject) {
 
 // ---- Deciding -------------------------------------------------------------------------------
 
+// addaction of a "convert" record for a registered unit, made where the queue keeps it: one is
+// queued for every unit converting. A unit flagged DEAD queues nothing, as with addaction.
+void queueconversion(const ObjectRecord& unit, std::vector<ActionConversion>&& targets) {
+    if (unit.flags[DEAD]) {
+        giveconversionlist(std::move(targets));
+        return;
+    }
+    Action& a = g_update.updatelist.emplace_back();
+    a.subject = unit.fixed;
+    a.kind = CONVERT;
+    a.conversions = std::move(targets);
+}
+
 void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& mats) {
     if (g_load.editor2 && g_load.editor2->values[CURSORSEXIST] == 1)
         if (const std::vector<RulePtr>* rules = indexed(stuff))
@@ -169,17 +182,18 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
                 if (unit->strings[UNITNAME] == unit->unit.originalname) continue;
                 reverted = true;
             }
-            targets.push_back({target, productid, gameid});
+            // Made in its place, not built aside and moved in.
+            ActionConversion& made = targets.emplace_back();
+            made.target = target;
+            made.a = productid;
+            made.b = gameid;
             unit->flags[CONVERTED] = true;
         }
         if (targets.empty()) {
             giveconversionlist(std::move(targets));
             continue;
         }
-        Action a;
-        a.kind = CONVERT;
-        a.conversions = std::move(targets);
-        addaction(id, std::move(a));
+        queueconversion(*unit, std::move(targets));
     }
 }
 
@@ -237,7 +251,8 @@ bool productwordrelated(const ObjectRecord& p, bool levelproduct) {
         c.wordrelatedbyid.assign(c.wordrelatedbyid.size(), 0);
         c.wordrelatedgeneration = g_features.generation;
     }
-    const WordId id = unitnameid(p);
+    // A product's name was given through setname as it was made: its id needs no check.
+    const WordId id = p.nameid;
     if (id >= c.wordrelatedbyid.size()) c.wordrelatedbyid.resize(id + 1, 0);
     std::uint8_t& known = c.wordrelatedbyid[id];
     const int shift = levelproduct ? 2 : 0;
@@ -346,16 +361,16 @@ void takeaway(ObjectRecord& src) {
     host_specialremove(id, 2);
 }
 
-void convertunit(const Action& action) {
+void convertunit(ObjectId subject, const std::vector<ActionConversion>& conversions) {
     // Compared as strings of their own, so a product's name is told from them by its length.
     static const std::string revert = "revert", error = "error", empty = "empty",
                              createall = "createall";
-    ObjectRecord* src = getobject(action.subject);
+    ObjectRecord* src = getobject(subject);
     if (!src) return;
     const int x = cellx(*src), y = celly(*src), dir = static_cast<int>(src->values[DIR]);
     const int srcid = static_cast<int>(src->values[ID]);
     bool removeit = false;
-    for (const ActionConversion& c : *action.conversions) {
+    for (const ActionConversion& c : conversions) {
         const std::string* targetp = &c.target;
         const std::string* clsp = nullptr;
         WordId targetid = 0;
@@ -393,8 +408,8 @@ void convertunit(const Action& action) {
     if (removeit && !src->flags[DEAD]) takeaway(*src);
 }
 
-void convertcell(const Action& action) {
-    for (const ActionConversion& c : *action.conversions) {
+void convertcell(const std::vector<ActionConversion>& conversions) {
+    for (const ActionConversion& c : conversions) {
         const int x = c.a, y = c.b;
         if (c.target == "createall") {
             createall_single(2, nullptr, x, y);
@@ -542,14 +557,19 @@ void giveconversionlist(std::vector<ActionConversion>&& list) {
 
 void doconvert(const Action& action) {
     if (!action.conversions) return;
-    if (action.kind == CONVERT) {
-        if (action.subject == 2) {
-            host_alert("Trying to revert empty");
-            return;
-        }
-        convertunit(action);
-    } else if (action.kind == "emptyconvert") {
-        convertcell(action);
+    if (action.kind == CONVERT)
+        doconvert(action.subject, false, *action.conversions);
+    else if (action.kind == "emptyconvert")
+        doconvert(action.subject, true, *action.conversions);
+}
+
+void doconvert(int subject, bool cells, const std::vector<ActionConversion>& conversions) {
+    if (cells) {
+        convertcell(conversions);
+    } else if (subject == 2) {
+        host_alert("Trying to revert empty");
+    } else {
+        convertunit(subject, conversions);
     }
 }
 

@@ -61,6 +61,8 @@ void convert(const std::string& stuff, const std::vector<ConversionEntry>& mats,
 // Applies a queued "convert" record (the unit becomes each listed target with the listed game
 // ids and goes) or "emptyconvert" record (each listed empty cell gets its target).
 void doconvert(const Action& action);
+// The same for a "convert" record's subject and list, or with `cells` an "emptyconvert" one's.
+void doconvert(int subject, bool cells, const std::vector<ActionConversion>& conversions);
 
 // An empty list for a queued conversion, with the room of one already applied where one is
 // left; `giveconversionlist` takes back the list of an applied record.

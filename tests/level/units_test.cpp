@@ -11,6 +11,7 @@
 #include "level/update.hpp"
 #include "rules/features.hpp"
 #include "rules/rules.hpp"
+#include "turn/vision.hpp"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,47 @@ TEST_F(UnitsTest, DelunitCleansListsAndMapAndMarksQueuedActions) {
     EXPECT_EQ(alerts("delunit(): no object found with id " + std::to_string(other)), 1u);
     EXPECT_FALSE(registered(other));
     EXPECT_EQ(g_update.updatelist.back().kind, "DELETED");
+}
+
+// A removed unit leaves whichever of the WORD lists and the 3D view's targets holds it, also
+// when that list is the only one not empty; a WORD list's leaving is noted for undo and asks
+// for a rule rebuild.
+TEST_F(UnitsTest, DelunitLeavesEachWordAndVisionListEvenWhenTheOthersAreEmpty) {
+    struct Case {
+        const char* list;
+        bool words, related, vision;
+    };
+    const Case cases[] = {{"wordunits", true, false, false},
+                          {"wordrelatedunits", false, true, false},
+                          {"visiontargets", false, false, true},
+                          {"all three", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const ObjectId rock = make("rock", 2, 2), other = make("rock", 3, 2);
+        g_rules.wordunits.clear();
+        g_rules.wordrelatedunits.clear();
+        g_vision.visiontargets.clear();
+        UndoRecord& open = g_undo.undobuffer.front();
+        open.wordunits.clear();
+        open.wordrelatedunits.clear();
+        if (c.words) g_rules.wordunits = {{rock, {}}, {other, {}}};
+        if (c.related) g_rules.wordrelatedunits = {{other, {}}, {rock, {}}};
+        if (c.vision) g_vision.visiontargets = {rock, other};
+        g_rules.updatecode = 0;
+        const int id = gameid(rock);
+        delunit(rock);
+        EXPECT_EQ(g_rules.wordunits.size(), c.words ? 1u : 0u);
+        EXPECT_EQ(g_rules.wordrelatedunits.size(), c.related ? 1u : 0u);
+        for (const auto* list : {&g_rules.wordunits, &g_rules.wordrelatedunits})
+            for (const WordUnit& w : *list)
+                EXPECT_EQ(w.id, other);
+        EXPECT_EQ(g_vision.visiontargets,
+                  c.vision ? std::vector<ObjectId>{other} : std::vector<ObjectId>{});
+        EXPECT_EQ(open.wordunits, c.words ? std::vector<int>{id} : std::vector<int>{});
+        EXPECT_EQ(open.wordrelatedunits, c.related ? std::vector<int>{id} : std::vector<int>{});
+        EXPECT_EQ(g_rules.updatecode, c.words || c.related ? 1 : 0);
+        delunit(other);
+    }
 }
 
 // ---- Creation and removal --------------------------------------------------------------------

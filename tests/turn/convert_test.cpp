@@ -492,5 +492,123 @@ TEST_F(ConvertTest, ATargetThatNamesNoObjectMakesNothingAndAlertsOnce) {
     EXPECT_EQ(objects(), (std::vector<std::string>{"rock 3,3 #4 0"}));
 }
 
+// Deciding queues one "convert" record per converting unit, in the unit list's order, with
+// every target's product id and the source's; a unit flagged DEAD still uses up the ids its
+// products would have had, but queues nothing.
+TEST_F(ConvertTest, EachConvertingUnitQueuesItsTargetsAndADeadOneOnlyItsIds) {
+    play(level("viy..\n.....\nrif..\n.....\nrik..\n.....\nR.R.R\n"));
+    std::vector<ObjectRecord*> rocks;
+    for (ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "rock") rocks.push_back(u);
+    ASSERT_EQ(rocks.size(), 3u);
+    rocks[1]->flags[DEAD] = true;
+    clearupdates();
+    const int next = static_cast<int>(g_load.generaldata->values[CURRID]);
+    conversion();
+    struct Want {
+        ObjectRecord* rock;
+        int keyid; // the second product's id: the dead rock's draw comes between
+    };
+    const Want wants[] = {{rocks[0], next}, {rocks[2], next + 2}};
+    ASSERT_EQ(g_update.updatelist.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Action& a = g_update.updatelist[i];
+        const int gameid = static_cast<int>(wants[i].rock->values[ID]);
+        EXPECT_EQ(a.subject, wants[i].rock->fixed) << i;
+        EXPECT_EQ(a.kind, "convert") << i;
+        ASSERT_TRUE(a.conversions) << i;
+        ASSERT_EQ(a.conversions->size(), 2u) << i;
+        EXPECT_EQ((*a.conversions)[0].target, "flag") << i;
+        EXPECT_EQ((*a.conversions)[0].a, gameid) << i;
+        EXPECT_EQ((*a.conversions)[1].target, "key") << i;
+        EXPECT_EQ((*a.conversions)[1].a, wants[i].keyid) << i;
+        for (const ActionConversion& c : *a.conversions)
+            EXPECT_EQ(c.b, gameid) << i;
+        EXPECT_TRUE(wants[i].rock->flags[CONVERTED]) << i;
+        EXPECT_FALSE(a.x || a.y || a.dir || a.floatbefore || a.floatafter) << i;
+    }
+    EXPECT_TRUE(rocks[1]->flags[CONVERTED]);
+    EXPECT_EQ(g_load.generaldata->values[CURRID], next + 3);
+    EXPECT_TRUE(queuedactions(rocks[1]->fixed).empty());
+}
+
+// Applying the queue hands each conversion record's list over whole, a unit's or an empty
+// cell's, and takes the list back once it is applied; a record without a list is reported,
+// and a unit's record for an empty cell only alerts.
+TEST_F(ConvertTest, AppliedConversionListsAreReadWholeAndTakenBack) {
+    play(level("viy..\n.....\n..R..\n"));
+    ObjectRecord* rock = named("rock");
+    ASSERT_NE(rock, nullptr);
+    const int rockid = static_cast<int>(rock->values[ID]);
+    clearupdates();
+    g_convert.sparelists.clear();
+    auto queue = [](int subject, const char* kind, std::optional<std::vector<ActionConversion>> list) {
+        Action a;
+        a.kind = kind;
+        a.conversions = std::move(list);
+        addaction(subject, std::move(a));
+    };
+    queue(rock->fixed, "convert",
+          std::vector<ActionConversion>{{"flag", rockid, rockid}, {"key", 40, rockid}});
+    queue(2, "emptyconvert", std::vector<ActionConversion>{{"key", 5, 3}});
+    queue(2, "convert", std::vector<ActionConversion>{{"flag", 41, 41}});
+    queue(rock->fixed, "convert", std::nullopt);
+    const int cellid = static_cast<int>(g_load.generaldata->values[CURRID]);
+    doupdate();
+    const std::vector<std::string> made = objects();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0], "flag 3,3 #" + std::to_string(rockid) + " 0");
+    EXPECT_EQ(made[1], "key 3,3 #40 0");
+    // An empty cell's product faces a drawn way.
+    EXPECT_EQ(made[2].rfind("key 5,3 #" + std::to_string(cellid) + " ", 0), 0u) << made[2];
+    EXPECT_EQ(alerts("Trying to revert empty"), 1u);
+    EXPECT_EQ(engine().calls.of("host_print").back().text(0),
+              "No meaningful update data for object " + std::to_string(rock->fixed) +
+                  ", convert");
+    // The three lists, the empty cell's and the alerted one's included, serve the next turn.
+    EXPECT_EQ(g_convert.sparelists.size(), 3u);
+    EXPECT_TRUE(g_update.updatelist.empty());
+}
+
+// A removal line names the unit by the name it has now, even one written straight into the
+// record past its name id, as tests and the editor's tools do.
+TEST_F(ConvertTest, ARemovalLineNamesTheUnitByItsNameNow) {
+    play(level("viy..\n.....\n..R..\n"));
+    ObjectRecord* rock = named("rock");
+    ASSERT_NE(rock, nullptr);
+    for (const char* name : {"rock", "flag", "", "rock"}) {
+        rock->strings[UNITNAME] = name;
+        EXPECT_EQ(std::string(boxedremoveline(*rock)->name), name);
+        EXPECT_EQ(std::string(removeundoline(*rock).name), name);
+    }
+}
+
+// A product that some WORD rule names asks for a rule rebuild as it is made; one no WORD rule
+// names leaves the rules be. Each product is asked by its own name, whatever its source.
+TEST_F(ConvertTest, AProductNamedByAWordRuleAsksForARebuild) {
+    struct Case {
+        const char* grid;
+        int updatecode;
+    };
+    const Case cases[] = {
+        {"viy..\n.....\nrif..\n.....\nfid..\n.....\n..R..\n", 1},
+        {"viy..\n.....\nrik..\n.....\nfid..\n.....\n..R..\n", 0},
+        {"viy..\n.....\nrif..\nrik..\nkid..\n.....\n..R..\n", 1},
+        {"viy..\n.....\nkir..\nrik..\nrid..\n.....\n..K..\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        std::string sketch = level(c.grid);
+        sketch.insert(sketch.find("[grid]"), "d = text_word\n");
+        play(sketch);
+        clearupdates();
+        conversion();
+        ASSERT_FALSE(g_update.updatelist.empty());
+        g_rules.updatecode = 0;
+        doupdate();
+        EXPECT_EQ(g_rules.updatecode, c.updatecode);
+    }
+}
+
 } // namespace
 } // namespace rg
