@@ -312,27 +312,6 @@ void clearunitlists() {
     g_units.listsbyid.clear();
 }
 
-namespace {
-
-// The new unit's own status pass, through the kept one-unit list.
-void newunitstatus(ObjectId id, bool undoing) {
-    std::vector<ObjectId>& one = g_units.newunit;
-    // A registration within that pass (none is known) finds it in use and takes a list of its
-    // own; no object id is 0.
-    if (!one.empty() && one[0] != 0) {
-        statusblock(std::vector<ObjectId>{id}, undoing);
-        return;
-    }
-    if (one.empty())
-        one.push_back(id);
-    else
-        one[0] = id;
-    statusblock(one, undoing);
-    one[0] = 0;
-}
-
-} // namespace
-
 void addunit(ObjectId id, bool undoing, bool levelstart) {
     ObjectRecord* unit = getobject(id);
     if (!unit) {
@@ -367,7 +346,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     unit->unit.broken = 0;
 
     if (unit->className != PATH && unit->className != SPECIAL) {
-        newunitstatus(id, undoing);
+        unitstatus(*unit, undoing);
         // Cosmetic: the start frame is not replayed by undo, so it does not use fixedrandom.
         host_animframe(id, plainrandom(0, 2));
     }

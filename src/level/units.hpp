@@ -35,9 +35,6 @@ struct UnitsState {
     // Entries of game ids no unit carries any longer, kept with their lists for the next new
     // game id: converting units costs the index no allocation.
     std::vector<std::unordered_map<int, std::vector<ObjectId>>::node_type> sparegameids;
-    // The list of one a new unit's status pass is given, kept so that registering allocates
-    // nothing: it holds 0 between registrations.
-    std::vector<ObjectId> newunit;
 };
 extern UnitsState g_units;
 

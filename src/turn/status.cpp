@@ -501,6 +501,27 @@ void statusblock(const std::vector<ObjectId>& ids, bool undoing, bool noturn) {
             if (ObjectRecord* unit = getobject(id)) setfloat(*unit, undoing, play, anyfloat);
 }
 
+void unitstatus(ObjectRecord& unit, bool undoing) {
+    // The steps of statusblock for a list of one, with nothing to copy or look up again.
+    const StatusWords words = statuswords();
+    countauto(words.levelauto);
+    const bool play = playing();
+    if (!undoing && (words.broken || unit.unit.broken != 0)) brokenunit(unit, words.broken);
+    const bool back = !undoing && play && (words.back || unit.unit.back_init != 0);
+    ObjectRecord* settled = &unit;
+    if (!undoing && (words.turning || back)) {
+        const std::string name = getname(unit);
+        if (words.turning && !issleep(unit.fixed, cellx(unit), celly(unit))) {
+            facingrules(unit, name);
+            turnrules(unit, name);
+        }
+        if (back) backmarkers(unit, name, words.back);
+        // The rules asked may have taken the unit away.
+        settled = getobject(unit.fixed);
+    }
+    if (settled) setfloat(*settled, undoing, play, words.floats);
+}
+
 void clearturnmarks(ObjectRecord& unit) {
     if (unit.flags[CONVERTED]) unit.flags[CONVERTED] = false;
     if (unit.values[MOVED] != 0) unit.values[MOVED] = 0;

@@ -40,6 +40,9 @@ void brokenblock(const std::optional<std::vector<ObjectId>>& ids = std::nullopt)
 // Over the given units, or every unit when none are given. `undoing` when undo restores
 // them: then only FLOAT is set, silently. `noturn` leaves facings and TURN alone.
 void statusblock(const std::vector<ObjectId>& ids = {}, bool undoing = false, bool noturn = false);
+// statusblock({unit's id}, undoing) for a unit just registered, read from the record given:
+// registration runs it once for every unit it makes.
+void unitstatus(ObjectRecord& unit, bool undoing);
 
 // The colour pass: the level's background colours, then every unit's colour words, PHANTOM,
 // HIDE and the end of its `new` mark. `clearmarks` also ends each unit's CONVERTED and MOVED

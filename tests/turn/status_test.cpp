@@ -72,6 +72,52 @@ class StatusTest : public SketchTest {
         newundo();
     }
     static const UndoLines& lastturn() { return g_undo.undobuffer.at(1).lines; }
+    // What a pass leaves, with object ids written as the unit's game id: the two runs play
+    // the level afresh, so their objects have other ids.
+    static std::string passresult(size_t mark) {
+        std::map<double, int> gameids;
+        for (const ObjectRecord* u : g_units.units)
+            gameids[u->fixed] = static_cast<int>(u->values[ID]);
+        std::ostringstream out;
+        for (const ObjectRecord* u : g_units.units) {
+            out << "unit " << u->values[ID] << ":";
+            for (int i = 1; i <= VALUE_SLOTS; ++i)
+                out << " " << u->values[i];
+            for (int i = 1; i <= FLAG_SLOTS; ++i)
+                out << (u->flags[i] ? '1' : '0');
+            for (int i = 1; i <= STRING_SLOTS; ++i)
+                out << " '" << u->strings[i] << "'";
+            out << " broken " << u->unit.broken << " back " << u->unit.back_init << " new "
+                << u->unit.isnew << " visible " << u->visible << " colours "
+                << u->unit.colours.size() << " colour "
+                << (u->unit.colour ? u->unit.colour->col * 10 + u->unit.colour->row : -1) << "\n";
+        }
+        for (const UndoLine& line : g_undo.undobuffer.front().lines) {
+            out << "undo " << undokind(line);
+            if (const auto* f = undoline<UndoFloat>(line))
+                out << " " << f->gameid << " " << f->before << " " << f->after;
+            if (const auto* b = undoline<UndoBroken>(line))
+                out << " " << b->gameid << " " << b->state;
+            if (const auto* b = undoline<UndoBackset>(line))
+                out << " " << b->gameid << " " << b->back_init;
+            out << "\n";
+        }
+        for (const HostCall& call : engine().calls.since(mark)) {
+            out << "call " << call.fn;
+            for (const HostArg& a : call.args) {
+                if (const double* d = std::get_if<double>(&a))
+                    out << " "
+                        << (gameids.count(*d) ? "unit" + std::to_string(gameids[*d])
+                                              : std::to_string(*d));
+                else if (const std::string* t = std::get_if<std::string>(&a))
+                    out << " '" << *t << "'";
+                else if (const bool* b = std::get_if<bool>(&a))
+                    out << " " << *b;
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
 };
 
 TEST_F(StatusTest, FacingRulesTurnTheUnitAndUndoTurnsItBack) {
@@ -507,52 +553,6 @@ TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
          {"rif"},
          [&](auto& us) { each(us, 2, [](ObjectRecord& u) { u.unit.isnew = true; }); }},
     };
-    // What a pass leaves, with object ids written as the unit's game id: the two runs play
-    // the level afresh, so their objects have other ids.
-    auto result = [](size_t mark) {
-        std::map<double, int> gameids;
-        for (const ObjectRecord* u : g_units.units)
-            gameids[u->fixed] = static_cast<int>(u->values[ID]);
-        std::ostringstream out;
-        for (const ObjectRecord* u : g_units.units) {
-            out << "unit " << u->values[ID] << ":";
-            for (int i = 1; i <= VALUE_SLOTS; ++i)
-                out << " " << u->values[i];
-            for (int i = 1; i <= FLAG_SLOTS; ++i)
-                out << (u->flags[i] ? '1' : '0');
-            for (int i = 1; i <= STRING_SLOTS; ++i)
-                out << " '" << u->strings[i] << "'";
-            out << " broken " << u->unit.broken << " back " << u->unit.back_init << " new "
-                << u->unit.isnew << " visible " << u->visible << " colours "
-                << u->unit.colours.size() << " colour "
-                << (u->unit.colour ? u->unit.colour->col * 10 + u->unit.colour->row : -1) << "\n";
-        }
-        for (const UndoLine& line : g_undo.undobuffer.front().lines) {
-            out << "undo " << undokind(line);
-            if (const auto* f = undoline<UndoFloat>(line))
-                out << " " << f->gameid << " " << f->before << " " << f->after;
-            if (const auto* b = undoline<UndoBroken>(line))
-                out << " " << b->gameid << " " << b->state;
-            if (const auto* b = undoline<UndoBackset>(line))
-                out << " " << b->gameid << " " << b->back_init;
-            out << "\n";
-        }
-        for (const HostCall& call : engine().calls.since(mark)) {
-            out << "call " << call.fn;
-            for (const HostArg& a : call.args) {
-                if (const double* d = std::get_if<double>(&a))
-                    out << " "
-                        << (gameids.count(*d) ? "unit" + std::to_string(gameids[*d])
-                                              : std::to_string(*d));
-                else if (const std::string* t = std::get_if<std::string>(&a))
-                    out << " '" << *t << "'";
-                else if (const bool* b = std::get_if<bool>(&a))
-                    out << " " << *b;
-            }
-            out << "\n";
-        }
-        return out.str();
-    };
     auto run = [&](const Case& c, bool apart, bool clearmarks) {
         std::string s = std::string(LEGEND) + "wiy\n.\n";
         for (const std::string& r : c.rules)
@@ -569,7 +569,7 @@ TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
         } else {
             endturnstatus(clearmarks);
         }
-        return result(mark);
+        return passresult(mark);
     };
     for (const Case& c : cases)
         for (const bool clearmarks : {true, false}) {
@@ -577,6 +577,42 @@ TEST_F(StatusTest, TheEndOfTurnPassesInOneWalkDoWhatTheyDoApart) {
             const std::string apart = run(c, true, clearmarks);
             EXPECT_EQ(run(c, false, clearmarks), apart);
         }
+}
+
+// Registration's pass of one unit, read from its record, must do all the list pass of that
+// one unit does: whatever rules stand and marks the unit carries, undoing or not.
+TEST_F(StatusTest, APassOfOneUnitDoesWhatThePassOfAListOfItDoes) {
+    const std::vector<std::vector<std::string>> rulesets = {
+        {},      {"rif"}, {"rik"},        {"rib"},        {"riR"},
+        {"riT"}, {"riE"}, {"ris", "riL"}, {"rik", "riL"}, {"rib", "rif", "riD"},
+    };
+    using Mark = void (*)(ObjectRecord&);
+    const std::vector<std::pair<const char*, Mark>> marks = {
+        {"no mark", [](ObjectRecord&) {}},
+        {"broken", [](ObjectRecord& u) { u.unit.broken = 1; }},
+        {"a BACK marker", [](ObjectRecord& u) { u.unit.back_init = 2; }},
+        {"floating", [](ObjectRecord& u) { u.values[FLOAT] = 1; }},
+    };
+    auto run = [&](const std::vector<std::string>& rules, Mark mark, bool undoing, bool one) {
+        sketch(rules, '>');
+        ObjectRecord& unit = rock();
+        mark(unit);
+        const size_t from = engine().calls.mark();
+        if (one)
+            unitstatus(unit, undoing);
+        else
+            statusblock({unit.fixed}, undoing);
+        doupdate(); // the float changes it queued
+        return passresult(from);
+    };
+    for (size_t r = 0; r < rulesets.size(); ++r)
+        for (const auto& [what, mark] : marks)
+            for (const bool undoing : {false, true}) {
+                SCOPED_TRACE("rules " + std::to_string(r) + ", " + what +
+                             (undoing ? ", undoing" : ""));
+                const std::string list = run(rulesets[r], mark, undoing, false);
+                EXPECT_EQ(run(rulesets[r], mark, undoing, true), list);
+            }
 }
 
 } // namespace
