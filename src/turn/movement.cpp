@@ -230,13 +230,25 @@ void resetpending() {
     g_movement.pendingsynced = 0;
 }
 
-void syncpending() {
+std::uint64_t subjectkey(int subject) {
+    return static_cast<std::uint32_t>(subject);
+}
+
+[[gnu::noinline]] void syncnewactions() {
+    MovementState& m = g_movement;
     const auto& q = g_update.updatelist;
-    if (q.size() < g_movement.pendingsynced) resetpending();
-    for (size_t i = g_movement.pendingsynced; i < q.size(); ++i)
-        if (isword(q[i].kind, "update") && q[i].x && q[i].y)
-            g_movement.pendingupdates[static_cast<std::uint32_t>(q[i].subject)].push_back(i);
-    g_movement.pendingsynced = q.size();
+    if (q.size() < m.pendingsynced) resetpending();
+    for (size_t i = m.pendingsynced; i < q.size(); ++i) {
+        MovementState::Queued& of = m.pendingupdates[subjectkey(q[i].subject)];
+        of.last = i + 1;
+        if (isword(q[i].kind, "update") && q[i].x && q[i].y) of.updates.push_back(i);
+    }
+    m.pendingsynced = q.size();
+}
+
+// Brings the indexes up to the queue; mostly there is nothing new to read.
+inline void syncpending() {
+    if (g_update.updatelist.size() != g_movement.pendingsynced) syncnewactions();
 }
 
 // Whether a destination of the unit's pending "update" actions, in queue order, answers yes.
@@ -247,11 +259,11 @@ template <typename Fn> bool anypending(ObjectId id, Fn fn) {
         return false;
     }
     syncpending();
-    const auto* list = g_movement.pendingupdates.find(static_cast<std::uint32_t>(id));
-    if (!list) return false;
+    const MovementState::Queued* of = g_movement.pendingupdates.find(subjectkey(id));
+    if (!of) return false;
     const auto& q = g_update.updatelist;
     // A removed unit's actions are renamed in the queue; the index checks each entry again.
-    for (size_t i : *list)
+    for (size_t i : of->updates)
         if (i < q.size() && q[i].subject == id && isword(q[i].kind, "update") && q[i].x && q[i].y &&
             fn(Vec2{*q[i].x, *q[i].y}))
             return true;
@@ -429,11 +441,30 @@ inline const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir,
     check(store, unitid, x, y, dir, true, reason);
     return store;
 }
-// The same, made in `store` only when there is a look to take (a chain step mostly has none).
+// The looks of one chain step (trypush, dopush), taken from the kept ones and handed back when
+// the step's call returns; the deeper steps it follows take the places after its own.
+class StepLooks {
+  public:
+    StepLooks() : first_(g_movement.steplooksused) {}
+    ~StepLooks() { g_movement.steplooksused = first_; }
+    StepLooks(const StepLooks&) = delete;
+    StepLooks& operator=(const StepLooks&) = delete;
+    CheckResult& take() {
+        MovementState& m = g_movement;
+        if (m.steplooksused == m.steplooks.size()) m.steplooks.emplace_back();
+        return m.steplooks[m.steplooksused++];
+    }
+
+  private:
+    size_t first_;
+};
+
+// The same, taken from the step's looks only when there is a look to take (a chain step
+// mostly has none).
 inline const CheckResult& lookbehind(ObjectId unitid, int x, int y, int dir,
-                                     const std::string& reason, std::optional<CheckResult>& store) {
+                                     const std::string& reason, StepLooks& looks) {
     if (!words().pull) return NOTHING_BEHIND;
-    return lookbehind(unitid, x, y, dir, reason, store.emplace());
+    return lookbehind(unitid, x, y, dir, reason, looks.take());
 }
 
 // ---- dopush helpers --------------------------------------------------------------------------
@@ -658,10 +689,10 @@ int trypush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y
     // chain followed below.
     PushMemo& mm = memo(x, y, nameid(name), dir);
     if (mm.tryresult > 0) return mm.tryresult - 1;
-    std::optional<CheckResult> own;
+    StepLooks own;
     ChainLook* kept = chainlookslot(mm, unitid, x, y, dir, reason);
     // The slot stays where it is while the chain ahead takes slots of its own.
-    CheckResult& met = kept ? kept->ahead : own.emplace();
+    CheckResult& met = kept ? kept->ahead : own.take();
     lookfrom(met, unitid, unit, x, y, dir, false, reason);
     int result = 0;
     for (size_t i = 0; i < met.obs.size(); ++i) {
@@ -686,9 +717,10 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
         ++g_movement.HACK_MOVES;
         return answer;
     }
-    // The word pool's text, which stays put whatever becomes of the thing.
-    const WordId nameid = rg::nameid(*found);
-    const std::string& name = wordtext(nameid);
+    // The record's own text: the name is read only before the chain ahead is followed, which
+    // is where the thing could be taken away.
+    const std::string& name = *found;
+    const WordId nameid = rg::nameid(name);
     const int ax = x + ox, ay = y + oy;
     bool pushsound = false;
 
@@ -702,12 +734,15 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     PushMemo& mm = memo(x, y, nameid, dir); // made with everything unknown
     if (!pushlimit()) {
-        std::optional<CheckResult> own;
+        StepLooks own;
         const CheckResult* kept = keptchainlook(mm, unitid, x, y, dir, reason);
-        if (!kept) lookfrom(own.emplace(), unitid, unit, x, y, dir, false, reason);
-        const CheckResult& front = kept ? *kept : *own;
-        std::optional<CheckResult> behind;
-        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
+        if (!kept) {
+            CheckResult& look = own.take();
+            lookfrom(look, unitid, unit, x, y, dir, false, reason);
+            kept = &look;
+        }
+        const CheckResult& front = *kept;
+        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, own);
         const bool weak = weakat(name, unitid, x, y);
 
         int verdict = mm.result - 1;
@@ -769,8 +804,8 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
 
     // A pulled chain goes on behind the thing, whatever became of the thing itself.
     if (pulling && !pushlimit()) {
-        std::optional<CheckResult> behind;
-        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, behind);
+        StepLooks own;
+        const CheckResult& back = lookbehind(unitid, x, y, dir, reason, own);
         pullbehind(unitid, back, x, y, ox, oy, dir, reason, 0, false);
         mm.pull = 1;
         answer = 0;
@@ -1047,9 +1082,15 @@ class Take {
         if (g_units.units.size() != l.units || g_units.deleted.size() != l.removed) return false;
         const std::vector<Action>& q = g_update.updatelist;
         if (q.size() < l.actions) return false;
-        const auto& met = l.ahead.ids;
-        for (size_t k = l.actions; k < q.size(); ++k)
-            if (std::find(met.begin(), met.end(), q[k].subject) != met.end()) return false;
+        if (q.size() > l.actions) {
+            // Whether something met has an action queued since: its last one is among them.
+            syncpending();
+            for (int met : l.ahead.ids)
+                if (const MovementState::Queued* of =
+                        g_movement.pendingupdates.find(subjectkey(met));
+                    of && of->last > l.actions)
+                    return false;
+        }
         l.actions = q.size();
         return true;
     }

@@ -124,13 +124,24 @@ struct MovementState {
     std::deque<ChainLook> chainlooks;
     size_t chainlooksused = 0;
     bool keepchainlooks = false; // a take without conditions is being resolved
+    // The looks of the chain steps being followed, one place for each on the call chain; the
+    // first `steplooksused` are in use, the rest keep their room. A look stays where it is while
+    // more are added.
+    std::deque<CheckResult> steplooks;
+    size_t steplooksused = 0;
     int maprotation = 0;
     int mapdir = 3;
     int HACK_MOVES = 0; // dopush calls this turn
 
     // Where the pending "update" actions of each unit lead: indexes into the action queue,
     // kept in step with it so that a step's look at the queue does not scan all of it.
-    KeyTable<SmallList<size_t, 2>> pendingupdates;
+    // Beside them, each subject's last action of any kind (its index + 1), so that a kept look
+    // asks about the things it met instead of reading every action queued since.
+    struct Queued {
+        SmallList<size_t, 2> updates;
+        size_t last = 0;
+    };
+    KeyTable<Queued> pendingupdates;
     size_t pendingsynced = 0;
     bool intake = false; // a take is being resolved
     WordsInForce words;

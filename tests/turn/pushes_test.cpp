@@ -38,6 +38,8 @@ W = wall
 K = key
 D = door
 1 = text_key
+n = text_near
+& = rock, wall
 )";
 
 std::string sketch(const std::vector<std::string>& rows) {
@@ -157,6 +159,24 @@ TEST_F(PushesTest, StepsMeetWhatIsAhead) {
          {"rock"}},
         {"a WEAK mover that gives up breaks", {"viy", "vij", "wiz", "VW."}, {}, {"vazu"}},
         {"PHANTOM passes STOP", {"viy", "vih", "wiz", "VW."}, {{"vazu", 1, 3}, {"wall", 1, 3}}},
+    };
+    for (const Case& c : cases)
+        run(c);
+}
+
+// A chain step reads all it met after following the chain of each thing: here the second rock
+// stands on a wall, which stops the chain after the rock ahead of it could move. Each step of
+// the chain has its look of its own, whether the take keeps its looks (no rule with
+// conditions) or not (KEY NEAR KEY IS PUSH holds for nothing but has a condition).
+TEST_F(PushesTest, AChainStepReadsEveryThingItMetAfterTheChainAhead) {
+    const std::vector<Spot> stopped = {
+        {"vazu", 0, 3}, {"rock", 1, 3, 0}, {"rock", 2, 3, 1}, {"rock", 3, 3, 2}, {"wall", 2, 3}};
+    const std::vector<Case> cases = {
+        {"looks kept", {"viy", "rip", "wiz", "VR&R."}, stopped},
+        {"looks not kept", {"viy", "rip", "wiz", "VR&R.", "knkip"}, stopped},
+        {"looks not kept, no wall",
+         {"viy", "rip", "wiz", "VRRR.", "knkip"},
+         {{"vazu", 1, 3}, {"rock", 2, 3, 0}, {"rock", 3, 3, 1}, {"rock", 4, 3, 2}}},
     };
     for (const Case& c : cases)
         run(c);
