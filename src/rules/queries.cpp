@@ -422,10 +422,19 @@ void getunitswitheffect(std::vector<ObjectRecord*>& out, const std::string& rule
         auto units = g_units.unitlists.find(name);
         if (units == g_units.unitlists.end()) continue;
         // Conditions may change the lists while they are evaluated; without any, the list
-        // is walked as it stands.
+        // is walked as it stands, and a unit holds unless it is broken (testcond's answer for
+        // an empty list; the level and empty-cell ids are asked as ever).
         if (r->conds.empty()) {
-            for (ObjectId id : units->second)
-                each(id);
+            if (g_features.features.empty()) continue; // nothing holds without a rule in force
+            for (ObjectId id : units->second) {
+                if (id == 0 || id == SUBJECT_LEVEL || id == SUBJECT_EMPTY) {
+                    each(id);
+                    continue;
+                }
+                ObjectRecord* unit = getobject(id);
+                if (!unit || unit->unit.broken != 0) continue;
+                if (!isdead(*unit) && !contains(ignorethese, id)) out.push_back(unit);
+            }
         } else {
             for (ObjectId id : std::vector<ObjectId>(units->second))
                 each(id);

@@ -436,6 +436,51 @@ TEST_F(QueriesTest, GetunitswitheffectListsLiveUnitsOncePerRule) {
     EXPECT_TRUE(getunitswitheffect("melt").empty());
 }
 
+// A rule without conditions lists a unit exactly when hasfeature says the rule holds for it
+// (a broken unit fails an empty condition list as it fails any), less the dead and the
+// ignored units.
+TEST_F(QueriesTest, GetunitswitheffectWithoutConditionsHoldsWhereHasfeatureDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(QueriesTest&)> setup;
+        bool ignorelone;
+        std::string expect;
+    };
+    const std::vector<Case> cases = {
+        {"both plain", [](QueriesTest&) {}, false, "VW"},
+        {"the lone one broken", [](QueriesTest& t) { getobject(t.lone)->unit.broken = 1; }, false,
+         "W"},
+        {"both broken",
+         [](QueriesTest& t) {
+             getobject(t.lone)->unit.broken = 1;
+             getobject(t.onrock)->unit.broken = 2;
+         },
+         false, ""},
+        {"the one on the rock dead",
+         [](QueriesTest& t) { getobject(t.onrock)->flags[DEAD] = true; }, false, "V"},
+        {"the lone one ignored", [](QueriesTest&) {}, true, "W"},
+        {"the one on the rock broken, the lone one ignored",
+         [](QueriesTest& t) { getobject(t.onrock)->unit.broken = 1; }, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reload();
+        add("vazu", "is", "select");
+        c.setup(*this);
+        const std::vector<int> ignore = c.ignorelone ? std::vector<int>{lone} : std::vector<int>{};
+        std::vector<ObjectId> listed;
+        for (const ObjectRecord* u : getunitswitheffect("select", false, ignore))
+            listed.push_back(u->fixed);
+        EXPECT_EQ(listed, ids(c.expect));
+        std::vector<ObjectId> asked;
+        for (ObjectId id : g_units.unitlists["vazu"])
+            if (hasfeature("vazu", "is", "select", id) && !getobject(id)->flags[DEAD] &&
+                std::find(ignore.begin(), ignore.end(), id) == ignore.end())
+                asked.push_back(id);
+        EXPECT_EQ(listed, asked);
+    }
+}
+
 TEST_F(QueriesTest, GetunitswithverbGroupsBySubject) {
     add("flag", "eat", "vazu"); // no flag: no entry
     add("vazu", "eat", "rock", cond("lonely"));
