@@ -20,6 +20,10 @@ struct ActionConversion {
 // One queued action. The arguments a kind needs are optional so that a record built without
 // them can be told apart and reported instead of applied with made-up values.
 struct Action {
+    // Each member starts as its initializer says; a record made for the queue is not zeroed
+    // first (the movement queues one for every step).
+    Action() {}
+
     int subject = 0;  // object id, 1 the level, 2 an empty cell
     std::string kind; // "update", "updatedir", "convert", "emptyconvert", "dofloat", "DELETED"
     std::optional<int> x, y; // "update"

@@ -112,6 +112,43 @@ TEST_F(UpdateTest, AFloatChangeSetsTheLayerAndWritesOneFloatLine) {
     EXPECT_EQ(line.after, 1);
 }
 
+// A step's record is made in the queue's kept room without being zeroed first: every member
+// must still start empty, whatever the records before it held there.
+TEST_F(UpdateTest, AQueuedStepHoldsNothingOfTheRecordsTheQueueHeldBefore) {
+    ObjectId rock = make("rock", 2, 2);
+    ObjectRecord* r = getobject(rock);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 4; ++i) {
+            addaction(rock, floatchange(*r, 2, 3));
+            Action convert;
+            convert.kind = "convert";
+            convert.conversions.emplace(1, ActionConversion{"key", 7, 8});
+            convert.dir = 2;
+            addaction(rock, convert);
+        }
+        clearupdates();
+        addupdate(rock, 3, 2);
+        addupdate(*r, 2, 3, 1);
+        ASSERT_EQ(g_update.updatelist.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            const Action& a = g_update.updatelist[k];
+            EXPECT_EQ(a.subject, rock);
+            EXPECT_EQ(a.kind, "update");
+            EXPECT_EQ(a.x, k == 0 ? 3 : 2);
+            EXPECT_EQ(a.y, k == 0 ? 2 : 3);
+            EXPECT_EQ(a.dir, k == 0 ? std::nullopt : std::optional<int>(1));
+            EXPECT_FALSE(a.conversions);
+            EXPECT_FALSE(a.floatbefore);
+            EXPECT_FALSE(a.floatafter);
+            EXPECT_EQ(a.gameid, 0);
+            EXPECT_EQ(a.objectid, 0);
+            EXPECT_EQ(a.name, "");
+        }
+        clearupdates();
+    }
+}
+
 TEST_F(UpdateTest, ActionsOfAnUnregisteredUnitAreSkipped) {
     ObjectId rock = make("rock", 2, 2);
     addaction(rock, move(3, 2));
