@@ -94,6 +94,15 @@ const std::string* thingat(ObjectId id, int& x, int& y, const ObjectRecord*& rec
     return &rulename(*unit);
 }
 
+// Queues a step of the sweep, made where the list keeps it; most steps have no encounters to
+// copy.
+void queuestep(ObjectId id, int ox, int oy, int dir, const std::vector<CheckSpecial>& specials,
+               int x, int y) {
+    MoveStep& s = g_movement.movelist.emplace_back();
+    s.unitid = id, s.ox = ox, s.oy = oy, s.dir = dir, s.x = x, s.y = y;
+    if (!specials.empty()) s.specials = specials;
+}
+
 bool isunit(int code) {
     return code != 0 && code != 1 && code != -1 && code != 2;
 }
@@ -538,7 +547,7 @@ void pullbehind(ObjectId thing, const CheckResult& back, int x, int y, int ox, i
         if (known && !queuerecorded) continue;
         if (code != 2) {
             const ObjectRecord* u = getobject(code);
-            if (u) g_movement.movelist.push_back({code, ox, oy, dir, {}, posx(*u), posy(*u)});
+            if (u) queuestep(code, ox, oy, dir, {}, posx(*u), posy(*u));
         }
         if (known) continue;
         record(bx, by, code);
@@ -779,7 +788,7 @@ int dopush(ObjectId unitid, int ox, int oy, int dir, bool pulling, int x, int y,
         }
 
         if (verdict == 0) {
-            g_movement.movelist.push_back({unitid, ox, oy, dir, front.specials, x, y});
+            queuestep(unitid, ox, oy, dir, front.specials, x, y);
             pushsound = true;
             answer = 0;
             if (!pulling && mm.pull == 0) {
@@ -1233,7 +1242,7 @@ class Take {
         MoverRecord& r = list_[i];
         const ObjectId id = r.unitid;
         if (current_ > 0) wakeblocked();
-        g_movement.movelist.push_back({id, o.x, o.y, facing, ahead.specials, x, y});
+        queuestep(id, o.x, o.y, facing, ahead.specials, x, y);
         if (id == 2 && r.moves > 1) {
             r.xpos = x + o.x;
             r.ypos = y + o.y;
