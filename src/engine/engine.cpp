@@ -94,7 +94,16 @@ ObjectStore::Room* ObjectStore::room() {
 
 ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     ObjectId id = next_++;
-    ObjectRecord* rec = std::construct_at(reinterpret_cast<ObjectRecord*>(room()), id, cls);
+    // A spare room, the common case once records have come and gone, is taken here without a
+    // call; room() makes a block when none is left.
+    Room* at = nullptr;
+    if (spare_.empty()) {
+        at = room();
+    } else {
+        at = spare_.back();
+        spare_.pop_back();
+    }
+    ObjectRecord* rec = std::construct_at(reinterpret_cast<ObjectRecord*>(at), id, cls);
     rec->values[21] = -1; // value slot ID: a new record has no game id yet
     slots_.push_back({rec, kind});
     order_.push_back(id);

@@ -41,9 +41,13 @@ namespace {
     return v;
 }
 
+template <typename... A> void record(Engine& e, const char* fn, const A&... a) {
+    if (e.options.record_calls) [[unlikely]]
+        e.calls.add(HostCall{fn, {arg(a)...}});
+}
+
 template <typename... A> void record(const char* fn, const A&... a) {
-    Engine& e = engine();
-    if (e.options.record_calls) e.calls.add(HostCall{fn, {arg(a)...}});
+    record(engine(), fn, a...);
 }
 
 void write_log(const std::string& line, bool notice = false) {
@@ -211,8 +215,9 @@ ObjectId host_create(const std::string& cls) {
 }
 
 ObjectId host_emptycreate(const std::string& cls, int x, int y) {
-    record("host_emptycreate", cls, x, y);
+    // The engine is found once: a conversion makes each of its products here.
     Engine& e = engine();
+    record(e, "host_emptycreate", cls, x, y);
     const ObjectId id = e.objects.create(cls, ObjectKind::Unit);
     unit_at_cell(e, *e.objects.get(id), x, y);
     return id;
@@ -275,8 +280,10 @@ void host_changesprite(ObjectId id, const std::string& sprite, bool in_root) {
 }
 
 void host_animframe(ObjectId id, int frame) {
-    record("host_animframe", id, frame);
-    if (ObjectRecord* r = getobject(id)) r->display.animframe = frame;
+    // Every unit registered in play comes here: the engine is found once.
+    Engine& e = engine();
+    record(e, "host_animframe", id, frame);
+    if (ObjectRecord* r = e.objects.get(id)) r->display.animframe = frame;
 }
 
 void host_particles(const std::string& kind, int x, int y, int count, int col, int row, int layer,

@@ -233,6 +233,7 @@ MetadataMemo::~MetadataMemo() {
     if (!owner_) return;
     g_metadata.memo = false;
     g_metadata.found = {};
+    g_metadata.nlisted = 0;
 }
 
 bool loadtileslist(const std::string& json_text) {
@@ -263,12 +264,13 @@ bool loadtileslist_file() {
 
 const ObjectDefinition* getmetadata(ObjectRecord& unit) {
     const std::string& cls = unit.className;
-    if (cls == LEVELCLASS || cls == PATHCLASS || cls == SPECIALCLASS) return nullptr;
+    // A remembered class is none of the three without a definition: they are never remembered.
     ObjectDefinition* found = g_metadata.memo ? remembered(cls) : nullptr;
     // A remembered definition's name id was checked when it was found: nothing writes a
     // definition while a memo lives.
     const bool idchecked = found != nullptr;
     if (!found) {
+        if (cls == LEVELCLASS || cls == PATHCLASS || cls == SPECIALCLASS) return nullptr;
         auto it = g_metadata.tileslist.find(cls);
         if (it == g_metadata.tileslist.end()) {
             host_print("No metadata found for " + cls + "!");

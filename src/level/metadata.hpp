@@ -55,6 +55,11 @@ struct MetadataState {
         ObjectDefinition* def = nullptr;
     };
     std::array<Found, 4> found{};
+    // The entries of the units' names present (`objectlist`) that registration filed while
+    // the memo lives, so that a run of units of a few names searches that map once per name:
+    // no entry leaves it during a turn (only clearunits empties it, between levels).
+    std::array<std::map<std::string, int>::iterator, 4> listed{};
+    size_t nlisted = 0;
     bool memo = false;
 };
 extern MetadataState g_metadata;
@@ -75,7 +80,8 @@ const ObjectDefinition* getmetadata(ObjectRecord& unit);
 // a few classes (the products of a conversion) searches the catalogue once per class instead
 // of once per unit, and checks a class's name id once. Right only while nothing adds, removes
 // or renames catalogue entries, as nothing in the game does between loading the catalogue and
-// the end of a turn; the memo is emptied when the outermost one ends.
+// the end of a turn; the memo is emptied when the outermost one ends. Registration keeps the
+// names it filed in it too (`listed`).
 class MetadataMemo {
   public:
     MetadataMemo();

@@ -174,6 +174,27 @@ OrderedList<ObjectId>& unitlistof(WordId id, const std::string& name) {
     return list;
 }
 
+// Files the name among the names present in the level.
+void listname(const std::string& name) {
+    if (!g_metadata.memo) {
+        g_units.objectlist[name] = 1;
+        return;
+    }
+    auto& listed = g_metadata.listed;
+    size_t& n = g_metadata.nlisted;
+    for (size_t i = 0; i < n; ++i)
+        if (listed[i]->first == name) {
+            listed[i]->second = 1;
+            return;
+        }
+    const auto it = g_units.objectlist.try_emplace(name).first;
+    it->second = 1;
+    // The oldest goes when all are taken.
+    std::rotate(listed.begin(), listed.end() - 1, listed.end());
+    listed[0] = it;
+    n = std::min(n + 1, listed.size());
+}
+
 // `nameid` is the word id of the unit's name.
 void listunit(ObjectRecord& unit, WordId nameid) {
     const ObjectId id = unit.fixed;
@@ -186,7 +207,7 @@ void listunit(ObjectRecord& unit, WordId nameid) {
     if (text && name != TEXT) unitlistof(nameid, name).push_back(id);
 
     const int type = static_cast<int>(unit.values[TYPE]);
-    if (!istext(unit) || type == 0) g_units.objectlist[unit.strings[NAME]] = 1;
+    if (!istext(unit) || type == 0) listname(unit.strings[NAME]);
     if (istext(unit)) {
         g_units.codeunits.push_back(id);
         g_rules.updatecode = 1;
@@ -320,7 +341,8 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     }
     g_units.units.push_back(unit);
     const ObjectDefinition* def = getmetadata(*unit);
-    namelevelentrance(*unit);
+    // A class with a definition is no level entrance, path or special object.
+    if (!def) namelevelentrance(*unit);
     // Only a class the level changes has anything to copy.
     if (!g_changes.changes.empty()) dochanges(id);
     // A name copied from a definition came with its word id, and the steps since write names
@@ -340,12 +362,12 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
 
     unit->unit.colour.reset();
     // Nothing since getmetadata changes the class table, so its definition still stands.
-    if (unit->strings[UNITNAME] != LEVEL && unit->className != SPECIAL)
+    if (unit->strings[UNITNAME] != LEVEL && (def || unit->className != SPECIAL))
         unit->unit.colour = def ? setcolour(id, *def) : setcolour(id);
     unit->unit.back_init = 0;
     unit->unit.broken = 0;
 
-    if (unit->className != PATH && unit->className != SPECIAL) {
+    if (def || (unit->className != PATH && unit->className != SPECIAL)) {
         unitstatus(*unit, undoing);
         // Cosmetic: the start frame is not replayed by undo, so it does not use fixedrandom.
         host_animframe(id, plainrandom(0, 2));

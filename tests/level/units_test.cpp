@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -164,6 +166,43 @@ TEST_F(UnitsTest, RegistrationFillsTheListsByKind) {
     placed("text_rock", 3, 3);
     ASSERT_TRUE(g_units.unitlists.count("rock"));
     EXPECT_TRUE(g_units.unitlists["rock"].empty());
+}
+
+// While a memo of the classes lives, registration remembers the names it filed as present;
+// the names filed must be the same as without it, past the few it remembers, and a memo must
+// not trust what an earlier one remembered once the level was cleared.
+TEST_F(UnitsTest, NamesPresentAreFiledAlikeWithAndWithoutAMemo) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"rock", "rock", "rock"},
+        {"rock", "flag", "rock", "flag"},
+        {"rock", "flag", "key", "wall", "water", "lava", "rock", "skull", "flag", "text_rock"},
+        {"text_is", "vazu", "text_vazu", "vazu", "tovi", "box", "star", "moon", "vazu"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.front() + " and " + std::to_string(run.size() - 1) + " more");
+        std::map<std::string, int> plain, memo;
+        for (const bool withmemo : {false, true}) {
+            clearunits();
+            std::optional<MetadataMemo> classes;
+            if (withmemo) classes.emplace();
+            for (size_t i = 0; i < run.size(); ++i)
+                make(run[i], 1 + static_cast<int>(i % 8), 1 + static_cast<int>(i / 8));
+            (withmemo ? memo : plain) = g_units.objectlist;
+        }
+        EXPECT_EQ(memo, plain);
+    }
+    for (const char* name : {"rock", "flag"}) {
+        const MetadataMemo classes;
+        make(name, 2, 2);
+    }
+    clearunits();
+    for (const char* name : {"flag", "rock"}) {
+        SCOPED_TRACE(name);
+        const MetadataMemo classes;
+        make(name, 2, 2);
+        EXPECT_EQ(g_units.objectlist.count(name), 1u);
+        EXPECT_EQ(g_units.objectlist[name], 1);
+    }
 }
 
 TEST_F(UnitsTest, TheBorderRowIsMappedOnlyForCreatedUnits) {
