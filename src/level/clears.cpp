@@ -7,6 +7,7 @@
 #include "level/destroy.hpp"
 #include "level/dynamictiling.hpp"
 #include "level/load.hpp"
+#include "level/metadata.hpp"
 #include "level/syntax.hpp"
 #include "level/undo.hpp"
 #include "level/unitmap.hpp"
@@ -84,6 +85,7 @@ void clearunits(bool restore) {
     g_units.letterunits.clear();
     clearunitlists();
     g_units.objectlist.clear();
+    g_metadata.nlisted = 0; // a live memo's remembered names pointed into objectlist
     g_unitmap.unitmap.clear();
     g_unitmap.unittypeshere.clear();
     g_undo.undobuffer.clear();

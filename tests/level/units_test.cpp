@@ -203,6 +203,13 @@ TEST_F(UnitsTest, NamesPresentAreFiledAlikeWithAndWithoutAMemo) {
         EXPECT_EQ(g_units.objectlist.count(name), 1u);
         EXPECT_EQ(g_units.objectlist[name], 1);
     }
+    // A level cleared while a memo lives leaves it nothing of the names filed before.
+    const MetadataMemo classes;
+    make("rock", 2, 2);
+    clearunits();
+    make("rock", 3, 3);
+    make("flag", 4, 3);
+    EXPECT_EQ(g_units.objectlist, (std::map<std::string, int>{{"flag", 1}, {"rock", 1}}));
 }
 
 TEST_F(UnitsTest, TheBorderRowIsMappedOnlyForCreatedUnits) {
