@@ -206,10 +206,11 @@ class NameCounts {
         e.second = 0;
         return e.second;
     }
-    // The last entry takes the place of the one erased.
+    // The last entry takes the place of the one erased: moved, not swapped, as the place it
+    // leaves is only ever written again.
     void erase(iterator it) {
         iterator last = end() - 1;
-        if (it != last) std::swap(*it, *last);
+        if (it != last) *it = std::move(*last);
         entries_.pop_back();
     }
     size_t erase(const std::string& name) {

@@ -99,7 +99,8 @@ bool special_for_name(const std::string& name) {
 }
 
 int neighbourcount() {
-    return special_exists() ? 8 : 4;
+    // Asked at every removal: the common answer without a call.
+    return !g_tiling.specialtiling.empty() && special_exists() ? 8 : 4;
 }
 
 bool inbaseworld() {
@@ -150,15 +151,20 @@ void retile(ObjectRecord& unit) {
 // Runs fn on each unit of the cells around (x, y) that lie in the room, in unit-map order.
 template <typename Fn> void around(int x, int y, Fn fn) {
     const int count = neighbourcount();
+    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    const auto& unitmap = g_unitmap.unitmap;
     for (int i = 0; i < count; ++i) {
         const int nx = x + dirs_diagonals_[static_cast<size_t>(i)].x;
         const int ny = y + dirs_diagonals_[static_cast<size_t>(i)].y;
-        if (!inroom(nx, ny)) continue;
-        auto cell = g_unitmap.unitmap.find(tileid(nx, ny));
-        if (cell == g_unitmap.unitmap.end()) continue;
-        // Re-tiling never moves or removes units, so the cell is walked as it stands.
-        for (ObjectId other : cell->second)
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        // The tile id, as tileid() makes it, worked out here: a removal asks for four cells.
+        auto cell = unitmap.find(nx + ny * w);
+        if (cell == unitmap.end()) continue;
+        // Re-tiling never moves, adds or removes units, so the cell's room is walked as it
+        // stands.
+        cell->second.eachof([&fn](ObjectId other) {
             if (ObjectRecord* u = getobject(other)) fn(*u);
+        });
     }
 }
 

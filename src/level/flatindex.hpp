@@ -61,11 +61,15 @@ template <typename T> class FlatIndex {
     }
     // Moves a filed key to another position; the key must be in the table.
     void move(const T& key, size_t pos) { slotof(key)->pos = pos; }
-    void erase(const T& key) {
-        if (Slot* s = slotof(key)) {
-            s->pos = ERASED;
-            --live_;
-        }
+    // Takes the key out; its position, or NONE when it was not in the table. One probe both
+    // finds and erases.
+    size_t erase(const T& key) {
+        Slot* s = slotof(key);
+        if (!s) return NONE;
+        const size_t pos = s->pos;
+        s->pos = ERASED;
+        --live_;
+        return pos;
     }
 
   private:

@@ -134,6 +134,7 @@ template <typename T> class OrderedList {
         items_ = o.items_;
         live_ = o.live_;
         head_ = o.head_;
+        base_ = o.base_;
         count_ = o.count_;
         indexed_ = o.indexed_;
         if (o.index_) {
@@ -151,6 +152,7 @@ template <typename T> class OrderedList {
         live_ = std::move(o.live_);
         index_ = std::move(o.index_);
         head_ = std::exchange(o.head_, 0);
+        base_ = std::exchange(o.base_, 0);
         count_ = std::exchange(o.count_, 0);
         indexed_ = std::exchange(o.indexed_, false);
         return *this;
@@ -214,6 +216,7 @@ template <typename T> class OrderedList {
         }
         count_ = 0;
         head_ = 0;
+        base_ = 0;
         indexed_ = false;
     }
 
@@ -235,11 +238,13 @@ template <typename T> class OrderedList {
     bool contains(const T& v) const { return find(v) != NONE; }
     // Removes the first occurrence; false when there is none.
     bool erase(const T& v) {
-        const size_t i = find(v);
+        // An element listed once, as almost every unit is, is found and unfiled in one probe.
+        const bool once = indexed_ && index_->repeats.empty();
+        const size_t i = once ? unfile(v) : find(v);
         if (i == NONE) return false;
         live_[i] = 0;
         --count_;
-        if (indexed_) {
+        if (indexed_ && !once) {
             auto& repeats = index_->repeats;
             auto r = repeats.find(v);
             if (r == repeats.end()) {
@@ -250,7 +255,7 @@ template <typename T> class OrderedList {
                 if (next == NONE)
                     index_->positions.erase(v);
                 else
-                    index_->positions.move(v, next);
+                    index_->positions.move(v, base_ + next);
                 if (--r->second == 0) repeats.erase(r);
             }
         }
@@ -292,20 +297,45 @@ template <typename T> class OrderedList {
     }
     size_t find(const T& v) const {
         if (!indexed_) return scan(v, head_);
-        return index_->positions.find(v);
+        const size_t at = index_->positions.find(v);
+        return at == NONE ? NONE : at - base_;
+    }
+    // Takes v out of the index; the place it was filed at, or NONE.
+    size_t unfile(const T& v) {
+        const size_t at = index_->positions.erase(v);
+        return at == NONE ? NONE : at - base_;
     }
     // Files v at position i unless it is indexed already; false then.
-    bool index(const T& v, size_t i) const { return index_->positions.insert(v, i); }
+    bool index(const T& v, size_t i) const { return index_->positions.insert(v, base_ + i); }
     void buildindex() const {
         if (!index_) index_ = std::make_unique<Index>();
         index_->positions.clear();
         index_->repeats.clear();
+        base_ = 0;
         for (size_t i = 0; i < items_.size(); ++i)
             if (live_[i] && !index(items_[i], i)) ++index_->repeats[items_[i]];
         indexed_ = true;
     }
     // Drops the removed elements, keeping the order.
     void compact() const {
+        // A list used as a queue (a unit list whose units convert in turn: the oldest go, the
+        // new come at the end) has its removed places at its two ends. Its live run is moved
+        // to the front as it is, and the index, which files positions counted from base_,
+        // stays right once base_ moves on by the places dropped in front.
+        size_t first = head_, last = items_.size();
+        while (first < last && !live_[first])
+            ++first;
+        while (last > first && !live_[last - 1])
+            --last;
+        if (last - first == count_ && (!indexed_ || count_ >= SMALL / 2)) {
+            std::move(items_.data() + first, items_.data() + last, items_.data());
+            std::fill(live_.data(), live_.data() + count_, static_cast<unsigned char>(1));
+            items_.shrink(count_);
+            live_.shrink(count_);
+            head_ = 0;
+            base_ += first;
+            return;
+        }
         size_t out = 0;
         for (size_t i = 0; i < items_.size(); ++i)
             if (live_[i]) {
@@ -339,6 +369,9 @@ template <typename T> class OrderedList {
     mutable InlineVector<T, HERE> items_;
     mutable InlineVector<unsigned char, HERE> live_;
     mutable size_t head_ = 0;
+    // The index's position of the first place: places dropped in front by a compaction
+    // that kept the index move it on, and a rebuilt index starts it again from 0.
+    mutable size_t base_ = 0;
     size_t count_ = 0;
     mutable bool indexed_ = false;
     mutable std::unique_ptr<Index> index_;

@@ -49,11 +49,18 @@ bool istext(const ObjectRecord& unit) {
     return unit.strings[UNITTYPE] == TEXT;
 }
 
+// std::floor of a place, as an int: truncated, and one less for a negative fraction. Without
+// the processor's own rounding instruction std::floor is a long sequence, and every removal
+// asks for a unit's cell several times.
+int floorint(double v) {
+    const int t = static_cast<int>(v);
+    return v < t ? t - 1 : t;
+}
 int cellx(const ObjectRecord& unit) {
-    return static_cast<int>(std::floor(unit.values[XPOS]));
+    return floorint(unit.values[XPOS]);
 }
 int celly(const ObjectRecord& unit) {
-    return static_cast<int>(std::floor(unit.values[YPOS]));
+    return floorint(unit.values[YPOS]);
 }
 int gameidof(const ObjectRecord& unit) {
     return static_cast<int>(unit.values[ID]);

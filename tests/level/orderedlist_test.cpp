@@ -128,6 +128,96 @@ TEST(OrderedList, AWalkOfItsRoomMeetsWhatItsIteratorMeets) {
     }
 }
 
+// A long list used as a queue, as a unit list is while its units convert in turn: a turn
+// takes units from the front and adds their products at the end, and its undo takes the
+// products from the back and adds the units again. Now and then one goes from the middle or
+// is listed twice. Its compactions keep the index without rebuilding it while the removed
+// places lie at the ends, and rebuild it otherwise; either way every removal must find its
+// place.
+TEST(OrderedList, AListUsedAsAQueueReadsLikeAPlainListThroughItsCompactions) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 gen(seed);
+        OrderedList<int> list;
+        std::vector<int> plain;
+        int next = 1;
+        auto add = [&](int v) {
+            list.push_back(v);
+            plain.push_back(v);
+        };
+        auto take = [&](int v) {
+            ASSERT_TRUE(list.erase(v));
+            erasefirst(plain, v);
+            ASSERT_EQ(list.size(), plain.size());
+            EXPECT_EQ(list.contains(v), std::find(plain.begin(), plain.end(), v) != plain.end());
+        };
+        for (int i = 0; i < 200; ++i)
+            add(next++);
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            const size_t k = 1 + gen() % plain.size();
+            std::vector<int> taken;
+            for (size_t i = 0; i < k; ++i) {
+                taken.push_back(plain.front());
+                take(plain.front());
+                add(next++);
+            }
+            if (gen() % 2) {
+                for (size_t i = 0; i < k; ++i)
+                    take(plain.back());
+                for (auto v = taken.rbegin(); v != taken.rend(); ++v)
+                    add(*v);
+            }
+            switch (gen() % 8) {
+            case 0:
+                take(plain[gen() % plain.size()]);
+                break;
+            case 1:
+                add(plain[gen() % plain.size()]); // listed twice: a removal takes the first
+                break;
+            default:
+                break;
+            }
+            ASSERT_EQ(static_cast<std::vector<int>>(list), plain);
+            EXPECT_EQ(list.front(), plain.front());
+            EXPECT_EQ(list.back(), plain.back());
+        }
+        // What is left goes from the middle out, each one found where it stands.
+        while (!plain.empty())
+            take(plain[plain.size() / 2]);
+        EXPECT_TRUE(list.empty());
+        EXPECT_FALSE(list.erase(1));
+    }
+}
+
+// Erasing a key hands back the position it was filed at, and NONE for a key not filed (never
+// filed, or erased already), with other keys and erased marks around it.
+TEST(FlatIndex, ErasingAKeyHandsBackItsPosition) {
+    FlatIndex<int> index;
+    for (int k = 0; k < 40; ++k)
+        ASSERT_TRUE(index.insert(1000 + 7 * k, static_cast<size_t>(k) * 3));
+    index.move(1000 + 7 * 5, 999);
+    struct Case {
+        int key;
+        size_t want;
+    };
+    const Case cases[] = {
+        {1000, 0},                            // the first filed
+        {1000 + 7 * 39, 117},                 // the last filed
+        {1000 + 7 * 5, 999},                  // a moved one, at its new position
+        {1000 + 7 * 5, FlatIndex<int>::NONE}, // erased already
+        {1001, FlatIndex<int>::NONE},         // never filed
+        {1000 + 7 * 20, 60},                  // past the erased marks of the others
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(index.erase(c.key), c.want);
+        EXPECT_EQ(index.find(c.key), FlatIndex<int>::NONE);
+    }
+    EXPECT_EQ(index.size(), 36u);
+    EXPECT_EQ(index.find(1000 + 7 * 21), 63u);
+}
+
 // A copy reads as its source and is its own list afterwards; a moved-from list is empty and
 // takes elements again. Short lists, full ones, lists past their own room and indexed lists,
 // each with removed places, copied onto and moved onto lists of every other form.

@@ -949,5 +949,27 @@ TEST_F(CrowdedCellTest, ACrowdedCellCostsTheSameForEachOfItsUnits) {
     EXPECT_LT(large, 60.0);
 }
 
+// A removal line names the cell a unit stands on by rounding its place down, below zero
+// as above it: a unit half off the room's left or top edge stands on cell -1.
+TEST_F(UnitsTest, ARemovalLineTakesTheCellAPlaceRoundsDownTo) {
+    struct Case {
+        double place;
+        int cell;
+    };
+    const Case cases[] = {{3.0, 3},   {2.5, 2},   {0.75, 0},  {0.0, 0},
+                          {-0.5, -1}, {-1.0, -1}, {-1.5, -2}, {-3.0, -3}};
+    ObjectRecord* rock = getobject(host_create(g_load.unitreference.at("rock")));
+    ASSERT_NE(rock, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        rock->values[XPOS] = c.place;
+        rock->values[YPOS] = c.place + 1;
+        const UndoRemove line = removeundoline(*rock);
+        EXPECT_EQ(line.x, c.cell);
+        EXPECT_EQ(line.y, c.cell + 1);
+        EXPECT_EQ(boxedremoveline(*rock)->x, c.cell);
+    }
+}
+
 } // namespace
 } // namespace rg
