@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/undo.hpp"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 namespace rg {
 
 struct ActionConversion {
-    std::string target;
+    // The target's name as a word of the name pool: four bytes to copy, and told from the
+    // special targets ("revert", "error", ...) by its id.
+    UndoName target;
     int a = 0; // game id of the product, or x for an empty cell
     int b = 0; // game id of the source, or y for an empty cell
 };
