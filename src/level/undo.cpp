@@ -425,7 +425,21 @@ void UndoJournal::close() {
     std::vector<UndoLine>& own = lines.lines_;
     const size_t n = own.size();
     if (n > 0) {
-        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < n) {
+        const bool fits =
+            !blocks_.empty() && blocks_.back().capacity() - blocks_.back().size() >= n;
+        // A record that would take the spare block keeps its lines where they stand instead:
+        // its own block joins the room and the spare one serves the next record. The same
+        // two blocks, without moving a line.
+        if (!fits && spareblock_.capacity() >= n) {
+            blocks_.push_back(std::move(own));
+            lines.kept_ = blocks_.back().data();
+            lines.keptsize_ = n;
+            if (spareblock_.capacity() > sparelines_.capacity())
+                std::swap(spareblock_, sparelines_);
+            own = {};
+            return;
+        }
+        if (!fits) {
             std::vector<UndoLine> block = std::move(spareblock_);
             spareblock_ = {};
             if (block.capacity() < n) {

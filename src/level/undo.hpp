@@ -20,8 +20,9 @@
 
 namespace rg {
 
-// A unit or kind name in an undo line, held as an index into a pool of the names seen so far:
-// a turn writes the same few names hundreds of times, and a line keeps four bytes, not a copy.
+// A unit or kind name in an undo line (or a queued conversion), held as an index into a pool of
+// the names seen so far: a turn writes the same few names hundreds of times, and a line keeps
+// four bytes, not a copy.
 // The pool only grows (names are the catalogue's and the level's, a bounded set), so a name
 // read from a line stays valid for the life of the program.
 class UndoName {
@@ -38,6 +39,8 @@ class UndoName {
         return n;
     }
 
+    // Its word id (the pool index), compared without reading the text.
+    std::uint32_t word() const { return id_; }
     const std::string& str() const;
     operator const std::string&() const { return str(); }
 

@@ -40,7 +40,8 @@ int samenamelimit() {
 
 // The middle cell of a room side: a whole cell when the side is odd, between two when even.
 double centrecell(int size) {
-    const double half = std::floor(size / 2.0);
+    // floor(size / 2) in whole numbers: a shift rounds down for negative sizes too.
+    const double half = static_cast<double>(size >> 1);
     return size % 2 == 1 ? half : half - 0.5;
 }
 

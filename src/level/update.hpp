@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/object.hpp"
+#include "level/undo.hpp"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 namespace rg {
 
 struct ActionConversion {
-    std::string target;
+    // The target's name as a word of the name pool: four bytes to copy, and told from the
+    // special targets ("revert", "error", ...) by its id.
+    UndoName target;
     int a = 0; // game id of the product, or x for an empty cell
     int b = 0; // game id of the source, or y for an empty cell
 };
@@ -23,6 +26,9 @@ struct Action {
     // Each member starts as its initializer says; a record made for the queue is not zeroed
     // first (the movement queues one for every step).
     Action() {}
+    // A record of `kind` for `subject`, the rest as the initializers say; the conversion queues
+    // one for every converting unit and builds its kind in place this way.
+    Action(int subj, const char* k) : subject(subj), kind(k) {}
 
     int subject = 0;  // object id, 1 the level, 2 an empty cell
     std::string kind; // "update", "updatedir", "convert", "emptyconvert", "dofloat", "DELETED"

@@ -57,12 +57,11 @@ const std::string& classof(const std::string& name) {
     return it == g_load.unitreference.end() ? none : it->second;
 }
 
-// classof through the turn's table by the name's word id, which is left in `id`.
-const std::string& productclass(const std::string& name, WordId& id) {
+// classof of a name, through the turn's table by the name's word id.
+const std::string& productclass(WordId id) {
     std::vector<std::string>& byid = g_convert.classbyid;
-    id = nameid(name);
     if (id >= byid.size()) byid.resize(id + 1);
-    if (byid[id].empty()) byid[id] = classof(name);
+    if (byid[id].empty()) byid[id] = classof(wordtext(id));
     return byid[id];
 }
 
@@ -141,10 +140,19 @@ void queueconversion(const ObjectRecord& unit, std::vector<ActionConversion>&& t
         giveconversionlist(std::move(targets));
         return;
     }
-    Action& a = g_update.updatelist.emplace_back();
-    a.subject = unit.fixed;
-    a.kind = CONVERT;
+    // The kind is built from its letters in place rather than assigned from a string.
+    Action& a = g_update.updatelist.emplace_back(unit.fixed, "convert");
     a.conversions = std::move(targets);
+}
+
+// testcond(conds, unit's id, its cell) for a registered unit: an empty list is answered as
+// testcond answers it (a unit holds it unless broken), without the call and its default lists.
+bool holdsfor(const CondList& conds, const ObjectRecord& unit) {
+    const ObjectId id = unit.fixed;
+    if (conds.empty() && !g_features.features.empty() && id != SUBJECT_EMPTY &&
+        id != SUBJECT_LEVEL && id != 0)
+        return unit.unit.broken == 0;
+    return testcond(conds, id, cellx(unit), celly(unit));
 }
 
 void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& mats) {
@@ -159,12 +167,13 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
     std::vector<ObjectId>& ids = kept.list();
     ids.assign(list->second.begin(), list->second.end());
     // Whether a target exists is the same for every unit: deciding queues actions only.
-    std::vector<std::string> names;
+    std::vector<UndoName> names;
     std::vector<char> exists;
     for (const ConversionEntry& e : mats) {
-        names.push_back(effectivetarget(e));
+        names.emplace_back(effectivetarget(e));
         exists.push_back(found(names.back(), false));
     }
+    static const UndoName revert(REVERT);
     for (ObjectId id : ids) {
         ObjectRecord* unit = getobject(id);
         if (!unit || unit->flags[CONVERTED]) continue;
@@ -173,20 +182,15 @@ void convertunits(const std::string& stuff, const std::vector<ConversionEntry>& 
         bool reverted = false;
         for (size_t p = 0; p < mats.size(); ++p) {
             if (reverted) break;
-            const ConversionEntry& e = mats[p];
-            const std::string& target = names[p];
-            if (!exists[p] || !testcond(e.conds, id, cellx(*unit), celly(*unit))) continue;
+            const UndoName target = names[p];
+            if (!exists[p] || !holdsfor(mats[p].conds, *unit)) continue;
             // Drawn before the revert test: an untaken revert still uses up an id.
             const int productid = p == 0 ? gameid : newid();
-            if (target == REVERT) {
+            if (target == revert) {
                 if (unit->strings[UNITNAME] == unit->unit.originalname) continue;
                 reverted = true;
             }
-            // Made in its place, not built aside and moved in.
-            ActionConversion& made = targets.emplace_back();
-            made.target = target;
-            made.a = productid;
-            made.b = gameid;
+            targets.push_back({target, productid, gameid});
             unit->flags[CONVERTED] = true;
         }
         if (targets.empty()) {
@@ -318,8 +322,7 @@ void registerproduct(ObjectRecord& p) {
 }
 
 // Makes one product of a unit; false when the record must stop (no class for the target).
-bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, WordId targetid,
-                 const std::string& cls, int productid) {
+bool makeproduct(ObjectRecord& src, UndoName made, const std::string& cls, int productid) {
     const int x = cellx(src), y = celly(src), dir = static_cast<int>(src.values[DIR]);
     const int srcid = static_cast<int>(src.values[ID]);
     ObjectRecord* p = getobject(host_emptycreate(cls, x, y));
@@ -328,8 +331,6 @@ bool makeproduct(ObjectRecord& src, [[maybe_unused]] const std::string& target, 
     if (cls == LEVEL) setuplevelproduct(*p, src);
     // Each name is looked up in the undo name pool once: the pool only grows.
     static const UndoName converted("convert");
-    assert(wordtext(targetid) == target);
-    const UndoName made = UndoName::ofword(targetid);
     addundo(UndoConvert{UndoName::ofword(unitnameid(src)), made, productid, srcid, x, y, dir});
     addundo(UndoCreate{made, productid, srcid, converted, x, y, dir});
     registerproduct(*p);
@@ -362,46 +363,43 @@ void takeaway(ObjectRecord& src) {
 }
 
 void convertunit(ObjectId subject, const std::vector<ActionConversion>& conversions) {
-    // Compared as strings of their own, so a product's name is told from them by its length.
-    static const std::string revert = "revert", error = "error", empty = "empty",
-                             createall = "createall";
+    // The special targets, told from a product's name by their word ids.
+    static const UndoName revert("revert"), error("error"), empty("empty"), createall("createall");
     ObjectRecord* src = getobject(subject);
     if (!src) return;
     const int x = cellx(*src), y = celly(*src), dir = static_cast<int>(src->values[DIR]);
     const int srcid = static_cast<int>(src->values[ID]);
     bool removeit = false;
     for (const ActionConversion& c : conversions) {
-        const std::string* targetp = &c.target;
+        UndoName target = c.target;
         const std::string* clsp = nullptr;
-        WordId targetid = 0;
-        if (*targetp == revert) {
+        if (target == revert) {
             const std::string& original = src->unit.originalname;
             if (original.empty()) continue;
-            targetp = &original;
-            clsp = &productclass(original, targetid);
+            target = UndoName::ofword(nameid(original));
+            clsp = &productclass(target.word());
             if (*clsp == src->className) {
                 host_alert("Trying to revert object to the same thing: " + original);
                 break;
             }
         }
-        const std::string& target = *targetp;
         if (target == error) {
             paradox(*src);
             removeit = true;
         } else if (target == empty) {
-            addundo(UndoConvert{src->strings[UNITNAME], "empty", c.a, srcid, x, y, dir});
+            addundo(UndoConvert{src->strings[UNITNAME], empty, c.a, srcid, x, y, dir});
             g_convert.emptydata[tileid(x, y)].conv = true;
             removeit = true;
         } else if (target == createall) {
             if (createall_single(src->fixed)) removeit = true;
         } else {
-            if (!clsp || clsp->empty()) clsp = &productclass(target, targetid);
+            if (!clsp || clsp->empty()) clsp = &productclass(target.word());
             const std::string& cls = *clsp;
             if (cls.empty()) {
-                host_alert("no className found for " + target + "!");
+                host_alert("no className found for " + target.str() + "!");
                 break;
             }
-            if (!makeproduct(*src, target, targetid, cls, c.a)) break;
+            if (!makeproduct(*src, target, cls, c.a)) break;
             removeit = true;
         }
     }
@@ -419,7 +417,7 @@ void convertcell(const std::vector<ActionConversion>& conversions) {
         const std::string cls = classof(c.target);
         if (cls.empty()) {
             // A word that is no object (a custom word, a misspelt override) makes nothing.
-            host_alert("no className found for " + c.target + "!");
+            host_alert("no className found for " + c.target.str() + "!");
             continue;
         }
         ObjectRecord* p = getobject(host_emptycreate(cls, x, y));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace rg {
@@ -41,6 +43,58 @@ TEST(UndoLines, ReadNewestFirstWhateverEndTheyWereWrittenAt) {
     lines.clear();
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(read(lines), std::vector<int>{});
+}
+
+// A record that would take the spare block (the room a record undone left) keeps its lines
+// where they were written instead, and the next record writes into the spare block; where
+// the spare block is too small the lines are moved into a block as before. Either way every
+// record reads back what was written, and later records fill the block behind it.
+TEST(UndoLines, ARecordTakingTheSpareBlockKeepsItsLinesWhereTheyStand) {
+    struct Case {
+        int first, second; // lines of the record undone, and of the one closed after it
+        bool inplace;
+    };
+    for (const Case& c : {Case{300, 300, true}, Case{500, 300, true}, Case{300, 280, true},
+                          Case{300, 600, false}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        UndoJournal journal;
+        int gameid = 0;
+        std::vector<std::vector<int>> written;
+        const auto write = [&](int n) {
+            std::vector<int> ids;
+            for (int i = 0; i < n; ++i) {
+                journal.front().lines.push_front(UndoUpdate{"rock", 0, 0, 0, 1, 0, 0, ++gameid});
+                ids.insert(ids.begin(), gameid);
+            }
+            return ids;
+        };
+        const auto open = [&] {
+            UndoRecord rec;
+            rec.lines = journal.freshlines();
+            journal.push_front(std::move(rec));
+        };
+        open();
+        write(c.first);
+        journal.close();
+        open();
+        journal.erase(1); // undone: its block is emptied and kept spare
+        written.push_back(write(c.second));
+        const UndoLine* oldest = &std::as_const(journal.front().lines).back();
+        journal.close();
+        EXPECT_EQ(&std::as_const(journal.front().lines).back() == oldest, c.inplace);
+        EXPECT_EQ(read(journal.front().lines), written.back());
+        // Two more records: they follow in the room, each reading what it was given.
+        for (int n : {20, 7}) {
+            open();
+            written.push_back(write(n));
+            journal.close();
+        }
+        ASSERT_EQ(journal.size(), written.size());
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(read(journal[i].lines), written[written.size() - 1 - i]) << i;
+        const UndoJournal& kept = journal;
+        EXPECT_EQ(&kept[0].lines.back(), &kept[1].lines.front() + 1);
+    }
 }
 
 class UndoLinesTest : public SketchTest {};

@@ -532,6 +532,59 @@ TEST_F(ConvertTest, EachConvertingUnitQueuesItsTargetsAndADeadOneOnlyItsIds) {
     EXPECT_TRUE(queuedactions(rocks[1]->fixed).empty());
 }
 
+// A target without conditions holds for every unit of the subject but a broken one, as
+// testcond answers for an empty list, and for none while the rule store is empty; a target
+// with conditions is still asked of testcond.
+TEST_F(ConvertTest, AnUnconditionedTargetHoldsForEveryUnitButABrokenOne) {
+    play(level("viy..\n.....\nrif..\n.....\nR.R.R\n"));
+    std::vector<ObjectRecord*> rocks;
+    for (ObjectRecord* u : g_units.units)
+        if (u->strings[UNITNAME] == "rock") rocks.push_back(u);
+    ASSERT_EQ(rocks.size(), 3u);
+    struct Case {
+        const char* what;
+        std::vector<int> broken; // which rocks are broken
+        bool emptystore;
+        CondList conds;
+        std::vector<size_t> queued; // which rocks queue a conversion
+    };
+    const CondList never = {{"never", {}}};
+    const std::vector<Case> cases = {
+        {"none broken", {0, 0, 0}, false, {}, {0, 1, 2}},
+        {"the middle one broken", {0, 1, 0}, false, {}, {0, 2}},
+        {"all broken", {1, 1, 1}, false, {}, {}},
+        {"an empty rule store", {0, 0, 0}, true, {}, {}},
+        {"a condition that never holds", {0, 0, 0}, false, never, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearupdates();
+        for (size_t i = 0; i < rocks.size(); ++i) {
+            rocks[i]->unit.broken = c.broken[i];
+            rocks[i]->flags[CONVERTED] = false;
+        }
+        const std::vector<RulePtr> store = g_features.features;
+        if (c.emptystore) g_features.features.clear();
+        convert("rock", {{"flag", c.conds, "is"}});
+        g_features.features = store;
+        std::vector<ObjectId> want, got;
+        for (size_t i : c.queued)
+            want.push_back(rocks[i]->fixed);
+        for (const Action& a : g_update.updatelist)
+            got.push_back(a.subject);
+        EXPECT_EQ(got, want);
+        for (size_t i = 0; i < rocks.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(rocks[i]->flags[CONVERTED]),
+                      std::find(c.queued.begin(), c.queued.end(), i) != c.queued.end())
+                << i;
+    }
+    clearupdates();
+    for (ObjectRecord* r : rocks) {
+        r->unit.broken = 0;
+        r->flags[CONVERTED] = false;
+    }
+}
+
 // Applying the queue hands each conversion record's list over whole, a unit's or an empty
 // cell's, and takes the list back once it is applied; a record without a list is reported,
 // and a unit's record for an empty cell only alerts.
