@@ -90,14 +90,9 @@ template <typename V> class CellTable {
         throw std::out_of_range("CellTable::at");
     }
     V& operator[](int tid) {
-        auto [block, k] = place(tid);
-        std::unique_ptr<Block>& b = (tid >= 0 ? ahead_ : behind_)[block];
-        if (!b) b = makeblock(tid >= 0, block);
-        if (!b->present[k]) {
-            b->present[k] = 1;
-            ++size_;
-        }
-        return b->entries[k].second;
+        // A present cell, the common case, is found inline; a new one goes out of line.
+        if (Entry* e = presentat(tid)) return e->second;
+        return add(tid);
     }
 
     void erase(iterator it) { leave(*it); }
@@ -119,6 +114,17 @@ template <typename V> class CellTable {
     }
 
   private:
+    [[gnu::noinline]] V& add(int tid) {
+        auto [block, k] = place(tid);
+        std::unique_ptr<Block>& b = (tid >= 0 ? ahead_ : behind_)[block];
+        if (!b) b = makeblock(tid >= 0, block);
+        if (!b->present[k]) {
+            b->present[k] = 1;
+            ++size_;
+        }
+        return b->entries[k].second;
+    }
+
     static constexpr size_t WIDTH = 64;
     struct Block {
         std::array<unsigned char, WIDTH> present{};

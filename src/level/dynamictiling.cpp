@@ -151,12 +151,12 @@ void retile(ObjectRecord& unit) {
 // Runs fn on each unit of the cells around (x, y) that lie in the room, in unit-map order.
 template <typename Fn> void around(int x, int y, Fn fn) {
     const int count = neighbourcount();
-    const int w = g_load.roomsizex, h = g_load.roomsizey;
+    const int w = g_load.roomsizex;
     const auto& unitmap = g_unitmap.unitmap;
     for (int i = 0; i < count; ++i) {
         const int nx = x + dirs_diagonals_[static_cast<size_t>(i)].x;
         const int ny = y + dirs_diagonals_[static_cast<size_t>(i)].y;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        if (!inroom(nx, ny)) continue;
         // The tile id, as tileid() makes it, worked out here: a removal asks for four cells.
         auto cell = unitmap.find(nx + ny * w);
         if (cell == unitmap.end()) continue;

@@ -77,11 +77,7 @@ int tileid(int x, int y) {
 }
 
 void countname(int tid, const std::string& name) {
-    // Most units come onto a cell that holds units already: found inline, without the
-    // out-of-line insert.
-    CellTable<NameCounts>& table = g_unitmap.unittypeshere;
-    auto cell = table.find(tid);
-    ++(cell != table.end() ? cell->second : table[tid])[name];
+    ++g_unitmap.unittypeshere[tid][name];
 }
 
 void uncountname(int tid, const std::string& name) {
@@ -93,10 +89,7 @@ void uncountname(int tid, const std::string& name) {
 
 void addunitmap(ObjectId id, int x, int y, const std::string& name) {
     const int tid = tileid(x, y);
-    // A product comes onto its source's cell, which is there already.
-    auto cell = g_unitmap.unitmap.find(tid);
-    OrderedList<ObjectId>& list =
-        cell != g_unitmap.unitmap.end() ? cell->second : g_unitmap.unitmap[tid];
+    OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
     if (list.contains(id)) return;
     list.push_back(id);
     countname(tid, name);
