@@ -23,7 +23,7 @@ bool tileempty(int z, int x, int y) {
     return !g_load.map || g_load.map->get(z, x, y).empty();
 }
 
-const OrderedList<ObjectId>* cellunits(int x, int y) {
+const CellUnits* cellunits(int x, int y) {
     auto it = g_unitmap.unitmap.find(tileid(x, y));
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "level/orderedlist.hpp"
+#include "level/undo.hpp"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -46,8 +48,7 @@ template <typename V> class CellTable {
         Iter(Table* t, pointer e) : t_(t), e_(e) {}
         // A walk that only reads may start from a writable position.
         template <bool C = Const>
-            requires C
-        Iter(const Iter<false>& o) : t_(o.table()), e_(o.entry()) {}
+        requires C Iter(const Iter<false>& o) : t_(o.table()), e_(o.entry()) {}
         Table* table() const { return t_; }
         pointer entry() const { return e_; }
         reference operator*() const { return *e_; }
@@ -178,12 +179,15 @@ template <typename V> class CellTable {
 };
 
 // The units of each name on one cell. A cell holds a few names at most, so they are kept in
-// one list and compared in turn. It reads as a map from name to count, but in no order of
-// names (a walk of it, or a copy as a std::map, is for tests and listings). A name that leaves
-// leaves its entry's room behind for the next name: no allocation while units step about.
+// one list and compared in turn, by word id: an entry is eight bytes and a unit that holds
+// its name's id finds it by comparing integers. A name given as text is compared as text, so
+// a look-up never adds to the word pool. It reads as a map from name to count, but in no
+// order of names (a walk of it, or a copy as a std::map, is for tests and listings). A name
+// that leaves leaves its entry's room behind for the next name: no allocation while units
+// step about.
 class NameCounts {
   public:
-    using value_type = std::pair<std::string, int>;
+    using value_type = std::pair<UndoName, int>;
     using iterator = value_type*;
     using const_iterator = const value_type*;
 
@@ -195,42 +199,57 @@ class NameCounts {
     bool empty() const { return entries_.size() == 0; }
     void clear() { entries_.clear(); }
 
+    iterator find(std::uint32_t word) {
+        for (iterator e = begin(); e != end(); ++e)
+            if (e->first.word() == word) return e;
+        return end();
+    }
     iterator find(const std::string& name) {
         for (iterator e = begin(); e != end(); ++e)
-            if (e->first == name) return e;
+            if (e->first.str() == name) return e;
         return end();
+    }
+    const_iterator find(std::uint32_t word) const {
+        return const_cast<NameCounts*>(this)->find(word);
     }
     const_iterator find(const std::string& name) const {
         return const_cast<NameCounts*>(this)->find(name);
     }
+    size_t count(std::uint32_t word) const { return find(word) != end() ? 1 : 0; }
     size_t count(const std::string& name) const { return find(name) != end() ? 1 : 0; }
     // The count of the name, a new entry at 0 when it has none.
+    int& operator[](std::uint32_t word) {
+        if (iterator e = find(word); e != end()) return e->second;
+        return add(UndoName::ofword(word));
+    }
     int& operator[](const std::string& name) {
         if (iterator e = find(name); e != end()) return e->second;
-        value_type& e = entries_.append();
-        e.first = name;
-        e.second = 0;
-        return e.second;
+        return add(UndoName(name));
     }
-    // The last entry takes the place of the one erased: moved, not swapped, as the place it
-    // leaves is only ever written again.
     void erase(iterator it) {
         iterator last = end() - 1;
-        if (it != last) *it = std::move(*last);
+        if (it != last) *it = *last;
         entries_.pop_back();
     }
-    size_t erase(const std::string& name) {
-        iterator e = find(name);
-        if (e == end()) return 0;
-        erase(e);
-        return 1;
-    }
+    size_t erase(std::uint32_t word) { return eraseat(find(word)); }
+    size_t erase(const std::string& name) { return eraseat(find(name)); }
 
     operator std::map<std::string, int>() const {
         return std::map<std::string, int>(begin(), end());
     }
 
   private:
+    int& add(UndoName name) {
+        value_type& e = entries_.append();
+        e = {name, 0};
+        return e.second;
+    }
+    size_t eraseat(iterator e) {
+        if (e == end()) return 0;
+        erase(e);
+        return 1;
+    }
+
     // A cell rarely holds more than two names: they are kept within the cell's own entry.
     InlineVector<value_type, 2> entries_;
 };

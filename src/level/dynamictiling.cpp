@@ -125,14 +125,14 @@ bool levelicon_joins(ObjectId id, int key) {
     return false;
 }
 
-bool neighbour_counts(ObjectId id, int x, int y, const std::string& name) {
+bool neighbour_counts(ObjectId id, int x, int y, WordId name) {
     if (!inroom(x, y)) return false;
     if (onring(x, y)) return true;
     auto cell = g_unitmap.unittypeshere.find(tileid(x, y));
     if (cell == g_unitmap.unittypeshere.end()) return false;
-    static const std::string edge = "edge", level = "level";
+    static const WordId edge = wordid("edge"), level = wordid("level");
     const auto& names = cell->second;
-    auto has = [&names](const std::string& n) {
+    auto has = [&names](WordId n) {
         auto it = names.find(n);
         return it != names.end() && it->second > 0;
     };
@@ -223,12 +223,14 @@ void animateunit(ObjectRecord& unit, int c) {
 
 std::pair<int, bool> dynamictile(ObjectId id, int x, int y, const std::string& name) {
     const int count = special_for_name(name) ? 8 : 4;
+    // The neighbours' name counts are compared by word id.
+    const WordId word = wordid(name);
     std::array<bool, 8> counts{};
     int mask = 0;
     bool diagonal = false;
     for (int i = 0; i < count; ++i) {
         const Vec2 d = dirs_diagonals_[static_cast<size_t>(i)];
-        counts[static_cast<size_t>(i)] = neighbour_counts(id, x + d.x, y + d.y, name);
+        counts[static_cast<size_t>(i)] = neighbour_counts(id, x + d.x, y + d.y, word);
         if (!counts[static_cast<size_t>(i)]) continue;
         if (i < 4)
             mask += 1 << i;

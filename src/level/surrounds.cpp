@@ -35,7 +35,7 @@ const std::optional<std::vector<std::string>>* ParsedSurrounds::list(std::string
 namespace {
 
 // The units of a cell in unit-map order; none outside the room.
-const OrderedList<ObjectId>* cellunits(int x, int y) {
+const CellUnits* cellunits(int x, int y) {
     if (!inbounds(x, y)) return nullptr;
     auto it = g_unitmap.unitmap.find(tileid(x, y));
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
@@ -44,7 +44,7 @@ const OrderedList<ObjectId>* cellunits(int x, int y) {
 // The names after one label: every unit of the cell but the entrance, or "-" for a cell
 // without units. The entrance's own cell may thus give no name at all.
 std::string cellnames(int x, int y, ObjectId entrance) {
-    const OrderedList<ObjectId>* ids = cellunits(x, y);
+    const CellUnits* ids = cellunits(x, y);
     if (!ids || ids->empty()) return "-,";
     std::string out;
     for (ObjectId id : *ids) {
@@ -262,7 +262,7 @@ std::string gettiledata(const std::string& cls, const std::string& field) {
 
 std::vector<ObjectId> findunitat(const std::optional<std::string>& name, int x, int y) {
     std::vector<ObjectId> out;
-    const OrderedList<ObjectId>* ids = cellunits(x, y);
+    const CellUnits* ids = cellunits(x, y);
     if (!ids) return out;
     for (ObjectId id : *ids) {
         const ObjectRecord* unit = getobject(id);
@@ -275,7 +275,7 @@ std::vector<Vec2> getemptytiles() {
     std::vector<Vec2> out;
     for (int x = 1; x <= g_load.roomsizex - 2; ++x)
         for (int y = 1; y <= g_load.roomsizey - 2; ++y) {
-            const OrderedList<ObjectId>* ids = cellunits(x, y);
+            const CellUnits* ids = cellunits(x, y);
             if (!ids || ids->empty()) out.push_back({x, y});
         }
     return out;

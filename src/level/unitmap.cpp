@@ -76,31 +76,34 @@ int tileid(int x, int y) {
     return x + y * g_load.roomsizex;
 }
 
-void countname(int tid, const std::string& name) {
+namespace {
+
+template <typename Name> void countin(int tid, const Name& name) {
     ++g_unitmap.unittypeshere[tid][name];
 }
 
-void uncountname(int tid, const std::string& name) {
+template <typename Name> void countout(int tid, const Name& name) {
     auto counts = g_unitmap.unittypeshere.find(tid);
     if (counts == g_unitmap.unittypeshere.end()) return;
     auto c = counts->second.find(name);
     if (c != counts->second.end() && --c->second <= 0) counts->second.erase(c);
 }
 
-void addunitmap(ObjectId id, int x, int y, const std::string& name) {
+template <typename Name> void addtocell(ObjectId id, int x, int y, const Name& name) {
     const int tid = tileid(x, y);
-    OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
+    CellUnits& list = g_unitmap.unitmap[tid];
     if (list.contains(id)) return;
     list.push_back(id);
     countname(tid, name);
 }
 
-void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
+template <typename Name>
+void movecell(ObjectId id, int oldx, int oldy, int x, int y, const Name& name) {
     const int old = tileid(oldx, oldy), tid = tileid(x, y);
     auto cell = g_unitmap.unitmap.find(old);
     // The emptied list stays: a cell a unit just left keeps its entry.
     const bool left = cell != g_unitmap.unitmap.end() && cell->second.erase(id);
-    OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
+    CellUnits& list = g_unitmap.unitmap[tid];
     if (list.contains(id)) {
         if (left) uncountname(old, name);
         return;
@@ -109,6 +112,35 @@ void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::str
     if (left && old == tid) return; // a turn in place: the count stays
     if (left) uncountname(old, name);
     countname(tid, name);
+}
+
+} // namespace
+
+void countname(int tid, WordId name) {
+    countin(tid, name);
+}
+void countname(int tid, const std::string& name) {
+    countin(tid, name);
+}
+void uncountname(int tid, WordId name) {
+    countout(tid, name);
+}
+void uncountname(int tid, const std::string& name) {
+    countout(tid, name);
+}
+
+void addunitmap(ObjectId id, int x, int y, WordId name) {
+    addtocell(id, x, y, name);
+}
+void addunitmap(ObjectId id, int x, int y, const std::string& name) {
+    addtocell(id, x, y, name);
+}
+
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, WordId name) {
+    movecell(id, oldx, oldy, x, y, name);
+}
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name) {
+    movecell(id, oldx, oldy, x, y, name);
 }
 
 void setunitmap() {
@@ -120,8 +152,8 @@ void setunitmap() {
     for (const ObjectRecord* unit : g_units.units) {
         const int tid = tileid(static_cast<int>(std::floor(unit->values[XPOS])),
                                static_cast<int>(std::floor(unit->values[YPOS])));
-        OrderedList<ObjectId>& list = g_unitmap.unitmap[tid];
-        const std::string& name = unit->strings[UNITNAME];
+        CellUnits& list = g_unitmap.unitmap[tid];
+        const WordId name = unitnameid(*unit);
         NameCounts& counts = g_unitmap.unittypeshere[tid];
         auto c = counts.find(name);
         const int count = c == counts.end() ? 0 : c->second;

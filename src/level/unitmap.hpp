@@ -3,7 +3,8 @@
 
 #include "host/object.hpp"
 #include "level/celltable.hpp"
-#include "level/orderedlist.hpp"
+#include "level/cellunits.hpp"
+#include "rules/features.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,9 @@
 namespace rg {
 
 struct UnitMapState {
-    CellTable<OrderedList<ObjectId>> unitmap; // tile id -> units
-    CellTable<NameCounts> unittypeshere;      // tile id -> name counts
-    std::vector<ObjectId> edgetiles;          // edge objects of the last border
+    CellTable<CellUnits> unitmap;        // tile id -> units
+    CellTable<NameCounts> unittypeshere; // tile id -> name counts
+    std::vector<ObjectId> edgetiles;     // edge objects of the last border
     // poscorrect's turn of a cell: the cosine and sine for the exact offset and rotation it
     // was worked out for, so a product placed on the same cell again reuses them.
     struct CellTurn {
@@ -29,10 +30,16 @@ extern UnitMapState g_unitmap;
 
 // x + y * roomsizex, border ring included.
 int tileid(int x, int y);
+// Each takes the unit's name as its word id, for a caller that holds the unit's record, or as
+// text.
+void addunitmap(ObjectId id, int x, int y, WordId name);
 void addunitmap(ObjectId id, int x, int y, const std::string& name);
+void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, WordId name);
 void updateunitmap(ObjectId id, int oldx, int oldy, int x, int y, const std::string& name);
 // One more unit of the name on the cell; one fewer (the name leaves the cell at none).
+void countname(int tid, WordId name);
 void countname(int tid, const std::string& name);
+void uncountname(int tid, WordId name);
 void uncountname(int tid, const std::string& name);
 // Rebuilds the unit map from the unit list, removing units beyond the same-name limit.
 void setunitmap();

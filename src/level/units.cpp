@@ -359,7 +359,7 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     indexgameid(*unit);
 
     const int x = static_cast<int>(unit->values[XPOS]), y = static_cast<int>(unit->values[YPOS]);
-    if (x > 0 && y > 0) addunitmap(id, x, y, unit->strings[UNITNAME]);
+    if (x > 0 && y > 0) addunitmap(id, x, y, nameid);
 
     const int tiling = static_cast<int>(unit->values[TILING]);
     if (tiling == 1) g_units.tiledunits.push_back(id);
@@ -395,13 +395,14 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
 
 namespace {
 
-// Takes the unit out of its cell of the unit map and the cell's name counts.
-void leavecell(const ObjectRecord& unit) {
+// Takes the unit out of its cell of the unit map and the cell's name counts; `name` is the
+// word id of its name.
+void leavecell(const ObjectRecord& unit, WordId name) {
     const int tid = tileid(cellx(unit), celly(unit));
     if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
         if (cell->second.erase(unit.fixed)) {
             if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
-            uncountname(tid, unit.strings[UNITNAME]);
+            uncountname(tid, name);
         }
     }
 }
@@ -440,7 +441,7 @@ void delunit(ObjectId id) {
         if (text && name != TEXT)
             if (auto* l = findunitlist(nameid, name)) l->erase(id);
 
-        leavecell(*unit);
+        leavecell(*unit, nameid);
 
         if (text) {
             g_units.codeunits.eraseall(id);
@@ -600,7 +601,7 @@ template <typename Fn> bool anyaround(int x, int y, int count, Fn fn) {
 void wipeunit(const ObjectRecord& unit) {
     const bool text = istext(unit);
     if (text) g_rules.updatecode = 1;
-    leavecell(unit);
+    leavecell(unit, unitnameid(unit));
     unindexgameid(unit);
     dropfromwordlists(unit, text);
 }
@@ -747,11 +748,10 @@ void update(ObjectId id, int x, int y, std::optional<int> dir) {
     const int odir = static_cast<int>(unit->values[DIR]);
     const int ndir = dir.value_or(odir);
     if (x == ox && y == oy && ndir == odir) return;
-    const std::string& name = unit->strings[UNITNAME];
+    const WordId name = unitnameid(*unit);
 
     g_undo.updateundo = true;
-    addundo(
-        UndoUpdate{UndoName::ofword(unitnameid(*unit)), ox, oy, odir, x, y, ndir, gameidof(*unit)});
+    addundo(UndoUpdate{UndoName::ofword(name), ox, oy, odir, x, y, ndir, gameidof(*unit)});
 
     const int dx = x - ox, dy = y - oy;
     if (std::abs(dx) + std::abs(dy) == 1 && unit->values[MOVED] == 0) {

@@ -76,12 +76,12 @@ using Handler = HandlerResult (*)(const Params& params, CheckedConds& checkedcon
 
 // ---- Cells and units ---------------------------------------------------------------------
 
-const OrderedList<ObjectId>* unitsat(int x, int y) {
+const CellUnits* unitsat(int x, int y) {
     auto it = g_unitmap.unitmap.find(tileid(x, y));
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }
 bool hasunits(int x, int y) {
-    const OrderedList<ObjectId>* list = unitsat(x, y);
+    const CellUnits* list = unitsat(x, y);
     return list && !list->empty();
 }
 // A tile on layer 0, or outside the room: either closes the cell like a wall.
@@ -125,7 +125,7 @@ bool cellisempty(int x, int y, const Claims& claims) {
 bool takeunit(const std::string& param, const std::vector<Vec2>& cells, ObjectId subject,
               Claims& claims) {
     for (const Vec2& cell : cells) {
-        const OrderedList<ObjectId>* list = unitsat(cell.x, cell.y);
+        const CellUnits* list = unitsat(cell.x, cell.y);
         if (!list) continue;
         for (ObjectId id : *list) {
             if (id == subject || claims.units.count(id)) continue;
@@ -254,7 +254,7 @@ bool emptyparam(const std::string& word, const std::string& param, const std::ve
         if (own && c.unitid == SUBJECT_EMPTY && wantempty) {
             continue; // an empty cell is not near an empty cell by being one
         } else if (own && c.unitid != SUBJECT_EMPTY && !wantempty) {
-            const OrderedList<ObjectId>* list = unitsat(cell.x, cell.y);
+            const CellUnits* list = unitsat(cell.x, cell.y);
             empty = !list || list->size() <= 1;
         } else {
             empty = cellisempty(cell.x, cell.y, claims);
@@ -335,7 +335,7 @@ HandlerResult cond_on(const Params& params, CheckedConds&, const CheckedConds*, 
     if (c.unitid == SUBJECT_LEVEL) return cellhandler("on", params, c);
 
     Claims claims;
-    const OrderedList<ObjectId>* here = unitsat(c.x, c.y);
+    const CellUnits* here = unitsat(c.x, c.y);
     const std::vector<Vec2> cells{{c.x, c.y}};
     for (const std::string& p : params) {
         if (p == "level" && !claims.level) {
@@ -440,7 +440,7 @@ std::vector<SeenTarget> lineofsight(const CondData& c, int dir, CheckedConds& ch
     const Vec2 step = ndirs[static_cast<size_t>(dir)];
     for (int x = c.x + step.x, y = c.y + step.y; inbounds(x, y, 1); x += step.x, y += step.y) {
         bool seenunit = false;
-        if (const OrderedList<ObjectId>* list = unitsat(x, y)) {
+        if (const CellUnits* list = unitsat(x, y)) {
             const std::vector<ObjectId> ids = *list; // the queries below may not touch it
             for (ObjectId id : ids) {
                 const std::string name = unitname(id);
@@ -606,7 +606,7 @@ HandlerResult cond_feeling(const Params& params, CheckedConds& checkedconds, con
 
 HandlerResult cond_lonely(const Params&, CheckedConds&, const CheckedConds*, const CondData& c) {
     if (c.unitid == SUBJECT_LEVEL) return {};
-    const OrderedList<ObjectId>* here = unitsat(c.x, c.y);
+    const CellUnits* here = unitsat(c.x, c.y);
     if (!here) return {true};
     const bool alone =
         std::all_of(here->begin(), here->end(), [&](ObjectId id) { return id == c.unitid; });

@@ -102,7 +102,7 @@ const std::vector<LetterWord>* letterwordsat(int tile) {
     return it == g_letterunits.letterunits_map.end() ? nullptr : &it->second;
 }
 
-const OrderedList<ObjectId>* unitsat(int tile) {
+const CellUnits* unitsat(int tile) {
     auto it = g_unitmap.unitmap.find(tile);
     return it == g_unitmap.unitmap.end() ? nullptr : &it->second;
 }

@@ -356,5 +356,54 @@ TEST_F(UnitMapTest, Stringintable) {
     EXPECT_FALSE(stringintable("up", {}));
 }
 
+// The forms that take a unit's name as its word id keep the same cells and counts as those that
+// take it as text, whichever of the two counted the unit in.
+TEST_F(UnitMapTest, IdAndTextFormsKeepTheSameCells) {
+    const WordId rock = wordid("rock"), vazu = wordid("vazu");
+    struct Step {
+        bool byid;
+        ObjectId id;
+        int ox, oy, x, y; // ox < 0: the unit is added, not moved
+        WordId name;
+    };
+    const Step steps[] = {
+        {true, 900, -1, -1, 2, 2, rock},  // added by id
+        {false, 901, -1, -1, 2, 2, rock}, // added by text
+        {true, 900, -1, -1, 2, 2, rock},  // added again: counted once
+        {true, 902, -1, -1, 2, 2, vazu},  // another name
+        {false, 900, 2, 2, 3, 2, rock},   // moved by text
+        {true, 901, 2, 2, 3, 2, rock},    // moved by id
+        {true, 900, 3, 2, 3, 2, rock},    // turned in place: to the end of its cell
+        {false, 902, 2, 2, 3, 2, vazu},   // moved by text
+    };
+    for (const Step& s : steps) {
+        const std::string& text = wordtext(s.name);
+        if (s.ox < 0 && s.byid)
+            addunitmap(s.id, s.x, s.y, s.name);
+        else if (s.ox < 0)
+            addunitmap(s.id, s.x, s.y, text);
+        else if (s.byid)
+            updateunitmap(s.id, s.ox, s.oy, s.x, s.y, s.name);
+        else
+            updateunitmap(s.id, s.ox, s.oy, s.x, s.y, text);
+    }
+    EXPECT_TRUE(cell(2, 2).empty());
+    EXPECT_TRUE(g_unitmap.unittypeshere.at(tileid(2, 2)).empty());
+    EXPECT_EQ(cell(3, 2), (std::vector<ObjectId>{901, 900, 902}));
+    EXPECT_EQ(count(3, 2, "rock"), 2);
+    EXPECT_EQ(count(3, 2, "vazu"), 1);
+
+    // Counted out by the other form than it was counted in.
+    uncountname(tileid(3, 2), "rock");
+    uncountname(tileid(3, 2), vazu);
+    EXPECT_EQ(count(3, 2, "rock"), 1);
+    EXPECT_EQ(count(3, 2, "vazu"), 0);
+    countname(tileid(3, 2), "vazu");
+    uncountname(tileid(3, 2), rock);
+    EXPECT_EQ(count(3, 2, "rock"), 0);
+    EXPECT_EQ(count(3, 2, "vazu"), 1);
+    EXPECT_EQ(g_unitmap.unittypeshere.at(tileid(3, 2)).size(), 1u);
+}
+
 } // namespace
 } // namespace rg
