@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string_view>
 
 namespace rg {
@@ -18,28 +19,11 @@ UpdateState g_update;
 
 namespace {
 
-enum class Kind { Update, UpdateDir, Convert, Float, Other };
-
-// The kind a record names, read once per record: by its length first, then one compare.
-Kind kindof(std::string_view k) {
-    using namespace std::string_view_literals;
-    switch (k.size()) {
-    case 6:
-        return k == "update"sv ? Kind::Update : Kind::Other;
-    case 7:
-        return k == "convert"sv ? Kind::Convert : k == "dofloat"sv ? Kind::Float : Kind::Other;
-    case 9:
-        return k == "updatedir"sv ? Kind::UpdateDir : Kind::Other;
-    case 12:
-        return k == "emptyconvert"sv ? Kind::Convert : Kind::Other;
-    default:
-        return Kind::Other;
-    }
-}
+using Kind = ActionKind::Code;
 
 // A record keeps its arguments up to the first absent one, as a list would.
 void truncate(Action& a) {
-    const Kind kind = kindof(a.kind);
+    const Kind kind = a.kind.code();
     if (kind == Kind::Update) {
         if (!a.x) a.y.reset();
         if (!a.y) a.dir.reset();
@@ -71,7 +55,7 @@ bool apply(const Action& a, Kind kind) {
     } else if (kind == Kind::UpdateDir) {
         if (!a.dir) return false;
         updatedir(a.subject, *a.dir);
-    } else if (kind == Kind::Convert) {
+    } else if (kind == Kind::Convert || kind == Kind::EmptyConvert) {
         if (!a.conversions) return false;
         doconvert(a);
     } else if (kind == Kind::Float) {
@@ -141,6 +125,20 @@ size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
 
 } // namespace
 
+std::uint32_t ActionKind::otherword(std::string_view text) {
+    return Other + UndoName(text).word();
+}
+
+const std::string& ActionKind::str() const {
+    static const std::string texts[Other] = {
+        "", "update", "updatedir", "convert", "emptyconvert", "dofloat", "DELETED"};
+    return code_ < Other ? texts[code_] : UndoName::ofword(code_ - Other).str();
+}
+
+std::ostream& operator<<(std::ostream& out, ActionKind kind) {
+    return out << kind.str();
+}
+
 void addaction(int subject, const Action& data) {
     addaction(subject, Action(data));
 }
@@ -167,10 +165,7 @@ namespace {
 
 // Made where it is kept, with nothing to truncate: the movement queues one for every step.
 void queueupdate(int subject, int x, int y, std::optional<int> dir) {
-    static const std::string kind = "update";
-    Action& a = g_update.updatelist.emplace_back();
-    a.subject = subject;
-    a.kind = kind;
+    Action& a = g_update.updatelist.emplace_back(subject, ActionKind::Update);
     a.x = x;
     a.y = y;
     a.dir = dir;
@@ -196,12 +191,12 @@ void doupdate() {
         const Action& queued = g_update.updatelist[i];
         // A rebuild already asked for needs no second look at the word units.
         if (g_rules.updatecode != 1 && wordsubject(queued.subject)) g_rules.updatecode = 1;
-        const Kind kind = kindof(queued.kind);
-        if (kind == Kind::Convert && queued.conversions) {
+        const Kind kind = queued.kind.code();
+        if ((kind == Kind::Convert || kind == Kind::EmptyConvert) && queued.conversions) {
             // A record is applied once and its list read by nothing after: the list moves out
             // of the queue, which may grow and move while it is applied.
             const int subject = queued.subject;
-            const bool cells = std::string_view(queued.kind) == "emptyconvert";
+            const bool cells = kind == Kind::EmptyConvert;
             std::vector<ActionConversion> list = std::move(*g_update.updatelist[i].conversions);
             doconvert(subject, cells, list);
             giveconversionlist(std::move(list));
@@ -209,15 +204,16 @@ void doupdate() {
         }
         if (!apply(queued, kind))
             host_print("No meaningful update data for object " + std::to_string(queued.subject) +
-                       ", " + queued.kind);
+                       ", " + queued.kind.str());
     }
     clearupdates();
 }
 
 std::vector<Action> findupdate(int subject, const std::string& kind) {
     std::vector<Action> out;
+    const ActionKind wanted(kind);
     for (const Action* a : queuedactions(subject))
-        if (a->kind == kind) out.push_back(*a);
+        if (a->kind == wanted) out.push_back(*a);
     return out;
 }
 
