@@ -66,13 +66,26 @@ bool apply(const Action& a, Kind kind) {
     return true;
 }
 
-// Sorts the index whose first `sorted` pairs are in order. Positions only grow, so the new
-// pairs come in ascending runs that break only where a subject is smaller than the one before
+// The subject's bits are flipped at the sign so that keys order as the subjects do.
+constexpr std::uint32_t SIGN = 0x8000'0000u;
+ActionKey keyof(int subject, size_t position) {
+    return static_cast<ActionKey>(static_cast<std::uint32_t>(subject) ^ SIGN) << 32 |
+           static_cast<std::uint32_t>(position);
+}
+int subjectof(ActionKey key) {
+    return static_cast<int>(static_cast<std::uint32_t>(key >> 32) ^ SIGN);
+}
+size_t positionof(ActionKey key) {
+    return static_cast<std::uint32_t>(key);
+}
+
+// Sorts the index whose first `sorted` keys are in order. Positions only grow, so the new
+// keys come in ascending runs that break only where a subject is smaller than the one before
 // (a conversion queues each kind's units in list order): a few runs are merged in one at a
 // time, many sorted at once.
 void sortnew(size_t sorted) {
-    using Pairs = std::vector<std::pair<int, size_t>>;
-    Pairs& index = g_update.bysubject;
+    using Keys = std::vector<ActionKey>;
+    Keys& index = g_update.bysubject;
     constexpr size_t MOST_MERGED = 8;
     size_t runs = 0;
     for (size_t i = std::max<size_t>(sorted, 1); i < index.size() && runs <= MOST_MERGED; ++i)
@@ -82,16 +95,16 @@ void sortnew(size_t sorted) {
         std::sort(index.begin(), index.end());
         return;
     }
-    // The merged pairs go through a buffer kept from turn to turn; it holds nothing between
+    // The merged keys go through a buffer kept from turn to turn; it holds nothing between
     // calls.
-    Pairs& merged = g_update.mergebuffer;
+    Keys& merged = g_update.mergebuffer;
     const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
     while (sorted < index.size()) {
         size_t end = sorted + 1;
         while (end < index.size() && index[end - 1] < index[end])
             ++end;
         if (sorted > 0 && index[sorted] < index[sorted - 1]) {
-            // Only the sorted pairs above the run's first are moved.
+            // Only the sorted keys above the run's first are moved.
             const auto from = std::upper_bound(index.begin(), at(sorted), index[sorted]);
             merged.clear();
             std::merge(from, at(sorted), at(sorted), at(end), std::back_inserter(merged));
@@ -101,13 +114,12 @@ void sortnew(size_t sorted) {
     }
 }
 
-// The first pair of the index not below the key. A conversion removes its units in queue
+// The first key of the index not below the key. A conversion removes its units in queue
 // order, so a search starts where the last one ended and strides forward from there; the
 // place is only where to look first, the answer is the same from anywhere.
-size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
-                 const std::pair<int, size_t>& key) {
+size_t firstkey(const std::vector<ActionKey>& index, ActionKey key) {
     const size_t n = index.size(), from = std::min(g_update.searchfrom, n);
-    size_t lo = 0, hi = from; // every pair before lo is below the key, none from hi on
+    size_t lo = 0, hi = from; // every key before lo is below it, none from hi on
     if (from < n && index[from] < key) {
         lo = from + 1;
         size_t step = 1;
@@ -235,13 +247,13 @@ void queuedactions(std::vector<Action*>& out, int subject) {
     if (g_update.indexed < list.size()) {
         const size_t before = index.size();
         for (; g_update.indexed < list.size(); ++g_update.indexed)
-            index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
+            index.push_back(keyof(list[g_update.indexed].subject, g_update.indexed));
         sortnew(before);
     }
-    const size_t first = firstpair(index, std::pair<int, size_t>(subject, 0));
+    const size_t first = firstkey(index, keyof(subject, 0));
     auto it = index.begin() + static_cast<std::ptrdiff_t>(first);
-    for (; it != index.end() && it->first == subject; ++it)
-        if (list[it->second].subject == subject) out.push_back(&list[it->second]);
+    for (; it != index.end() && subjectof(*it) == subject; ++it)
+        if (Action& a = list[positionof(*it)]; a.subject == subject) out.push_back(&a);
     g_update.searchfrom = static_cast<size_t>(it - index.begin());
 }
 

@@ -157,15 +157,19 @@ struct Action {
     std::optional<std::vector<ActionConversion>> conversions; // "convert", "emptyconvert"
 };
 
+// A queued action's entry in the index by subject: the subject above the action's position in
+// the queue, so that entries sort as (subject, position) pairs do, with one compare each.
+using ActionKey = std::uint64_t;
+
 struct UpdateState {
     std::vector<Action> updatelist; // in queue order
-    // (subject, position) of the first `indexed` entries of updatelist, sorted: a subject's
-    // actions stand together in queue order. Emptied with the queue, keeping its room, so a
-    // turn that removes many units with queued actions costs the index no allocation.
-    std::vector<std::pair<int, size_t>> bysubject;
+    // The keys of the first `indexed` entries of updatelist, sorted: a subject's actions stand
+    // together in queue order. Emptied with the queue, keeping its room, so a turn that
+    // removes many units with queued actions costs the index no allocation.
+    std::vector<ActionKey> bysubject;
     size_t indexed = 0;
-    std::vector<std::pair<int, size_t>> mergebuffer; // room for sorting new pairs into the index
-    size_t searchfrom = 0; // where the last look-up in bysubject ended, to look next
+    std::vector<ActionKey> mergebuffer; // room for sorting new keys into the index
+    size_t searchfrom = 0;              // where the last look-up in bysubject ended, to look next
 };
 extern UpdateState g_update;
 
