@@ -125,5 +125,30 @@ TEST_F(UpdateRecordTest, QueuedRecordsOfOtherKindsAreFoundByTheirOwnText) {
     EXPECT_EQ(engine().calls.count("host_print"), printed);
 }
 
+// The index keeps a subject and a queue position in one key: subjects at the ends of their
+// range, and a subject beside its neighbours, keep only their own actions, in queue order.
+TEST_F(UpdateRecordTest, QueuedActionsOfSubjectsAtTheEndsOfTheirRangeStayApart) {
+    const std::vector<int> subjects = {INT_MAX, -1, 0,  INT_MIN + 1, 1, 2, INT_MAX - 1, -2, 2,
+                                       INT_MAX, 0,  -1, INT_MIN + 1};
+    for (size_t n = 0; n < subjects.size(); ++n) {
+        Action a;
+        a.kind = "update";
+        a.x = static_cast<int>(n);
+        a.y = 0;
+        addaction(subjects[n], a);
+    }
+    for (int subject : subjects) {
+        std::vector<int> walked, found;
+        for (const Action& a : g_update.updatelist)
+            if (a.subject == subject) walked.push_back(*a.x);
+        for (const Action* a : queuedactions(subject))
+            found.push_back(*a->x);
+        EXPECT_EQ(found, walked) << "subject " << subject;
+    }
+    EXPECT_TRUE(queuedactions(3).empty());
+    EXPECT_TRUE(queuedactions(INT_MIN).empty());
+    clearupdates();
+}
+
 } // namespace
 } // namespace rg
