@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string_view>
 
 namespace rg {
@@ -18,28 +19,11 @@ UpdateState g_update;
 
 namespace {
 
-enum class Kind { Update, UpdateDir, Convert, Float, Other };
-
-// The kind a record names, read once per record: by its length first, then one compare.
-Kind kindof(std::string_view k) {
-    using namespace std::string_view_literals;
-    switch (k.size()) {
-    case 6:
-        return k == "update"sv ? Kind::Update : Kind::Other;
-    case 7:
-        return k == "convert"sv ? Kind::Convert : k == "dofloat"sv ? Kind::Float : Kind::Other;
-    case 9:
-        return k == "updatedir"sv ? Kind::UpdateDir : Kind::Other;
-    case 12:
-        return k == "emptyconvert"sv ? Kind::Convert : Kind::Other;
-    default:
-        return Kind::Other;
-    }
-}
+using Kind = ActionKind::Code;
 
 // A record keeps its arguments up to the first absent one, as a list would.
 void truncate(Action& a) {
-    const Kind kind = kindof(a.kind);
+    const Kind kind = a.kind.code();
     if (kind == Kind::Update) {
         if (!a.x) a.y.reset();
         if (!a.y) a.dir.reset();
@@ -71,7 +55,7 @@ bool apply(const Action& a, Kind kind) {
     } else if (kind == Kind::UpdateDir) {
         if (!a.dir) return false;
         updatedir(a.subject, *a.dir);
-    } else if (kind == Kind::Convert) {
+    } else if (kind == Kind::Convert || kind == Kind::EmptyConvert) {
         if (!a.conversions) return false;
         doconvert(a);
     } else if (kind == Kind::Float) {
@@ -82,13 +66,26 @@ bool apply(const Action& a, Kind kind) {
     return true;
 }
 
-// Sorts the index whose first `sorted` pairs are in order. Positions only grow, so the new
-// pairs come in ascending runs that break only where a subject is smaller than the one before
+// The subject's bits are flipped at the sign so that keys order as the subjects do.
+constexpr std::uint32_t SIGN = 0x8000'0000u;
+ActionKey keyof(int subject, size_t position) {
+    return static_cast<ActionKey>(static_cast<std::uint32_t>(subject) ^ SIGN) << 32 |
+           static_cast<std::uint32_t>(position);
+}
+int subjectof(ActionKey key) {
+    return static_cast<int>(static_cast<std::uint32_t>(key >> 32) ^ SIGN);
+}
+size_t positionof(ActionKey key) {
+    return static_cast<std::uint32_t>(key);
+}
+
+// Sorts the index whose first `sorted` keys are in order. Positions only grow, so the new
+// keys come in ascending runs that break only where a subject is smaller than the one before
 // (a conversion queues each kind's units in list order): a few runs are merged in one at a
 // time, many sorted at once.
 void sortnew(size_t sorted) {
-    using Pairs = std::vector<std::pair<int, size_t>>;
-    Pairs& index = g_update.bysubject;
+    using Keys = std::vector<ActionKey>;
+    Keys& index = g_update.bysubject;
     constexpr size_t MOST_MERGED = 8;
     size_t runs = 0;
     for (size_t i = std::max<size_t>(sorted, 1); i < index.size() && runs <= MOST_MERGED; ++i)
@@ -98,16 +95,16 @@ void sortnew(size_t sorted) {
         std::sort(index.begin(), index.end());
         return;
     }
-    // The merged pairs go through a buffer kept from turn to turn; it holds nothing between
+    // The merged keys go through a buffer kept from turn to turn; it holds nothing between
     // calls.
-    Pairs& merged = g_update.mergebuffer;
+    Keys& merged = g_update.mergebuffer;
     const auto at = [&index](size_t i) { return index.begin() + static_cast<std::ptrdiff_t>(i); };
     while (sorted < index.size()) {
         size_t end = sorted + 1;
         while (end < index.size() && index[end - 1] < index[end])
             ++end;
         if (sorted > 0 && index[sorted] < index[sorted - 1]) {
-            // Only the sorted pairs above the run's first are moved.
+            // Only the sorted keys above the run's first are moved.
             const auto from = std::upper_bound(index.begin(), at(sorted), index[sorted]);
             merged.clear();
             std::merge(from, at(sorted), at(sorted), at(end), std::back_inserter(merged));
@@ -117,13 +114,12 @@ void sortnew(size_t sorted) {
     }
 }
 
-// The first pair of the index not below the key. A conversion removes its units in queue
+// The first key of the index not below the key. A conversion removes its units in queue
 // order, so a search starts where the last one ended and strides forward from there; the
 // place is only where to look first, the answer is the same from anywhere.
-size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
-                 const std::pair<int, size_t>& key) {
+size_t firstkey(const std::vector<ActionKey>& index, ActionKey key) {
     const size_t n = index.size(), from = std::min(g_update.searchfrom, n);
-    size_t lo = 0, hi = from; // every pair before lo is below the key, none from hi on
+    size_t lo = 0, hi = from; // every key before lo is below it, none from hi on
     if (from < n && index[from] < key) {
         lo = from + 1;
         size_t step = 1;
@@ -140,6 +136,20 @@ size_t firstpair(const std::vector<std::pair<int, size_t>>& index,
 }
 
 } // namespace
+
+std::uint32_t ActionKind::otherword(std::string_view text) {
+    return Other + UndoName(text).word();
+}
+
+const std::string& ActionKind::str() const {
+    static const std::string texts[Other] = {
+        "", "update", "updatedir", "convert", "emptyconvert", "dofloat", "DELETED"};
+    return code_ < Other ? texts[code_] : UndoName::ofword(code_ - Other).str();
+}
+
+std::ostream& operator<<(std::ostream& out, ActionKind kind) {
+    return out << kind.str();
+}
 
 void addaction(int subject, const Action& data) {
     addaction(subject, Action(data));
@@ -167,10 +177,7 @@ namespace {
 
 // Made where it is kept, with nothing to truncate: the movement queues one for every step.
 void queueupdate(int subject, int x, int y, std::optional<int> dir) {
-    static const std::string kind = "update";
-    Action& a = g_update.updatelist.emplace_back();
-    a.subject = subject;
-    a.kind = kind;
+    Action& a = g_update.updatelist.emplace_back(subject, ActionKind::Update);
     a.x = x;
     a.y = y;
     a.dir = dir;
@@ -196,12 +203,12 @@ void doupdate() {
         const Action& queued = g_update.updatelist[i];
         // A rebuild already asked for needs no second look at the word units.
         if (g_rules.updatecode != 1 && wordsubject(queued.subject)) g_rules.updatecode = 1;
-        const Kind kind = kindof(queued.kind);
-        if (kind == Kind::Convert && queued.conversions) {
+        const Kind kind = queued.kind.code();
+        if ((kind == Kind::Convert || kind == Kind::EmptyConvert) && queued.conversions) {
             // A record is applied once and its list read by nothing after: the list moves out
             // of the queue, which may grow and move while it is applied.
             const int subject = queued.subject;
-            const bool cells = std::string_view(queued.kind) == "emptyconvert";
+            const bool cells = kind == Kind::EmptyConvert;
             std::vector<ActionConversion> list = std::move(*g_update.updatelist[i].conversions);
             doconvert(subject, cells, list);
             giveconversionlist(std::move(list));
@@ -209,15 +216,16 @@ void doupdate() {
         }
         if (!apply(queued, kind))
             host_print("No meaningful update data for object " + std::to_string(queued.subject) +
-                       ", " + queued.kind);
+                       ", " + queued.kind.str());
     }
     clearupdates();
 }
 
 std::vector<Action> findupdate(int subject, const std::string& kind) {
     std::vector<Action> out;
+    const ActionKind wanted(kind);
     for (const Action* a : queuedactions(subject))
-        if (a->kind == kind) out.push_back(*a);
+        if (a->kind == wanted) out.push_back(*a);
     return out;
 }
 
@@ -239,13 +247,13 @@ void queuedactions(std::vector<Action*>& out, int subject) {
     if (g_update.indexed < list.size()) {
         const size_t before = index.size();
         for (; g_update.indexed < list.size(); ++g_update.indexed)
-            index.emplace_back(list[g_update.indexed].subject, g_update.indexed);
+            index.push_back(keyof(list[g_update.indexed].subject, g_update.indexed));
         sortnew(before);
     }
-    const size_t first = firstpair(index, std::pair<int, size_t>(subject, 0));
+    const size_t first = firstkey(index, keyof(subject, 0));
     auto it = index.begin() + static_cast<std::ptrdiff_t>(first);
-    for (; it != index.end() && it->first == subject; ++it)
-        if (list[it->second].subject == subject) out.push_back(&list[it->second]);
+    for (; it != index.end() && subjectof(*it) == subject; ++it)
+        if (Action& a = list[positionof(*it)]; a.subject == subject) out.push_back(&a);
     g_update.searchfrom = static_cast<size_t>(it - index.begin());
 }
 
