@@ -578,5 +578,21 @@ TEST_F(QueriesTest, FiledAnswersAsTheIndexThroughEveryChange) {
     EXPECT_FALSE(filed(KnownWord("win")));
 }
 
+// A store that changes between two questions to one filing as many words as before, some
+// of them others: the answers kept for the first store are not given for the second.
+TEST_F(QueriesTest, FiledSeesAStoreChangedToAsManyWords) {
+    add("vazu", "is", "win");
+    ASSERT_TRUE(g_features.settled);
+    const size_t words = g_features.featureindex.size();
+    EXPECT_TRUE(filed(wordid("win")));
+    EXPECT_FALSE(filed(wordid("defeat")));
+    g_rules.updatecode = 1;
+    code(); // WIN goes, with what only its rule filed
+    add("vazu", "is", "defeat");
+    ASSERT_EQ(g_features.featureindex.size(), words);
+    EXPECT_FALSE(filed(wordid("win")));
+    EXPECT_TRUE(filed(wordid("defeat")));
+}
+
 } // namespace
 } // namespace rg
