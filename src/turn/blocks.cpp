@@ -568,7 +568,16 @@ void win(const ObjectRecord& p) {
 }
 
 void bonusendwin(Pass& pass, bool small) {
-    for (ObjectRecord* p : players(pass)) {
+    // The players are found in any case: the conditions of their rules are evaluated as ever.
+    const std::vector<ObjectRecord*>& list = players(pass);
+    // While no rule uses BONUS, END or WIN, a player's look for them does nothing, and so
+    // cannot make a rule use them: the players need not be visited.
+    const PassWords& w = words();
+    if (!filed(w.win) && (small || (!filed(w.bonus) && !filed(w.end)))) {
+        settle(pass);
+        return;
+    }
+    for (ObjectRecord* p : list) {
         if (p->flags[DEAD] || listed(pass, p->fixed)) continue;
         if (!small) {
             bonus(pass, *p);
