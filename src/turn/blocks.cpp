@@ -83,7 +83,7 @@ struct PassWords {
     KnownWord done{"done"}, more{"more"}, play{"play"}, hold{"hold"}, sink{"sink"}, boom{"boom"},
         weak{"weak"}, melt{"melt"}, hot{"hot"}, defeat{"defeat"}, open{"open"}, shut{"shut"},
         eat{"eat"}, make{"make"}, bonus{"bonus"}, end{"end"}, win{"win"}, crash{"crash"},
-        you{"you"}, you2{"you2"}, threed{"3d"};
+        you{"you"}, you2{"you2"}, threed{"3d"}, safe{"safe"};
 };
 
 const PassWords& words() {
@@ -348,7 +348,15 @@ bool defeats(ObjectId player, ObjectId o) {
 
 void defeat(Pass& pass) {
     const std::vector<FeaturePair> rules = isrules(words().defeat);
-    for (ObjectRecord* p : players(pass)) {
+    // The players are found in any case: the conditions of their rules are evaluated as ever.
+    const std::vector<ObjectRecord*>& list = players(pass);
+    // Without a DEFEAT rule nothing is defeated, and without a SAFE rule asking whether a
+    // player is SAFE evaluates nothing: the players need not be visited.
+    if (rules.empty() && !filed(words().safe)) {
+        settle(pass);
+        return;
+    }
+    for (ObjectRecord* p : list) {
         const ObjectId id = p->fixed;
         if (issafe(id)) continue;
         const int x = cellx(*p), y = celly(*p);
