@@ -29,6 +29,15 @@ using WordId = std::uint32_t;
 WordId wordid(std::string_view word);
 const std::string& wordtext(WordId id);
 
+// A word the turn asks about by the same text every time: its text made once, beside its id,
+// so that a question neither builds the text again nor hashes it to learn whether any rule
+// uses the word (see filed in rules/queries.hpp).
+struct KnownWord {
+    explicit KnownWord(std::string_view word) : text(word), id(wordid(word)) {}
+    std::string text;
+    WordId id;
+};
+
 // A condition word ("lonely", "not on", "never"; OR groups carry "(" and ")") and its
 // parameters.
 struct Condition {

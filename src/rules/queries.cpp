@@ -23,6 +23,26 @@ const std::vector<RulePtr>* indexed(const std::string& word) {
     return it == g_features.featureindex.end() ? nullptr : &it->second;
 }
 
+// Whether each word asked for by id is filed, each answer good while its stamp is the table's: the
+// table takes a new stamp whenever the store is not the one the entries were read from. A settled
+// store changes its generation with every change of a rule record, and a word filed from
+// outside the store's own calls changes the number of words filed.
+struct FiledWords {
+    struct Entry {
+        bool present = false;
+        unsigned stamp = 0;
+    };
+    std::vector<Entry> entries;
+    unsigned stamp = 0;
+    unsigned generation = 0;
+    size_t words = 0;
+};
+
+FiledWords& filedwords() {
+    static FiledWords kept;
+    return kept;
+}
+
 bool startswith(const std::string& word, const std::string& prefix) {
     return word.compare(0, prefix.size(), prefix) == 0;
 }
@@ -201,6 +221,25 @@ bool effectholds(const std::string& target, const std::string& verb, const std::
 }
 
 } // namespace
+
+bool filed(WordId word) {
+    const FeatureState& f = g_features;
+    // A rebuild in progress files words and empties lists as it goes: asked afresh.
+    if (!f.settled) return indexed(wordtext(word)) != nullptr;
+    FiledWords& k = filedwords();
+    if (k.stamp == 0 || k.generation != f.generation || k.words != f.featureindex.size()) {
+        ++k.stamp;
+        k.generation = f.generation;
+        k.words = f.featureindex.size();
+    }
+    if (k.entries.size() <= word) k.entries.resize(word + 1);
+    FiledWords::Entry& e = k.entries[word];
+    if (e.stamp != k.stamp) {
+        e.present = indexed(wordtext(word)) != nullptr;
+        e.stamp = k.stamp;
+    }
+    return e.present;
+}
 
 const char* propertyword(Property p) {
     return propertywords().text[static_cast<size_t>(p)].c_str();

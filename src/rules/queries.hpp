@@ -53,6 +53,16 @@ struct VerbTargets {
     std::vector<VerbTarget> targets;
 };
 
+// Whether the index files any rule under the word: every query finds its rules through the
+// lists of the words it is asked, so a question whose every word is filed nowhere has no
+// answer (findfeature, findallfeature and getunitswitheffect with that effect and no
+// subject, getunitswithverb with that verb). An existing but empty list counts as filed.
+// Answered by the word's id without a look-up by text while the store stays as it is.
+bool filed(WordId word);
+inline bool filed(const KnownWord& word) {
+    return filed(word.id);
+}
+
 // The rules of the words, conditions not evaluated, as (subject, conditions) in index order.
 // A subject and a verb without an effect, or no verb, give nothing.
 std::vector<FeaturePair> findfeature(const std::string& rule1, const std::string& rule2,

@@ -77,6 +77,39 @@ void settle(Pass& pass, bool simultaneous = false) {
     pass.sound = handledels(pass.dels, pass.sound, simultaneous);
 }
 
+// The words the pass asks about every turn, made once.
+struct PassWords {
+    std::string none, is{"is"};
+    KnownWord done{"done"}, more{"more"}, play{"play"}, hold{"hold"}, sink{"sink"}, boom{"boom"},
+        weak{"weak"}, melt{"melt"}, hot{"hot"}, defeat{"defeat"}, open{"open"}, shut{"shut"},
+        eat{"eat"}, make{"make"}, bonus{"bonus"}, end{"end"}, win{"win"}, crash{"crash"},
+        you{"you"}, you2{"you2"}, threed{"3d"}, safe{"safe"};
+};
+
+const PassWords& words() {
+    static const PassWords w;
+    return w;
+}
+
+// The units for which X IS <effect> holds, those the pass removes left out; none, without a
+// look-up, while no rule uses the word.
+std::vector<ObjectRecord*> holding(const KnownWord& effect, const Pass& pass) {
+    if (!filed(effect)) return {};
+    return getunitswitheffect(effect.text, false, pass.dels);
+}
+
+// The rules X IS <effect>, whatever their subject.
+std::vector<FeaturePair> isrules(const KnownWord& effect) {
+    if (!filed(effect)) return {};
+    return findfeature(words().none, words().is, effect.text);
+}
+
+// Per subject and effect of the verb, the units (or empty cells) for which it holds.
+std::vector<VerbEntry> verbgroups(const KnownWord& verb, const Pass& pass) {
+    if (!filed(verb)) return {};
+    return getunitswithverb(verb.text, pass.dels);
+}
+
 // IS <property> for a unit, under its own name (rules on "text" count for text units).
 bool is(ObjectId id, const std::string& property) {
     const ObjectRecord* u = getobject(id);
@@ -96,8 +129,9 @@ std::vector<ObjectId> subjecthere(const FeaturePair& rule, int x, int y) {
 // YOU, then YOU2, then 3D, into the pass's own list.
 const std::vector<ObjectRecord*>& players(Pass& pass) {
     pass.players.clear();
-    for (const char* p : {"you", "you2", "3d"})
-        getunitswitheffect(pass.players, p, false, pass.dels);
+    const PassWords& w = words();
+    for (const KnownWord* p : {&w.you, &w.you2, &w.threed})
+        if (filed(*p)) getunitswitheffect(pass.players, p->text, false, pass.dels);
     return pass.players;
 }
 
@@ -109,7 +143,7 @@ bool playing() {
 
 void done(const Pass& pass) {
     if (g_load.generaldata2 && g_load.generaldata2->values[ENDINGGOING] != 0) return;
-    const auto units = getunitswitheffect("done", false, pass.dels);
+    const auto units = holding(words().done, pass);
     if (units.empty()) return;
     setsoundname("turn", 10);
     for (ObjectRecord* unit : units)
@@ -138,7 +172,7 @@ bool refusesmore(const ObjectRecord& more, int x, int y) {
 
 void more(const Pass& pass) {
     // Taken before any copy is made, so copies spread from the next turn on.
-    const auto units = getunitswitheffect("more", false, pass.dels);
+    const auto units = holding(words().more, pass);
     for (ObjectRecord* unit : units) {
         if (unit->flags[DEAD]) continue;
         const int x = cellx(*unit), y = celly(*unit);
@@ -154,7 +188,7 @@ void more(const Pass& pass) {
 // ---- 3. PLAY -------------------------------------------------------------------------------
 
 void play(const Pass& pass) {
-    for (const VerbEntry& group : getunitswithverb("play", pass.dels)) {
+    for (const VerbEntry& group : verbgroups(words().play, pass)) {
         if (group.members.empty() && group.cells.empty()) continue;
         auto tune = play_data.tunes.find(group.subject);
         auto freq = play_data.freqs.find(group.effect);
@@ -178,7 +212,7 @@ void setholder(ObjectRecord& unit, int holder) {
 void hold(const Pass& pass) {
     if (!g_load.generaldata || g_load.generaldata->strings[WORLD] != "museum") return;
     std::set<int> holders;
-    for (ObjectRecord* h : getunitswitheffect("hold", false, pass.dels)) {
+    for (ObjectRecord* h : holding(words().hold, pass)) {
         holders.insert(gameidof(*h));
         for (ObjectId o : findallhere(cellx(*h), celly(*h), h->fixed))
             if (ObjectRecord* u = getobject(o); u && floating(h->fixed, o))
@@ -200,7 +234,7 @@ void hold(const Pass& pass) {
 // ---- 5. SINK -------------------------------------------------------------------------------
 
 void sink(Pass& pass) {
-    for (ObjectRecord* s : getunitswitheffect("sink", false, pass.dels)) {
+    for (ObjectRecord* s : holding(words().sink, pass)) {
         const ObjectId id = s->fixed;
         const int x = cellx(*s), y = celly(*s);
         const bool safe = issafe(id);
@@ -233,7 +267,7 @@ int boomradius(const ObjectRecord& b) {
 }
 
 void boom(Pass& pass) {
-    for (ObjectRecord* b : getunitswitheffect("boom", false, pass.dels)) {
+    for (ObjectRecord* b : holding(words().boom, pass)) {
         const ObjectId id = b->fixed;
         const int x = cellx(*b), y = celly(*b);
         const bool safe = issafe(id);
@@ -262,7 +296,7 @@ void boom(Pass& pass) {
 // ---- 7. WEAK -------------------------------------------------------------------------------
 
 void weak(Pass& pass) {
-    for (ObjectRecord* w : getunitswitheffect("weak", false, pass.dels)) {
+    for (ObjectRecord* w : holding(words().weak, pass)) {
         const ObjectId id = w->fixed;
         // Fresh units are spared until the colour pass has seen them.
         if (issafe(id) || w->unit.isnew) continue;
@@ -282,8 +316,8 @@ void weak(Pass& pass) {
 // ---- 8. MELT and HOT -----------------------------------------------------------------------
 
 void melt(Pass& pass) {
-    const std::vector<FeaturePair> hots = findfeature("", "is", "hot");
-    for (ObjectRecord* m : getunitswitheffect("melt", false, pass.dels)) {
+    const std::vector<FeaturePair> hots = isrules(words().hot);
+    for (ObjectRecord* m : holding(words().melt, pass)) {
         const ObjectId id = m->fixed;
         if (issafe(id)) continue;
         const int x = cellx(*m), y = celly(*m);
@@ -313,8 +347,16 @@ bool defeats(ObjectId player, ObjectId o) {
 }
 
 void defeat(Pass& pass) {
-    const std::vector<FeaturePair> rules = findfeature("", "is", "defeat");
-    for (ObjectRecord* p : players(pass)) {
+    const std::vector<FeaturePair> rules = isrules(words().defeat);
+    // The players are found in any case: the conditions of their rules are evaluated as ever.
+    const std::vector<ObjectRecord*>& list = players(pass);
+    // Without a DEFEAT rule nothing is defeated, and without a SAFE rule asking whether a
+    // player is SAFE evaluates nothing: the players need not be visited.
+    if (rules.empty() && !filed(words().safe)) {
+        settle(pass);
+        return;
+    }
+    for (ObjectRecord* p : list) {
         const ObjectId id = p->fixed;
         if (issafe(id)) continue;
         const int x = cellx(*p), y = celly(*p);
@@ -336,8 +378,8 @@ void defeat(Pass& pass) {
 // ---- 10. SHUT and OPEN ---------------------------------------------------------------------
 
 void shutopen(Pass& pass) {
-    const std::vector<FeaturePair> rules = findfeature("", "is", "open");
-    for (ObjectRecord* s : getunitswitheffect("shut", false, pass.dels)) {
+    const std::vector<FeaturePair> rules = isrules(words().open);
+    for (ObjectRecord* s : holding(words().shut, pass)) {
         const ObjectId id = s->fixed;
         const int x = cellx(*s), y = celly(*s);
         for (const FeaturePair& rule : rules) {
@@ -369,7 +411,7 @@ void shutopen(Pass& pass) {
 
 void eat(Pass& pass) {
     std::set<ObjectId> eaten;
-    for (const VerbEntry& group : getunitswithverb("eat", pass.dels)) {
+    for (const VerbEntry& group : verbgroups(words().eat, pass)) {
         if (!rulefor(group.subject)) continue;
         for (const ObjectRecord* e : group.members) {
             const int x = cellx(*e), y = celly(*e);
@@ -427,7 +469,7 @@ void makeone(const Maker& mk, const std::string& made) {
 }
 
 void make(Pass& pass) {
-    for (const VerbEntry& group : getunitswithverb("make", pass.dels)) {
+    for (const VerbEntry& group : verbgroups(words().make, pass)) {
         for (const ObjectRecord* u : group.members) {
             Maker mk;
             mk.x = cellx(*u);
@@ -455,7 +497,7 @@ void make(Pass& pass) {
 
 void bonus(Pass& pass, const ObjectRecord& p) {
     const int x = cellx(p), y = celly(p);
-    for (const FeaturePair& rule : findfeature("", "is", "bonus")) {
+    for (const FeaturePair& rule : isrules(words().bonus)) {
         if (!rulefor(rule.name)) continue;
         for (ObjectId o : subjecthere(rule, x, y)) {
             if (!floating(p.fixed, o)) continue;
@@ -506,7 +548,7 @@ void reportend(const ObjectRecord& p, ObjectId endunit) {
 void end(const ObjectRecord& p) {
     if (!playing()) return;
     const int x = cellx(p), y = celly(p);
-    for (const FeaturePair& rule : findfeature("", "is", "end")) {
+    for (const FeaturePair& rule : isrules(words().end)) {
         if (!rulefor(rule.name)) continue;
         const auto found = subjecthere(rule, x, y);
         auto e = std::find_if(found.begin(), found.end(),
@@ -517,7 +559,7 @@ void end(const ObjectRecord& p) {
 
 void win(const ObjectRecord& p) {
     const int x = cellx(p), y = celly(p);
-    for (const FeaturePair& rule : findfeature("", "is", "win")) {
+    for (const FeaturePair& rule : isrules(words().win)) {
         if (!rulefor(rule.name)) continue;
         const auto found = subjecthere(rule, x, y);
         // What flies away or ends the game here does not also win.
@@ -534,7 +576,16 @@ void win(const ObjectRecord& p) {
 }
 
 void bonusendwin(Pass& pass, bool small) {
-    for (ObjectRecord* p : players(pass)) {
+    // The players are found in any case: the conditions of their rules are evaluated as ever.
+    const std::vector<ObjectRecord*>& list = players(pass);
+    // While no rule uses BONUS, END or WIN, a player's look for them does nothing, and so
+    // cannot make a rule use them: the players need not be visited.
+    const PassWords& w = words();
+    if (!filed(w.win) && (small || (!filed(w.bonus) && !filed(w.end)))) {
+        settle(pass);
+        return;
+    }
+    for (ObjectRecord* p : list) {
         if (p->flags[DEAD] || listed(pass, p->fixed)) continue;
         if (!small) {
             bonus(pass, *p);
@@ -561,7 +612,7 @@ void outofbounds(Pass& pass) {
 }
 
 bool crash(const Pass& pass) {
-    if (getunitswitheffect("crash", false, pass.dels).empty()) return false;
+    if (holding(words().crash, pass).empty()) return false;
     g_rules.HACK_INFINITY = 200;
     destroylevel("infinity");
     return true;

@@ -1302,6 +1302,19 @@ void addrecord(std::vector<MoverRecord>& data, SeenMap& seen, long long key, Mov
     seen[static_cast<std::uint64_t>(key)] = data.size() - 1;
 }
 
+// The words the takes find their movers by, made once: a take whose word no rule files has
+// no movers, and is passed over without a look-up by text.
+struct TakeWords {
+    KnownWord you{"you"}, you2{"you2"}, threed{"3d"}, move{"move"}, autoword{"auto"},
+        chill{"chill"}, nudgeright{"nudgeright"}, nudgeup{"nudgeup"}, nudgeleft{"nudgeleft"},
+        nudgedown{"nudgedown"};
+};
+
+const TakeWords& takewords() {
+    static const TakeWords w;
+    return w;
+}
+
 // ---- Take 1: YOU and the 3D camera ----
 
 struct YouEntry {
@@ -1316,8 +1329,9 @@ const std::vector<YouEntry>& youentries(int player, int dir1, int dir2) {
     static std::vector<YouEntry> out; // kept from turn to turn
     out.clear();
     FeatureHolders& h = g_movement.holders;
-    auto add = [&](const std::string& rule, int dir) {
-        findallfeature(h, "", "is", rule);
+    auto add = [&](const KnownWord& rule, int dir) {
+        if (!filed(rule)) return false;
+        findallfeature(h, "", "is", rule.text);
         for (size_t i = 0; i < h.ids.size(); ++i) {
             out.push_back({h.ids[i], {}, dir});
             // Only the EMPTY marker has cells.
@@ -1325,13 +1339,14 @@ const std::vector<YouEntry>& youentries(int player, int dir1, int dir2) {
         }
         return !h.ids.empty();
     };
+    const TakeWords& w = takewords();
     if (player == 1) {
-        add("you", dir1);
+        add(w.you, dir1);
     } else if (player == 2) {
-        if (!add("you2", dir1)) add("you", dir1);
+        if (!add(w.you2, dir1)) add(w.you, dir1);
     } else {
-        add("you", dir1);
-        add("you2", dir2);
+        add(w.you, dir1);
+        add(w.you2, dir2);
     }
     return out;
 }
@@ -1362,7 +1377,7 @@ void take_you(std::vector<MoverRecord>& data, SeenMap& seen, int player, int dir
     }
 
     const double target = g_load.spritedata ? g_load.spritedata->values[CAMTARGET] : 0;
-    if (!indexed("3d") || target == 0 || target == 0.5 || no3d) return;
+    if (!filed(takewords().threed) || target == 0 || target == 0.5 || no3d) return;
     const ObjectId cam = host_getfixed(static_cast<int>(target));
     ObjectRecord* u = cam ? getobject(cam) : nullptr;
     if (!u || issleep(cam)) return;
@@ -1496,31 +1511,33 @@ std::vector<MoverRecord>& buildtake(int take, int player, int dir1, int dir2, bo
     data.clear();
     SeenMap& seen = g_movement.seen;
     seen.clear();
-    auto rule = [&](const char* name) {
+    auto rule = [&](const KnownWord& word) {
+        if (!filed(word)) return;
         FeatureHolders& h = g_movement.holders;
-        findallfeature(h, "", "is", name);
-        add_moving_units(name, h.ids, data, seen, h.cells);
+        findallfeature(h, "", "is", word.text);
+        add_moving_units(word.text, h.ids, data, seen, h.cells);
     };
+    const TakeWords& w = takewords();
     switch (take) {
     case 1:
         take_you(data, seen, player, dir1, dir2, no3d);
         break;
     case 2:
-        rule("move");
-        rule("auto");
-        rule("chill");
+        rule(w.move);
+        rule(w.autoword);
+        rule(w.chill);
         break;
     case 3:
-        rule("nudgeright");
+        rule(w.nudgeright);
         break;
     case 4:
-        rule("nudgeup");
+        rule(w.nudgeup);
         break;
     case 5:
-        rule("nudgeleft");
+        rule(w.nudgeleft);
         break;
     case 6:
-        rule("nudgedown");
+        rule(w.nudgedown);
         break;
     case 7:
         take_fear(data, seen);

@@ -543,5 +543,56 @@ TEST_F(QueriesTest, HasfeatureCountCountsHoldingRulesExactly) {
     EXPECT_TRUE(hasfeature("text_rock", "is", "push", text));
 }
 
+// filed answers as the index does after every kind of change to the store: a rule added to a
+// settled store, a word filed from outside the store's calls, a rebuild, a store emptied and
+// refilled while unsettled. Each word is asked twice, the second answer from the kept table.
+TEST_F(QueriesTest, FiledAnswersAsTheIndexThroughEveryChange) {
+    const std::vector<std::string> words = {"win",   "vazu", "rock", "push", "sink",
+                                            "level", "stop", "flag", "",     "text"};
+    auto check = [&](const std::string& step) {
+        for (const std::string& w : words)
+            for (int asked = 0; asked < 2; ++asked)
+                EXPECT_EQ(filed(wordid(w)), g_features.featureindex.count(w) != 0 && !w.empty())
+                    << "\"" << w << "\" after " << step << ", asked " << asked + 1 << " times";
+    };
+    ASSERT_TRUE(g_features.settled);
+    check("the level's start");
+    add("vazu", "is", "win");
+    check("a rule added");
+    add("rock", "is", "push", cond("lonely"));
+    check("a rule with conditions added");
+    g_features.featureindex["sink"]; // an entry without rules, filed from outside
+    check("a word filed from outside");
+    g_rules.updatecode = 1;
+    code();
+    ASSERT_TRUE(g_features.settled);
+    check("a rebuild");
+    resetfeatures();
+    ASSERT_FALSE(g_features.settled);
+    check("the store emptied");
+    add("flag", "is", "stop");
+    check("a rule added while unsettled");
+    featureschanged(true);
+    check("the store settled again");
+    EXPECT_TRUE(filed(KnownWord("flag")));
+    EXPECT_FALSE(filed(KnownWord("win")));
+}
+
+// A store that changes between two questions to one filing as many words as before, some
+// of them others: the answers kept for the first store are not given for the second.
+TEST_F(QueriesTest, FiledSeesAStoreChangedToAsManyWords) {
+    add("vazu", "is", "win");
+    ASSERT_TRUE(g_features.settled);
+    const size_t words = g_features.featureindex.size();
+    EXPECT_TRUE(filed(wordid("win")));
+    EXPECT_FALSE(filed(wordid("defeat")));
+    g_rules.updatecode = 1;
+    code(); // WIN goes, with what only its rule filed
+    add("vazu", "is", "defeat");
+    ASSERT_EQ(g_features.featureindex.size(), words);
+    EXPECT_FALSE(filed(wordid("win")));
+    EXPECT_TRUE(filed(wordid("defeat")));
+}
+
 } // namespace
 } // namespace rg
