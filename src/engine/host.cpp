@@ -894,8 +894,9 @@ void host_resetobjectpos() {
 }
 
 void host_specialremove(ObjectId id, int style) {
-    record("host_specialremove", id, style);
-    engine().objects.remove(id);
+    Engine& e = engine();
+    record(e, "host_specialremove", id, style);
+    e.objects.remove(id);
 }
 
 // ---- Cutscenes -------------------------------------------------------------------------------

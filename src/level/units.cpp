@@ -37,7 +37,7 @@ namespace {
 constexpr std::string_view TEXT_PREFIX = "text_";
 // The kind words registration asks about for every unit, compared length first.
 const std::string TEXT = "text", LEVEL = "level", PATH = "path", SPECIAL = "specialobject";
-const std::string CONVERT = "convert";
+const std::string CONVERT = "convert", DELETED = "DELETED";
 // The feature index's key of the WORD rules, made once instead of at every move.
 const std::string WORDKEY = "word";
 
@@ -398,7 +398,8 @@ namespace {
 // Takes the unit out of its cell of the unit map and the cell's name counts; `name` is the
 // word id of its name.
 void leavecell(const ObjectRecord& unit, WordId name) {
-    const int tid = tileid(cellx(unit), celly(unit));
+    // The tile id, as tileid() makes it, worked out here: every removal asks.
+    const int tid = cellx(unit) + celly(unit) * g_load.roomsizex;
     if (auto cell = g_unitmap.unitmap.find(tid); cell != g_unitmap.unitmap.end()) {
         if (cell->second.erase(unit.fixed)) {
             if (cell->second.empty()) g_unitmap.unitmap.erase(cell);
@@ -407,13 +408,16 @@ void leavecell(const ObjectRecord& unit, WordId name) {
     }
 }
 
+// Most levels have no WORD units and no 3D view: then a removal has nothing to look through,
+// which is told here without a call.
+bool anywordlists() {
+    return !g_rules.wordunits.empty() || !g_rules.wordrelatedunits.empty() ||
+           !g_vision.visiontargets.empty();
+}
+
 // Takes the unit out of the WORD lists, noting it in the open undo record, and out of the
 // 3D view's targets.
 void dropfromwordlists(const ObjectRecord& unit, bool text) {
-    // Most levels have no WORD units and no 3D view: then there is nothing to look through.
-    if (g_rules.wordunits.empty() && g_rules.wordrelatedunits.empty() &&
-        g_vision.visiontargets.empty())
-        return;
     const ObjectId id = unit.fixed;
     UndoRecord* open = g_undo.undobuffer.empty() ? nullptr : &g_undo.undobuffer.front();
     if (!text && dropword(g_rules.wordunits, id)) {
@@ -453,7 +457,7 @@ void delunit(ObjectId id) {
         // Taken out of the registry here, in one look-up.
         if (g_units.units.erase(unit)) unindexgameid(*unit);
 
-        dropfromwordlists(*unit, text);
+        if (anywordlists()) dropfromwordlists(*unit, text);
     } else {
         host_alert("delunit(): no object found with id " + std::to_string(id));
         // The host object went first: only its id is left to look for.
@@ -463,10 +467,11 @@ void delunit(ObjectId id) {
                 break;
             }
     }
-    KeptList<Action*> queued;
-    queuedactions(queued.list(), id);
-    for (Action* a : queued.list())
-        if (a->kind != CONVERT) a->kind = "DELETED";
+    // Marking an action reads and queues nothing, so one list serves every removal.
+    static std::vector<Action*> queued;
+    queuedactions(queued, id);
+    for (Action* a : queued)
+        if (a->kind != CONVERT) a->kind = DELETED;
 }
 
 int newid() {
@@ -603,7 +608,7 @@ void wipeunit(const ObjectRecord& unit) {
     if (text) g_rules.updatecode = 1;
     leavecell(unit, unitnameid(unit));
     unindexgameid(unit);
-    dropfromwordlists(unit, text);
+    if (anywordlists()) dropfromwordlists(unit, text);
 }
 
 // The queued actions of every registered unit are marked as delunit marks them, in one walk
