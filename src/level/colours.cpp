@@ -167,6 +167,10 @@ PaletteColour setcolour(ObjectId id, const ObjectDefinition& def) {
     return applycolour(id, false, &def);
 }
 
+PaletteColour setcolour(ObjectRecord& unit, const ObjectDefinition& def) {
+    return applycolour(unit, false, &def);
+}
+
 PaletteColour setcolour(ObjectRecord& unit, bool active) {
     return applycolour(unit, active, nullptr);
 }

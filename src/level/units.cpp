@@ -202,12 +202,13 @@ void listname(const std::string& name) {
     n = std::min(n + 1, listed.size());
 }
 
-// `nameid` is the word id of the unit's name.
-void listunit(ObjectRecord& unit, WordId nameid) {
+// `nameid` is the word id of the unit's name; `original` the name it reverts to, or null for
+// its own.
+void listunit(ObjectRecord& unit, WordId nameid, const std::string* original) {
     const ObjectId id = unit.fixed;
     const std::string& name = unit.strings[UNITNAME];
     const bool text = istext(unit);
-    unit.unit.originalname = name;
+    unit.unit.originalname = original ? *original : name;
     OrderedList<ObjectId>& list = text ? unitlistof(TEXTID, TEXT) : unitlistof(nameid, name);
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
     list.push_back(id);
@@ -340,12 +341,10 @@ void clearunitlists() {
     g_units.listsbyid.clear();
 }
 
-void addunit(ObjectId id, bool undoing, bool levelstart) {
-    ObjectRecord* unit = getobject(id);
-    if (!unit) {
-        host_alert("addunit(): no object found with id " + std::to_string(id));
-        return;
-    }
+namespace {
+
+void registerunit(ObjectRecord* unit, bool undoing, bool levelstart, const std::string* original) {
+    const ObjectId id = unit->fixed;
     g_units.units.push_back(unit);
     const ObjectDefinition* def = getmetadata(*unit);
     // A class with a definition is no level entrance, path or special object.
@@ -365,12 +364,12 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     if (tiling == 1) g_units.tiledunits.push_back(id);
     if (tiling > 1) g_units.animunits.push_back(id);
 
-    listunit(*unit, nameid);
+    listunit(*unit, nameid, original);
 
     unit->unit.colour.reset();
     // Nothing since getmetadata changes the class table, so its definition still stands.
     if (unit->strings[UNITNAME] != LEVEL && (def || unit->className != SPECIAL))
-        unit->unit.colour = def ? setcolour(id, *def) : setcolour(id);
+        unit->unit.colour = def ? setcolour(*unit, *def) : setcolour(id);
     unit->unit.back_init = 0;
     unit->unit.broken = 0;
 
@@ -391,6 +390,21 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
 
     setupvision(*unit, undoing);
     logunit(*unit, undoing, levelstart);
+}
+
+} // namespace
+
+void addunit(ObjectId id, bool undoing, bool levelstart) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) {
+        host_alert("addunit(): no object found with id " + std::to_string(id));
+        return;
+    }
+    registerunit(unit, undoing, levelstart, nullptr);
+}
+
+void addunit(ObjectRecord& unit, const std::string& originalname) {
+    registerunit(&unit, false, false, &originalname);
 }
 
 namespace {
