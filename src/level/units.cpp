@@ -74,18 +74,16 @@ void eraseall(std::vector<ObjectId>& list, ObjectId id) {
 void indexgameid(const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
     auto& index = g_units.bygameid;
-    auto it = index.end();
-    if (!g_units.sparegameids.empty()) {
-        // A kept entry is filed at once: the insert itself finds an entry already there, and
-        // hands the kept one back.
+    // A conversion's first product takes its source's game id while the source is still
+    // registered: for most units made in play the entry is there already.
+    auto it = index.find(gameid);
+    if (it == index.end() && !g_units.sparegameids.empty()) {
         auto node = std::move(g_units.sparegameids.back());
         g_units.sparegameids.pop_back();
         node.key() = gameid;
         node.mapped().clear();
-        auto filed = index.insert(std::move(node));
-        if (!filed.inserted) g_units.sparegameids.push_back(std::move(filed.node));
-        it = filed.position;
-    } else {
+        it = index.insert(std::move(node)).position;
+    } else if (it == index.end()) {
         it = index.try_emplace(gameid).first;
     }
     // Room for two from the start: a conversion's first product takes its source's game id
