@@ -261,8 +261,10 @@ std::vector<ObjectId> host_getunits() {
 }
 
 void host_setcolour(ObjectId id, int col, int row) {
-    record("host_setcolour", id, col, row);
-    if (ObjectRecord* r = getobject(id)) r->display.colour = PaletteColour{col, row};
+    // Every unit registered is coloured here: the engine is found once.
+    Engine& e = engine();
+    record(e, "host_setcolour", id, col, row);
+    if (ObjectRecord* r = e.objects.get(id)) r->display.colour = PaletteColour{col, row};
 }
 
 void host_defaultcolour(ObjectId id) {

@@ -42,8 +42,17 @@ bool usable(const std::optional<PaletteColour>& p) {
     return p && p->col != -1 && p->row != -1;
 }
 
+// The definition's colour for the field (the class's entry, nullptr for none), else the default.
+Resolved fromdefinition(const ObjectDefinition* def, bool active) {
+    if (def) {
+        std::optional<PaletteColour> p = active ? def->active_or_colour() : def->colour;
+        if (p) return {*p};
+    }
+    return {DEFAULT_COLOUR, true};
+}
+
 // Override field, then (for "active" only when the definition cannot answer) the override's
-// normal colour, then the definition (the class's entry, nullptr for none), then the default.
+// normal colour, then the definition, then the default.
 Resolved resolve(const std::string& cls, bool active, const ObjectDefinition* def) {
     const ColourOverride* ov = findoverride(cls);
     const std::optional<PaletteColour>* own = ov ? (active ? &ov->active : &ov->colour) : nullptr;
@@ -55,11 +64,7 @@ Resolved resolve(const std::string& cls, bool active, const ObjectDefinition* de
     if (!todefinition && ov && ov->colour && (!active || !def || !def->active)) {
         if (usable(ov->colour)) return {*ov->colour};
     }
-    if (def) {
-        std::optional<PaletteColour> p = active ? def->active_or_colour() : def->colour;
-        if (p) return {*p};
-    }
-    return {DEFAULT_COLOUR, true};
+    return fromdefinition(def, active);
 }
 
 // The colours resolved while a ColourMemo lives, "colour" then "active", and the class's
@@ -124,7 +129,11 @@ Resolved resolvedcolour(const ObjectRecord& unit, bool active,
 PaletteColour applycolour(ObjectRecord& unit, bool active, const ObjectDefinition* known) {
     const std::string_view cls = unit.className;
     if (cls == "level" || cls == "path") return NO_COLOUR;
-    const Resolved r = resolvedcolour(unit, active, known);
+    // With no class overridden, a definition in hand answers alone: registration's case, once
+    // for every unit made.
+    const Resolved r = known && g_colours.objectcolours.empty()
+                           ? fromdefinition(known, active)
+                           : resolvedcolour(unit, active, known);
     unit.unit.colour = r.pair;
     if (r.fallback)
         host_defaultcolour(unit.fixed);
@@ -165,6 +174,10 @@ PaletteColour setcolour(ObjectId id, const std::string& field) {
 
 PaletteColour setcolour(ObjectId id, const ObjectDefinition& def) {
     return applycolour(id, false, &def);
+}
+
+PaletteColour setcolour(ObjectRecord& unit, const ObjectDefinition& def) {
+    return applycolour(unit, false, &def);
 }
 
 PaletteColour setcolour(ObjectRecord& unit, bool active) {

@@ -40,6 +40,8 @@ PaletteColour setcolour(ObjectId id, const std::string& field = "colour");
 // The same for the "colour" field of a unit whose class definition was just found: the
 // definition is not looked up again.
 PaletteColour setcolour(ObjectId id, const ObjectDefinition& def);
+// The same for a unit the caller holds, as registration does: the record is not looked up.
+PaletteColour setcolour(ObjectRecord& unit, const ObjectDefinition& def);
 // The same for a unit the caller holds; `active` picks the "active" field.
 PaletteColour setcolour(ObjectRecord& unit, bool active);
 // The same pair without any effect; "level" and "path" are looked up like any other class.

@@ -74,18 +74,16 @@ void eraseall(std::vector<ObjectId>& list, ObjectId id) {
 void indexgameid(const ObjectRecord& unit) {
     const int gameid = gameidof(unit);
     auto& index = g_units.bygameid;
-    auto it = index.end();
-    if (!g_units.sparegameids.empty()) {
-        // A kept entry is filed at once: the insert itself finds an entry already there, and
-        // hands the kept one back.
+    // A conversion's first product takes its source's game id while the source is still
+    // registered: for most units made in play the entry is there already.
+    auto it = index.find(gameid);
+    if (it == index.end() && !g_units.sparegameids.empty()) {
         auto node = std::move(g_units.sparegameids.back());
         g_units.sparegameids.pop_back();
         node.key() = gameid;
         node.mapped().clear();
-        auto filed = index.insert(std::move(node));
-        if (!filed.inserted) g_units.sparegameids.push_back(std::move(filed.node));
-        it = filed.position;
-    } else {
+        it = index.insert(std::move(node)).position;
+    } else if (it == index.end()) {
         it = index.try_emplace(gameid).first;
     }
     // Room for two from the start: a conversion's first product takes its source's game id
@@ -202,12 +200,13 @@ void listname(const std::string& name) {
     n = std::min(n + 1, listed.size());
 }
 
-// `nameid` is the word id of the unit's name.
-void listunit(ObjectRecord& unit, WordId nameid) {
+// `nameid` is the word id of the unit's name; `original` the name it reverts to, or null for
+// its own.
+void listunit(ObjectRecord& unit, WordId nameid, const std::string* original) {
     const ObjectId id = unit.fixed;
     const std::string& name = unit.strings[UNITNAME];
     const bool text = istext(unit);
-    unit.unit.originalname = name;
+    unit.unit.originalname = original ? *original : name;
     OrderedList<ObjectId>& list = text ? unitlistof(TEXTID, TEXT) : unitlistof(nameid, name);
     if (startswith(unit.strings[NAME], TEXT_PREFIX)) unit.flags[META] = true;
     list.push_back(id);
@@ -340,12 +339,10 @@ void clearunitlists() {
     g_units.listsbyid.clear();
 }
 
-void addunit(ObjectId id, bool undoing, bool levelstart) {
-    ObjectRecord* unit = getobject(id);
-    if (!unit) {
-        host_alert("addunit(): no object found with id " + std::to_string(id));
-        return;
-    }
+namespace {
+
+void registerunit(ObjectRecord* unit, bool undoing, bool levelstart, const std::string* original) {
+    const ObjectId id = unit->fixed;
     g_units.units.push_back(unit);
     const ObjectDefinition* def = getmetadata(*unit);
     // A class with a definition is no level entrance, path or special object.
@@ -365,12 +362,12 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
     if (tiling == 1) g_units.tiledunits.push_back(id);
     if (tiling > 1) g_units.animunits.push_back(id);
 
-    listunit(*unit, nameid);
+    listunit(*unit, nameid, original);
 
     unit->unit.colour.reset();
     // Nothing since getmetadata changes the class table, so its definition still stands.
     if (unit->strings[UNITNAME] != LEVEL && (def || unit->className != SPECIAL))
-        unit->unit.colour = def ? setcolour(id, *def) : setcolour(id);
+        unit->unit.colour = def ? setcolour(*unit, *def) : setcolour(id);
     unit->unit.back_init = 0;
     unit->unit.broken = 0;
 
@@ -391,6 +388,21 @@ void addunit(ObjectId id, bool undoing, bool levelstart) {
 
     setupvision(*unit, undoing);
     logunit(*unit, undoing, levelstart);
+}
+
+} // namespace
+
+void addunit(ObjectId id, bool undoing, bool levelstart) {
+    ObjectRecord* unit = getobject(id);
+    if (!unit) {
+        host_alert("addunit(): no object found with id " + std::to_string(id));
+        return;
+    }
+    registerunit(unit, undoing, levelstart, nullptr);
+}
+
+void addunit(ObjectRecord& unit, const std::string& originalname) {
+    registerunit(&unit, false, false, &originalname);
 }
 
 namespace {

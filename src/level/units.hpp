@@ -55,6 +55,9 @@ void clearunitlists();
 
 // Registers an object the host already made as a unit of the level.
 void addunit(ObjectId id, bool undoing = false, bool levelstart = false);
+// The same for a unit made in play whose record the caller holds, which reverts to
+// `originalname` rather than to its own name (a conversion's product, to its source's).
+void addunit(ObjectRecord& unit, const std::string& originalname);
 // Takes a unit out of every list and the unit map; the host object is left to the caller.
 void delunit(ObjectId id);
 // The next game id of the level.

@@ -308,9 +308,10 @@ void setuplevelproduct(ObjectRecord& p, const ObjectRecord& src) {
 }
 
 // Every unit a conversion makes or takes away is a change of the turn that undo takes back.
-void registerproduct(ObjectRecord& p) {
+// The product reverts to what its source reverts to.
+void registerproduct(ObjectRecord& p, const ObjectRecord& src) {
     g_undo.updateundo = true;
-    addunit(p.fixed);
+    addunit(p, src.unit.originalname);
     // Registration already put a unit inside the ring on its cell.
     if (cellx(p) <= 0 || celly(p) <= 0)
         addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
@@ -333,9 +334,8 @@ bool makeproduct(ObjectRecord& src, UndoName made, const std::string& cls, int p
     static const UndoName converted("convert");
     addundo(UndoConvert{UndoName::ofword(unitnameid(src)), made, productid, srcid, x, y, dir});
     addundo(UndoCreate{made, productid, srcid, converted, x, y, dir});
-    registerproduct(*p);
+    registerproduct(*p, src);
     p->unit.isnew = false;
-    p->unit.originalname = src.unit.originalname;
     // Once a rebuild is asked for, the WORD rules need not be read for another product.
     if (g_rules.updatecode != 1 &&
         (p->strings[UNITTYPE] == TEXT || productwordrelated(*p, p->className == LEVEL)))

@@ -519,7 +519,12 @@ void unitstatus(ObjectRecord& unit, bool undoing) {
         // The rules asked may have taken the unit away.
         settled = getobject(unit.fixed);
     }
-    if (settled) setfloat(*settled, undoing, play, words.floats);
+    if (!settled) return;
+    // Without a FLOAT rule a unit on the ground (a new unit nearly always) stays there:
+    // setfloat would write the same 0 and queue nothing.
+    const double layer = settled->values[FLOAT];
+    if (!words.floats && layer == 0 && !std::signbit(layer)) return;
+    setfloat(*settled, undoing, play, words.floats);
 }
 
 void clearturnmarks(ObjectRecord& unit) {

@@ -379,6 +379,23 @@ TEST_F(ConvertTest, AUnitsTextsPassToItsProductAndComeBackWithUndo) {
     }
 }
 
+// A product reverts to what its source reverts to, not to the source's own name, however long
+// the chain; it is listed under its own name all the same.
+TEST_F(ConvertTest, AProductRevertsToWhatItsSourceRevertsTo) {
+    play(level("viy..\n.....\nrif..\n.....\nfik..\n.....\n..R..\n"));
+    playkey({"idle", 1});
+    const ObjectRecord* flag = named("flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->unit.originalname, "rock");
+    playkey({"idle", 1});
+    const ObjectRecord* key = named("key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->unit.originalname, "rock");
+    EXPECT_EQ(g_units.unitlists["key"], std::vector<ObjectId>{key->fixed});
+    EXPECT_TRUE(g_units.unitlists["flag"].empty());
+    EXPECT_TRUE(g_units.unitlists["rock"].empty());
+}
+
 // The removal line made in its box is the line made on its own, field by field.
 TEST_F(ConvertTest, TheBoxedRemovalLineIsTheRemovalLine) {
     play(level("viy..\n.....\n..R..\n"));
