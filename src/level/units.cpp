@@ -23,6 +23,7 @@
 #include "turn/vision.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -321,9 +322,25 @@ std::optional<LevelIconData> leveliconof(const ObjectRecord& unit) {
 
 // ---- Registration ----------------------------------------------------------------------------
 
+namespace {
+
+// The pool's text of the first word ids, found once each: a word's text neither moves nor
+// changes while the pool grows, and the name check of every step need not ask the pool again.
+// A table of fixed size, so that a new word costs no allocation in a turn.
+std::array<const std::string*, 1024> poolnames{};
+
+const std::string& pooltext(WordId id) {
+    if (id >= poolnames.size()) return wordtext(id);
+    const std::string*& text = poolnames[id];
+    if (!text) text = &wordtext(id);
+    return *text;
+}
+
+} // namespace
+
 WordId unitnameid(const ObjectRecord& unit) {
     const std::string& name = unit.strings[UNITNAME];
-    return wordtext(unit.nameid) == name ? unit.nameid : wordid(name);
+    return pooltext(unit.nameid) == name ? unit.nameid : wordid(name);
 }
 
 OrderedList<ObjectId>* findunitlist(WordId id, const std::string& name) {

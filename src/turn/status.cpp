@@ -353,7 +353,10 @@ void findplayerrule(const FeaturePair& rule, bool is3d, Found& found) {
     }
     KeptIds kept;
     std::vector<ObjectId>& units = kept.list();
-    findall(units, rule.name, conds);
+    // Only whether a unit holds and which holds first are wanted. Without conditions the search
+    // stops at the first, which only reads the records; conditions are still judged on every
+    // unit, as judging one may draw (OFTEN, SELDOM).
+    findall(units, rule.name, conds, false, conds.empty());
     if (units.empty()) return;
     found.player = true;
     if (!is3d) return;
