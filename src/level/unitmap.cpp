@@ -45,29 +45,48 @@ double centrecell(int size) {
     return size % 2 == 1 ? half : half - 0.5;
 }
 
-// The cosine and sine of the turn that places a unit at (dx, dy) from the middle; worked out
-// once per cell and rotation, as the memo is keyed on the exact bits of all three, the same
-// values come back as a fresh computation would give.
-std::pair<double, double> cellturn(double x, double y, double dx, double dy, double rotation) {
-    const auto turn = [&] {
-        const double a = rotation * std::numbers::pi / 180.0 - std::atan2(dy, dx);
-        return std::pair<double, double>(std::cos(a), std::sin(a));
-    };
+// The screen point of a unit at (x, y) for the room frame as it stands.
+std::pair<double, double> screenpoint(double x, double y, double rotation, double zoom,
+                                      double cell) {
+    const double midx = g_load.roomsizex * cell * 0.5, midy = g_load.roomsizey * cell * 0.5;
+    const double dx = x - centrecell(g_load.roomsizex);
+    const double dy = y - centrecell(g_load.roomsizey);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double a = rotation * std::numbers::pi / 180.0 - std::atan2(dy, dx);
+    const double cosa = std::cos(a), sina = std::sin(a);
+    return {g_load.Xoffset + midx + cosa * d * zoom * cell,
+            g_load.Yoffset + midy - sina * d * zoom * cell};
+}
+
+// screenpoint, worked out once per cell and frame: as the memo is kept for the room size and
+// the exact bits of every other input, the same point comes back as a fresh computation would
+// give. Off the grid, between cells or at a negative zero it is worked out afresh.
+std::pair<double, double> cellpoint(double x, double y, double rotation, double zoom, double cell) {
     const int w = g_load.roomsizex, h = g_load.roomsizey;
-    if (!(x >= 0 && y >= 0 && x < w && y < h)) return turn();
+    if (!(x >= 0 && y >= 0 && x < w && y < h) || std::signbit(x) || std::signbit(y))
+        return screenpoint(x, y, rotation, zoom, cell);
     const int cx = static_cast<int>(x), cy = static_cast<int>(y);
-    if (cx != x || cy != y) return turn();
-    std::vector<UnitMapState::CellTurn>& memo = g_unitmap.cellturns;
-    const size_t cell = static_cast<size_t>(cx) + static_cast<size_t>(cy) * static_cast<size_t>(w);
-    if (memo.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
-        memo.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    UnitMapState::CellTurn& t = memo[cell];
+    if (cx != x || cy != y) return screenpoint(x, y, rotation, zoom, cell);
+    UnitMapState& m = g_unitmap;
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    if (!t.known || t.dx != bits(dx) || t.dy != bits(dy) || t.rotation != bits(rotation)) {
-        const auto [c, s] = turn();
-        t = {true, bits(dx), bits(dy), bits(rotation), c, s};
+    const UnitMapState::Frame frame{
+        w, h, bits(rotation), bits(zoom), bits(cell), bits(g_load.Xoffset), bits(g_load.Yoffset)};
+    if (m.framenumber == 0 || !(frame == m.frame)) {
+        m.frame = frame;
+        if (++m.framenumber == 0) { // wrapped: the old numbers would stand again
+            m.cellturns.clear();
+            m.framenumber = 1;
+        }
     }
-    return {t.cos, t.sin};
+    const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (m.cellturns.size() < cells) m.cellturns.resize(cells);
+    UnitMapState::CellTurn& t =
+        m.cellturns[static_cast<size_t>(cx) + static_cast<size_t>(cy) * static_cast<size_t>(w)];
+    if (t.frame != m.framenumber) {
+        const auto [px, py] = screenpoint(x, y, rotation, zoom, cell);
+        t = {px, py, m.framenumber};
+    }
+    return {t.x, t.y};
 }
 
 } // namespace
@@ -267,24 +286,22 @@ void poscorrect(ObjectId id, double rotation, double zoom, double offset) {
         host_alert("Poscorrect: unitid " + std::to_string(id) + " isn't valid!");
         return;
     }
+    poscorrect(*unit, rotation, zoom, offset);
+}
+
+void poscorrect(ObjectRecord& unit, double rotation, double zoom, double offset) {
     const bool vision = spritevalue(VISION) != 0;
-    if (vision && !(unit->values[ZLAYER] >= 21 && spritevalue(DOPOSCORRECT) == 0)) return;
+    if (vision && !(unit.values[ZLAYER] >= 21 && spritevalue(DOPOSCORRECT) == 0)) return;
 
     const double cell = g_load.tilesize * spritevalue(TILEMULT);
-    const double midx = g_load.roomsizex * cell * 0.5, midy = g_load.roomsizey * cell * 0.5;
-    const double dx = unit->values[XPOS] - centrecell(g_load.roomsizex);
-    const double dy = unit->values[YPOS] - centrecell(g_load.roomsizey);
-    const double d = std::sqrt(dx * dx + dy * dy);
-    const auto [cosa, sina] = cellturn(unit->values[XPOS], unit->values[YPOS], dx, dy, rotation);
-    const double nx = g_load.Xoffset + midx + cosa * d * zoom * cell;
-    const double ny = g_load.Yoffset + midy - sina * d * zoom * cell;
+    const auto [nx, ny] = cellpoint(unit.values[XPOS], unit.values[YPOS], rotation, zoom, cell);
 
-    const double layer = unit->values[FLOAT];
+    const double layer = unit.values[FLOAT];
     if (layer == 0) {
-        unit->x = nx;
-        unit->y = ny + offset * spritevalue(TILEMULT);
+        unit.x = nx;
+        unit.y = ny + offset * spritevalue(TILEMULT);
     } else if (layer == 1) {
-        unit->x = nx;
+        unit.x = nx;
     }
 }
 

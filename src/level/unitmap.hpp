@@ -17,12 +17,21 @@ struct UnitMapState {
     CellTable<CellUnits> unitmap;        // tile id -> units
     CellTable<NameCounts> unittypeshere; // tile id -> name counts
     std::vector<ObjectId> edgetiles;     // edge objects of the last border
-    // poscorrect's turn of a cell: the cosine and sine for the exact offset and rotation it
-    // was worked out for, so a product placed on the same cell again reuses them.
+    // poscorrect's points by cell, for one room frame (size, corner, cell size, rotation and
+    // zoom) at a time: a product placed on a cell again in the same frame takes the point as it
+    // is. A cell's point stands while its `frame` is the current frame's number; a new frame
+    // takes the next number, so every point of the old one is stale at once.
+    struct Frame {
+        int roomx = 0, roomy = 0;
+        // The bits of the doubles.
+        std::uint64_t rotation = 0, zoom = 0, cell = 0, xoffset = 0, yoffset = 0;
+        friend bool operator==(const Frame&, const Frame&) = default;
+    };
+    Frame frame;
+    std::uint32_t framenumber = 0; // 0 until a point is worked out: no cell's point stands
     struct CellTurn {
-        bool known = false;
-        std::uint64_t dx = 0, dy = 0, rotation = 0; // the bits of the doubles
-        double cos = 0, sin = 0;
+        double x, y;
+        std::uint32_t frame; // zero-filled when the list grows: no point yet
     };
     std::vector<CellTurn> cellturns; // by x + y * roomsizex inside the room
 };
@@ -52,6 +61,8 @@ void updateroomsize(std::optional<int> tilesize = {}, std::optional<int> roomsiz
                     std::optional<int> roomsizey = {});
 // Places a unit on screen for a rotated or zoomed room.
 void poscorrect(ObjectId id, double rotation, double zoom, double offset);
+// The same for a caller that holds the unit's record.
+void poscorrect(ObjectRecord& unit, double rotation, double zoom, double offset);
 bool stringintable(const std::string& text, const std::vector<std::string>& list);
 
 } // namespace rg

@@ -316,7 +316,7 @@ void registerproduct(ObjectRecord& p, const ObjectRecord& src) {
     if (cellx(p) <= 0 || celly(p) <= 0)
         addunitmap(p.fixed, cellx(p), celly(p), p.strings[UNITNAME]);
     const ObjectRecord* gd2 = g_load.generaldata2;
-    poscorrect(p.fixed, gd2 ? gd2->values[ROOMROTATION] : 0, gd2 ? gd2->values[ZOOM] : 1, 0);
+    poscorrect(p, gd2 ? gd2->values[ROOMROTATION] : 0, gd2 ? gd2->values[ZOOM] : 1, 0);
     const bool vision = g_load.spritedata && g_load.spritedata->values[VISION] != 0;
     if (!vision || (p.values[TILING] == 1 && p.values[ZLAYER] >= 0 && p.values[ZLAYER] <= 10))
         dynamic(p.fixed);

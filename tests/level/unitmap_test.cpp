@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace rg {
 namespace {
@@ -348,6 +349,52 @@ TEST_F(UnitMapTest, PoscorrectPlacesAUnitAgainExactlyAsAtFirst) {
                       std::bit_cast<std::uint64_t>(first[i].second))
                 << "place " << i << " round " << round;
         }
+}
+
+// A cell placed again after one part of the room frame changed lands where a first placement
+// in the new frame does, never on the point remembered for the old frame. The cell is on the
+// top row, so a wider room files it at the same place of the memo.
+TEST_F(UnitMapTest, PoscorrectFollowsEveryChangeOfTheRoomFrame) {
+    g_load.roomsizex = 9;
+    g_load.roomsizey = 7;
+    g_load.Xoffset = 3;
+    g_load.Yoffset = 5;
+    ObjectRecord& rock = *getobject(make("rock", 2, 0));
+    double rotation = 0, zoom = 1, offset = 0;
+    const auto bits = [](std::pair<double, double> p) {
+        return std::pair(std::bit_cast<std::uint64_t>(p.first),
+                         std::bit_cast<std::uint64_t>(p.second));
+    };
+    const auto place = [&] {
+        poscorrect(rock, rotation, zoom, offset);
+        return bits({rock.x, rock.y});
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"corner x", [] { g_load.Xoffset = 17; }},
+        {"corner y", [] { g_load.Yoffset = -4; }},
+        {"tile size", [] { g_load.tilesize += 8; }},
+        {"tile multiplier", [] { g_load.spritedata->values[TILEMULT] = 2; }},
+        {"rotation", [&] { rotation = 90; }},
+        {"zoom", [&] { zoom = 1.5; }},
+        {"room width", [] { g_load.roomsizex = 11; }},
+        {"room height", [] { g_load.roomsizey = 9; }},
+        {"ground offset", [&] { offset = 3; }},
+        {"rotation back", [&] { rotation = 0; }},
+    };
+    auto before = place();
+    for (const Change& c : changes) {
+        c.apply();
+        const auto again = place();
+        g_unitmap.cellturns.clear();
+        const auto fresh = place();
+        EXPECT_EQ(again, fresh) << c.what;
+        EXPECT_NE(fresh, before) << c.what << " should move the unit";
+        before = fresh;
+    }
 }
 
 TEST_F(UnitMapTest, Stringintable) {
