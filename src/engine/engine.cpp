@@ -74,6 +74,8 @@ ObjectStore::~ObjectStore() {
         if (s.record) std::destroy_at(s.record);
     for (ObjectRecord* r : graveyard_)
         std::destroy_at(r);
+    for (ObjectRecord* r : collected_)
+        std::destroy_at(r);
 }
 
 ObjectStore::Room* ObjectStore::room() {
@@ -97,7 +99,9 @@ ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     // A spare room, the common case once records have come and gone, is taken here without a
     // call; room() makes a block when none is left.
     Room* at = nullptr;
-    if (spare_.empty()) {
+    if (!collected_.empty()) {
+        at = reuse();
+    } else if (spare_.empty()) {
         at = room();
     } else {
         at = spare_.back();
@@ -111,12 +115,19 @@ ObjectId ObjectStore::create(const std::string& cls, ObjectKind kind) {
     return id;
 }
 
+// Destroying a record reads most of its lines, and by the time a turn's removals are
+// collected the cache has long let them go: a record is destroyed when its room is taken
+// instead, just before the new record writes those same lines.
 void ObjectStore::collect() {
-    for (ObjectRecord* rec : graveyard_) {
-        std::destroy_at(rec);
-        spare_.push_back(reinterpret_cast<Room*>(rec));
-    }
+    collected_.insert(collected_.end(), graveyard_.begin(), graveyard_.end());
     graveyard_.clear();
+}
+
+ObjectStore::Room* ObjectStore::reuse() {
+    ObjectRecord* old = collected_.back();
+    collected_.pop_back();
+    std::destroy_at(old);
+    return reinterpret_cast<Room*>(old);
 }
 
 const ObjectStore::Slot* ObjectStore::slot(ObjectId id) const {

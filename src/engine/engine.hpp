@@ -94,6 +94,8 @@ class ObjectStore {
     const Slot* slot(ObjectId id) const;
     // Room for the next record: a spare one, or a new block when none is left.
     Room* room();
+    // The room of the last record collected, that record destroyed.
+    Room* reuse();
     // Ids are handed out in order, so the slot of an id is found by subtraction; removed
     // slots at the front are passed over, and dropped once they are half the table.
     ObjectId next_ = FIRST_ID;
@@ -105,9 +107,12 @@ class ObjectStore {
     // listing the objects costs what is live, not every id ever handed out.
     std::vector<ObjectId> order_;
     std::vector<ObjectRecord*> graveyard_; // removed records, still whole until collect()
+    // Collected records, still whole until their room is taken: the last collected goes first,
+    // before any spare room, so rooms are handed out as if each were freed at collect().
+    std::vector<ObjectRecord*> collected_;
     // Records are made in blocks of room, one allocation for many records, so that a turn
     // making thousands of units (or a level's start) allocates a few times, not once per
-    // unit. A collected record is destroyed and its room is spare for the next object; the
+    // unit. A collected record's room serves the next object, and it is destroyed then; the
     // blocks are kept until the store goes, so they hold at most the most records ever alive
     // at once.
     std::vector<std::unique_ptr<Room[]>> blocks_;
@@ -167,7 +172,7 @@ struct Engine {
     std::map<std::string, std::pair<std::string, bool>> class_sprites;
     std::mt19937 random;
     CallLog calls;
-    std::vector<std::string> log;  // alerts and notices, in order: the latest LOG_KEEP or more
+    std::vector<std::string> log; // alerts and notices, in order: the latest LOG_KEEP or more
     std::vector<std::string> playlog;
     FrameClock clock;
     // The level's own background colour (host_backcolour); none: the interface's.

@@ -140,9 +140,32 @@ bool neighbour_counts(ObjectId id, int x, int y, WordId name) {
     return has(level) && levelicon_joins(id, tileid(x, y));
 }
 
+// The neighbours' name counts are compared by word id: `word` is the id of `name`.
+std::pair<int, bool> tileframe(ObjectId id, int x, int y, const std::string& name, WordId word) {
+    const int count = special_for_name(name) ? 8 : 4;
+    std::array<bool, 8> counts{};
+    int mask = 0;
+    bool diagonal = false;
+    for (int i = 0; i < count; ++i) {
+        const Vec2 d = dirs_diagonals_[static_cast<size_t>(i)];
+        counts[static_cast<size_t>(i)] = neighbour_counts(id, x + d.x, y + d.y, word);
+        if (!counts[static_cast<size_t>(i)]) continue;
+        if (i < 4)
+            mask += 1 << i;
+        else
+            diagonal = true;
+    }
+    if (!diagonal) return {mask, false};
+    const int frame = handlespecialtiling(counts, mask);
+    if (frame >= SECOND_SET) return {frame - SECOND_SET, true};
+    return {frame, false};
+}
+
 void retile(ObjectRecord& unit) {
-    auto [frame, second] = dynamictile(unit.fixed, static_cast<int>(unit.values[XPOS]),
-                                       static_cast<int>(unit.values[YPOS]), unit.strings[UNITNAME]);
+    // The unit's own word id, checked against its name, spares hashing the name.
+    auto [frame, second] =
+        tileframe(unit.fixed, static_cast<int>(unit.values[XPOS]),
+                  static_cast<int>(unit.values[YPOS]), unit.strings[UNITNAME], unitnameid(unit));
     unit.direction = frame;
     unit.values[VISUALDIR] = frame;
     unit.flags[SPECIALTILING] = second;
@@ -222,25 +245,7 @@ void animateunit(ObjectRecord& unit, int c) {
 } // namespace
 
 std::pair<int, bool> dynamictile(ObjectId id, int x, int y, const std::string& name) {
-    const int count = special_for_name(name) ? 8 : 4;
-    // The neighbours' name counts are compared by word id.
-    const WordId word = wordid(name);
-    std::array<bool, 8> counts{};
-    int mask = 0;
-    bool diagonal = false;
-    for (int i = 0; i < count; ++i) {
-        const Vec2 d = dirs_diagonals_[static_cast<size_t>(i)];
-        counts[static_cast<size_t>(i)] = neighbour_counts(id, x + d.x, y + d.y, word);
-        if (!counts[static_cast<size_t>(i)]) continue;
-        if (i < 4)
-            mask += 1 << i;
-        else
-            diagonal = true;
-    }
-    if (!diagonal) return {mask, false};
-    const int frame = handlespecialtiling(counts, mask);
-    if (frame >= SECOND_SET) return {frame - SECOND_SET, true};
-    return {frame, false};
+    return tileframe(id, x, y, name, wordid(name));
 }
 
 void dynamic(ObjectId id) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <malloc.h>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,57 @@ TEST_F(EngineTest, EveryIdFindsItsRecordThroughChurn) {
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(engine().objects.size(), before.size() + live.size());
+}
+
+// The bytes malloc has handed out and not had back, the blocks it maps whole included.
+size_t heapinuse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A collected record keeps what it holds on the heap until its room is taken by a new record,
+// or until the store goes: then all of it is given back.
+TEST_F(EngineTest, CollectedRecordsGiveBackTheirHeapWhenTheirRoomIsTakenOrTheStoreGoes) {
+    const std::string big(size_t{1} << 20, 'x');
+    auto removebig = [&big](int n) {
+        for (int i = 0; i < n; ++i) {
+            const ObjectId id = host_create("object002");
+            getobject(id)->strings[1] = big;
+            host_remove(id);
+        }
+        engine().objects.collect();
+    };
+    const size_t start = heapinuse();
+    removebig(4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(getobject(host_create("object003"))->strings[1], "");
+    EXPECT_LT(heapinuse(), start + big.size()) << "a taken room's old record was destroyed";
+    removebig(4);
+    engine_reset(engine().options);
+    EXPECT_LT(heapinuse(), start + big.size()) << "the store destroys the records it collected";
+}
+
+// Rooms collected at different times all serve new records before any new room is made.
+TEST_F(EngineTest, EveryCollectedRoomServesANewRecordBeforeFreshRoom) {
+    std::set<ObjectRecord*> collected;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ObjectId> ids;
+        for (int i = 0; i < 3; ++i)
+            ids.push_back(host_create("object002"));
+        for (ObjectId id : ids) {
+            collected.insert(getobject(id));
+            host_remove(id);
+        }
+        engine().objects.collect();
+    }
+    std::set<ObjectRecord*> taken;
+    for (size_t i = 0; i < collected.size(); ++i) {
+        ObjectRecord* r = getobject(host_create("object003"));
+        EXPECT_EQ(r->className, "object003");
+        taken.insert(r);
+    }
+    EXPECT_EQ(taken, collected);
+    EXPECT_EQ(collected.count(getobject(host_create("object003"))), 0u);
 }
 
 TEST_F(EngineTest, EveryCallIsRecordedWithItsArguments) {
