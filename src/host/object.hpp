@@ -77,6 +77,31 @@ struct UnitValueOrder {
     static constexpr size_t at(int slot) { return TABLE[static_cast<size_t>(slot)]; }
 };
 
+// The string slots a moving unit reads, first: the name 3, then the type 2 (the text test
+// reads its length). The others keep their order after them, and the unused slot 0 goes last.
+inline constexpr std::array<int, 2> HOT_STRING_SLOTS{3, 2};
+
+constexpr std::array<unsigned char, STRING_SLOTS + 1> unitstringorder() {
+    std::array<unsigned char, STRING_SLOTS + 1> t{};
+    t[0] = STRING_SLOTS;
+    size_t cold = HOT_STRING_SLOTS.size();
+    for (int slot = 1; slot <= STRING_SLOTS; ++slot) {
+        bool hot = false;
+        for (size_t h = 0; h < HOT_STRING_SLOTS.size(); ++h)
+            if (HOT_STRING_SLOTS[h] == slot) {
+                t[static_cast<size_t>(slot)] = static_cast<unsigned char>(h);
+                hot = true;
+            }
+        if (!hot) t[static_cast<size_t>(slot)] = static_cast<unsigned char>(cold++);
+    }
+    return t;
+}
+
+struct UnitStringOrder {
+    static constexpr std::array<unsigned char, STRING_SLOTS + 1> TABLE = unitstringorder();
+    static constexpr size_t at(int slot) { return TABLE[static_cast<size_t>(slot)]; }
+};
+
 // Fields the game logic adds to a unit when it registers it; they stay on the record for
 // the object's whole life.
 struct UnitFields {
@@ -110,15 +135,19 @@ struct DisplayState {
 // them (so a unit's step writes the line it was found by); the next line holds FLOAT, MOVED, A, the
 // flags, visible and the unit's BROKEN and BACK marks; the unit's other marks and colours
 // follow. A reset or a status pass reads one line of each record, the colour pass three.
+// What else a moving unit reads and writes follows the unit's fields in two lines: its holder,
+// word id and drawn place (a step's head start), then its name and type (the name checks and
+// the text test).
 class alignas(64) ObjectRecord {
   public:
     ObjectRecord(ObjectId id, const std::string& cls) : fixed(id), className(cls) {}
 
-    // Display fields; these four put the end of `values` where the layout above needs it.
-    double x = 0;
-    double y = 0;
+    // Display fields; these put the end of `values` where the layout above needs it.
     double scaleX = 1;
     double scaleY = 1;
+    int direction = 0; // image index: facing * 8 + animation step
+    int layer = 0;
+    double angle = 0;
 
     Slots<double, VALUE_SLOTS, UnitValueOrder> values;
     Slots<bool, FLAG_SLOTS> flags;
@@ -131,9 +160,11 @@ class alignas(64) ObjectRecord {
     // not hash its text. Right only because every write of the name goes through setname or
     // setstring; it sits in the padding after `fixed`.
     std::uint32_t nameid = 0;
-    const std::string className;
+    // The drawn place, a display field; a step gives it a head start.
+    double x = 0;
+    double y = 0;
 
-    Slots<std::string, STRING_SLOTS> strings;
+    Slots<std::string, STRING_SLOTS, UnitStringOrder> strings;
 
     // Writes the name slot and its word id together.
     void setname(std::string name);
@@ -142,10 +173,7 @@ class alignas(64) ObjectRecord {
     // Writes any string slot; the name slot through setname.
     void setstring(int slot, std::string text);
 
-    // Display fields.
-    int direction = 0; // image index: facing * 8 + animation step
-    int layer = 0;
-    double angle = 0;
+    const std::string className;
 
     DisplayState display;
 };
