@@ -56,24 +56,32 @@ inline constexpr int FLAG_SLOTS = 26;
 // The other slots keep their order before.
 inline constexpr std::array<int, 10> HOT_VALUE_SLOTS{10, 22, 3, 21, 6, 4, 5, 11, 20, 9};
 
-constexpr std::array<unsigned char, VALUE_SLOTS + 1> unitvalueorder() {
-    std::array<unsigned char, VALUE_SLOTS + 1> t{};
-    constexpr size_t first_hot = VALUE_SLOTS + 1 - HOT_VALUE_SLOTS.size();
+// A place for each slot 0..N: the slots of `hot` together from place `firsthot`, in the order
+// listed, the others in slot order around them; with `zerolast` the unused slot 0 goes after
+// them all.
+template <int N, size_t H>
+constexpr std::array<unsigned char, N + 1> slotorder(const std::array<int, H>& hot, size_t firsthot,
+                                                     bool zerolast) {
+    std::array<unsigned char, N + 1> t{};
     size_t cold = 0;
-    for (int slot = 0; slot <= VALUE_SLOTS; ++slot) {
-        bool hot = false;
-        for (size_t h = 0; h < HOT_VALUE_SLOTS.size(); ++h)
-            if (HOT_VALUE_SLOTS[h] == slot) {
-                t[static_cast<size_t>(slot)] = static_cast<unsigned char>(first_hot + h);
-                hot = true;
+    for (int slot = zerolast ? 1 : 0; slot <= N; ++slot) {
+        bool ishot = false;
+        for (size_t h = 0; h < H; ++h)
+            if (hot[h] == slot) {
+                t[static_cast<size_t>(slot)] = static_cast<unsigned char>(firsthot + h);
+                ishot = true;
             }
-        if (!hot) t[static_cast<size_t>(slot)] = static_cast<unsigned char>(cold++);
+        if (ishot) continue;
+        if (cold == firsthot) cold += H;
+        t[static_cast<size_t>(slot)] = static_cast<unsigned char>(cold++);
     }
+    if (zerolast) t[0] = static_cast<unsigned char>(N);
     return t;
 }
 
 struct UnitValueOrder {
-    static constexpr std::array<unsigned char, VALUE_SLOTS + 1> TABLE = unitvalueorder();
+    static constexpr std::array<unsigned char, VALUE_SLOTS + 1> TABLE =
+        slotorder<VALUE_SLOTS>(HOT_VALUE_SLOTS, VALUE_SLOTS + 1 - HOT_VALUE_SLOTS.size(), false);
     static constexpr size_t at(int slot) { return TABLE[static_cast<size_t>(slot)]; }
 };
 
@@ -81,24 +89,9 @@ struct UnitValueOrder {
 // reads its length). The others keep their order after them, and the unused slot 0 goes last.
 inline constexpr std::array<int, 2> HOT_STRING_SLOTS{3, 2};
 
-constexpr std::array<unsigned char, STRING_SLOTS + 1> unitstringorder() {
-    std::array<unsigned char, STRING_SLOTS + 1> t{};
-    t[0] = STRING_SLOTS;
-    size_t cold = HOT_STRING_SLOTS.size();
-    for (int slot = 1; slot <= STRING_SLOTS; ++slot) {
-        bool hot = false;
-        for (size_t h = 0; h < HOT_STRING_SLOTS.size(); ++h)
-            if (HOT_STRING_SLOTS[h] == slot) {
-                t[static_cast<size_t>(slot)] = static_cast<unsigned char>(h);
-                hot = true;
-            }
-        if (!hot) t[static_cast<size_t>(slot)] = static_cast<unsigned char>(cold++);
-    }
-    return t;
-}
-
 struct UnitStringOrder {
-    static constexpr std::array<unsigned char, STRING_SLOTS + 1> TABLE = unitstringorder();
+    static constexpr std::array<unsigned char, STRING_SLOTS + 1> TABLE =
+        slotorder<STRING_SLOTS>(HOT_STRING_SLOTS, 0, true);
     static constexpr size_t at(int slot) { return TABLE[static_cast<size_t>(slot)]; }
 };
 
