@@ -51,7 +51,7 @@ TEST(ActionArgTest, EveryGivenValueIsKeptAndOnlyAnUnsetArgumentIsAbsent) {
         EXPECT_EQ(std::optional<int>(arg), std::optional<int>(value));
         EXPECT_EQ(arg.value_or(3), value);
         EXPECT_TRUE(arg == value);
-        EXPECT_FALSE(arg == value + 1);
+        EXPECT_FALSE(arg == (value == INT_MAX ? value - 1 : value + 1));
         EXPECT_FALSE(arg == std::optional<int>());
         arg.reset();
         EXPECT_FALSE(arg);
